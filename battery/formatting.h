@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+class Defaults;
+
+// Writes `value` as printf's "%.<decimals>f" does, in the current locale: its decimal separator,
+// no grouping (12.345 with 1 decimal gives 12.3, or 12,3 under a decimal comma).
+QString formatNumber(double value, int decimals);
+
+// "Calculating…" for nothing or under a minute; "45m"; "2h"; "2h 15m".
+QString formatDuration(std::optional<qint64> minutes);
+
+// True exactly when the settings hold the text "fahrenheit" under "tempUnit".
+bool usesFahrenheit();
+bool usesFahrenheit(const Defaults& defaults);
+
+// "—" for nothing; else one decimal and " °C" or " °F" by the user's unit.
+QString formatTemperature(std::optional<double> celsius);
+QString formatTemperature(std::optional<double> celsius, bool fahrenheit);

@@ -1,0 +1,101 @@
+#include "battery/system_info.h"
+
+#include "battery/rounding.h"
+#include "platform/platform.h"
+#include "platform/system_facts.h"
+
+#include <ctime>
+
+namespace SystemInfo {
+
+namespace {
+constexpr double kBytesPerGigabyte = 1024.0 * 1024.0 * 1024.0;
+constexpr qint64 kSecondsPerMinute = 60;
+constexpr qint64 kSecondsPerHour = 3600;
+constexpr qint64 kSecondsPerDay = 86400;
+const QString kDash = QString::fromUtf8("—");
+}  // namespace
+
+std::optional<QString> sysctlString(const QString& name) {
+    return Platform::systemFacts().sysctlString(name);
+}
+
+std::optional<qint64> sysctlInt(const QString& name) {
+    return Platform::systemFacts().sysctlInt(name);
+}
+
+std::optional<qint64> uptimeFromBoot(std::optional<qint64> bootSeconds, qint64 nowSeconds) {
+    if (!bootSeconds || *bootSeconds < 1) return std::nullopt;
+    const qint64 uptime = nowSeconds - *bootSeconds;
+    if (uptime < 1) return std::nullopt;
+    return uptime;
+}
+
+std::optional<qint64> bootUptimeSeconds() {
+    return uptimeFromBoot(Platform::systemFacts().bootTimeSeconds(), static_cast<qint64>(std::time(nullptr)));
+}
+
+QString coresText(std::optional<qint64> performance, std::optional<qint64> efficiency,
+                  std::optional<qint64> physical) {
+    if (performance && efficiency) {
+        return QString("%1-core (%2P + %3E)")
+            .arg(*performance + *efficiency)
+            .arg(*performance)
+            .arg(*efficiency);
+    }
+    if (physical) return QString("%1-core").arg(*physical);
+    return kDash;
+}
+
+QString memoryText(std::optional<qint64> bytes) {
+    if (!bytes || *bytes < 1) return kDash;
+    return QString("%1 GB").arg(roundHalfAwayFromZero(static_cast<double>(*bytes) / kBytesPerGigabyte));
+}
+
+QString uptimeText(qint64 seconds) {
+    if (seconds >= kSecondsPerDay) {
+        return QString("%1d %2h")
+            .arg(seconds / kSecondsPerDay)
+            .arg(seconds % kSecondsPerDay / kSecondsPerHour);
+    }
+    if (seconds < kSecondsPerHour) return QString("%1m").arg(seconds / kSecondsPerMinute);
+    return QString("%1h %2m")
+        .arg(seconds / kSecondsPerHour)
+        .arg(seconds % kSecondsPerHour / kSecondsPerMinute);
+}
+
+QString model() {
+    static const QString value = sysctlString("hw.model").value_or("Mac");
+    return value;
+}
+
+QString chip() {
+    static const QString value = sysctlString("machdep.cpu.brand_string").value_or(kDash);
+    return value;
+}
+
+QString cores() {
+    static const QString value =
+        coresText(sysctlInt("hw.perflevel0.physicalcpu"), sysctlInt("hw.perflevel1.physicalcpu"),
+                  sysctlInt("hw.physicalcpu"));
+    return value;
+}
+
+QString memory() {
+    static const QString value = memoryText(sysctlInt("hw.memsize"));
+    return value;
+}
+
+QString macOSVersion() {
+    const SystemFacts::OperatingSystem system = Platform::systemFacts().operatingSystem();
+    return system.version.isEmpty() ? system.name : system.name + " " + system.version;
+}
+
+QString uptimeText() {
+    const auto fromBoot = bootUptimeSeconds();
+    const qint64 seconds =
+        fromBoot ? *fromBoot : static_cast<qint64>(Platform::systemFacts().systemUptimeSeconds());
+    return uptimeText(seconds);
+}
+
+}  // namespace SystemInfo

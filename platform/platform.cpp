@@ -1,0 +1,93 @@
+#include "platform/platform.h"
+
+#include "platform/linux/linux_backends.h"
+#include "platform/linux/linux_system_facts.h"
+#include "platform/sim/sim_backends.h"
+#include "platform/sim/sim_system_commands.h"
+#include "platform/sim/sim_system_facts.h"
+#include "platform/system_commands.h"
+
+#include <memory>
+
+namespace {
+
+struct Selection {
+    Platform::Backend backend = Platform::Backend::Linux;
+    QString simFolder;
+};
+
+const Selection& selection() {
+    static const Selection chosen = [] {
+        Selection result;
+        const QString value = qEnvironmentVariable("KESTRIN_PLATFORM");
+        if (value.startsWith("sim:") && value.size() > 4) {
+            result.backend = Platform::Backend::Sim;
+            result.simFolder = value.mid(4);
+        }
+        return result;
+    }();
+    return chosen;
+}
+
+QString environmentOr(const char* name, const QString& fallback) {
+    const QString value = qEnvironmentVariable(name);
+    return value.isEmpty() ? fallback : value;
+}
+
+}  // namespace
+
+namespace Platform {
+
+Backend backend() {
+    return selection().backend;
+}
+QString simFolder() {
+    return selection().simFolder;
+}
+QString sysfsRoot() {
+    return environmentOr("KESTRIN_SYSFS_ROOT", "/sys");
+}
+QString procRoot() {
+    return environmentOr("KESTRIN_PROC_ROOT", "/proc");
+}
+QString etcRoot() {
+    return environmentOr("KESTRIN_ETC_ROOT", "/etc");
+}
+
+SystemFacts& systemFacts() {
+    static const std::unique_ptr<SystemFacts> facts =
+        backend() == Backend::Sim
+            ? std::unique_ptr<SystemFacts>(new SimSystemFacts(simFolder()))
+            : std::unique_ptr<SystemFacts>(new LinuxSystemFacts(sysfsRoot(), procRoot(), etcRoot()));
+    return *facts;
+}
+
+SystemCommands& systemCommands() {
+    static const std::unique_ptr<SystemCommands> commands =
+        backend() == Backend::Sim ? std::unique_ptr<SystemCommands>(new SimSystemCommands(simFolder()))
+                                  : std::unique_ptr<SystemCommands>(new ChildProcessCommands);
+    return *commands;
+}
+
+// Each backend object is made once, on first use, and lives for the process. The backends are
+// safe to call from any thread: they keep no state between calls.
+#define KESTRIN_BACKEND(Type, accessor, linuxMake, simMake)                                            \
+    Type& accessor() {                                                                                 \
+        static const std::unique_ptr<Type> instance = backend() == Backend::Sim ? simMake : linuxMake; \
+        return *instance;                                                                              \
+    }
+
+KESTRIN_BACKEND(BatteryRegistry, batteryRegistry, LinuxBackends::batteryRegistry(sysfsRoot()),
+                SimBackends::batteryRegistry(simFolder()))
+KESTRIN_BACKEND(PowerSources, powerSources, LinuxBackends::powerSources(sysfsRoot()),
+                SimBackends::powerSources(simFolder()))
+KESTRIN_BACKEND(LowPowerMode, lowPowerMode, LinuxBackends::lowPowerMode(),
+                SimBackends::lowPowerMode(simFolder()))
+KESTRIN_BACKEND(SmcClient, smcClient, LinuxBackends::smcClient(sysfsRoot()),
+                SimBackends::smcClient(simFolder()))
+KESTRIN_BACKEND(PortRegistry, portRegistry, LinuxBackends::portRegistry(sysfsRoot()),
+                SimBackends::portRegistry(simFolder()))
+
+#undef KESTRIN_BACKEND
+
+}  // namespace Platform

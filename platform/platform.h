@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+
+class BatteryRegistry;
+class LowPowerMode;
+class PortRegistry;
+class PowerSources;
+class SmcClient;
+class SystemCommands;
+class SystemFacts;
+
+// Picks the backends once per process: KESTRIN_PLATFORM=sim:<folder> selects the simulated
+// backends on that fixture folder; anything else selects the linux ones, whose roots can be moved
+// with KESTRIN_SYSFS_ROOT (default /sys) and KESTRIN_PROC_ROOT (default /proc).
+namespace Platform {
+
+enum class Backend { Linux, Sim };
+
+Backend backend();
+QString simFolder();  // empty on linux
+QString sysfsRoot();
+QString procRoot();
+QString etcRoot();  // KESTRIN_ETC_ROOT (default /etc), for os-release
+
+SystemFacts& systemFacts();
+SystemCommands& systemCommands();
+BatteryRegistry& batteryRegistry();
+PowerSources& powerSources();
+LowPowerMode& lowPowerMode();
+SmcClient& smcClient();
+PortRegistry& portRegistry();
+
+}  // namespace Platform

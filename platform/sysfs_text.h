@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+// Strict readers for the one-value text files of sysfs and procfs: a missing or unreadable file,
+// or a malformed number, gives nothing.
+namespace SysfsText {
+
+std::optional<QString> readLine(const QString& path);  // first line, trimmed
+std::optional<qint64> readInteger(const QString& path);
+
+}  // namespace SysfsText

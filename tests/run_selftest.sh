@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# Runs `kestrin --selftest` on a simulated platform folder in a fresh, isolated home.
+#   run_selftest.sh KESTRIN FIXTURE pass
+#   run_selftest.sh KESTRIN FIXTURE fail EXPECTED_FAILURES_FILE
+# "pass" wants exit 0, a well-formed report and a total above 0.
+# "fail" wants exit 1 and every line of the expected file among the [FAIL] lines.
+set -uo pipefail
+exe=$1 fixture=$2 mode=$3 expected=${4:-}
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+mkdir -p "$scratch"/{config,data,state,cache,runtime,tmp}
+chmod 700 "$scratch/runtime"
+out="$scratch/out.txt"
+env -u DISPLAY -u WAYLAND_DISPLAY \
+  HOME="$scratch" XDG_CONFIG_HOME="$scratch/config" XDG_DATA_HOME="$scratch/data" \
+  XDG_STATE_HOME="$scratch/state" XDG_CACHE_HOME="$scratch/cache" XDG_RUNTIME_DIR="$scratch/runtime" \
+  TMPDIR="$scratch/tmp" LC_ALL=C.UTF-8 TZ=UTC QT_QPA_PLATFORM=offscreen \
+  KESTRIN_PLATFORM="sim:$fixture" "$exe" --selftest >"$out" 2>"$scratch/err.txt"
+status=$?
+cat "$out"
+fail() { echo "selftest check: $*" >&2; sed 's/^/stderr: /' "$scratch/err.txt" | tail -20 >&2; exit 1; }
+
+[ "$(head -n 1 "$out")" = "=== Kestrin self-test ===" ] || fail "missing header line"
+summary=$(tail -n 1 "$out")
+[[ "$summary" =~ ^===\ ([0-9]+)/([0-9]+)\ passed\ ===$ ]] || fail "malformed summary: $summary"
+passed=${BASH_REMATCH[1]} total=${BASH_REMATCH[2]}
+body=$(sed '1d;$d' "$out")
+bad=$(printf '%s\n' "$body" | grep -vE '^(\[PASS\] |\[FAIL\] |\[info\] )' | grep -v '^$' || true)
+[ -z "$bad" ] || fail "unexpected lines: $bad"
+results=$(printf '%s\n' "$body" | grep -cE '^\[(PASS|FAIL)\] ' || true)
+[ "$results" -eq "$total" ] || fail "summary counts $total results but $results were printed"
+fails=$(printf '%s\n' "$body" | grep -cE '^\[FAIL\] ' || true)
+[ $((total - fails)) -eq "$passed" ] || fail "summary says $passed passed but $((total - fails)) did"
+[ "$total" -gt 0 ] || fail "no check was recorded"
+
+if [ "$mode" = pass ]; then
+  [ "$status" -eq 0 ] || fail "exit status $status, wanted 0"
+  [ "$fails" -eq 0 ] || fail "$fails checks failed"
+else
+  [ "$status" -eq 1 ] || fail "exit status $status, wanted 1"
+  while IFS= read -r want; do
+    [ -z "$want" ] && continue
+    grep -qF -- "[FAIL] $want" "$out" || fail "expected failure not reported: $want"
+  done <"$expected"
+fi
+echo "selftest: $passed/$total passed, exit $status as expected"

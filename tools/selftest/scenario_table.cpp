@@ -1,0 +1,68 @@
+#include "tools/selftest/scenarios.h"
+#include "tools/selftest/self_test.h"
+
+namespace SelfTest {
+
+// The fixed order of the run. A slot stays empty until every check its scenario records can pass
+// on a correct program.
+const QList<Scenario>& scenarios() {
+    static const QList<Scenario> list = {
+        {"testBatteryReader", {}},
+        {"testPowerFlow", {}},
+        {"testSystemInfo", testSystemInfo},
+        {"testCoachAndHeatLog", {}},
+        {"testDevicesOverview", {}},
+        {"testHealthForecast", {}},
+        {"testCapacityWarning", {}},
+        {"testMenuBarMetrics", {}},
+        {"testInsideGauge", {}},
+        {"testBluetoothLevels", {}},
+        {"testChargeHoldHint", {}},
+        {"testBackupWideAwake", {}},
+        {"testBluetoothParsers", {}},
+        {"testProcessEnergy", {}},
+        {"testReportCardExport", {}},
+        {"testLifetimeStats", {}},
+        {"testHistoryStore", {}},
+        {"testUSBScan", {}},
+        {"testDeviceLinger", {}},
+        {"testDeviceStaleness", {}},
+        {"testTimelineStore", {}},
+        {"testSMCConnection", {}},
+        {"testLivePower", {}},
+        {"testBreathingGlow", {}},
+        {"testChargeAnimation", {}},
+        {"testMenuBarWatts", {}},
+        {"testChargeLimitWithoutHelper", {}},
+        {"testHelperBundle", {}},
+        {"testPopoverFittingSize", {}},
+        {"testStatusItem", {}},
+        {"testStablePanelPolicy", {}},
+        {"testTabPickerGeometry", {}},
+        {"testStatusItemStress", {}},
+        {"testStablePanelLaunch", {}},
+        {"testStablePanelTallestTab", {}},
+        {"testWhatsNew", {}},
+        {"testLocalizations", {}},
+        {"testRefreshPolicy", {}},
+        {"testSmartAlerts", {}},
+        {"testStickyLowBattery", {}},
+        {"testDevices0329", {}},
+        {"testNotchIsland", {}},
+        {"testPanelSwitchRender", {}},
+        {"testKeepAwakePillRender", {}},
+        {"testStarPrompt", {}},
+        {"testAppleHealthParse", {}},
+        {"testKeepAwake", {}},
+        {"testWideAwake", {}},
+        {"testCometPalettes", {}},
+        {"testSleepDrain", {}},
+        {"testOpenApps", {}},
+        {"testDurationFormat", {}},
+        {"testSnapshotHealth", {}},
+        {"testLiveIOSDeviceRead", {}},
+    };
+    return list;
+}
+
+}  // namespace SelfTest

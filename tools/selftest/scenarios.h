@@ -1,0 +1,8 @@
+#pragma once
+
+// The scenarios of the self-test, one function each, grouped by area in their own files.
+namespace SelfTest {
+
+void testSystemInfo();
+
+}  // namespace SelfTest
