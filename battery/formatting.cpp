@@ -6,15 +6,30 @@
 #include <QLocale>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 
 QString formatNumber(double value, int decimals) {
-    QLocale locale;
-    locale.setNumberOptions(QLocale::OmitGroupSeparator);
-    QString text = locale.toString(value, 'f', std::max(0, decimals));
-    // printf writes a minus for a negative value that rounds to zero ("-0.0"); so do we.
-    if (std::signbit(value) && !std::isnan(value) && !text.startsWith(locale.negativeSign())) {
-        text.prepend(locale.negativeSign());
+    // printf's digits (the exact binary value, rounded half to even), in the locale's symbols.
+    // QLocale's own rounding differs from printf on ties, so it only lends its separator and sign.
+    constexpr int kMostDecimals = 30;
+    char buffer[512];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed,
+                                      std::clamp(decimals, 0, kMostDecimals));
+    if (result.ec != std::errc()) return QString::number(value);
+    const QString digits = QString::fromLatin1(buffer, static_cast<qsizetype>(result.ptr - buffer));
+    if (!std::isfinite(value)) return digits;
+    const QLocale locale;
+    QString text;
+    text.reserve(digits.size() + 2);
+    for (const QChar c : digits) {
+        if (c == '.') {
+            text += locale.decimalPoint();
+        } else if (c == '-') {
+            text += locale.negativeSign();
+        } else {
+            text += c;
+        }
     }
     return text;
 }

@@ -1,10 +1,23 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
+#include <QTemporaryDir>
 
-// Tests run with a QApplication so that views, fonts and queued calls work as in the program.
+// Tests run with a QApplication so that views, fonts and queued calls work as in the program, and
+// with every user folder in a scratch directory so nothing touches the user's own settings.
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
+    QTemporaryDir scratch;
+    if (!scratch.isValid()) return 2;
+    for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME", "XDG_CACHE_HOME"}) {
+        const QString path = scratch.path() + "/" + QString::fromLatin1(name).toLower();
+        QDir().mkpath(path);
+        qputenv(name, path.toUtf8());
+    }
+    qputenv("HOME", scratch.path().toUtf8());
+    qunsetenv("KESTRIN_PLATFORM");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     return RUN_ALL_TESTS();
 }

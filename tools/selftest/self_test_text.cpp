@@ -3,7 +3,11 @@
 #include <QUuid>
 
 #include <charconv>
+#include <clocale>
 #include <cmath>
+#include <cstdio>
+
+#include <locale.h>
 
 namespace SelfTestText {
 
@@ -38,8 +42,14 @@ QString list(const QStringList& items) {
 }
 
 QString cFormat(const char* format, double value) {
-    // QString::asprintf always writes a '.', whatever the process locale.
-    return QString::asprintf(format, value);
+    // The C library's own printf (Qt's rounds ties differently), in the C locale for this thread
+    // only, whatever locale the process runs in.
+    static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+    const locale_t previous = uselocale(cLocale);
+    char buffer[128];
+    std::snprintf(buffer, sizeof buffer, format, value);
+    uselocale(previous);
+    return QString::fromUtf8(buffer);
 }
 
 QString uuid() {
