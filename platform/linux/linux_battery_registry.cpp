@@ -1,0 +1,71 @@
+#include "platform/linux/linux_battery_registry.h"
+
+#include <limits>
+
+namespace {
+
+using SysfsPowerSupplies::ChargeStatus;
+
+constexpr qint64 kHundredthsPerTenth = 10;
+
+void setInteger(PropertyDictionary& properties, const QString& key, std::optional<qint64> value) {
+    if (value) properties[key] = PropertyValue::signedInteger(*value);
+}
+
+void setText(PropertyDictionary& properties, const QString& key, const std::optional<QString>& value) {
+    if (value) properties[key] = PropertyValue::text(*value);
+}
+
+std::optional<qint64> tenthsToHundredths(std::optional<qint64> tenths) {
+    constexpr qint64 kLimit = std::numeric_limits<qint64>::max() / kHundredthsPerTenth;
+    if (!tenths || *tenths > kLimit || *tenths < -kLimit) return std::nullopt;
+    return *tenths * kHundredthsPerTenth;
+}
+
+std::optional<PropertyValue> adapterDetails(const SysfsPowerSupplies::ExternalPower& external) {
+    if (!external.usbPdAdapter) return std::nullopt;
+    PropertyDictionary details;
+    setInteger(details, "Watts", external.usbPdAdapter->watts);
+    setText(details, "Name", external.usbPdAdapter->name);
+    if (details.empty()) return std::nullopt;
+    return PropertyValue::dictionary(std::move(details));
+}
+
+}  // namespace
+
+LinuxBatteryRegistry::LinuxBatteryRegistry(QString sysfsRoot) : sysfsRoot_(std::move(sysfsRoot)) {}
+
+std::optional<PropertyDictionary> LinuxBatteryRegistry::batteryProperties() {
+    const auto battery = SysfsPowerSupplies::readBatteries(sysfsRoot_);
+    if (!battery) return std::nullopt;
+    return propertiesFor(*battery, SysfsPowerSupplies::readExternalPower(sysfsRoot_));
+}
+
+std::optional<PropertyValue> LinuxBatteryRegistry::packBatteryData() {
+    return std::nullopt;
+}
+
+PropertyDictionary LinuxBatteryRegistry::propertiesFor(const SysfsPowerSupplies::BatteryReading& battery,
+                                                       const SysfsPowerSupplies::ExternalPower& external) {
+    PropertyDictionary properties;
+    setInteger(properties, "DesignCapacity", battery.designCapacitymAh);
+    setInteger(properties, "AppleRawMaxCapacity", battery.fullChargeCapacitymAh);
+    setInteger(properties, "AppleRawCurrentCapacity", battery.remainingCapacitymAh);
+    setInteger(properties, "CycleCount", battery.cycleCount);
+    setInteger(properties, "Voltage", battery.voltagemV);
+    setInteger(properties, "Temperature", tenthsToHundredths(battery.temperatureTenthsC));
+    // The registry carries the signed current as its unsigned 64-bit two's complement.
+    if (battery.currentmA)
+        properties["InstantAmperage"] =
+            PropertyValue::unsignedInteger(static_cast<quint64>(*battery.currentmA));
+    if (battery.status != ChargeStatus::Unknown) {
+        properties["IsCharging"] = PropertyValue::boolean(battery.status == ChargeStatus::Charging);
+        properties["FullyCharged"] = PropertyValue::boolean(battery.status == ChargeStatus::Full);
+    }
+    if (const auto connected = SysfsPowerSupplies::isExternalPowerConnected(external, battery.status))
+        properties["ExternalConnected"] = PropertyValue::boolean(*connected);
+    setText(properties, "Serial", battery.serial);
+    setText(properties, "DeviceName", battery.modelName);
+    if (auto details = adapterDetails(external)) properties["AdapterDetails"] = std::move(*details);
+    return properties;
+}

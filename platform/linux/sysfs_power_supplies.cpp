@@ -1,0 +1,305 @@
+#include "platform/linux/sysfs_power_supplies.h"
+
+#include "platform/sysfs_text.h"
+
+#include <QDir>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <vector>
+
+namespace SysfsPowerSupplies {
+namespace {
+
+constexpr double kMicroPerMilli = 1000.0;
+constexpr double kMicroWattsSquaredPerWatt = 1e12;           // µV × µA per W
+constexpr double kLargestExactInteger = 9007199254740992.0;  // 2^53
+constexpr qint64 kPercentPerWhole = 100;
+
+// One supply's folder; every attribute is read afresh.
+class Supply {
+public:
+    explicit Supply(QString path) : path_(std::move(path)) {}
+
+    // The attribute's text; nothing when unreadable or empty.
+    std::optional<QString> text(const char* attribute) const {
+        auto value = SysfsText::readLine(path_ + '/' + QLatin1String(attribute));
+        if (!value || value->isEmpty()) return std::nullopt;
+        return value;
+    }
+    std::optional<qint64> integer(const char* attribute) const {
+        return SysfsText::readInteger(path_ + '/' + QLatin1String(attribute));
+    }
+
+    bool isDeviceScoped() const { return text("scope") == QStringLiteral("Device"); }
+
+private:
+    QString path_;
+};
+
+std::vector<Supply> listSupplies(const QString& sysfsRoot) {
+    const QDir folder(sysfsRoot + "/class/power_supply");
+    std::vector<Supply> supplies;
+    for (const QString& name : folder.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name))
+        supplies.emplace_back(folder.filePath(name));
+    return supplies;
+}
+
+bool isSystemBattery(const Supply& supply) {
+    if (supply.text("type") != QStringLiteral("Battery") || supply.isDeviceScoped()) return false;
+    // Drivers without the attribute have a battery that cannot be removed.
+    const auto present = supply.integer("present");
+    return !present || *present != 0;
+}
+
+bool isExternalSupply(const Supply& supply) {
+    const auto type = supply.text("type");
+    if (!type || supply.isDeviceScoped()) return false;
+    return *type == QStringLiteral("Mains") || type->startsWith(QStringLiteral("USB")) ||
+           *type == QStringLiteral("Wireless");
+}
+
+std::optional<qint64> nonNegative(std::optional<qint64> value) {
+    if (!value || *value < 0) return std::nullopt;
+    return value;
+}
+
+std::optional<qint64> positive(std::optional<qint64> value) {
+    if (!value || *value <= 0) return std::nullopt;
+    return value;
+}
+
+// Rounds half away from zero; nothing when the value is not a number or too large to be exact.
+std::optional<qint64> rounded(double value) {
+    if (!std::isfinite(value) || std::abs(value) > kLargestExactInteger) return std::nullopt;
+    return static_cast<qint64>(std::llround(value));
+}
+
+std::optional<qint64> microToMilli(std::optional<qint64> micro) {
+    if (!micro) return std::nullopt;
+    return rounded(static_cast<double>(*micro) / kMicroPerMilli);
+}
+
+// µWh over µV gives Ah in millionths; × 1000 gives mAh.
+std::optional<qint64> energyToChargemAh(std::optional<qint64> energyMicroWh, qint64 voltageMicroV) {
+    if (!energyMicroWh) return std::nullopt;
+    return rounded(static_cast<double>(*energyMicroWh) / static_cast<double>(voltageMicroV) * kMicroPerMilli);
+}
+
+ChargeStatus parseStatus(const std::optional<QString>& text) {
+    if (text == QStringLiteral("Charging")) return ChargeStatus::Charging;
+    if (text == QStringLiteral("Discharging")) return ChargeStatus::Discharging;
+    if (text == QStringLiteral("Not charging")) return ChargeStatus::NotCharging;
+    if (text == QStringLiteral("Full")) return ChargeStatus::Full;
+    return ChargeStatus::Unknown;
+}
+
+// Many drivers report the current's magnitude only; the status says which way it flows.
+qint64 signedByStatus(qint64 currentmA, ChargeStatus status) {
+    if (status == ChargeStatus::Discharging) return -std::abs(currentmA);
+    if (status == ChargeStatus::Charging) return std::abs(currentmA);
+    return currentmA;
+}
+
+void readCapacities(const Supply& battery, BatteryReading& reading) {
+    const auto chargeDesign = nonNegative(battery.integer("charge_full_design"));
+    const auto chargeFull = nonNegative(battery.integer("charge_full"));
+    const auto chargeNow = nonNegative(battery.integer("charge_now"));
+    if (chargeDesign || chargeFull || chargeNow) {
+        reading.designCapacitymAh = microToMilli(chargeDesign);
+        reading.fullChargeCapacitymAh = microToMilli(chargeFull);
+        reading.remainingCapacitymAh = microToMilli(chargeNow);
+        return;
+    }
+    // Energy-reporting batteries: one divisor for all three figures keeps the health ratio exact.
+    auto divisorMicroV = positive(battery.integer("voltage_min_design"));
+    if (!divisorMicroV) divisorMicroV = positive(battery.integer("voltage_now"));
+    if (!divisorMicroV) return;
+    reading.designCapacitymAh =
+        energyToChargemAh(nonNegative(battery.integer("energy_full_design")), *divisorMicroV);
+    reading.fullChargeCapacitymAh =
+        energyToChargemAh(nonNegative(battery.integer("energy_full")), *divisorMicroV);
+    reading.remainingCapacitymAh =
+        energyToChargemAh(nonNegative(battery.integer("energy_now")), *divisorMicroV);
+}
+
+std::optional<qint64> readCurrentmA(const Supply& battery, ChargeStatus status) {
+    if (const auto current = microToMilli(battery.integer("current_now")))
+        return signedByStatus(*current, status);
+    const auto powerMicroW = battery.integer("power_now");
+    const auto voltageMicroV = positive(battery.integer("voltage_now"));
+    if (!powerMicroW || !voltageMicroV) return std::nullopt;
+    const auto current =
+        rounded(static_cast<double>(*powerMicroW) / static_cast<double>(*voltageMicroV) * kMicroPerMilli);
+    if (!current) return std::nullopt;
+    return signedByStatus(*current, status);
+}
+
+std::optional<qint64> percentOf(std::optional<qint64> partmAh, std::optional<qint64> wholemAh) {
+    if (!partmAh || !wholemAh || *wholemAh <= 0) return std::nullopt;
+    const auto percent =
+        rounded(static_cast<double>(*partmAh) / static_cast<double>(*wholemAh) * kPercentPerWhole);
+    if (!percent) return std::nullopt;
+    return std::min(*percent, kPercentPerWhole);
+}
+
+BatteryReading readBattery(const Supply& battery) {
+    BatteryReading reading;
+    reading.batteryCount = 1;
+    reading.status = parseStatus(battery.text("status"));
+    readCapacities(battery, reading);
+    reading.currentmA = readCurrentmA(battery, reading.status);
+    reading.voltagemV = microToMilli(positive(battery.integer("voltage_now")));
+    reading.temperatureTenthsC = battery.integer("temp");
+    reading.cycleCount = nonNegative(battery.integer("cycle_count"));
+    reading.chargePercent = nonNegative(battery.integer("capacity"));
+    if (!reading.chargePercent)
+        reading.chargePercent = percentOf(reading.remainingCapacitymAh, reading.fullChargeCapacitymAh);
+    reading.secondsToEmpty = positive(battery.integer("time_to_empty_now"));
+    reading.secondsToFull = positive(battery.integer("time_to_full_now"));
+    reading.serial = battery.text("serial_number");
+    reading.modelName = battery.text("model_name");
+    return reading;
+}
+
+// The sum when every battery gives the value; a partial sum would skew every ratio built on it.
+std::optional<qint64> sumOfAll(const std::vector<BatteryReading>& batteries,
+                               std::optional<qint64> BatteryReading::*field) {
+    qint64 total = 0;
+    for (const BatteryReading& battery : batteries) {
+        if (!(battery.*field)) return std::nullopt;
+        total += *(battery.*field);
+    }
+    return total;
+}
+
+std::optional<qint64> highest(const std::vector<BatteryReading>& batteries,
+                              std::optional<qint64> BatteryReading::*field) {
+    std::optional<qint64> result;
+    for (const BatteryReading& battery : batteries) {
+        if (battery.*field && (!result || *(battery.*field) > *result)) result = battery.*field;
+    }
+    return result;
+}
+
+template <typename Value>
+std::optional<Value> firstOf(const std::vector<BatteryReading>& batteries,
+                             std::optional<Value> BatteryReading::*field) {
+    for (const BatteryReading& battery : batteries) {
+        if (battery.*field) return battery.*field;
+    }
+    return std::nullopt;
+}
+
+// Charging wins over discharging, discharging over a pause; full only when every battery that
+// tells is full.
+ChargeStatus combinedStatus(const std::vector<BatteryReading>& batteries) {
+    const auto any = [&](ChargeStatus wanted) {
+        return std::any_of(batteries.begin(), batteries.end(),
+                           [&](const BatteryReading& battery) { return battery.status == wanted; });
+    };
+    for (ChargeStatus status :
+         {ChargeStatus::Charging, ChargeStatus::Discharging, ChargeStatus::NotCharging, ChargeStatus::Full}) {
+        if (any(status)) return status;
+    }
+    return ChargeStatus::Unknown;
+}
+
+BatteryReading combine(const std::vector<BatteryReading>& batteries) {
+    if (batteries.size() == 1) return batteries.front();
+    BatteryReading pack;
+    pack.batteryCount = static_cast<int>(batteries.size());
+    pack.status = combinedStatus(batteries);
+    pack.designCapacitymAh = sumOfAll(batteries, &BatteryReading::designCapacitymAh);
+    pack.fullChargeCapacitymAh = sumOfAll(batteries, &BatteryReading::fullChargeCapacitymAh);
+    pack.remainingCapacitymAh = sumOfAll(batteries, &BatteryReading::remainingCapacitymAh);
+    pack.currentmA = sumOfAll(batteries, &BatteryReading::currentmA);
+    pack.voltagemV = firstOf(batteries, &BatteryReading::voltagemV);
+    pack.temperatureTenthsC = highest(batteries, &BatteryReading::temperatureTenthsC);
+    pack.cycleCount = highest(batteries, &BatteryReading::cycleCount);
+    pack.chargePercent = percentOf(pack.remainingCapacitymAh, pack.fullChargeCapacitymAh);
+    pack.serial = firstOf(batteries, &BatteryReading::serial);
+    pack.modelName = firstOf(batteries, &BatteryReading::modelName);
+    // Each battery's own time estimate assumes it alone carries the load, so none is given.
+    return pack;
+}
+
+// The selected entry of a list such as "C [PD] PD_PPS".
+std::optional<QString> selectedUsbType(const Supply& supply) {
+    const auto list = supply.text("usb_type");
+    if (!list) return std::nullopt;
+    for (const QString& entry : list->split(' ', Qt::SkipEmptyParts)) {
+        if (entry.size() > 2 && entry.startsWith('[') && entry.endsWith(']'))
+            return entry.mid(1, entry.size() - 2);
+    }
+    return std::nullopt;
+}
+
+bool isUsbPowerDelivery(const Supply& supply) {
+    // Older kernels named the negotiated mode in the type itself.
+    const auto type = supply.text("type");
+    if (type == QStringLiteral("USB_PD") || type == QStringLiteral("USB_PD_DRP")) return true;
+    const auto selected = selectedUsbType(supply);
+    return type && type->startsWith(QStringLiteral("USB")) && selected &&
+           selected->startsWith(QStringLiteral("PD"));
+}
+
+UsbPdAdapter readUsbPdAdapter(const Supply& supply) {
+    UsbPdAdapter adapter;
+    const auto voltageMicroV = positive(supply.integer("voltage_max"));
+    const auto currentMicroA = positive(supply.integer("current_max"));
+    if (voltageMicroV && currentMicroA) {
+        adapter.watts = positive(rounded(static_cast<double>(*voltageMicroV) *
+                                         static_cast<double>(*currentMicroA) / kMicroWattsSquaredPerWatt));
+    }
+    QStringList nameParts;
+    if (const auto maker = supply.text("manufacturer")) nameParts.append(*maker);
+    if (const auto model = supply.text("model_name")) nameParts.append(*model);
+    if (!nameParts.isEmpty()) adapter.name = nameParts.join(' ');
+    return adapter;
+}
+
+}  // namespace
+
+std::optional<BatteryReading> readBatteries(const QString& sysfsRoot) {
+    std::vector<BatteryReading> batteries;
+    for (const Supply& supply : listSupplies(sysfsRoot)) {
+        if (isSystemBattery(supply)) batteries.push_back(readBattery(supply));
+    }
+    if (batteries.empty()) return std::nullopt;
+    return combine(batteries);
+}
+
+ExternalPower readExternalPower(const QString& sysfsRoot) {
+    ExternalPower external;
+    for (const Supply& supply : listSupplies(sysfsRoot)) {
+        if (!isExternalSupply(supply)) continue;
+        external.isAnySupplyListed = true;
+        const auto online = supply.integer("online");
+        if (!online || *online <= 0) continue;
+        external.isOnline = true;
+        if (!isUsbPowerDelivery(supply)) continue;
+        UsbPdAdapter adapter = readUsbPdAdapter(supply);
+        if (!external.usbPdAdapter || adapter.watts.value_or(0) > external.usbPdAdapter->watts.value_or(0))
+            external.usbPdAdapter = adapter;
+    }
+    return external;
+}
+
+std::optional<bool> isExternalPowerConnected(const ExternalPower& external, ChargeStatus status) {
+    if (external.isAnySupplyListed) return external.isOnline;
+    switch (status) {
+        case ChargeStatus::Charging:
+        case ChargeStatus::NotCharging:
+        case ChargeStatus::Full:
+            return true;
+        case ChargeStatus::Discharging:
+            return false;
+        case ChargeStatus::Unknown:
+            break;
+    }
+    return std::nullopt;
+}
+
+}  // namespace SysfsPowerSupplies

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+// The machine's power supplies as /sys/class/power_supply lists them, read strictly (an
+// unreadable file or a malformed number counts as absent) and converted to the units the
+// battery registry speaks: mAh, mA, mV.
+namespace SysfsPowerSupplies {
+
+enum class ChargeStatus { Unknown, Charging, Discharging, NotCharging, Full };
+
+// The system's batteries (type "Battery", scope not "Device", present) combined into one pack.
+// With several batteries capacities, charges and currents are summed (only when every battery
+// gives the value, so ratios stay true), the voltage is the first battery's, the cycle count and
+// the temperature are the highest.
+struct BatteryReading {
+    int batteryCount = 0;
+    std::optional<qint64> designCapacitymAh;
+    std::optional<qint64> fullChargeCapacitymAh;
+    std::optional<qint64> remainingCapacitymAh;
+    std::optional<qint64> currentmA;  // negative while discharging
+    std::optional<qint64> voltagemV;
+    std::optional<qint64> temperatureTenthsC;
+    std::optional<qint64> cycleCount;
+    std::optional<qint64> chargePercent;
+    std::optional<qint64> secondsToEmpty;  // only with a single battery
+    std::optional<qint64> secondsToFull;   // only with a single battery
+    ChargeStatus status = ChargeStatus::Unknown;
+    std::optional<QString> serial;
+    std::optional<QString> modelName;
+};
+
+// A USB Power Delivery source feeding the machine.
+struct UsbPdAdapter {
+    std::optional<qint64> watts;  // from the contract's maximum voltage and current
+    std::optional<QString> name;  // manufacturer and model, where the driver names them
+};
+
+// Mains, USB and wireless supplies (not peripherals).
+struct ExternalPower {
+    bool isAnySupplyListed = false;
+    bool isOnline = false;
+    std::optional<UsbPdAdapter> usbPdAdapter;  // the strongest online one
+};
+
+// Nothing when the machine has no battery.
+std::optional<BatteryReading> readBatteries(const QString& sysfsRoot);
+ExternalPower readExternalPower(const QString& sysfsRoot);
+
+// Whether external power is connected: the supplies' word when any is listed, else what the
+// batteries' status implies; nothing when neither tells.
+std::optional<bool> isExternalPowerConnected(const ExternalPower& external, ChargeStatus status);
+
+}  // namespace SysfsPowerSupplies
