@@ -1,0 +1,119 @@
+#pragma once
+
+#include <QDBusConnection>
+#include <QDBusObjectPath>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QThread>
+
+// Stand-ins for UPower and power-profiles-daemon, published on the private bus that the tests'
+// system bus points at. They answer from their own thread, since the backends under test block
+// the test's thread while they wait for the reply. Set their fields between calls only.
+
+class FakeUPowerDevice : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.UPower.Device")
+    Q_PROPERTY(uint Type MEMBER type)
+    Q_PROPERTY(bool IsPresent MEMBER isPresent)
+    Q_PROPERTY(bool PowerSupply MEMBER isPowerSupply)
+    Q_PROPERTY(double Percentage MEMBER percentage)
+    Q_PROPERTY(uint State MEMBER state)
+    Q_PROPERTY(qlonglong TimeToEmpty MEMBER secondsToEmpty)
+    Q_PROPERTY(qlonglong TimeToFull MEMBER secondsToFull)
+
+public:
+    static constexpr uint kTypeBattery = 2;
+    static constexpr uint kTypeMouse = 5;
+    static constexpr uint kStateCharging = 1;
+    static constexpr uint kStateDischarging = 2;
+    static constexpr uint kStateFullyCharged = 4;
+
+    uint type = kTypeBattery;
+    bool isPresent = true;
+    bool isPowerSupply = true;
+    double percentage = 0;
+    uint state = 0;
+    qlonglong secondsToEmpty = 0;
+    qlonglong secondsToFull = 0;
+};
+
+class FakeUPower : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.UPower")
+    Q_PROPERTY(bool OnBattery MEMBER isOnBattery)
+
+public:
+    bool isOnBattery = false;
+    QList<QDBusObjectPath> devices;
+
+public Q_SLOTS:
+    QList<QDBusObjectPath> EnumerateDevices() const { return devices; }
+};
+
+class FakePowerProfiles : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "net.hadess.PowerProfiles")
+    Q_PROPERTY(QString ActiveProfile MEMBER activeProfile)
+
+public:
+    QString activeProfile = QStringLiteral("balanced");
+};
+
+class FakeDaemons {
+public:
+    static inline const QString kBatteryPath = QStringLiteral("/org/freedesktop/UPower/devices/battery_BAT0");
+    static inline const QString kMousePath = QStringLiteral("/org/freedesktop/UPower/devices/mouse_hid_0");
+
+    explicit FakeDaemons(const QString& busAddress)
+        : bus_(QDBusConnection::connectToBus(busAddress, QStringLiteral("kestrin-fake-daemons"))) {
+        for (QObject* object : objects()) object->moveToThread(&thread_);
+        thread_.start();
+    }
+
+    ~FakeDaemons() {
+        unpublish();
+        QDBusConnection::disconnectFromBus(bus_.name());
+        thread_.quit();
+        thread_.wait();
+    }
+
+    FakeDaemons(const FakeDaemons&) = delete;
+    FakeDaemons& operator=(const FakeDaemons&) = delete;
+
+    bool isConnected() const { return bus_.isConnected(); }
+
+    bool publishUPower() {
+        constexpr auto kExport = QDBusConnection::ExportAllProperties | QDBusConnection::ExportAllSlots;
+        return bus_.registerObject("/org/freedesktop/UPower", &upower, kExport) &&
+               bus_.registerObject("/org/freedesktop/UPower/devices/DisplayDevice", &display, kExport) &&
+               bus_.registerObject(kBatteryPath, &battery, kExport) &&
+               bus_.registerObject(kMousePath, &mouse, kExport) &&
+               bus_.registerService("org.freedesktop.UPower");
+    }
+
+    bool publishPowerProfiles() {
+        return bus_.registerObject("/net/hadess/PowerProfiles", &powerProfiles,
+                                   QDBusConnection::ExportAllProperties) &&
+               bus_.registerService("net.hadess.PowerProfiles");
+    }
+
+    void unpublish() {
+        bus_.unregisterService("org.freedesktop.UPower");
+        bus_.unregisterService("net.hadess.PowerProfiles");
+        for (const char* path : {"/org/freedesktop/UPower", "/net/hadess/PowerProfiles"})
+            bus_.unregisterObject(path, QDBusConnection::UnregisterTree);
+    }
+
+    FakeUPower upower;
+    FakeUPowerDevice display;
+    FakeUPowerDevice battery;
+    FakeUPowerDevice mouse;
+    FakePowerProfiles powerProfiles;
+
+private:
+    QList<QObject*> objects() { return {&upower, &display, &battery, &mouse, &powerProfiles}; }
+
+    QThread thread_;
+    QDBusConnection bus_;
+};
