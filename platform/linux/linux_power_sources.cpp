@@ -59,6 +59,11 @@ std::optional<qint64> minutesFromSeconds(std::optional<double> seconds) {
     return static_cast<qint64>(minutes);
 }
 
+std::optional<qint64> minutesFromSeconds(std::optional<qint64> seconds) {
+    if (!seconds) return std::nullopt;
+    return minutesFromSeconds(std::optional<double>(static_cast<double>(*seconds)));
+}
+
 void setMinutes(PropertyDictionary& description, const QString& key, std::optional<qint64> minutes) {
     if (minutes) description[key] = PropertyValue::signedInteger(*minutes);
 }
@@ -76,8 +81,9 @@ PropertyDictionary internalBattery(qint64 percent) {
 }
 
 bool isPresentBattery(const QVariantMap& device) {
-    return numberIn(device, "Type") == kDeviceTypeBattery && booleanIn(device, "IsPresent") != false &&
-           booleanIn(device, "PowerSupply") != false;
+    // Daemons that leave out a flag mean the usual: present, and powering the machine.
+    return numberIn(device, "Type") == kDeviceTypeBattery && booleanIn(device, "IsPresent").value_or(true) &&
+           booleanIn(device, "PowerSupply").value_or(true);
 }
 
 }  // namespace
@@ -115,17 +121,13 @@ std::optional<PropertyDictionary> LinuxPowerSources::describeSysfs(
     description["Is Charging"] = PropertyValue::boolean(battery.status == ChargeStatus::Charging);
     if (battery.status != ChargeStatus::Unknown)
         description["Is Charged"] = PropertyValue::boolean(battery.status == ChargeStatus::Full);
-    const auto seconds = [](std::optional<qint64> value) -> std::optional<double> {
-        if (!value) return std::nullopt;
-        return static_cast<double>(*value);
-    };
-    setMinutes(description, "Time to Empty", minutesFromSeconds(seconds(battery.secondsToEmpty)));
-    setMinutes(description, "Time to Full Charge", minutesFromSeconds(seconds(battery.secondsToFull)));
+    setMinutes(description, "Time to Empty", minutesFromSeconds(battery.secondsToEmpty));
+    setMinutes(description, "Time to Full Charge", minutesFromSeconds(battery.secondsToFull));
     return description;
 }
 
-// The daemon's display device aggregates every laptop battery; when it shows none (older
-// daemons), the first battery that powers the machine is taken.
+// The daemon's display device aggregates every laptop battery; when it shows none,
+// the first battery that powers the machine is taken.
 std::optional<PropertyDictionary> LinuxPowerSources::fromUPower() const {
     const auto onBattery = SystemBus::property(kUPowerService, kUPowerPath, kUPowerInterface, "OnBattery");
     if (!onBattery || onBattery->typeId() != QMetaType::Bool) return std::nullopt;
