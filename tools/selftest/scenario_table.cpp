@@ -7,8 +7,8 @@ namespace SelfTest {
 // on a correct program.
 const QList<Scenario>& scenarios() {
     static const QList<Scenario> list = {
-        {"testBatteryReader", {}},
-        {"testPowerFlow", {}},
+        {"testBatteryReader", testBatteryReader},
+        {"testPowerFlow", testPowerFlow},
         {"testSystemInfo", testSystemInfo},
         {"testCoachAndHeatLog", {}},
         {"testDevicesOverview", {}},
@@ -22,7 +22,7 @@ const QList<Scenario>& scenarios() {
         {"testBluetoothParsers", {}},
         {"testProcessEnergy", {}},
         {"testReportCardExport", {}},
-        {"testLifetimeStats", {}},
+        {"testLifetimeStats", testLifetimeStats},
         {"testHistoryStore", {}},
         {"testUSBScan", {}},
         {"testDeviceLinger", {}},
@@ -52,7 +52,7 @@ const QList<Scenario>& scenarios() {
         {"testPanelSwitchRender", {}},
         {"testKeepAwakePillRender", {}},
         {"testStarPrompt", {}},
-        {"testAppleHealthParse", {}},
+        {"testAppleHealthParse", testAppleHealthParse},
         {"testKeepAwake", {}},
         {"testWideAwake", {}},
         {"testCometPalettes", {}},
