@@ -1,8 +1,11 @@
 #include "platform/platform.h"
 
 #include "platform/linux/linux_backends.h"
+#include "platform/linux/linux_running_apps.h"
 #include "platform/linux/linux_system_facts.h"
+#include "platform/linux/linux_top_process.h"
 #include "platform/sim/sim_backends.h"
+#include "platform/sim/sim_running_apps.h"
 #include "platform/sim/sim_system_commands.h"
 #include "platform/sim/sim_system_facts.h"
 #include "platform/system_commands.h"
@@ -87,6 +90,11 @@ KESTRIN_BACKEND(SmcClient, smcClient, LinuxBackends::smcClient(sysfsRoot()),
                 SimBackends::smcClient(simFolder()))
 KESTRIN_BACKEND(PortRegistry, portRegistry, LinuxBackends::portRegistry(sysfsRoot()),
                 SimBackends::portRegistry(simFolder()))
+KESTRIN_BACKEND(RunningApps, runningApps,
+                std::unique_ptr<RunningApps>(new LinuxRunningApps(procRoot(), sysfsRoot())),
+                std::unique_ptr<RunningApps>(new SimRunningApps(simFolder())))
+KESTRIN_BACKEND(TopProcess, topProcess, std::unique_ptr<TopProcess>(new LinuxTopProcess(procRoot())),
+                std::unique_ptr<TopProcess>(new SimTopProcess(simFolder())))
 
 #undef KESTRIN_BACKEND
 

@@ -6,9 +6,11 @@ class BatteryRegistry;
 class LowPowerMode;
 class PortRegistry;
 class PowerSources;
+class RunningApps;
 class SmcClient;
 class SystemCommands;
 class SystemFacts;
+class TopProcess;
 
 // Picks the backends once per process: KESTRIN_PLATFORM=sim:<folder> selects the simulated
 // backends on that fixture folder; anything else selects the linux ones, whose roots can be moved
@@ -30,5 +32,7 @@ PowerSources& powerSources();
 LowPowerMode& lowPowerMode();
 SmcClient& smcClient();
 PortRegistry& portRegistry();
+RunningApps& runningApps();
+TopProcess& topProcess();
 
 }  // namespace Platform

@@ -4,7 +4,12 @@
 
 #include <QString>
 
+#include <optional>
+
 // Moves a file that cannot be decoded aside, beside itself: its name without extension, ".corrupt-",
-// the ISO 8601 time with every ':' replaced by '-', and ".json". A failed rename is ignored.
-// Returns the new path.
-QString quarantineCorruptFile(const QString& path, Date now = Date::now());
+// the ISO 8601 time with every ':' replaced by '-', and ".json" ("history.json" becomes
+// "history.corrupt-2026-03-01T09-15-00Z.json"). When that name is taken (two damaged files in one
+// second), "-2", "-3" … is added before ".json"; an existing file is never replaced.
+// Returns the new path, or nothing when the file could not be moved. A caller must then leave the
+// file where it is and not write over it, or the damaged data would be lost.
+std::optional<QString> quarantineCorruptFile(const QString& path, Date now = Date::now());

@@ -27,7 +27,7 @@ const QList<Scenario>& scenarios() {
         {"testUSBScan", {}},
         {"testDeviceLinger", {}},
         {"testDeviceStaleness", {}},
-        {"testTimelineStore", {}},
+        {"testTimelineStore", testTimelineStore},
         {"testSMCConnection", {}},
         {"testLivePower", {}},
         {"testBreathingGlow", {}},

@@ -1,5 +1,10 @@
 #pragma once
 
+#include "battery/battery_snapshot.h"
+
+#include <functional>
+#include <optional>
+
 // The scenarios of the self-test, one function each, grouped by area in their own files.
 namespace SelfTest {
 
@@ -8,5 +13,10 @@ void testPowerFlow();
 void testSystemInfo();
 void testLifetimeStats();
 void testAppleHealthParse();
+void testTimelineStore();
+
+// The health history checks on one battery reading from `readBattery` (none: the checks that need
+// a reading fail with "no snapshot").
+void historyStoreChecks(const std::function<std::optional<BatterySnapshot>()>& readBattery);
 
 }  // namespace SelfTest

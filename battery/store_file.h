@@ -1,0 +1,57 @@
+#pragma once
+
+#include "platform/clock.h"
+#include "platform/date.h"
+
+#include <QByteArray>
+#include <QJsonValue>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+// What the stores (health history, heat log, charge timeline) share about their files.
+namespace StoreFile {
+
+// `fileName` in the data folder ($XDG_DATA_HOME/Kestrin); the folder is created when missing
+// (a failure is ignored: the store's writes then fail quietly).
+QString defaultPath(const QString& fileName);
+
+// The outcome of reading a store file. Only a missing file is an ordinary empty store: a file that
+// exists but cannot be read is the user's data all the same, so the store leaves it alone.
+struct ReadResult {
+    enum class Status { Missing, Unreadable, Read };
+    Status status = Status::Missing;
+    QByteArray bytes;
+};
+ReadResult read(const QString& path);
+
+// Replaces the whole file atomically (a temporary file renamed over it); false on any failure,
+// which leaves the old file as it was.
+bool writeAtomically(const QString& path, const QByteArray& bytes);
+
+// How a store that loaded its file may write it during this run.
+enum class WriteAccess {
+    Allowed,  // missing, decoded, or set aside: writing starts a fresh file
+    Blocked,  // unreadable, or damaged and could not be set aside: never written over
+};
+
+// Loads a whole-file store: a missing file leaves the store empty and writable; an unreadable one
+// leaves it empty and Blocked. Bytes that `decode` refuses (it returns false) are set aside with
+// quarantineCorruptFile, stamped with `clock`: Allowed when moved, Blocked when they could not be.
+WriteAccess load(const QString& path, const Clock& clock,
+                 const std::function<bool(const QByteArray&)>& decode);
+
+// Strict readers of decoded JSON values: a value of another kind gives nothing (QJsonValue's own
+// toInt/toBool would quietly give a default).
+std::optional<qint64> integer(const QJsonValue& value);  // a whole number within ±2^53
+std::optional<double> real(const QJsonValue& value);     // any finite number
+std::optional<bool> boolean(const QJsonValue& value);
+std::optional<QString> text(const QJsonValue& value);
+// Seconds since 2001-01-01 00:00:00 UTC.
+std::optional<Date> date(const QJsonValue& value);
+inline QJsonValue dateValue(Date date) {
+    return QJsonValue(date.sinceReference);
+}
+
+}  // namespace StoreFile
