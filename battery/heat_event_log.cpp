@@ -50,7 +50,8 @@ HeatEventLog::HeatEventLog(const QString& filePath, TopProcessLookup lookup, con
                            QObject* parent)
     : QObject(parent),
       filePath_(filePath.isEmpty() ? StoreFile::defaultPath(kFileName) : filePath),
-      lookup_(lookup ? std::move(lookup) : TopProcessLookup(&HeatEventLog::topProcessName)),
+      lookup_(lookup ? std::move(lookup)
+                     : TopProcessLookup([] { return Platform::topProcess().busiestProcess(); })),
       psQueue_(std::make_unique<SerialQueue>(kQueueLabel)) {
     access_ = StoreFile::load(filePath_, clock, [this](const QByteArray& bytes) {
         auto decoded = decode(bytes);
@@ -93,7 +94,11 @@ void HeatEventLog::attachTopProcess(const QUuid& id) {
     // The job holds only a copy of the lookup, never the log; the answer comes back to the main
     // thread through the log's guard, so a log destroyed meanwhile receives nothing.
     psQueue_->run(
-        this, [lookup = lookup_] { return lookup(); },
+        this,
+        [lookup = lookup_]() -> std::optional<QString> {
+            auto busiest = lookup();
+            return busiest ? lastPathComponent(*busiest) : std::nullopt;
+        },
         [this, id](std::optional<QString> name) {
             if (name) receiveTopProcess(id, *name);
         });
@@ -116,8 +121,11 @@ void HeatEventLog::receiveTopProcess(const QUuid& id, const QString& name) {
 std::optional<QString> HeatEventLog::topProcessName() {
     auto busiest = Platform::topProcess().busiestProcess();
     if (!busiest) return std::nullopt;
-    const QString trimmed = busiest->trimmed();
-    const QString name = QFileInfo(trimmed).fileName();
+    return lastPathComponent(*busiest);
+}
+
+std::optional<QString> HeatEventLog::lastPathComponent(const QString& nameOrPath) {
+    const QString name = QFileInfo(nameOrPath.trimmed()).fileName();
     if (name.isEmpty()) return std::nullopt;
     return name;
 }

@@ -36,7 +36,7 @@ public:
     static constexpr double kCloseBelowC = 39.0;
     static constexpr qsizetype kMaxEvents = 50;
 
-    // Answers the busiest process (name or path); runs on the log's worker queue.
+    // Answers the busiest process (name or executable path); runs on the log's worker queue.
     using TopProcessLookup = std::function<std::optional<QString>()>;
 
     // An empty `filePath` means "heatlog.json" in the data folder (created when missing). Without a
@@ -56,6 +56,8 @@ public:
 
     // The platform's busiest process as a last path component.
     static std::optional<QString> topProcessName();
+    // "Mail" from "/Applications/Mail.app/Contents/MacOS/Mail"; nothing for an empty name.
+    static std::optional<QString> lastPathComponent(const QString& nameOrPath);
 
     static QByteArray encode(const QList<HeatEvent>& events);
     // Nothing unless the bytes are a JSON array of complete, well-typed episodes.

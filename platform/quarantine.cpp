@@ -3,16 +3,11 @@
 #include <QFile>
 #include <QFileInfo>
 
-namespace {
-// Enough for any burst of damaged files in one second; past it something else is wrong.
-constexpr int kMaxNameAttempts = 100;
-}  // namespace
-
 std::optional<QString> quarantineCorruptFile(const QString& path, Date now) {
     const QFileInfo info(path);
     const QString stamp = now.iso8601().replace(':', '-');
     const QString stem = info.absolutePath() + "/" + info.completeBaseName() + ".corrupt-" + stamp;
-    for (int attempt = 1; attempt <= kMaxNameAttempts; ++attempt) {
+    for (int attempt = 1; attempt <= kQuarantineNameAttempts; ++attempt) {
         const QString aside = stem + (attempt == 1 ? QString() : QString("-%1").arg(attempt)) + ".json";
         // QFile::rename never replaces an existing file.
         if (QFile::rename(path, aside)) return aside;

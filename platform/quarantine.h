@@ -6,6 +6,9 @@
 
 #include <optional>
 
+// How many names a damaged file may try before it is left where it is.
+constexpr int kQuarantineNameAttempts = 100;
+
 // Moves a file that cannot be decoded aside, beside itself: its name without extension, ".corrupt-",
 // the ISO 8601 time with every ':' replaced by '-', and ".json" ("history.json" becomes
 // "history.corrupt-2026-03-01T09-15-00Z.json"). When that name is taken (two damaged files in one
