@@ -73,7 +73,8 @@ SystemCommands& systemCommands() {
 }
 
 // Each backend object is made once, on first use, and lives for the process. The backends are
-// safe to call from any thread: they keep no state between calls.
+// safe to call from any thread: they keep no state between calls (except the running-applications
+// sampler, which keeps its previous sample and is called from the main thread only).
 #define KESTRIN_BACKEND(Type, accessor, linuxMake, simMake)                                            \
     Type& accessor() {                                                                                 \
         static const std::unique_ptr<Type> instance = backend() == Backend::Sim ? simMake : linuxMake; \

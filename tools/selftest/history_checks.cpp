@@ -1,3 +1,4 @@
+#include "battery/battery_reader.h"
 #include "battery/history_store.h"
 #include "tools/selftest/scenarios.h"
 #include "tools/selftest/self_test.h"
@@ -70,6 +71,11 @@ void historyStoreChecks(const std::function<std::optional<BatterySnapshot>()>& r
         }
     }
     removeTemporaryFile(historyPath);
+}
+
+// The health history on a live reading of this machine's battery.
+void testHistoryStore() {
+    historyStoreChecks([] { return BatteryReader::read(); });
 }
 
 }  // namespace SelfTest

@@ -23,7 +23,7 @@ const QList<Scenario>& scenarios() {
         {"testProcessEnergy", {}},
         {"testReportCardExport", {}},
         {"testLifetimeStats", testLifetimeStats},
-        {"testHistoryStore", {}},
+        {"testHistoryStore", testHistoryStore},
         {"testUSBScan", {}},
         {"testDeviceLinger", {}},
         {"testDeviceStaleness", {}},

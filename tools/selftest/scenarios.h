@@ -13,6 +13,7 @@ void testPowerFlow();
 void testSystemInfo();
 void testLifetimeStats();
 void testAppleHealthParse();
+void testHistoryStore();
 void testTimelineStore();
 
 // The health history checks on one battery reading from `readBattery` (none: the checks that need
