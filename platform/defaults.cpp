@@ -206,19 +206,31 @@ struct Defaults::Domain {
     QString name;
     QString path;
     QVariantMap values;
+    // False while the file on disk holds settings we could not take in (it could not be read, or
+    // it is damaged and could not be moved aside): saving would destroy them.
+    bool mayWrite = true;
 
     void load() {
         values.clear();
+        mayWrite = true;
         QFile file(path);
         if (!file.exists()) return;
-        if (!file.open(QIODevice::ReadOnly)) return;
+        if (!file.open(QIODevice::ReadOnly)) {
+            mayWrite = false;
+            return;
+        }
         const QByteArray bytes = file.readAll();
+        const bool readFailed = file.error() != QFileDevice::NoError;
         file.close();
+        if (readFailed) {
+            mayWrite = false;
+            return;
+        }
         QJsonParseError error{};
         const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
         if (error.error != QJsonParseError::NoError || !document.isObject()) {
             // A damaged file is kept aside for the user, never overwritten.
-            quarantineCorruptFile(path);
+            mayWrite = quarantineCorruptFile(path).has_value();
             return;
         }
         const QJsonObject entries = document.object().value("values").toObject();
@@ -228,6 +240,7 @@ struct Defaults::Domain {
     }
 
     void save() const {
+        if (!mayWrite) return;
         QDir().mkpath(QFileInfo(path).absolutePath());
         QJsonObject entries;
         for (auto it = values.begin(); it != values.end(); ++it) entries[it.key()] = encode(it.value());
@@ -407,5 +420,7 @@ void Defaults::remove(const QString& key) {
 void Defaults::removePersistentDomain() {
     QMutexLocker lock(&storeMutex());
     domain_->values.clear();
+    // Removing the domain is the caller's explicit wish, so even a file we could not read goes.
     QFile::remove(domain_->path);
+    domain_->mayWrite = true;
 }

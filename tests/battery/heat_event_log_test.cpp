@@ -1,6 +1,6 @@
 #include "battery/heat_event_log.h"
 
-#include "battery/file_access.h"
+#include "file_access.h"
 
 #include <gtest/gtest.h>
 

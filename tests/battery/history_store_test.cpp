@@ -1,6 +1,6 @@
 #include "battery/history_store.h"
 
-#include "battery/file_access.h"
+#include "file_access.h"
 #include "platform/quarantine.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "battery/timeline_store.h"
 
 #include "battery/energy_log.h"
-#include "battery/file_access.h"
+#include "file_access.h"
 #include "platform/running_apps.h"
 
 #include <gtest/gtest.h>

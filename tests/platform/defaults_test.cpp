@@ -1,4 +1,5 @@
 #include "platform/defaults.h"
+#include "file_access.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
@@ -110,6 +111,28 @@ TEST_F(DefaultsTest, SuiteNamesCannotLeaveTheFolder) {
         EXPECT_EQ(QFileInfo(path).absolutePath(), QFileInfo(Defaults::folder()).absoluteFilePath()) << name;
         EXPECT_FALSE(path.contains("..")) << name;
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DefaultsTest, UnreadableFileIsNeverSavedOver) {
+    QDir().mkpath(Defaults::folder());
+    const QString path = Defaults::folder() + "/test.defaults.locked.json";
+    writeFile(path, R"({"values":{"kept":{"kind":"boolean","value":true}}})");
+    setMode(path, 0000);
+    {
+        FileAccessAsUser asUser(Defaults::folder());
+        if (!asUser.active()) GTEST_SKIP() << "cannot make a file unreadable here";
+        Defaults store = Defaults::suite("test.defaults.locked");
+        EXPECT_FALSE(store.contains("kept"));
+        store.setBoolean("new", true);
+    }
+    setMode(path, 0644);
+    EXPECT_TRUE(readFile(path).contains("kept")) << "the settings we could not read are still there";
+    EXPECT_FALSE(readFile(path).contains("new"));
+    QFile::remove(path);
 }
 
 }  // namespace
