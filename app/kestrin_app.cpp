@@ -1,5 +1,6 @@
 #include "app/kestrin_app.h"
 
+#include "tools/render/render_commands.h"
 #include "tools/selftest/self_test.h"
 
 #include <QApplication>
@@ -12,7 +13,7 @@ namespace KestrinApp {
 
 namespace {
 
-const char* const kCommandLineModes[] = {"--selftest"};
+const char* const kCommandLineModes[] = {"--selftest", "--rendermenubar", "--renderinsideglyph"};
 
 bool hasDesktopSession() {
     return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
@@ -43,6 +44,7 @@ int main(int argc, char** argv) {
 
     const QStringList arguments = QCoreApplication::arguments();
     if (arguments.contains("--selftest")) SelfTest::run();
+    RenderCommands::dispatch(arguments);
 
     std::fputs(
         "Brightwell: the status-area interface is not part of this build yet.\n"

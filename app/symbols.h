@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QColor>
+#include <QPainter>
+#include <QRectF>
+#include <QString>
+
+// Symbols are monochrome SVG drawings in the resource folder's symbols/, named after the symbol
+// names the views use ("bolt.fill" is symbols/bolt.fill.svg). They are drawn in one colour; a
+// name without a drawing draws a visible placeholder (a crossed box) and is logged once.
+// Main thread only: the loaded drawings are kept for the whole run.
+namespace Symbols {
+
+QString filePath(const QString& name);
+bool exists(const QString& name);
+// Width over height of the drawing; 1 for a missing symbol.
+double aspectRatio(const QString& name);
+// The symbol's box for a glyph of `pointSize` (its height), with its proportions.
+QSizeF size(const QString& name, double pointSize);
+// Draws the symbol into `box`, centred and keeping its proportions, in `color`.
+void draw(QPainter& painter, const QString& name, const QRectF& box, const QColor& color);
+
+}  // namespace Symbols

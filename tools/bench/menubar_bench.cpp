@@ -1,0 +1,66 @@
+// Prints how long the menu-bar label takes to draw at scale 2: the first draw (gauge pictures
+// made and cached) and the mean of many later draws (served from the cache), for each icon style.
+// A figure for people, not a test: it asserts nothing.
+#include "app/menu_bar_label.h"
+#include "app/menu_bar_settings.h"
+#include "platform/defaults.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+
+#include <cstdio>
+
+namespace {
+
+constexpr double kScale = 2.0;
+constexpr int kRounds = 500;
+
+BatterySnapshot demoSnapshot() {
+    BatterySnapshot snapshot;
+    snapshot.percent = 73;
+    snapshot.isCharging = true;
+    snapshot.isPluggedIn = true;
+    snapshot.voltageV = 12.6;
+    snapshot.amperageA = 2.3;
+    snapshot.timeToFullMinutes = 83;
+    snapshot.temperatureC = 31.5;
+    snapshot.designCapacitymAh = 6000;
+    snapshot.currentMaxCapacitymAh = 5400;
+    return snapshot;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QTemporaryDir scratch;  // the settings suite below stays out of the user's folders
+    qputenv("XDG_CONFIG_HOME", scratch.path().toUtf8());
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+
+    MenuBarSettings settings(Defaults::suite("bench.menubar"));
+    settings.setMetrics({MenuBarSettings::Metric::Power, MenuBarSettings::Metric::Time});
+    MenuBarLabel label;
+    label.snapshot = demoSnapshot();
+    label.settings = &settings;
+    label.keepAwakeActive = true;
+
+    for (MenuBarSettings::IconStyle style : MenuBarSettings::allIconStyles()) {
+        settings.setIconStyle(style);
+        QElapsedTimer timer;
+        timer.start();
+        QImage first = label.render(kScale);
+        const double firstMs = static_cast<double>(timer.nsecsElapsed()) / 1e6;
+        timer.restart();
+        for (int i = 0; i < kRounds; ++i) {
+            label.colorScheme = i % 2 == 0 ? Appearance::Dark : Appearance::Light;
+            first = label.render(kScale);
+        }
+        const double meanMs = static_cast<double>(timer.nsecsElapsed()) / 1e6 / kRounds;
+        std::printf(
+            "menu-bar label, style %-6s at scale 2: first draw %.2f ms, then %.3f ms per draw (%dx%d px)\n",
+            qPrintable(MenuBarSettings::rawValue(style)), firstMs, meanMs, first.width(), first.height());
+    }
+    Defaults::removePersistentDomain("bench.menubar");
+    return 0;
+}

@@ -1,0 +1,86 @@
+#include "tools/render/render_frame.h"
+
+#include "platform/decimal_text.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QLocale>
+#include <QRegularExpression>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace RenderFrame {
+
+std::optional<QStringList> commandWords(const QStringList& commandLine, const QString& switchWord,
+                                        int required, int optional) {
+    const qsizetype at = commandLine.indexOf(switchWord);
+    if (at < 0) return std::nullopt;
+    const qsizetype available = commandLine.size() - at - 1;
+    if (available < required) return std::nullopt;
+    const qsizetype taken = std::min<qsizetype>(available, required + optional);
+    return commandLine.mid(at + 1, taken);
+}
+
+std::optional<QString> wordAt(const QStringList& words, qsizetype index) {
+    if (index < 0 || index >= words.size()) return std::nullopt;
+    return words[index];
+}
+
+std::optional<double> realWord(const QString& word) {
+    if (word.isEmpty() || word.front().isSpace() || word.back().isSpace()) return std::nullopt;
+    bool ok = false;
+    const double value = QLocale::c().toDouble(word, &ok);
+    if (!ok) return std::nullopt;
+    return value;
+}
+
+std::optional<qint64> integerWord(const QString& word) {
+    static const QRegularExpression wholeNumber("^[+-]?[0-9]+$");
+    if (!wholeNumber.match(word).hasMatch()) return std::nullopt;
+    bool ok = false;
+    const qint64 value = word.toLongLong(&ok, 10);
+    if (!ok) return std::nullopt;  // does not fit 64 bits
+    return value;
+}
+
+QString sizeText(const QSizeF& size) {
+    return "(" + shortestDecimal(size.width()) + ", " + shortestDecimal(size.height()) + ")";
+}
+
+std::optional<QByteArray> encodePNG(const QImage& image) {
+    if (image.isNull()) return std::nullopt;
+    QByteArray data;
+    QBuffer buffer(&data);
+    if (!buffer.open(QIODevice::WriteOnly)) return std::nullopt;
+    if (!image.save(&buffer, "PNG") || data.isEmpty()) return std::nullopt;
+    return data;
+}
+
+Outcome writeRendered(const QImage& image, const QString& path, const QString& successLine,
+                      const QString& failureLine) {
+    const std::optional<QByteArray> png = encodePNG(image);
+    if (!png) return {failureLine, 1};
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return {failureLine, 1};
+    if (file.write(*png) != png->size() || !file.flush()) {
+        file.close();
+        return {failureLine, 1};
+    }
+    file.close();
+    if (file.error() != QFileDevice::NoError) return {failureLine, 1};
+    return {successLine, 0};
+}
+
+void finish(const Outcome& outcome) {
+    const QByteArray bytes = (outcome.line + "\n").toUtf8();
+    std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stdout);
+    std::fflush(stdout);
+    std::exit(outcome.exitStatus);
+}
+
+QSizeF pointSize(const QImage& image) {
+    return image.deviceIndependentSize();
+}
+
+}  // namespace RenderFrame
