@@ -5,6 +5,7 @@
 #include "app/menu_bar_label.h"
 #include "app/render_flags.h"
 #include "app/system_colors.h"
+#include "battery/battery_reader.h"
 #include "platform/defaults.h"
 #include "tools/render/render_frame.h"
 
@@ -33,10 +34,11 @@ constexpr double kDarkStripWhite = 0.16;
 constexpr double kLightStripInkOpacity = 0.85;
 constexpr qint64 kRedGlyphAtOrBelowPercent = 20;
 
-// Seam: the renders draw the battery monitor's first reading. Until the monitor is part of the
-// build there is no reading, and the label draws its no-battery form.
+// The reading the render draws. Seam: a new battery monitor's first reading once the monitor is
+// part of the build; until then the same reading straight from the reader. No battery or no
+// reading gives nothing, and the label draws its no-battery form.
 std::optional<BatterySnapshot> liveSnapshot() {
-    return std::nullopt;
+    return BatteryReader::read();
 }
 
 QImage blankImage(const QSizeF& points, double scale, const QColor& fill = Qt::transparent) {
