@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Runs the menu-bar render modes on the simulated laptop in a fresh home and checks their lines,
+# files and exit statuses.   run_renders.sh KESTRIN FIXTURE
+set -uo pipefail
+exe=$1 fixture=$2
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+mkdir -p "$scratch"/{config,data,state,cache,runtime,tmp}
+chmod 700 "$scratch/runtime"
+run() {
+  env -u DISPLAY -u WAYLAND_DISPLAY HOME="$scratch" XDG_CONFIG_HOME="$scratch/config" \
+    XDG_DATA_HOME="$scratch/data" XDG_STATE_HOME="$scratch/state" XDG_CACHE_HOME="$scratch/cache" \
+    XDG_RUNTIME_DIR="$scratch/runtime" TMPDIR="$scratch/tmp" LC_ALL=C.UTF-8 TZ=UTC \
+    QT_QPA_PLATFORM=offscreen KESTRIN_PLATFORM="sim:$fixture" "$exe" "$@" 2>/dev/null
+}
+fail() { echo "render check: $*" >&2; exit 1; }
+png() { [ "$(head -c 8 "$1" | od -An -tx1 | tr -d ' \n')" = 89504e470d0a1a0a ] || fail "$1 is no PNG"; }
+
+for state in "" battery plugged charging; do
+  out="$scratch/menubar-${state:-live}.png"
+  line=$(run --rendermenubar "$out" $state) || fail "--rendermenubar $state exited $?"
+  [[ "$line" =~ ^rendered\ menubar\ \([0-9.]+,\ [0-9.]+\)\ \[icon=gauge\ metrics=\[\"percentage\"\]\ smart=false\]\ -\>\ "$out"$ ]] ||
+    fail "unexpected line: $line"
+  png "$out"
+done
+
+out="$scratch/glyphs.png"
+line=$(run --renderinsideglyph "$out") || fail "--renderinsideglyph exited $?"
+[ "$line" = "rendered inside glyph sheet (413.0, 48.0) -> $out" ] || fail "unexpected line: $line"
+png "$out"
+
+# A file that cannot be written is a failure the caller sees.
+line=$(run --renderinsideglyph "$scratch/missing/glyphs.png")
+status=$?
+[ "$status" -eq 1 ] || fail "unwritable file exited $status"
+[ "$line" = "inside glyph render failed" ] || fail "unexpected line: $line"
+echo "renders: ok"
