@@ -29,8 +29,6 @@ bool isDigit(QChar c) {
     return c >= '0' && c <= '9';
 }
 
-}  // namespace
-
 // Splits text into runs: each digit alone, everything between digits as one run (kept whole so
 // that kerning and surrogate pairs survive).
 template <typename Visit>
@@ -44,6 +42,8 @@ void forEachRun(const QString& text, Visit visit) {
     }
     if (runStart < text.size()) visit(text.mid(runStart), false);
 }
+
+}  // namespace
 
 double width(const QFont& font, const QString& text) {
     const QFontMetricsF metrics(font);

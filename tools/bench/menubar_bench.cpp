@@ -1,12 +1,14 @@
 // Prints how long the menu-bar label takes to draw at scale 2: the first draw (gauge pictures
 // made and cached) and the mean of many later draws (served from the cache), for each icon style.
 // A figure for people, not a test: it asserts nothing.
+#include "app/interface_font.h"
 #include "app/menu_bar_label.h"
 #include "app/menu_bar_settings.h"
 #include "platform/defaults.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QPainter>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -38,6 +40,20 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
 
+    // The process's first text draw loads the fonts; time that apart from the label.
+    QElapsedTimer fontTimer;
+    fontTimer.start();
+    {
+        QImage warmUp(QSize(64, 32), QImage::Format_ARGB32_Premultiplied);
+        QPainter painter(&warmUp);
+        painter.setFont(interfaceFont(13, QFont::Medium));
+        painter.drawText(QPointF(0, 20), "0%");
+        painter.setFont(interfaceFont(10, QFont::Black));
+        painter.drawText(QPointF(0, 20), "0%");
+    }
+    std::printf("font loading (once per process): %.2f ms\n",
+                static_cast<double>(fontTimer.nsecsElapsed()) / 1e6);
+
     MenuBarSettings settings(Defaults::suite("bench.menubar"));
     settings.setMetrics({MenuBarSettings::Metric::Power, MenuBarSettings::Metric::Time});
     MenuBarLabel label;
@@ -58,7 +74,8 @@ int main(int argc, char** argv) {
         }
         const double meanMs = static_cast<double>(timer.nsecsElapsed()) / 1e6 / kRounds;
         std::printf(
-            "menu-bar label, style %-6s at scale 2: first draw %.2f ms, then %.3f ms per draw (%dx%d px)\n",
+            "menu-bar label, style %-6s at scale 2: first draw (gauges drawn and cached) %.2f ms, then %.3f "
+            "ms per draw (%dx%d px)\n",
             qPrintable(MenuBarSettings::rawValue(style)), firstMs, meanMs, first.width(), first.height());
     }
     Defaults::removePersistentDomain("bench.menubar");
