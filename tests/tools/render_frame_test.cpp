@@ -45,6 +45,11 @@ TEST(RenderFrameTest, WritesThePngOrReportsTheFailure) {
     QImage image(QSize(8, 4), QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::red);
 
+    const auto png = RenderFrame::encodePNG(image);
+    ASSERT_TRUE(png);
+    EXPECT_FALSE(png->contains("pHYs")) << "no properties beside the picture";
+    EXPECT_EQ(QImage::fromData(*png, "PNG").pixelColor(3, 2), QColor(Qt::red));
+
     const QString path = folder.filePath("picture.png");
     const auto written = RenderFrame::writeRendered(image, path, "ok", "failed");
     EXPECT_EQ(written.line, "ok");

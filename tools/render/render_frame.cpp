@@ -48,13 +48,44 @@ QString sizeText(const QSizeF& size) {
     return "(" + shortestDecimal(size.width()) + ", " + shortestDecimal(size.height()) + ")";
 }
 
+namespace {
+
+constexpr qsizetype kPngSignatureBytes = 8;
+constexpr qsizetype kChunkFrameBytes = 12;  // length, type and CRC around the chunk's data
+
+quint32 bigEndian32(const QByteArray& data, qsizetype at) {
+    const auto byte = [&](qsizetype i) {
+        return static_cast<quint32>(static_cast<unsigned char>(data[at + i]));
+    };
+    return (byte(0) << 24) | (byte(1) << 16) | (byte(2) << 8) | byte(3);
+}
+
+// Keeps only the critical chunks (header, palette, image data, end): the picture carries no
+// properties of its own, such as the physical pixel density Qt records.
+std::optional<QByteArray> criticalChunksOnly(const QByteArray& png) {
+    if (png.size() < kPngSignatureBytes) return std::nullopt;
+    QByteArray kept = png.left(kPngSignatureBytes);
+    qsizetype at = kPngSignatureBytes;
+    while (at + kChunkFrameBytes <= png.size()) {
+        const qsizetype total = kChunkFrameBytes + static_cast<qsizetype>(bigEndian32(png, at));
+        if (total < kChunkFrameBytes || at + total > png.size()) return std::nullopt;
+        const bool critical = png[at + 4] >= 'A' && png[at + 4] <= 'Z';
+        if (critical) kept.append(png.mid(at, total));
+        at += total;
+    }
+    if (at != png.size()) return std::nullopt;
+    return kept;
+}
+
+}  // namespace
+
 std::optional<QByteArray> encodePNG(const QImage& image) {
     if (image.isNull()) return std::nullopt;
     QByteArray data;
     QBuffer buffer(&data);
     if (!buffer.open(QIODevice::WriteOnly)) return std::nullopt;
     if (!image.save(&buffer, "PNG") || data.isEmpty()) return std::nullopt;
-    return data;
+    return criticalChunksOnly(data);
 }
 
 Outcome writeRendered(const QImage& image, const QString& path, const QString& successLine,
