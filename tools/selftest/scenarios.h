@@ -19,6 +19,7 @@ void testTimelineStore();
 // The health history checks on one battery reading from `readBattery` (none: the checks that need
 // a reading fail with "no snapshot").
 void historyStoreChecks(const std::function<std::optional<BatterySnapshot>()>& readBattery);
+
 void testMenuBarMetrics();
 void testInsideGauge();
 
