@@ -20,6 +20,10 @@ void testTimelineStore();
 // a reading fail with "no snapshot").
 void historyStoreChecks(const std::function<std::optional<BatterySnapshot>()>& readBattery);
 
+void testHealthForecast();
+void testCapacityWarning();
+void testChargeHoldHint();
+
 void testMenuBarMetrics();
 void testInsideGauge();
 

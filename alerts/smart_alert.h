@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QColor>
+#include <QString>
+#include <QUuid>
+
+#include <optional>
+
+// What an alert card is about; it picks the card's colour and symbol.
+enum class AlertKind {
+    chargeProtect,
+    lowPredictive,
+    critical,
+    heat,
+    fullyCharged,
+    deviceLow,
+    sleepDrain,
+    wideAwake,
+    health
+};
+
+namespace AlertKinds {
+// The case name ("chargeProtect"), for logs and details.
+QString caseName(AlertKind kind);
+// The kind's colour (sRGB, opaque).
+QColor tint(AlertKind kind);
+}  // namespace AlertKinds
+
+// One card shown in the island for a few seconds. Every producer builds its own and hands it to
+// the presenter through an emit callback.
+struct SmartAlert {
+    QUuid id = QUuid::createUuid();
+    AlertKind kind = AlertKind::chargeProtect;
+    qint64 percent = 0;  // the charge the card's gauge shows
+    bool charging = false;
+    QString title;                          // already localized
+    QString detail;                         // already localized
+    std::optional<QString> symbolOverride;  // a symbol name replacing the kind's own
+    bool sticky = false;                    // the card opens the live pill
+
+    // The card's colour: a device card is amber above 10 % and red at 10 % or below.
+    QColor tint() const;
+    // The symbol override when set, else the kind's symbol.
+    QString symbol() const;
+
+    // A preview card by name ("low", "heat", "critical", "device", "device-critical", "full",
+    // "sleep", "health", "wideawake"); any other name gives the charge-protect card.
+    static SmartAlert sample(const QString& name);
+
+    bool operator==(const SmartAlert&) const = default;
+};

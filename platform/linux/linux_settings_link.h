@@ -1,0 +1,11 @@
+#pragma once
+
+#include "platform/settings_link.h"
+
+namespace LinuxSettingsLink {
+
+// The power pane of the desktop named by XDG_CURRENT_DESKTOP (a colon-separated list such as
+// "ubuntu:GNOME"): GNOME's and KDE Plasma's settings programs; nothing for any other desktop.
+std::optional<SettingsLink> powerSettings(const QString& currentDesktop);
+
+}  // namespace LinuxSettingsLink

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QVariantAnimation>
+#include <QWidget>
+
+// A battery health percentage as a circular gauge with the number in its centre, 84 × 84 pt.
+class HealthRingView : public QWidget {
+    Q_OBJECT
+
+public:
+    static constexpr int kSizePoints = 84;
+
+    explicit HealthRingView(qint64 healthPercent, QWidget* parent = nullptr);
+
+    qint64 healthPercent() const { return healthPercent_; }
+    // Shown on screen, a change of the fill animates (ease in and out, 0.5 s); offscreen it jumps.
+    void setHealthPercent(qint64 healthPercent);
+
+    // The share of the ring filled: the health over 100, from 0 to 1.
+    static double fillFraction(qint64 healthPercent);
+    static QColor bandColor(qint64 healthPercent);
+
+    QSize sizeHint() const override { return {kSizePoints, kSizePoints}; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    qint64 healthPercent_ = 0;
+    double shownFraction_ = 0;
+    QVariantAnimation animation_;
+};
