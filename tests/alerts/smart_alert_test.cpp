@@ -1,0 +1,43 @@
+#include "alerts/smart_alert.h"
+#include "test_support.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+SmartAlert deviceCard(qint64 percent) {
+    SmartAlert card;
+    card.kind = AlertKind::deviceLow;
+    card.percent = percent;
+    return card;
+}
+
+TEST(SmartAlertTest, DeviceCardsAreAmberOrRedNeverBlue) {
+    const QColor amber(245, 166, 35);
+    const QColor red(255, 77, 94);
+    EXPECT_EQ(deviceCard(20).tint(), amber);
+    EXPECT_EQ(deviceCard(11).tint(), amber);
+    EXPECT_EQ(deviceCard(10).tint(), red);
+    EXPECT_EQ(deviceCard(3).tint(), red);
+    EXPECT_EQ(AlertKinds::tint(AlertKind::deviceLow), QColor(75, 155, 255));
+    EXPECT_EQ(AlertKinds::tint(AlertKind::health), amber);
+}
+
+TEST(SmartAlertTest, SymbolsAndSamples) {
+    SmartAlert card = deviceCard(9);
+    EXPECT_EQ(card.symbol(), "airpods.pro");
+    card.symbolOverride = "ipad";
+    EXPECT_EQ(card.symbol(), "ipad");
+
+    const SmartAlert health = SmartAlert::sample("health");
+    EXPECT_EQ(health.kind, AlertKind::health);
+    EXPECT_EQ(health.percent, 78);
+    EXPECT_EQ(health.title, "Capacity below 80%");
+    EXPECT_TRUE(health.detail.endsWith(QString::fromUtf8("Apple’s own figure is 89%.")));
+    EXPECT_EQ(health.symbol(), "heart.fill");
+    EXPECT_EQ(SmartAlert::sample("Low").kind, AlertKind::chargeProtect) << "names are compared exactly";
+    EXPECT_EQ(SmartAlert::sample("device-critical").symbol(), "ipad");
+    EXPECT_NE(SmartAlert::sample("low").id, SmartAlert::sample("low").id);
+}
+
+}  // namespace
