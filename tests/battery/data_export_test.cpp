@@ -190,7 +190,7 @@ TEST(DataExportTest, PdfIsOnePageOfTheCardWithText) {
     const auto path = DataExport::exportReportPDF(cardSnapshot(), "Brightwell");
     ASSERT_TRUE(path);
     const auto info = run("pdfinfo", {*path});
-    if (!info) GTEST_SKIP() << "poppler-utils are not installed";
+    ASSERT_TRUE(info) << "pdfinfo (poppler-utils, listed in scripts/packages.txt) must run";
     const ReportCardView card(cardSnapshot(), "Brightwell");
     EXPECT_TRUE(info->contains(QRegularExpression("Pages:\\s+1\n"))) << info->toStdString();
     const QString size = QString("Page size:\\s+%1 x %2 pts").arg(card.width()).arg(card.height());
