@@ -10,7 +10,7 @@ const QList<Scenario>& scenarios() {
         {"testBatteryReader", testBatteryReader},
         {"testPowerFlow", testPowerFlow},
         {"testSystemInfo", testSystemInfo},
-        {"testCoachAndHeatLog", {}},
+        {"testCoachAndHeatLog", testCoachAndHeatLog},
         {"testDevicesOverview", {}},
         {"testHealthForecast", testHealthForecast},
         {"testCapacityWarning", testCapacityWarning},

@@ -20,6 +20,7 @@ void testTimelineStore();
 // a reading fail with "no snapshot").
 void historyStoreChecks(const std::function<std::optional<BatterySnapshot>()>& readBattery);
 
+void testCoachAndHeatLog();
 void testHealthForecast();
 void testCapacityWarning();
 void testChargeHoldHint();
