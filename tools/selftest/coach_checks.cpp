@@ -5,6 +5,7 @@
 #include "battery/history_store.h"
 #include "battery/store_file.h"
 #include "platform/localization.h"
+#include "tools/selftest/health_histories.h"
 #include "tools/selftest/scenarios.h"
 #include "tools/selftest/self_test.h"
 #include "tools/selftest/self_test_text.h"
@@ -24,19 +25,6 @@ constexpr qint64 kFixtureAdapterWatts = 96;
 constexpr qint64 kFixtureMinutesToFull = 60;
 constexpr double kHotC = 40.0;
 constexpr double kCoolC = 25.0;
-
-// The user's own health history, read where the store keeps it but strictly read only: no folder
-// is made, a damaged file is neither set aside nor replaced, and nothing is written.
-QList<HealthSample> userHistoryReadOnly() {
-    const QString path =
-        QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/Kestrin/history.json";
-    const StoreFile::ReadResult file = StoreFile::read(path);
-    if (file.status != StoreFile::ReadResult::Status::Read) return {};
-    QList<HealthSample> samples = HistoryStore::decode(file.bytes).value_or(QList<HealthSample>{});
-    std::stable_sort(samples.begin(), samples.end(),
-                     [](const HealthSample& a, const HealthSample& b) { return a.date < b.date; });
-    return samples;
-}
 
 BatterySnapshot chargerFixture() {
     BatterySnapshot snapshot = fixtureSnapshot();
@@ -90,6 +78,17 @@ void heatLogChecks() {
 }
 
 }  // namespace
+
+QList<HealthSample> userHistoryReadOnly() {
+    const QString path =
+        QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/Kestrin/history.json";
+    const StoreFile::ReadResult file = StoreFile::read(path);
+    if (file.status != StoreFile::ReadResult::Status::Read) return {};
+    QList<HealthSample> samples = HistoryStore::decode(file.bytes).value_or(QList<HealthSample>{});
+    std::stable_sort(samples.begin(), samples.end(),
+                     [](const HealthSample& a, const HealthSample& b) { return a.date < b.date; });
+    return samples;
+}
 
 // The insights of the Insights tab on this machine's reading and the user's own history, the
 // charger card on a made-up 96 W adapter, and one hot episode through a scratch heat log.
