@@ -1,5 +1,6 @@
 #include "app/menu_bar_label.h"
 
+#include "alerts/alert_settings.h"
 #include "app/interface_font.h"
 #include "app/symbols.h"
 #include "app/system_colors.h"
@@ -15,18 +16,12 @@ namespace {
 
 constexpr double kWarmFromC = 40.0;
 constexpr qint64 kNoSnapshotDotPercent = -1;
-constexpr double kDefaultHeatThresholdC = 45.0;
 
 const QString kSeparator = QString::fromUtf8(" · ");
 const QString kDash = QString::fromUtf8("—");
 
 // The user's heat alert threshold, read afresh for every smart label.
-// Seam: this belongs to the alert settings (AlertSettings::readHeatThresholdC); it reads the same
-// key by the same rule until that lands, and is the one place to switch over.
-double heatAlertThresholdC() {
-    const auto stored = Defaults::standard().integer("alertHeatThresholdC");
-    return stored ? static_cast<double>(*stored) : kDefaultHeatThresholdC;
-}
+double heatAlertThresholdC() { return AlertSettings::readHeatThresholdC(); }
 
 QString percentText(const BatterySnapshot& snapshot) {
     return QString::number(snapshot.percent) + "%";
