@@ -2,6 +2,7 @@
 
 #include "battery/fake_backends.h"
 #include "battery/smc_service.h"
+#include "platform/sim/sim_backends.h"
 
 #include <gtest/gtest.h>
 
@@ -116,6 +117,15 @@ TEST(SMCPowerReader, ReadsThroughItsOwnConnectionAndCountsRefusals) {
     EXPECT_FALSE(without.read({}));
     EXPECT_EQ(without.conn(), 0u);
     EXPECT_EQ(without.failures(), 1);
+}
+
+TEST(SMCPowerReader, TheSimulatedLaptopsControllerAgreesWithItsGauge) {
+    const auto client = SimBackends::smcClient(QString(KESTRIN_FIXTURES) + "/platform/macbook");
+    SMCPowerReader reader(*client);
+    const auto reading = reader.read({false, false, 11.843});
+    ASSERT_TRUE(reading);
+    EXPECT_NEAR(reading->watts, -14.685, 0.001);
+    EXPECT_NEAR(reading->volts, 11.843, 1e-9);
 }
 
 }  // namespace
