@@ -88,7 +88,9 @@ BatteryMonitor::BatteryMonitor(Dependencies dependencies, QObject* parent)
       events_(std::move(dependencies.events)),
       appleHealth_(dependencies.appleHealth),
       switches_(dependencies.switches),
-      recorders_(std::move(dependencies.recorders)),
+      store_(dependencies.store ? std::move(dependencies.store) : std::make_unique<HistoryStore>()),
+      heatLog_(dependencies.heatLog ? std::move(dependencies.heatLog) : std::make_unique<HeatEventLog>()),
+      timeline_(dependencies.timeline ? std::move(dependencies.timeline) : std::make_unique<TimelineStore>()),
       livePanel_(std::make_unique<LiveValue>(&LiveValue::panelChanged)),
       liveMenu_(std::make_unique<LiveValue>(&LiveValue::menuChanged)),
       qaCycle_(kQaCycleStart),
@@ -165,13 +167,13 @@ void BatteryMonitor::logChanges(const BatterySnapshot& previous, const BatterySn
 
 void BatteryMonitor::record(const BatterySnapshot& snapshot, const std::optional<LiveReading>& live,
                             Date now) {
-    if (recorders_.history) recorders_.history(snapshot);
-    if (recorders_.heat) recorders_.heat(snapshot);
-    if (!hasBattery_ || !recorders_.timeline) return;
+    store_->record(snapshot);
+    heatLog_->ingest(snapshot);
+    if (!hasBattery_) return;
     // The timeline keeps the watts the live values saw.
     BatterySnapshot timed = snapshot;
     timed.livePowerW = live ? std::optional<double>(live->watts) : std::nullopt;
-    recorders_.timeline(timed, now);
+    timeline_->record(timed, now);
 }
 
 void BatteryMonitor::freeze(const BatterySnapshot& snapshot) {

@@ -1,8 +1,11 @@
 #pragma once
 
 #include "battery/battery_snapshot.h"
+#include "battery/heat_event_log.h"
+#include "battery/history_store.h"
 #include "battery/live_value.h"
 #include "battery/smc_power_reader.h"
+#include "battery/timeline_store.h"
 #include "platform/date.h"
 #include "platform/power_events.h"
 #include "platform/scheduler.h"
@@ -25,7 +28,8 @@ class Uptime;
 Q_DECLARE_LOGGING_CATEGORY(lcMenuBar)
 
 // The live model of the machine's internal battery: reads it, publishes the reading only when it
-// changed, feeds the records and the two live power values from every reading, and decides when to
+// changed, feeds its records (health history, heat log, charge timeline) and the two live power
+// values from every reading, and decides when to
 // read: every 30 s while nothing shows the battery closely, every 3 s while the panel is open,
 // every 1 s for 15 s after the charger is plugged in or out, and at once when the system signals a
 // power-source change or a wake. Everything happens on the main thread.
@@ -64,15 +68,6 @@ public:
         static const Switches& process();
     };
 
-    // Where every successful reading is recorded, in this order, whether or not it was published:
-    // the health history, the heat log and, with a battery only, the charge timeline (given the
-    // moment of the reading). An empty function records nothing.
-    struct Recorders {
-        std::function<void(const BatterySnapshot&)> history;
-        std::function<void(const BatterySnapshot&)> heat;
-        std::function<void(const BatterySnapshot&, Date)> timeline;
-    };
-
     // What a monitor is built on. `standard()` gives the program's; tests hand in fakes.
     struct Dependencies {
         Reader read;
@@ -83,7 +78,10 @@ public:
         AppleBatteryHealth* appleHealth = nullptr;  // none: the reader's own figure stays
         bool hasBattery = false;
         Switches switches;
-        Recorders recorders;
+        // The records it owns and feeds from every reading; any left out is built on its default file.
+        std::unique_ptr<HistoryStore> store;
+        std::unique_ptr<HeatEventLog> heatLog;
+        std::unique_ptr<TimelineStore> timeline;
 
         static Dependencies standard();
     };
@@ -96,6 +94,9 @@ public:
     // --- Published state ---
     // The last published reading; none until the first successful read.
     const std::optional<BatterySnapshot>& snapshot() const { return snapshot_; }
+    HistoryStore& store() { return *store_; }
+    HeatEventLog& heatLog() { return *heatLog_; }
+    TimelineStore& timeline() { return *timeline_; }
     LiveValue& livePanel() { return *livePanel_; }
     LiveValue& liveMenu() { return *liveMenu_; }
     // Whether the machine had a battery when the monitor was built; never looked at again.
@@ -185,9 +186,11 @@ private:
     std::unique_ptr<PowerEvents> events_;
     AppleBatteryHealth* appleHealth_;
     Switches switches_;
-    Recorders recorders_;
 
     std::optional<BatterySnapshot> snapshot_;
+    std::unique_ptr<HistoryStore> store_;
+    std::unique_ptr<HeatEventLog> heatLog_;
+    std::unique_ptr<TimelineStore> timeline_;
     std::unique_ptr<LiveValue> livePanel_;
     std::unique_ptr<LiveValue> liveMenu_;
     // Kept for the controller's live readings; the monitor itself never reads through it.

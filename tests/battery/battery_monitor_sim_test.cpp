@@ -86,6 +86,12 @@ TEST(BatteryMonitorOnTheSimulatedLaptop, PluggingInPublishesChargingAndReadsEver
     dependencies.read = [&laptop] { return laptop.read(); };
     dependencies.events = std::make_unique<SimPowerEvents>(folder.path());
     dependencies.hasBattery = laptop.hasBattery();
+    QTemporaryDir records;
+    NoRunningApps apps;
+    dependencies.store = std::make_unique<HistoryStore>(QDir(records.path()).filePath("history.json"));
+    dependencies.heatLog = std::make_unique<HeatEventLog>(QDir(records.path()).filePath("heatlog.json"));
+    dependencies.timeline = std::make_unique<TimelineStore>(QDir(records.path()).filePath("timeline.jsonl"),
+                                                            Clock::system(), apps);
     BatteryMonitor monitor(std::move(dependencies));
     ASSERT_TRUE(monitor.snapshot());
     EXPECT_FALSE(monitor.snapshot()->isPluggedIn);
@@ -114,6 +120,8 @@ TEST(BatteryMonitorOnTheSimulatedLaptop, PluggingInPublishesChargingAndReadsEver
     EXPECT_TRUE(waitFor([&] { return laptop.reads >= readsAtPlugIn + 3; }, 20000))
         << laptop.reads - readsAtPlugIn << " reads";
     EXPECT_EQ(monitor.timerIntervalSeconds(), BatteryMonitor::kBurstIntervalSeconds);
+    ASSERT_FALSE(monitor.timeline().samples().isEmpty());
+    EXPECT_TRUE(monitor.timeline().samples().last().charging) << "the plug change is recorded at once";
 }
 
 }  // namespace

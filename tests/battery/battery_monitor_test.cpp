@@ -1,6 +1,7 @@
 #include "battery/battery_monitor.h"
 
 #include "battery/monitor_test_support.h"
+#include "test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +12,10 @@ using Wake = PowerEvents::Wake;
 class BatteryMonitorTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        EnergyLog::overrideForTesting(true, [this](const QString& line) { energy.append(line.trimmed()); });
+        // The timeline writes its own lines through the same switch; only the cadence's count here.
+        EnergyLog::overrideForTesting(true, [this](const QString& line) {
+            if (!line.startsWith("[energy] timeline")) energy.append(line.trimmed());
+        });
     }
     void TearDown() override { EnergyLog::overrideForTesting(false, {}); }
 
@@ -40,36 +44,45 @@ TEST_F(BatteryMonitorTest, LaunchReadsPublishesAndStartsTheCadence) {
     EXPECT_EQ(h.readsDuring(29), 0);
 }
 
-TEST_F(BatteryMonitorTest, PublishesOnlyWhenMoreThanTheTimeChanged) {
+TEST_F(BatteryMonitorTest, PublishesOnlyWhenMoreThanTheTimeChangedAndRecordsEveryReading) {
     BatteryMonitor& monitor = h.build();
     int onRefresh = 0;
     monitor.onRefresh = [&] { ++onRefresh; };
     const Date launch = monitor.snapshot()->timestamp;
+    ASSERT_EQ(monitor.store().samples().size(), 1);
+    ASSERT_EQ(monitor.timeline().samples().size(), 1);
 
-    h.clock.advance(5);
+    // A day later the same reading again: not published, yet read, stamped and recorded.
+    h.clock.advance(86400);
     monitor.refresh("other");
     EXPECT_EQ(monitor.snapshot()->timestamp, launch)
         << "a reading that differs only in time is not published";
     EXPECT_EQ(monitor.lastReadAt(), h.clock.now());
     EXPECT_EQ(onRefresh, 1);
-    EXPECT_EQ(h.calls, (QStringList{"read", "history", "heat", "timeline"}));
+    EXPECT_EQ(h.calls, (QStringList{"read", "history", "timeline"}));
+    EXPECT_EQ(monitor.store().samples().size(), 2);
+    EXPECT_EQ(monitor.timeline().samples().last().t, h.clock.now());
 
     h.next->temperatureC = 31.5;
     h.calls.clear();
     monitor.refresh("other");
     EXPECT_EQ(monitor.snapshot()->timestamp, h.clock.now());
     EXPECT_EQ(monitor.snapshot()->temperatureC, 31.5);
-    EXPECT_EQ(h.calls, (QStringList{"read", "publish", "history", "heat", "timeline"}));
+    EXPECT_EQ(h.calls, (QStringList{"read", "publish"}));
 }
 
-TEST_F(BatteryMonitorTest, OnRefreshSeesThePreviousReadingAndTheLiveValuesFollowPublication) {
+TEST_F(BatteryMonitorTest, OnRefreshSeesThePreviousReadingAndTheRecordsComeLast) {
+    h.next->temperatureC = 45.0;  // opens a heat episode at launch
     BatteryMonitor& monitor = h.build();
+    ASSERT_TRUE(monitor.heatLog().openEvent());
     std::optional<qint64> seenPercent;
     monitor.onRefresh = [&] {
         h.calls << "onRefresh";
         seenPercent = monitor.snapshot()->percent;
     };
     h.next = testReading(61, true, true);
+    h.next->temperatureC = 38.0;  // closes it
+    h.next->cycleCount = 121;     // a new figure for the day's health sample
     monitor.refresh("other");
     EXPECT_EQ(seenPercent, 62);
     EXPECT_EQ(h.calls, (QStringList{"read", "onRefresh", "publish", "livePanel", "liveMenu", "history",
@@ -83,23 +96,27 @@ TEST_F(BatteryMonitorTest, TheTimelineGetsTheLiveWattsAndOnlyWithABattery) {
     h.next->livePowerW = 99.0;  // a reader never sets it; the live rule then takes it
     h.next->voltageV = 12.5;
     h.next->amperageA = -1.2;
-    h.build();
-    ASSERT_TRUE(h.timelineSnapshot);
-    EXPECT_EQ(h.timelineSnapshot->livePowerW, 99.0);
-    EXPECT_EQ(h.timelineMoment, h.clock.now());
+    BatteryMonitor& monitor = h.build();
+    ASSERT_EQ(monitor.timeline().samples().size(), 1);
+    EXPECT_EQ(monitor.timeline().samples().last().watts, 99.0);
+    EXPECT_EQ(monitor.timeline().samples().last().t, h.clock.now());
 
+    const auto wattsAfter = [&](double seconds) {
+        h.clock.advance(seconds);
+        monitor.refresh("other");
+        return monitor.timeline().samples().last().watts;
+    };
     h.next->livePowerW.reset();
-    h.monitor->refresh("other");
-    EXPECT_DOUBLE_EQ(*h.timelineSnapshot->livePowerW, -15.0);
+    EXPECT_EQ(wattsAfter(300), -15.0);
     h.next->voltageV.reset();
-    h.monitor->refresh("other");
-    EXPECT_FALSE(h.timelineSnapshot->livePowerW) << "no live reading, no watts";
+    EXPECT_EQ(wattsAfter(300), std::nullopt) << "no live reading, no watts";
 
     MonitorHarness desktop;
     desktop.build({}, false);
-    EXPECT_EQ(desktop.calls, QStringList{});
+    desktop.clock.advance(86400);
     desktop.monitor->refresh("other");
-    EXPECT_EQ(desktop.calls, (QStringList{"read", "history", "heat"})) << "no timeline without a battery";
+    EXPECT_EQ(desktop.monitor->store().samples().size(), 2);
+    EXPECT_TRUE(desktop.monitor->timeline().samples().isEmpty()) << "no timeline without a battery";
 }
 
 TEST_F(BatteryMonitorTest, AFailedReadLogsOncePerStreakAndKeepsEverything) {
@@ -119,7 +136,11 @@ TEST_F(BatteryMonitorTest, AFailedReadLogsOncePerStreakAndKeepsEverything) {
     EXPECT_EQ(monitor.lastReadAt(), readAt);
     EXPECT_EQ(monitor.livePanel().reading(), panel);
     EXPECT_EQ(onRefresh, 0);
-    EXPECT_EQ(h.calls, (QStringList{"read", "read"})) << "nothing is recorded";
+    h.clock.advance(86400);
+    monitor.refresh("timer");
+    EXPECT_EQ(h.calls, (QStringList{"read", "read", "read"})) << "nothing is recorded";
+    EXPECT_EQ(monitor.store().samples().size(), 1);
+    EXPECT_EQ(monitor.timeline().samples().size(), 1);
 
     h.next = testReading(62);
     monitor.refresh("timer");

@@ -4,10 +4,14 @@
 #include "battery/energy_log.h"
 #include "platform/clock.h"
 #include "platform/manual_scheduler.h"
+#include "platform/running_apps.h"
 #include "platform/uptime.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QStringList>
+#include <QTemporaryDir>
+#include <QTimeZone>
 
 #include <memory>
 #include <optional>
@@ -61,6 +65,12 @@ private:
     QtMessageHandler previous_ = nullptr;
 };
 
+// No applications, so the timeline's samples carry none.
+class NoRunningApps final : public RunningApps {
+public:
+    QList<RunningApp> sample(std::optional<double>) override { return {}; }
+};
+
 // A battery reading with a live power of 12 V × -1 A.
 inline BatterySnapshot testReading(qint64 percent, bool pluggedIn = false, bool charging = false) {
     BatterySnapshot snapshot;
@@ -82,7 +92,8 @@ inline void processQueuedEvents() {
     QCoreApplication::processEvents();
 }
 
-// A monitor on a fake clock, a manual scheduler, a scripted reader and fake power events.
+// A monitor on a fake clock, a manual scheduler, a scripted reader, fake power events and records in
+// a scratch folder.
 class MonitorHarness {
 public:
     static constexpr double kStartUptime = 5000;
@@ -93,10 +104,10 @@ public:
     // What the next read gives (stamped with the clock's time); none fails the read.
     std::optional<BatterySnapshot> next = testReading(62);
     int reads = 0;
-    // The order in which a reading's work happened.
+    // The order in which a reading's work happened, as far as it shows.
     QStringList calls;
-    std::optional<BatterySnapshot> timelineSnapshot;
-    std::optional<Date> timelineMoment;
+    QTemporaryDir folder;
+    NoRunningApps apps;
     FakePowerEvents* events = nullptr;
     std::unique_ptr<BatteryMonitor> monitor;
 
@@ -119,14 +130,18 @@ public:
         dependencies.events = std::move(powerEvents);
         dependencies.hasBattery = hasBattery;
         dependencies.switches = switches;
-        dependencies.recorders.history = [this](const BatterySnapshot&) { calls << "history"; };
-        dependencies.recorders.heat = [this](const BatterySnapshot&) { calls << "heat"; };
-        dependencies.recorders.timeline = [this](const BatterySnapshot& snapshot, Date moment) {
-            calls << "timeline";
-            timelineSnapshot = snapshot;
-            timelineMoment = moment;
-        };
+        const QDir records(folder.path());
+        dependencies.store =
+            std::make_unique<HistoryStore>(records.filePath("history.json"), QTimeZone::utc(), clock);
+        dependencies.heatLog = std::make_unique<HeatEventLog>(
+            records.filePath("heatlog.json"), [] { return std::optional<QString>(); }, clock);
+        dependencies.timeline =
+            std::make_unique<TimelineStore>(records.filePath("timeline.jsonl"), clock, apps);
         monitor = std::make_unique<BatteryMonitor>(std::move(dependencies));
+        QObject::connect(&monitor->store(), &HistoryStore::samplesChanged, [this] { calls << "history"; });
+        QObject::connect(&monitor->heatLog(), &HeatEventLog::eventsChanged, [this] { calls << "heat"; });
+        QObject::connect(&monitor->timeline(), &TimelineStore::samplesChanged,
+                         [this] { calls << "timeline"; });
         QObject::connect(monitor.get(), &BatteryMonitor::snapshotChanged, [this] { calls << "publish"; });
         QObject::connect(&monitor->livePanel(), &LiveValue::readingChanged, [this] { calls << "livePanel"; });
         QObject::connect(&monitor->liveMenu(), &LiveValue::readingChanged, [this] { calls << "liveMenu"; });
