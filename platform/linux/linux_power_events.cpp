@@ -1,7 +1,6 @@
 #include "platform/linux/linux_power_events.h"
 
 #include "platform/linux/system_bus.h"
-#include "platform/linux/uevent_socket.h"
 
 #include <QDBusObjectPath>
 #include <QDBusServiceWatcher>
@@ -76,7 +75,7 @@ QStringList LinuxPowerEvents::startNotifications() {
                 [this] { upowerRunning_ = true; });
         connect(upowerWatcher_.get(), &QDBusServiceWatcher::serviceUnregistered, this,
                 [this] { upowerRunning_ = false; });
-        upowerRunning_ = isUPowerRunning();
+        upowerRunning_ = askIsUPowerRunning();
     }
     return {kUeventNotification};
 }
@@ -110,7 +109,7 @@ QList<PowerEvents::Wake> LinuxPowerEvents::startWakeSignals() {
     return wakes;
 }
 
-bool LinuxPowerEvents::isUPowerRunning() const {
+bool LinuxPowerEvents::askIsUPowerRunning() const {
     const auto reply = SystemBus::call(
         QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
         QStringLiteral("org.freedesktop.DBus"), QStringLiteral("NameHasOwner"), {kUPowerService});

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/linux/uevent_socket.h"
 #include "platform/power_events.h"
 
 #include <QDBusConnection>
@@ -8,7 +9,6 @@
 #include <memory>
 
 class QDBusServiceWatcher;
-class UeventSocket;
 
 // Power events on Linux:
 // - the power-source change: UPower's property changes on the system bus, of the daemon
@@ -32,6 +32,9 @@ public:
     QStringList startNotifications() override;
     QList<Wake> startWakeSignals() override;
 
+    // Whether kernel uevents are passed on now (only while no UPower runs).
+    bool passesUevents() const { return uevents_ && uevents_->isOpen() && !upowerRunning_; }
+
     // Whether a UPower property change concerns the power-source list.
     static bool concernsPowerSource(const QString& interface, const QVariantMap& changed,
                                     const QStringList& invalidated);
@@ -47,7 +50,7 @@ private Q_SLOTS:
 private:
     void reportPowerSourceChange();
     void reportUevent();
-    bool isUPowerRunning() const;
+    bool askIsUPowerRunning() const;
 
     QDBusConnection systemBus_;
     QDBusConnection sessionBus_;

@@ -3,6 +3,8 @@
 #include "battery/monitor_test_support.h"
 #include "test_support.h"
 
+#include <QDeadlineTimer>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -117,6 +119,40 @@ TEST_F(BatteryMonitorTest, TheTimelineGetsTheLiveWattsAndOnlyWithABattery) {
     desktop.monitor->refresh("other");
     EXPECT_EQ(desktop.monitor->store().samples().size(), 2);
     EXPECT_TRUE(desktop.monitor->timeline().samples().isEmpty()) << "no timeline without a battery";
+}
+
+TEST_F(BatteryMonitorTest, TheSystemsCapacityFigureReplacesTheReadersAndAnUpdateReadsAgain) {
+    Defaults defaults = Defaults::suite("test.monitor.applehealth");
+    defaults.setInteger(AppleBatteryHealth::kPercentKey, 91);
+    defaults.setDate(AppleBatteryHealth::kReadAtKey, h.clock.now());
+    int profilerRuns = 0;
+    AppleBatteryHealth health(defaults, h.clock, [&profilerRuns] {
+        ++profilerRuns;
+        return std::optional<QByteArray>(R"({"SPPowerDataType": [{"sppower_battery_health_info":
+            {"sppower_battery_health_maximum_capacity": "88%"}}]})");
+    });
+    h.next->appleMaximumCapacityPercent = 77;
+    h.appleHealth = &health;
+    BatteryMonitor& monitor = h.build();
+    EXPECT_EQ(monitor.snapshot()->appleMaximumCapacityPercent, 91);
+    EXPECT_EQ(profilerRuns, 0) << "not due";
+
+    h.clock.advance(AppleBatteryHealth::kRefreshIntervalSeconds);
+    monitor.refresh("timer");
+    EXPECT_TRUE(health.inFlight());
+    const QDeadlineTimer deadline(10000);
+    while (monitor.snapshot()->appleMaximumCapacityPercent != 88 && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_EQ(monitor.snapshot()->appleMaximumCapacityPercent, 88) << "the update read the battery again";
+    EXPECT_EQ(h.reads, 3);
+
+    MonitorHarness desktop;
+    desktop.next->appleMaximumCapacityPercent = 77;
+    desktop.appleHealth = &health;
+    desktop.build({}, false);
+    EXPECT_EQ(desktop.monitor->snapshot()->appleMaximumCapacityPercent, 77)
+        << "not consulted without a battery";
+    defaults.removePersistentDomain();
 }
 
 TEST_F(BatteryMonitorTest, AFailedReadLogsOncePerStreakAndKeepsEverything) {

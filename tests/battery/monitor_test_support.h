@@ -1,5 +1,6 @@
 #pragma once
 
+#include "battery/apple_battery_health.h"
 #include "battery/battery_monitor.h"
 #include "battery/energy_log.h"
 #include "platform/clock.h"
@@ -109,6 +110,7 @@ public:
     QTemporaryDir folder;
     NoRunningApps apps;
     FakePowerEvents* events = nullptr;
+    AppleBatteryHealth* appleHealth = nullptr;  // set before build() to consult one
     std::unique_ptr<BatteryMonitor> monitor;
 
     BatteryMonitor& build(
@@ -130,6 +132,7 @@ public:
         dependencies.events = std::move(powerEvents);
         dependencies.hasBattery = hasBattery;
         dependencies.switches = switches;
+        dependencies.appleHealth = appleHealth;
         const QDir records(folder.path());
         dependencies.store =
             std::make_unique<HistoryStore>(records.filePath("history.json"), QTimeZone::utc(), clock);

@@ -112,6 +112,16 @@ TEST_F(PrivateBus, AUPowerPropertyChangeBecomesARefresh) {
     QDBusConnection::disconnectFromBus("kestrin-stranger");
 }
 
+TEST_F(PrivateBus, KernelUeventsArePassedOnOnlyWhileNoUPowerRuns) {
+    LinuxPowerEvents events;
+    if (events.startNotifications().isEmpty()) GTEST_SKIP() << "no netlink uevent socket here";
+    EXPECT_TRUE(events.passesUevents());
+    ASSERT_TRUE(daemons().publishUPower());
+    EXPECT_TRUE(waitFor([&] { return !events.passesUevents(); }));
+    daemons().unpublish();
+    EXPECT_TRUE(waitFor([&] { return events.passesUevents(); }));
+}
+
 TEST_F(PrivateBus, ALidCloseReachesTheClamshellMonitor) {
     FakeDaemons& fake = daemons();
     fake.upower.lidIsPresent = true;
