@@ -68,9 +68,10 @@ public:
         static const Switches& process();
     };
 
-    // What a monitor is built on. `standard()` gives the program's; tests hand in fakes.
+    // What a monitor is built on. `standard()` gives the program's; tests hand in fakes. A clock,
+    // awake clock or scheduler left empty is the system's.
     struct Dependencies {
-        Reader read;
+        Reader read;  // empty: every read fails
         const Clock* clock = nullptr;
         const Uptime* uptime = nullptr;  // awake time, for the late-tick rule
         Scheduler* scheduler = nullptr;
