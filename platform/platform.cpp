@@ -1,10 +1,14 @@
 #include "platform/platform.h"
 
 #include "platform/linux/linux_backends.h"
+#include "platform/linux/linux_lid.h"
+#include "platform/linux/linux_power_events.h"
 #include "platform/linux/linux_running_apps.h"
 #include "platform/linux/linux_system_facts.h"
 #include "platform/linux/linux_top_process.h"
 #include "platform/sim/sim_backends.h"
+#include "platform/sim/sim_lid.h"
+#include "platform/sim/sim_power_events.h"
 #include "platform/sim/sim_running_apps.h"
 #include "platform/sim/sim_system_commands.h"
 #include "platform/sim/sim_system_facts.h"
@@ -98,5 +102,15 @@ KESTRIN_BACKEND(TopProcess, topProcess, std::unique_ptr<TopProcess>(new LinuxTop
                 std::unique_ptr<TopProcess>(new SimTopProcess(simFolder())))
 
 #undef KESTRIN_BACKEND
+
+std::unique_ptr<PowerEvents> makePowerEvents() {
+    if (backend() == Backend::Sim) return std::make_unique<SimPowerEvents>(simFolder());
+    return std::make_unique<LinuxPowerEvents>();
+}
+
+std::unique_ptr<Lid> makeLid() {
+    if (backend() == Backend::Sim) return std::make_unique<SimLid>(simFolder());
+    return std::make_unique<LinuxLid>();
+}
 
 }  // namespace Platform

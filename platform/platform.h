@@ -2,8 +2,12 @@
 
 #include <QString>
 
+#include <memory>
+
 class BatteryRegistry;
+class Lid;
 class LowPowerMode;
+class PowerEvents;
 class PortRegistry;
 class PowerSources;
 class RunningApps;
@@ -34,5 +38,8 @@ SmcClient& smcClient();
 PortRegistry& portRegistry();
 RunningApps& runningApps();
 TopProcess& topProcess();
+// Event sources are made per owner (each subscribes on its own), on the main thread.
+std::unique_ptr<PowerEvents> makePowerEvents();
+std::unique_ptr<Lid> makeLid();
 
 }  // namespace Platform

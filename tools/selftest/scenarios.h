@@ -28,4 +28,7 @@ void testChargeHoldHint();
 void testMenuBarMetrics();
 void testInsideGauge();
 
+void testSMCConnection();
+void testLivePower();
+
 }  // namespace SelfTest

@@ -1,13 +1,14 @@
 #pragma once
 
 #include <QDBusConnection>
+#include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QList>
 #include <QObject>
 #include <QString>
 #include <QThread>
 
-// Stand-ins for UPower and power-profiles-daemon, published on the private bus that the tests'
+// Stand-ins for UPower, power-profiles-daemon and logind, published on the private bus that the tests'
 // system bus points at. They answer from their own thread, since the backends under test block
 // the test's thread while they wait for the reply. Set their fields between calls only.
 
@@ -42,9 +43,13 @@ class FakeUPower : public QObject {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.UPower")
     Q_PROPERTY(bool OnBattery MEMBER isOnBattery)
+    Q_PROPERTY(bool LidIsClosed MEMBER lidIsClosed)
+    Q_PROPERTY(bool LidIsPresent MEMBER lidIsPresent)
 
 public:
     bool isOnBattery = false;
+    bool lidIsClosed = false;
+    bool lidIsPresent = false;
     QList<QDBusObjectPath> devices;
 
 public Q_SLOTS:
@@ -58,6 +63,20 @@ class FakePowerProfiles : public QObject {
 
 public:
     QString activeProfile = QStringLiteral("balanced");
+};
+
+// logind's manager: the lid flag and the caller's session. Its signals are sent with emitSignal.
+class FakeLogind : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.login1.Manager")
+    Q_PROPERTY(bool LidClosed MEMBER lidClosed)
+
+public:
+    static inline const QString kSessionPath = QStringLiteral("/org/freedesktop/login1/session/_32");
+    bool lidClosed = false;
+
+public Q_SLOTS:
+    QDBusObjectPath GetSession(const QString&) const { return QDBusObjectPath(kSessionPath); }
 };
 
 class FakeDaemons {
@@ -92,6 +111,23 @@ public:
                bus_.registerService("org.freedesktop.UPower");
     }
 
+    bool publishLogind() {
+        return bus_.registerObject("/org/freedesktop/login1", &logind,
+                                   QDBusConnection::ExportAllProperties | QDBusConnection::ExportAllSlots) &&
+               bus_.registerService("org.freedesktop.login1");
+    }
+
+    // Takes a well-known name (a screen saver's) so that signals sent from here come from its owner.
+    bool ownName(const QString& name) { return bus_.registerService(name); }
+
+    // Sends a signal from the daemons' connection, the owner of their names.
+    bool emitSignal(const QString& path, const QString& interface, const QString& name,
+                    const QVariantList& arguments) {
+        QDBusMessage message = QDBusMessage::createSignal(path, interface, name);
+        message.setArguments(arguments);
+        return bus_.send(message);
+    }
+
     bool publishPowerProfiles() {
         return bus_.registerObject("/net/hadess/PowerProfiles", &powerProfiles,
                                    QDBusConnection::ExportAllProperties) &&
@@ -101,7 +137,9 @@ public:
     void unpublish() {
         bus_.unregisterService("org.freedesktop.UPower");
         bus_.unregisterService("net.hadess.PowerProfiles");
-        for (const char* path : {"/org/freedesktop/UPower", "/net/hadess/PowerProfiles"})
+        bus_.unregisterService("org.freedesktop.login1");
+        for (const char* path :
+             {"/org/freedesktop/UPower", "/net/hadess/PowerProfiles", "/org/freedesktop/login1"})
             bus_.unregisterObject(path, QDBusConnection::UnregisterTree);
     }
 
@@ -110,9 +148,10 @@ public:
     FakeUPowerDevice battery;
     FakeUPowerDevice mouse;
     FakePowerProfiles powerProfiles;
+    FakeLogind logind;
 
 private:
-    QList<QObject*> objects() { return {&upower, &display, &battery, &mouse, &powerProfiles}; }
+    QList<QObject*> objects() { return {&upower, &display, &battery, &mouse, &powerProfiles, &logind}; }
 
     QThread thread_;
     QDBusConnection bus_;

@@ -1,0 +1,169 @@
+#include "platform/linux/linux_power_events.h"
+
+#include "platform/linux/system_bus.h"
+
+#include <QDBusObjectPath>
+#include <QDBusServiceWatcher>
+#include <QSet>
+
+namespace {
+
+const QString kPropertiesInterface = QStringLiteral("org.freedesktop.DBus.Properties");
+const QString kPropertiesChanged = QStringLiteral("PropertiesChanged");
+const QString kUPowerService = QStringLiteral("org.freedesktop.UPower");
+const QString kUPowerInterface = QStringLiteral("org.freedesktop.UPower");
+const QString kUPowerDeviceInterface = QStringLiteral("org.freedesktop.UPower.Device");
+const QString kLogindService = QStringLiteral("org.freedesktop.login1");
+const QString kLogindPath = QStringLiteral("/org/freedesktop/login1");
+const QString kLogindManager = QStringLiteral("org.freedesktop.login1.Manager");
+const QString kLogindSession = QStringLiteral("org.freedesktop.login1.Session");
+// The screen savers' names and interfaces: the freedesktop one (KDE, Xfce and others) and GNOME's.
+const QString kScreenSavers[] = {QStringLiteral("org.freedesktop.ScreenSaver"),
+                                 QStringLiteral("org.gnome.ScreenSaver")};
+
+// The properties that change what the power-source list says. The time estimates are left out:
+// UPower revises them with every poll, and the battery timer picks them up anyway.
+const QSet<QString> kDaemonProperties = {QStringLiteral("OnBattery")};
+const QSet<QString> kDeviceProperties = {QStringLiteral("Percentage"), QStringLiteral("State"),
+                                         QStringLiteral("IsPresent"), QStringLiteral("Online"),
+                                         QStringLiteral("PowerSupply")};
+
+bool mentionsAny(const QVariantMap& changed, const QStringList& invalidated, const QSet<QString>& names) {
+    for (auto it = changed.keyBegin(); it != changed.keyEnd(); ++it) {
+        if (names.contains(*it)) return true;
+    }
+    for (const QString& name : invalidated) {
+        if (names.contains(name)) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+LinuxPowerEvents::LinuxPowerEvents(QObject* parent)
+    : PowerEvents(parent),
+      systemBus_(QDBusConnection::systemBus()),
+      sessionBus_(QDBusConnection::sessionBus()) {}
+
+LinuxPowerEvents::~LinuxPowerEvents() = default;
+
+bool LinuxPowerEvents::concernsPowerSource(const QString& interface, const QVariantMap& changed,
+                                           const QStringList& invalidated) {
+    if (interface == kUPowerInterface) return mentionsAny(changed, invalidated, kDaemonProperties);
+    if (interface == kUPowerDeviceInterface) return mentionsAny(changed, invalidated, kDeviceProperties);
+    return false;
+}
+
+bool LinuxPowerEvents::startPowerSource() {
+    if (!systemBus_.isConnected()) return false;
+    // An empty path takes the daemon and every device. A daemon that starts later is picked up:
+    // the match follows whoever owns the name.
+    return systemBus_.connect(kUPowerService, QString(), kPropertiesInterface, kPropertiesChanged, this,
+                              SLOT(onUPowerProperties(QString, QVariantMap, QStringList)));
+}
+
+QStringList LinuxPowerEvents::startNotifications() {
+    if (uevents_) return uevents_->isOpen() ? QStringList{kUeventNotification} : QStringList{};
+    uevents_ = std::make_unique<UeventSocket>("power_supply");
+    if (!uevents_->open()) return {};
+    connect(uevents_.get(), &UeventSocket::event, this, &LinuxPowerEvents::reportUevent);
+    if (systemBus_.isConnected()) {
+        upowerWatcher_ = std::make_unique<QDBusServiceWatcher>(
+            kUPowerService, systemBus_,
+            QDBusServiceWatcher::WatchForRegistration | QDBusServiceWatcher::WatchForUnregistration);
+        connect(upowerWatcher_.get(), &QDBusServiceWatcher::serviceRegistered, this,
+                [this] { upowerRunning_ = true; });
+        connect(upowerWatcher_.get(), &QDBusServiceWatcher::serviceUnregistered, this,
+                [this] { upowerRunning_ = false; });
+        upowerRunning_ = askIsUPowerRunning();
+    }
+    return {kUeventNotification};
+}
+
+QList<PowerEvents::Wake> LinuxPowerEvents::startWakeSignals() {
+    QList<Wake> wakes;
+    if (systemBus_.isConnected() &&
+        systemBus_.connect(kLogindService, kLogindPath, kLogindManager, QStringLiteral("PrepareForSleep"),
+                           this, SLOT(onPrepareForSleep(bool)))) {
+        wakes.append(Wake::systemResumed);
+    }
+    if (sessionBus_.isConnected()) {
+        bool connected = false;
+        for (const QString& screenSaver : kScreenSavers) {
+            connected |=
+                sessionBus_.connect(screenSaver, QString(), screenSaver, QStringLiteral("ActiveChanged"),
+                                    this, SLOT(onScreenSaverActiveChanged(bool)));
+        }
+        if (connected) wakes.append(Wake::screenWoke);
+    }
+    // "auto" is the caller's own session, or else the user's graphical one.
+    const auto session =
+        SystemBus::call(kLogindService, kLogindPath, kLogindManager, QStringLiteral("GetSession"), {"auto"});
+    if (session && !session->isEmpty() && session->first().canConvert<QDBusObjectPath>()) {
+        sessionPath_ = session->first().value<QDBusObjectPath>().path();
+        if (systemBus_.connect(kLogindService, sessionPath_, kPropertiesInterface, kPropertiesChanged, this,
+                               SLOT(onSessionProperties(QString, QVariantMap, QStringList)))) {
+            wakes.append(Wake::sessionActivated);
+        }
+    }
+    return wakes;
+}
+
+bool LinuxPowerEvents::askIsUPowerRunning() const {
+    const auto reply = SystemBus::call(
+        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("NameHasOwner"), {kUPowerService});
+    return reply && !reply->isEmpty() && reply->first().toBool();
+}
+
+void LinuxPowerEvents::onUPowerProperties(const QString& interface, const QVariantMap& changed,
+                                          const QStringList& invalidated) {
+    if (concernsPowerSource(interface, changed, invalidated)) reportPowerSourceChange();
+}
+
+void LinuxPowerEvents::reportPowerSourceChange() {
+    // A plug change touches the daemon and several devices at once: report it once, on a later turn.
+    if (powerSourcePending_) return;
+    powerSourcePending_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            powerSourcePending_ = false;
+            Q_EMIT powerSourceChanged();
+        },
+        Qt::QueuedConnection);
+}
+
+void LinuxPowerEvents::reportUevent() {
+    if (upowerRunning_ || ueventPending_) return;
+    ueventPending_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            ueventPending_ = false;
+            Q_EMIT notified(kUeventNotification);
+        },
+        Qt::QueuedConnection);
+}
+
+void LinuxPowerEvents::onPrepareForSleep(bool starting) {
+    if (!starting) Q_EMIT woke(Wake::systemResumed);
+}
+
+void LinuxPowerEvents::onScreenSaverActiveChanged(bool active) {
+    if (!active) Q_EMIT woke(Wake::screenWoke);
+}
+
+void LinuxPowerEvents::onSessionProperties(const QString& interface, const QVariantMap& changed,
+                                           const QStringList& invalidated) {
+    if (interface != kLogindSession) return;
+    std::optional<bool> active;
+    if (changed.contains(QStringLiteral("Active"))) {
+        active = changed.value(QStringLiteral("Active")).toBool();
+    } else if (invalidated.contains(QStringLiteral("Active"))) {
+        const auto value =
+            SystemBus::property(kLogindService, sessionPath_, kLogindSession, QStringLiteral("Active"));
+        if (value && value->typeId() == QMetaType::Bool) active = value->toBool();
+    }
+    if (active == true) Q_EMIT woke(Wake::sessionActivated);
+}
