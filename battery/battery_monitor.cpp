@@ -369,6 +369,11 @@ void BatteryMonitor::setLivePanel(bool on) {
     livePanelTick();
 }
 
+std::optional<double> BatteryMonitor::menuLiveIntervalSeconds() const {
+    if (!menuLiveTimer_) return std::nullopt;
+    return menuLiveTimer_->intervalSeconds();
+}
+
 void BatteryMonitor::setMenuLive(bool on) {
     const bool wanted = on && !switches_.noLivePower && hasBattery_;
     if (menuLiveTimer_) {

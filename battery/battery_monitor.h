@@ -120,6 +120,8 @@ public:
     bool sawLateTick() const { return napGuard_; }
     bool isLivePanelTimerRunning() const { return liveTimer_ != nullptr; }
     bool isMenuLiveTimerRunning() const { return menuLiveTimer_ != nullptr; }
+    // The menu bar's live tick period; none while that tick is off.
+    std::optional<double> menuLiveIntervalSeconds() const;
     qint64 qaCycle() const { return qaCycle_; }
 
     // Run after every successful read, before the reading is published (so `snapshot()` is still

@@ -5,12 +5,16 @@
 #include "app/menu_bar_label.h"
 #include "app/render_flags.h"
 #include "app/system_colors.h"
-#include "battery/battery_reader.h"
+#include "battery/battery_monitor.h"
+#include "battery/heat_event_log.h"
+#include "battery/history_store.h"
+#include "battery/timeline_store.h"
 #include "platform/defaults.h"
 #include "tools/render/render_frame.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cmath>
@@ -34,11 +38,20 @@ constexpr double kDarkStripWhite = 0.16;
 constexpr double kLightStripInkOpacity = 0.85;
 constexpr qint64 kRedGlyphAtOrBelowPercent = 20;
 
-// The reading the render draws. Seam: a new battery monitor's first reading once the monitor is
-// part of the build; until then the same reading straight from the reader. No battery or no
-// reading gives nothing, and the label draws its no-battery form.
+// The reading a freshly built monitor publishes: the reader's snapshot with the system's cached
+// capacity figure and the developer overrides applied. The render writes nothing but its picture,
+// so the monitor's records go to a scratch folder that is removed again. No battery or no reading
+// gives nothing, and the label draws its no-battery form.
 std::optional<BatterySnapshot> liveSnapshot() {
-    return BatteryReader::read();
+    QTemporaryDir scratch;
+    BatteryMonitor::Dependencies dependencies = BatteryMonitor::Dependencies::standard();
+    dependencies.events.reset();
+    dependencies.store = std::make_unique<HistoryStore>(scratch.filePath("history.json"));
+    dependencies.heatLog = std::make_unique<HeatEventLog>(scratch.filePath("heatlog.json"));
+    dependencies.timeline = std::make_unique<TimelineStore>(scratch.filePath("timeline.jsonl"));
+    BatteryMonitor monitor(std::move(dependencies));
+    monitor.stop();
+    return monitor.snapshot();
 }
 
 QImage blankImage(const QSizeF& points, double scale, const QColor& fill = Qt::transparent) {

@@ -32,7 +32,7 @@ const QList<Scenario>& scenarios() {
         {"testLivePower", testLivePower},
         {"testBreathingGlow", {}},
         {"testChargeAnimation", {}},
-        {"testMenuBarWatts", {}},
+        {"testMenuBarWatts", testMenuBarWatts},
         {"testChargeLimitWithoutHelper", {}},
         {"testHelperBundle", {}},
         {"testPopoverFittingSize", {}},

@@ -27,6 +27,7 @@ void testChargeHoldHint();
 
 void testMenuBarMetrics();
 void testInsideGauge();
+void testMenuBarWatts();
 
 void testSMCConnection();
 void testLivePower();
