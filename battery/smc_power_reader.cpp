@@ -11,18 +11,12 @@ namespace {
 
 constexpr double kMilliPerUnit = 1000.0;
 
-std::uint32_t wordAt(const SmcClient::Record& record, std::size_t offset) {
-    std::uint32_t word = 0;
-    std::memcpy(&word, record.data() + offset, sizeof word);
-    return word;
-}
-
 // The byte count an integer type needs; 0 for any other type.
 std::size_t integerSize(std::uint32_t dataType, bool isSigned) {
     const char* const names[][2] = {{"ui8 ", "si8 "}, {"ui16", "si16"}, {"ui32", "si32"}};
     const std::size_t sizes[] = {1, 2, 4};
     for (std::size_t i = 0; i < std::size(sizes); ++i) {
-        if (dataType == SMCService::fourCharCode(names[i][isSigned ? 1 : 0])) return sizes[i];
+        if (dataType == SmcRecord::fourCharCode(names[i][isSigned ? 1 : 0])) return sizes[i];
     }
     return 0;
 }
@@ -86,17 +80,17 @@ bool SMCPowerReader::isPlausible(double amperageA, double voltageV, const Contex
 }
 
 std::optional<QByteArray> SMCPowerReader::readKeyBytes(const char* key, std::uint32_t& dataType) {
-    const std::uint32_t code = SMCService::fourCharCode(key);
+    const std::uint32_t code = SmcRecord::fourCharCode(key);
     const auto info = client_.call(conn_, SmcClient::kStructSelector,
-                                   SMCService::makeRequest(code, SMCService::kReadKeyInfoCommand, 0));
-    if (!info || (*info)[SMCService::kResultOffset] != 0) return std::nullopt;
-    const std::uint32_t size = wordAt(*info, SMCService::kDataSizeOffset);
-    dataType = wordAt(*info, SMCService::kDataTypeOffset);
-    if (size < 1 || size > SMCService::kMaxDataSize) return std::nullopt;
+                                   SmcRecord::request(code, SmcRecord::kReadKeyInfoCommand, 0));
+    if (!info || (*info)[SmcRecord::kResultOffset] != 0) return std::nullopt;
+    const std::uint32_t size = SmcRecord::readWord(*info, SmcRecord::kDataSizeOffset);
+    dataType = SmcRecord::readWord(*info, SmcRecord::kDataTypeOffset);
+    if (size < 1 || size > SmcRecord::kMaxDataSize) return std::nullopt;
     const auto reply = client_.call(conn_, SmcClient::kStructSelector,
-                                    SMCService::makeRequest(code, SMCService::kReadBytesCommand, size));
-    if (!reply || (*reply)[SMCService::kResultOffset] != 0) return std::nullopt;
-    return QByteArray(reinterpret_cast<const char*>(reply->data() + SMCService::kDataOffset),
+                                    SmcRecord::request(code, SmcRecord::kReadBytesCommand, size));
+    if (!reply || (*reply)[SmcRecord::kResultOffset] != 0) return std::nullopt;
+    return QByteArray(reinterpret_cast<const char*>(reply->data() + SmcRecord::kDataOffset),
                       static_cast<qsizetype>(size));
 }
 

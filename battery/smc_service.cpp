@@ -14,16 +14,6 @@ constexpr double kLowestBatteryTemperatureC = 0.0;
 constexpr double kHighestBatteryTemperatureC = 80.0;
 const char* const kBatteryTemperatureKeys[] = {"TB0T", "TB1T", "TB2T"};
 
-std::uint32_t readUInt32(const SmcClient::Record& record, std::size_t offset) {
-    std::uint32_t value = 0;
-    std::memcpy(&value, record.data() + offset, sizeof value);
-    return value;
-}
-
-void writeUInt32(SmcClient::Record& record, std::size_t offset, std::uint32_t value) {
-    std::memcpy(record.data() + offset, &value, sizeof value);
-}
-
 }  // namespace
 
 SMCService::SMCService() : SMCService(Platform::smcClient()) {}
@@ -45,28 +35,14 @@ std::optional<double> SMCService::readKey(const QString& key) const {
     return readKey(client_, key, connection_);
 }
 
-std::uint32_t SMCService::fourCharCode(const QString& text) {
-    std::uint32_t code = 0;
-    for (const char byte : text.toUtf8()) code = code * 256 + static_cast<std::uint8_t>(byte);
-    return code;
-}
-
-SmcClient::Record SMCService::makeRequest(std::uint32_t key, std::uint8_t command, std::uint32_t dataSize) {
-    SmcClient::Record record{};
-    writeUInt32(record, kKeyOffset, key);
-    writeUInt32(record, kDataSizeOffset, dataSize);
-    record[kCommandOffset] = command;
-    return record;
-}
-
 std::optional<double> SMCService::decode(std::uint32_t dataType, const QByteArray& bytes) {
-    if (dataType == fourCharCode("flt ")) {
+    if (dataType == SmcRecord::fourCharCode("flt ")) {
         float value = 0;
         if (static_cast<std::size_t>(bytes.size()) < sizeof value) return std::nullopt;
         std::memcpy(&value, bytes.constData(), sizeof value);
         return static_cast<double>(value);
     }
-    if (dataType == fourCharCode("ioft")) {
+    if (dataType == SmcRecord::fourCharCode("ioft")) {
         std::uint64_t value = 0;
         if (static_cast<std::size_t>(bytes.size()) < sizeof value) return std::nullopt;
         std::memcpy(&value, bytes.constData(), sizeof value);
@@ -76,18 +52,18 @@ std::optional<double> SMCService::decode(std::uint32_t dataType, const QByteArra
 }
 
 std::optional<double> SMCService::readKey(SmcClient& client, const QString& key, std::uint32_t connection) {
-    const std::uint32_t code = fourCharCode(key);
-    const auto info =
-        client.call(connection, SmcClient::kStructSelector, makeRequest(code, kReadKeyInfoCommand, 0));
-    if (!info || (*info)[kResultOffset] != 0) return std::nullopt;
-    const std::uint32_t dataSize = readUInt32(*info, kDataSizeOffset);
-    const std::uint32_t dataType = readUInt32(*info, kDataTypeOffset);
-    if (dataSize < 1 || dataSize > kMaxDataSize) return std::nullopt;
+    const std::uint32_t code = SmcRecord::fourCharCode(key);
+    const auto info = client.call(connection, SmcClient::kStructSelector,
+                                  SmcRecord::request(code, SmcRecord::kReadKeyInfoCommand, 0));
+    if (!info || (*info)[SmcRecord::kResultOffset] != 0) return std::nullopt;
+    const std::uint32_t dataSize = SmcRecord::readWord(*info, SmcRecord::kDataSizeOffset);
+    const std::uint32_t dataType = SmcRecord::readWord(*info, SmcRecord::kDataTypeOffset);
+    if (dataSize < 1 || dataSize > SmcRecord::kMaxDataSize) return std::nullopt;
 
-    const auto reply =
-        client.call(connection, SmcClient::kStructSelector, makeRequest(code, kReadBytesCommand, dataSize));
-    if (!reply || (*reply)[kResultOffset] != 0) return std::nullopt;
-    const QByteArray bytes(reinterpret_cast<const char*>(reply->data() + kDataOffset),
+    const auto reply = client.call(connection, SmcClient::kStructSelector,
+                                   SmcRecord::request(code, SmcRecord::kReadBytesCommand, dataSize));
+    if (!reply || (*reply)[SmcRecord::kResultOffset] != 0) return std::nullopt;
+    const QByteArray bytes(reinterpret_cast<const char*>(reply->data() + SmcRecord::kDataOffset),
                            static_cast<qsizetype>(dataSize));
     return decode(dataType, bytes);
 }

@@ -12,17 +12,6 @@
 // gauge reports none; readBatteryTemperature opens and closes its own connection.
 class SMCService {
 public:
-    // The 80-byte key-data record exchanged with the controller (integers in host byte order).
-    static constexpr std::size_t kKeyOffset = 0;
-    static constexpr std::size_t kDataSizeOffset = 28;
-    static constexpr std::size_t kDataTypeOffset = 32;
-    static constexpr std::size_t kResultOffset = 40;
-    static constexpr std::size_t kCommandOffset = 42;
-    static constexpr std::size_t kDataOffset = 48;
-    static constexpr std::uint32_t kMaxDataSize = 32;
-    static constexpr std::uint8_t kReadKeyInfoCommand = 9;
-    static constexpr std::uint8_t kReadBytesCommand = 5;
-
     // Opens a connection on the platform's controller, or on `client`.
     SMCService();
     explicit SMCService(SmcClient& client);
@@ -45,13 +34,8 @@ public:
     static std::optional<double> readBatteryTemperature();
     static std::optional<double> readBatteryTemperature(SmcClient& client);
 
-    // Packs a key or type text's bytes into 32 bits, first byte highest ("TB0T" = 0x54423054).
-    static std::uint32_t fourCharCode(const QString& text);
     // The decoding of a key's bytes by its data type.
     static std::optional<double> decode(std::uint32_t dataType, const QByteArray& bytes);
-
-    // A zeroed request for `key` with `command` and `dataSize`.
-    static SmcClient::Record makeRequest(std::uint32_t key, std::uint8_t command, std::uint32_t dataSize);
 
 private:
     SmcClient& client_;

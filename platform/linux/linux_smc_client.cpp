@@ -15,22 +15,11 @@ constexpr std::uint32_t kFloatSizeBytes = sizeof(float);
 constexpr float kMillidegreesPerDegree = 1000.0F;
 
 // Non-zero result codes for a key the driver does not list and a request that cannot be served.
-constexpr std::uint8_t kResultKeyNotFound = 0x84;
 constexpr std::uint8_t kResultBadArgument = 0x89;
-
-std::uint32_t wordAt(const SmcClient::Record& record, std::size_t offset) {
-    std::uint32_t word = 0;
-    std::memcpy(&word, record.data() + offset, sizeof word);
-    return word;
-}
-
-void putWord(SmcClient::Record& record, std::size_t offset, std::uint32_t word) {
-    std::memcpy(record.data() + offset, &word, sizeof word);
-}
 
 SmcClient::Record failure(std::uint8_t result) {
     SmcClient::Record reply{};
-    reply[LinuxSmcClient::kResultOffset] = result;
+    reply[SmcRecord::kResultOffset] = result;
     return reply;
 }
 
@@ -38,12 +27,6 @@ SmcClient::Record failure(std::uint8_t result) {
 
 LinuxSmcClient::LinuxSmcClient(QString sysfsRoot)
     : driverFolder_(std::move(sysfsRoot) + "/devices/platform/applesmc.768") {}
-
-std::uint32_t LinuxSmcClient::fourCharacterCode(const QByteArray& text) {
-    std::uint32_t code = 0;
-    for (const char byte : text) code = (code << 8) | static_cast<std::uint8_t>(byte);
-    return code;
-}
 
 std::optional<std::uint32_t> LinuxSmcClient::open() {
     if (!QFileInfo(driverFolder_).isDir()) return std::nullopt;
@@ -57,7 +40,7 @@ std::optional<float> LinuxSmcClient::readKey(std::uint32_t keyCode) const {
     const QDir folder(driverFolder_);
     for (const QString& labelFile : folder.entryList({"temp*_label"}, QDir::Files, QDir::Name)) {
         const auto label = SysfsText::readLine(folder.filePath(labelFile));
-        if (!label || label->isEmpty() || fourCharacterCode(label->toUtf8()) != keyCode) continue;
+        if (!label || label->isEmpty() || SmcRecord::fourCharCode(label->toUtf8()) != keyCode) continue;
         const QString inputFile = labelFile.chopped(QStringLiteral("label").size()) + "input";
         const auto millidegrees = SysfsText::readInteger(folder.filePath(inputFile));
         if (!millidegrees) return std::nullopt;
@@ -69,16 +52,19 @@ std::optional<float> LinuxSmcClient::readKey(std::uint32_t keyCode) const {
 std::optional<SmcClient::Record> LinuxSmcClient::call(std::uint32_t connection, std::uint32_t selector,
                                                       const Record& input) {
     if (connection != kConnectionHandle || selector != kStructSelector || !open()) return std::nullopt;
-    const std::uint8_t command = input[kCommandOffset];
-    if (command != kCommandReadKeyInfo && command != kCommandReadBytes) return failure(kResultBadArgument);
-    const auto value = readKey(wordAt(input, kKeyOffset));
-    if (!value) return failure(kResultKeyNotFound);
-    if (command == kCommandReadBytes && wordAt(input, kDataSizeOffset) != kFloatSizeBytes)
+    const std::uint8_t command = input[SmcRecord::kCommandOffset];
+    if (command != SmcRecord::kReadKeyInfoCommand && command != SmcRecord::kReadBytesCommand)
+        return failure(kResultBadArgument);
+    const auto value = readKey(SmcRecord::readWord(input, SmcRecord::kKeyOffset));
+    if (!value) return failure(SmcRecord::kResultKeyNotFound);
+    if (command == SmcRecord::kReadBytesCommand &&
+        SmcRecord::readWord(input, SmcRecord::kDataSizeOffset) != kFloatSizeBytes)
         return failure(kResultBadArgument);
 
     Record reply{};
-    putWord(reply, kDataSizeOffset, kFloatSizeBytes);
-    putWord(reply, kDataTypeOffset, fourCharacterCode("flt "));
-    if (command == kCommandReadBytes) std::memcpy(reply.data() + kDataOffset, &*value, sizeof(float));
+    SmcRecord::writeWord(reply, SmcRecord::kDataSizeOffset, kFloatSizeBytes);
+    SmcRecord::writeWord(reply, SmcRecord::kDataTypeOffset, SmcRecord::fourCharCode("flt "));
+    if (command == SmcRecord::kReadBytesCommand)
+        std::memcpy(reply.data() + SmcRecord::kDataOffset, &*value, sizeof(float));
     return reply;
 }

@@ -18,19 +18,6 @@ public:
                                const Record& input) override;
     void close(std::uint32_t connection) override;
 
-    // The record's fields.
-    static constexpr std::size_t kKeyOffset = 0;
-    static constexpr std::size_t kDataSizeOffset = 28;
-    static constexpr std::size_t kDataTypeOffset = 32;
-    static constexpr std::size_t kResultOffset = 40;
-    static constexpr std::size_t kCommandOffset = 42;
-    static constexpr std::size_t kDataOffset = 48;
-    static constexpr std::uint8_t kCommandReadKeyInfo = 9;
-    static constexpr std::uint8_t kCommandReadBytes = 5;
-
-    // A key or type text packed into 32 bits, first byte highest.
-    static std::uint32_t fourCharacterCode(const QByteArray& text);
-
 private:
     std::optional<float> readKey(std::uint32_t keyCode) const;
 

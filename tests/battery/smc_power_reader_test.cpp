@@ -11,7 +11,7 @@
 namespace {
 
 std::uint32_t type(const char* name) {
-    return SMCService::fourCharCode(name);
+    return SmcRecord::fourCharCode(name);
 }
 
 QByteArray bytes(const char* hex) {

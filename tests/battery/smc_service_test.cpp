@@ -8,14 +8,14 @@
 namespace {
 
 TEST(SMCService, PacksKeysFirstByteHighest) {
-    EXPECT_EQ(SMCService::fourCharCode("TB0T"), 0x54423054u);
-    EXPECT_EQ(SMCService::fourCharCode("flt "), 0x666C7420u);
-    EXPECT_EQ(SMCService::fourCharCode("ioft"), 0x696F6674u);
-    EXPECT_EQ(SMCService::fourCharCode(""), 0u);
+    EXPECT_EQ(SmcRecord::fourCharCode("TB0T"), 0x54423054u);
+    EXPECT_EQ(SmcRecord::fourCharCode("flt "), 0x666C7420u);
+    EXPECT_EQ(SmcRecord::fourCharCode("ioft"), 0x696F6674u);
+    EXPECT_EQ(SmcRecord::fourCharCode(""), 0u);
 }
 
 TEST(SMCService, RequestsFollowTheRecordLayout) {
-    const auto record = SMCService::makeRequest(0x54423054u, SMCService::kReadBytesCommand, 4);
+    const auto record = SmcRecord::request(0x54423054u, SmcRecord::kReadBytesCommand, 4);
     std::uint32_t key = 0;
     std::uint32_t size = 0;
     std::memcpy(&key, record.data(), 4);
@@ -34,11 +34,11 @@ TEST(SMCService, DecodesSingleRealsAndFixedPoint) {
     const std::uint64_t fixed = 2129920;  // 32.5 in 48.16
     const QByteArray realBytes(reinterpret_cast<const char*>(&real), 4);
     const QByteArray fixedBytes(reinterpret_cast<const char*>(&fixed), 8);
-    EXPECT_EQ(SMCService::decode(SMCService::fourCharCode("flt "), realBytes), 31.5);
-    EXPECT_EQ(SMCService::decode(SMCService::fourCharCode("ioft"), fixedBytes), 32.5);
-    EXPECT_EQ(SMCService::decode(SMCService::fourCharCode("flt "), realBytes.left(3)), std::nullopt);
-    EXPECT_EQ(SMCService::decode(SMCService::fourCharCode("ioft"), fixedBytes.left(7)), std::nullopt);
-    EXPECT_EQ(SMCService::decode(SMCService::fourCharCode("sp78"), fixedBytes), std::nullopt);
+    EXPECT_EQ(SMCService::decode(SmcRecord::fourCharCode("flt "), realBytes), 31.5);
+    EXPECT_EQ(SMCService::decode(SmcRecord::fourCharCode("ioft"), fixedBytes), 32.5);
+    EXPECT_EQ(SMCService::decode(SmcRecord::fourCharCode("flt "), realBytes.left(3)), std::nullopt);
+    EXPECT_EQ(SMCService::decode(SmcRecord::fourCharCode("ioft"), fixedBytes.left(7)), std::nullopt);
+    EXPECT_EQ(SMCService::decode(SmcRecord::fourCharCode("sp78"), fixedBytes), std::nullopt);
 }
 
 TEST(SMCService, ReadsKeysThroughTwoCallsAndRefusesOddSizes) {

@@ -12,10 +12,10 @@ using Record = SmcClient::Record;
 
 Record request(const QByteArray& key, std::uint8_t command, std::uint32_t dataSize = 0) {
     Record record{};
-    const std::uint32_t code = LinuxSmcClient::fourCharacterCode(key);
-    std::memcpy(record.data() + LinuxSmcClient::kKeyOffset, &code, sizeof code);
-    std::memcpy(record.data() + LinuxSmcClient::kDataSizeOffset, &dataSize, sizeof dataSize);
-    record[LinuxSmcClient::kCommandOffset] = command;
+    const std::uint32_t code = SmcRecord::fourCharCode(key);
+    std::memcpy(record.data() + SmcRecord::kKeyOffset, &code, sizeof code);
+    std::memcpy(record.data() + SmcRecord::kDataSizeOffset, &dataSize, sizeof dataSize);
+    record[SmcRecord::kCommandOffset] = command;
     return record;
 }
 
@@ -28,23 +28,22 @@ std::uint32_t wordAt(const Record& record, std::size_t offset) {
 // The key's value as the reader decodes it: key information, then the bytes it announced.
 std::optional<float> readKey(SmcClient& smc, std::uint32_t connection, const QByteArray& key) {
     const auto info =
-        smc.call(connection, SmcClient::kStructSelector, request(key, LinuxSmcClient::kCommandReadKeyInfo));
-    if (!info || (*info)[LinuxSmcClient::kResultOffset] != 0) return std::nullopt;
-    EXPECT_EQ(wordAt(*info, LinuxSmcClient::kDataTypeOffset), LinuxSmcClient::fourCharacterCode("flt "))
-        << key.data();
-    const std::uint32_t size = wordAt(*info, LinuxSmcClient::kDataSizeOffset);
-    const auto bytes = smc.call(connection, SmcClient::kStructSelector,
-                                request(key, LinuxSmcClient::kCommandReadBytes, size));
-    if (!bytes || (*bytes)[LinuxSmcClient::kResultOffset] != 0 || size != sizeof(float)) return std::nullopt;
+        smc.call(connection, SmcClient::kStructSelector, request(key, SmcRecord::kReadKeyInfoCommand));
+    if (!info || (*info)[SmcRecord::kResultOffset] != 0) return std::nullopt;
+    EXPECT_EQ(wordAt(*info, SmcRecord::kDataTypeOffset), SmcRecord::fourCharCode("flt ")) << key.data();
+    const std::uint32_t size = wordAt(*info, SmcRecord::kDataSizeOffset);
+    const auto bytes =
+        smc.call(connection, SmcClient::kStructSelector, request(key, SmcRecord::kReadBytesCommand, size));
+    if (!bytes || (*bytes)[SmcRecord::kResultOffset] != 0 || size != sizeof(float)) return std::nullopt;
     float value = 0;
-    std::memcpy(&value, bytes->data() + LinuxSmcClient::kDataOffset, sizeof value);
+    std::memcpy(&value, bytes->data() + SmcRecord::kDataOffset, sizeof value);
     return value;
 }
 
 TEST(LinuxSmcClient, PacksKeysFirstByteHighest) {
-    EXPECT_EQ(LinuxSmcClient::fourCharacterCode("TB0T"), 0x54423054U);
-    EXPECT_EQ(LinuxSmcClient::fourCharacterCode("flt "), 0x666C7420U);
-    EXPECT_EQ(LinuxSmcClient::fourCharacterCode(""), 0U);
+    EXPECT_EQ(SmcRecord::fourCharCode("TB0T"), 0x54423054U);
+    EXPECT_EQ(SmcRecord::fourCharCode("flt "), 0x666C7420U);
+    EXPECT_EQ(SmcRecord::fourCharCode(""), 0U);
 }
 
 TEST(LinuxSmcClient, AnswersTheDriversTemperatureKeys) {
@@ -69,17 +68,16 @@ TEST(LinuxSmcClient, RefusesMalformedCalls) {
                               const Record& input) -> std::optional<int> {
         const auto reply = smc.call(handle, selector, input);
         if (!reply) return std::nullopt;
-        return (*reply)[LinuxSmcClient::kResultOffset];
+        return (*reply)[SmcRecord::kResultOffset];
     };
-    const Record info = request("TB0T", LinuxSmcClient::kCommandReadKeyInfo);
+    const Record info = request("TB0T", SmcRecord::kReadKeyInfoCommand);
     EXPECT_EQ(resultOf(connection, SmcClient::kStructSelector, info), 0);
     EXPECT_EQ(resultOf(connection + 1, SmcClient::kStructSelector, info), std::nullopt)
         << "unknown connection";
     EXPECT_EQ(resultOf(connection, SmcClient::kStructSelector + 1, info), std::nullopt) << "unknown selector";
     EXPECT_NE(resultOf(connection, SmcClient::kStructSelector, request("TB0T", 7)), 0) << "unknown command";
-    EXPECT_NE(resultOf(connection, SmcClient::kStructSelector,
-                       request("TB0T", LinuxSmcClient::kCommandReadBytes, 8)),
-              0)
+    EXPECT_NE(
+        resultOf(connection, SmcClient::kStructSelector, request("TB0T", SmcRecord::kReadBytesCommand, 8)), 0)
         << "a size the key does not have";
 }
 

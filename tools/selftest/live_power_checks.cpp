@@ -28,8 +28,8 @@ std::optional<LiveReading> live(double watts, double volts) {
 }
 
 void checkDecoding() {
-    const std::uint32_t signed16 = SMCService::fourCharCode("si16");
-    const std::uint32_t unsigned16 = SMCService::fourCharCode("ui16");
+    const std::uint32_t signed16 = SmcRecord::fourCharCode("si16");
+    const std::uint32_t unsigned16 = SmcRecord::fourCharCode("ui16");
     // 0xfb28: the sign bit is set.
     const auto current = SMCPowerReader::decodeCurrentA(signed16, keyData({0x28, 0xfb}));
     check("live power: decodes signed current", current && *current < 0);
