@@ -1,5 +1,6 @@
 #include "app/kestrin_app.h"
 
+#include "app/app_language.h"
 #include "tools/render/render_commands.h"
 #include "tools/selftest/self_test.h"
 
@@ -41,6 +42,7 @@ int main(int argc, char** argv) {
     QCoreApplication::setOrganizationName("Kestrin");
     QCoreApplication::setApplicationVersion(KESTRIN_VERSION);
     app.setQuitOnLastWindowClosed(false);
+    AppLanguage::useChosenLanguage();
 
     const QStringList arguments = QCoreApplication::arguments();
     if (arguments.contains("--selftest")) SelfTest::run();

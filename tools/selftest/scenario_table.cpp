@@ -43,7 +43,7 @@ const QList<Scenario>& scenarios() {
         {"testStablePanelLaunch", {}},
         {"testStablePanelTallestTab", {}},
         {"testWhatsNew", {}},
-        {"testLocalizations", {}},
+        {"testLocalizations", testLocalizations},
         {"testRefreshPolicy", {}},
         {"testSmartAlerts", {}},
         {"testStickyLowBattery", {}},

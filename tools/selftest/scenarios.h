@@ -32,4 +32,6 @@ void testMenuBarWatts();
 void testSMCConnection();
 void testLivePower();
 
+void testLocalizations();
+
 }  // namespace SelfTest

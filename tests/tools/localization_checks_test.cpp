@@ -1,0 +1,103 @@
+#include "tools/selftest/localization_checks.h"
+#include "tools/selftest/self_test.h"
+
+#include "qt_printers.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+namespace {
+
+TEST(LocalizationChecks, FormatSpecifiersComeInArgumentOrder) {
+    const QRegularExpression pattern(SelfTest::kPlaceholderPattern);
+    struct Case {
+        const char* text;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {"%lld of %@ at 100%%", {"%lld", "%@"}},
+        {"%2$@ then %1$lld", {"%lld", "%@"}},
+        {"%@ then %lld", {"%@", "%lld"}},
+        {"%d and %.1f and %s", {"%d", "%.1f", "%s"}},
+        {"100%% sure", {}},
+        {"%1$@ %1$@", {"%@", "%@"}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(SelfTest::formatSpecifiers(c.text, pattern), c.expected) << c.text;
+}
+
+class LocalizationChecksOnTables : public ::testing::Test {
+protected:
+    void write(const QString& language, const QByteArray& text) {
+        QDir(folder.path()).mkpath(language + ".lproj");
+        QFile file(folder.path() + "/" + language + ".lproj/Localizable.strings");
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+    }
+
+    QList<SelfTest::CheckResult> run() {
+        SelfTest::results().clear();
+        SelfTest::localizationChecks(folder.path());
+        const auto results = SelfTest::results();
+        SelfTest::results().clear();
+        return results;
+    }
+
+    QTemporaryDir folder;
+};
+
+TEST_F(LocalizationChecksOnTables, CompleteTablesPass) {
+    write("en",
+          "\"Charging\" = \"Charging\";\n\"%lld of %@\" = \"%lld of %@\";\n\"At 100%%\" = \"At 100%%\";\n");
+    write("de",
+          "\"Charging\" = \"Lädt\";\n\"%lld of %@\" = \"%2$@: %1$lld\";\n\"At 100%%\" = \"Bei 100 %%\";\n"
+          "\"Extra\" = \"Zusatz\";\n");
+    QDir(folder.path()).mkpath("Base.lproj");
+    EXPECT_EQ(run(), (QList<SelfTest::CheckResult>{
+                         {"l10n: languages shipped alongside English", true, "de"},
+                         {"l10n de: every key translated", true, "4 keys"},
+                         {"l10n de: placeholders match the source", true, ""},
+                     }));
+}
+
+TEST_F(LocalizationChecksOnTables, MissingAndMismatchedKeysFail) {
+    write("en",
+          "\"A %lld\" = \"A %lld\";\n\"B %@\" = \"B %@\";\n\"C\" = \"C\";\n\"D\" = \"D\";\n"
+          "\"E\" = \"E\";\n\"F\" = \"F\";\n");
+    write("fr", "\"A %lld\" = \"A %d\";\n\"B %@\" = \"B\";\n");
+    write("ko", "not a table");
+    const auto results = run();
+    ASSERT_EQ(results.size(), 4);
+    EXPECT_EQ(results[0],
+              (SelfTest::CheckResult{"l10n: languages shipped alongside English", true, "fr ko"}));
+    EXPECT_EQ(results[1].name, "l10n fr: every key translated");
+    EXPECT_FALSE(results[1].passed);
+    EXPECT_TRUE(results[1].detail.startsWith("missing 4: [\"")) << results[1].detail.toStdString();
+    EXPECT_EQ(results[1].detail.count('"'), 6) << "the first three keys";
+    EXPECT_EQ(results[2].name, "l10n fr: placeholders match the source");
+    EXPECT_FALSE(results[2].passed);
+    EXPECT_TRUE(results[2].detail.startsWith("2 e.g. [\"")) << results[2].detail.toStdString();
+    EXPECT_EQ(results[3], (SelfTest::CheckResult{"l10n ko: table present", false, ""}));
+}
+
+TEST_F(LocalizationChecksOnTables, WithoutAnEnglishTableOnlyThatFails) {
+    write("en", "/* nothing */\n");
+    write("de", "\"C\" = \"C\";\n");
+    EXPECT_EQ(run(), (QList<SelfTest::CheckResult>{{"l10n: English table present", false, ""}}));
+}
+
+// The shipped tables against the sentences in the code (scripts/strings-check).
+TEST(StringTables, MatchTheSentencesInTheCode) {
+    QProcess check;
+    check.setProcessChannelMode(QProcess::MergedChannels);
+    check.start("python3", {QString(KESTRIN_SOURCE_DIR) + "/scripts/strings-check"});
+    ASSERT_TRUE(check.waitForFinished(60000));
+    const QString report = QString::fromUtf8(check.readAll());
+    EXPECT_EQ(check.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(check.exitCode(), 0) << report.toStdString();
+}
+
+}  // namespace
