@@ -118,9 +118,12 @@ TEST(HealthForecastTest, Texts) {
 TEST(HealthForecastTest, ChineseJoinsSentencesWithoutSpace) {
     Localization::setLanguage("zh-Hans");
     const HealthForecast f = healthForecast(daily(QList<double>(30, 76.0)), reading(), kNow);
+    // The sentences as the Chinese table has them (or in English without one), back to back.
+    const QString below = localized("Measured capacity is about %lld%%, already below %lld%%.", {76, 80});
+    const QString steady = localized("No measurable capacity drop across %lld days of tracking.", {29});
+    const QString rated = localized("Rated to ~80%% at %lld cycles · you're at %lld.", {1000, 250});
     Localization::setLanguage(QString());
-    EXPECT_TRUE(f.detail.contains("below 80%.No measurable")) << f.detail.toStdString();
-    EXPECT_TRUE(f.detail.contains("tracking.Rated")) << f.detail.toStdString();
+    EXPECT_TRUE(f.detail.contains(below + steady + rated)) << f.detail.toStdString();
 }
 
 TEST(HealthForecastTest, RatedCyclesOfZeroOrLessCountAsAbsent) {
