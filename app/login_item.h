@@ -11,7 +11,7 @@ class LoginItem : public QObject {
 
 public:
     explicit LoginItem(QObject* parent = nullptr);
-    LoginItem(AutostartEntry entry, QObject* parent = nullptr);
+    explicit LoginItem(AutostartEntry entry, QObject* parent = nullptr);
 
     // True exactly when the entry is registered and not hidden.
     bool enabled() const { return enabled_; }
