@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+
+// The window the panel lives in: frameless, translucent, above other windows, kept out of the
+// task bar, with no window animation. It takes the keyboard focus when shown (so its arrow keys
+// and tab focus work, and so losing the focus tells it that the user went elsewhere), and it
+// reports that loss to its delegate. Its content view fills it.
+//
+// X11 (or XWayland) only: under Wayland a window cannot place itself, so the program asks for the
+// xcb platform where both exist.
+class PanelWindow : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit PanelWindow(QWidget* content, QWidget* parent = nullptr);
+
+    QWidget* contentView() const { return content_; }
+    // Whether the window lets clicks through (the stable panel's warm-up).
+    void setIgnoresMouseEvents(bool ignores);
+    bool ignoresMouseEvents() const { return testAttribute(Qt::WA_TransparentForMouseEvents); }
+
+    // The panel controller, told when the window loses the focus; cleared while closing.
+    std::function<void()> onResignKey;
+
+protected:
+    void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    QPointer<QWidget> content_;
+};

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "app/refresh_tab.h"
+
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+
+class BatteryMonitor;
+
+// The one switch of the work that depends on the panel: whether the panel is open and which tab
+// it shows decide the battery's pace (3 s open, 30 s closed) and the 1 s live-power timer (open on
+// the Mac tab). Outside the developer modes nothing else starts or stops that work.
+//
+// The coordinator holds its services weakly: a service that is gone is skipped.
+class RefreshCoordinator : public QObject {
+    Q_OBJECT
+
+public:
+    explicit RefreshCoordinator(QObject* parent = nullptr);
+
+    bool popoverOpen() const { return popoverOpen_; }
+    void setPopoverOpen(bool open);
+    // The tab whose work runs (Other while closed) and the last tab the panel reported.
+    RefreshTab tab() const { return tab_; }
+    void setCurrentTab(RefreshTab tab) { tab_ = tab; }
+    RefreshTab lastTab() const { return lastTab_; }
+    void setLastTab(RefreshTab tab) { lastTab_ = tab; }
+    bool isConfigured() const { return configured_; }
+    BatteryMonitor* battery() const;
+
+    // Called after an effective tab change (the panel controller re-measures its content).
+    std::function<void(RefreshTab)> onTabChange;
+    // Whether the energy card (and so its sampler) is on screen on a tab; by default the Mac tab.
+    std::function<bool(RefreshTab)> energyVisible;
+    static bool defaultEnergyVisible(RefreshTab tab) { return tab == RefreshTab::Mac; }
+
+    // Points the weak references at the services; only the first call counts.
+    void configure(BatteryMonitor* battery);
+
+    // The panel reports its visible tab. While closed only `lastTab` is recorded; the current tab
+    // changes nothing.
+    void setTab(RefreshTab tab);
+    // Re-derives every switched effect from the open state and the tab.
+    void apply();
+
+    // The opening and closing sequences of the status item: open on the panel's first tab, then
+    // closed with no tab; each applies and writes its energy-log line.
+    void markOpened(RefreshTab initialTab);
+    void markClosed();
+
+Q_SIGNALS:
+    void popoverOpenChanged(bool open);
+
+private:
+    bool popoverOpen_ = false;
+    QPointer<BatteryMonitor> battery_;
+    bool configured_ = false;
+    RefreshTab tab_ = RefreshTab::Other;
+    RefreshTab lastTab_ = RefreshTab::Other;
+};
