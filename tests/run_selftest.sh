@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
 # Runs `kestrin --selftest` on a simulated platform folder in a fresh, isolated home.
-#   run_selftest.sh KESTRIN FIXTURE pass
-#   run_selftest.sh KESTRIN FIXTURE fail EXPECTED_FAILURES_FILE
+#   run_selftest.sh KESTRIN FIXTURE pass [EXTRA_ARGUMENT…]
+#   run_selftest.sh KESTRIN FIXTURE fail EXPECTED_FAILURES_FILE [EXTRA_ARGUMENT…]
 # "pass" wants exit 0, a well-formed report and a total above 0.
 # "fail" wants exit 1 and every line of the expected file among the [FAIL] lines.
+# Extra arguments go to kestrin after --selftest (e.g. --teststablepanel).
 set -uo pipefail
-exe=$1 fixture=$2 mode=$3 expected=${4:-}
+exe=$1 fixture=$2 mode=$3 expected=""
+if [ "$mode" = fail ]; then expected=$4; shift 4; else shift 3; fi
+extra=("$@")
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 mkdir -p "$scratch"/{config,data,state,cache,runtime,tmp}
@@ -15,7 +18,7 @@ env -u DISPLAY -u WAYLAND_DISPLAY \
   HOME="$scratch" XDG_CONFIG_HOME="$scratch/config" XDG_DATA_HOME="$scratch/data" \
   XDG_STATE_HOME="$scratch/state" XDG_CACHE_HOME="$scratch/cache" XDG_RUNTIME_DIR="$scratch/runtime" \
   TMPDIR="$scratch/tmp" LC_ALL=C.UTF-8 TZ=UTC QT_QPA_PLATFORM=offscreen \
-  KESTRIN_PLATFORM="sim:$fixture" "$exe" --selftest >"$out" 2>"$scratch/err.txt"
+  KESTRIN_PLATFORM="sim:$fixture" "$exe" --selftest "${extra[@]}" >"$out" 2>"$scratch/err.txt"
 status=$?
 cat "$out"
 fail() { echo "selftest check: $*" >&2; sed 's/^/stderr: /' "$scratch/err.txt" | tail -20 >&2; exit 1; }

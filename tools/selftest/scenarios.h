@@ -34,4 +34,8 @@ void testLivePower();
 
 void testLocalizations();
 
+void testStablePanelPolicy();
+void testTabPickerGeometry();
+void testPanelSwitchRender();
+
 }  // namespace SelfTest
