@@ -10,8 +10,8 @@
 // and tab focus work, and so losing the focus tells it that the user went elsewhere), and it
 // reports that loss to its delegate. Its content view fills it.
 //
-// X11 (or XWayland) only: under Wayland a window cannot place itself, so the program asks for the
-// xcb platform where both exist.
+// It needs Qt's xcb platform (X11, or XWayland in a Wayland session): under Wayland proper a
+// window cannot place itself under the status item.
 class PanelWindow : public QWidget {
     Q_OBJECT
 

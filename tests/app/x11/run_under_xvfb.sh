@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Runs a test program on its own X server (Xvfb on a free display, with the openbox window
+# manager), since the panel places itself and is closed by real clicks. Exits 77 (skipped) when
+# the server, the window manager or xdotool is missing or the server does not start.
+#   run_under_xvfb.sh PROGRAM [ARGUMENT…]
+set -uo pipefail
+for tool in Xvfb openbox xdotool; do
+  command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
+done
+
+display=""
+for n in $(seq 90 160); do
+  if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then display=":$n"; break; fi
+done
+[ -n "$display" ] || { echo "skipped: no free display"; exit 77; }
+
+scratch=$(mktemp -d)
+Xvfb "$display" -screen 0 1440x900x24 -nolisten tcp >"$scratch/xvfb.log" 2>&1 &
+xvfb=$!
+wm=""
+cleanup() {
+  [ -n "$wm" ] && kill "$wm" 2>/dev/null
+  kill "$xvfb" 2>/dev/null
+  wait 2>/dev/null
+  rm -rf "$scratch"
+}
+trap cleanup EXIT
+
+for _ in $(seq 50); do
+  [ -e "/tmp/.X11-unix/X${display#:}" ] && break
+  kill -0 "$xvfb" 2>/dev/null || break
+  sleep 0.1
+done
+if ! DISPLAY="$display" xdotool getdisplaygeometry >/dev/null 2>&1; then
+  echo "skipped: Xvfb did not start on $display"; sed 's/^/xvfb: /' "$scratch/xvfb.log"; exit 77
+fi
+
+DISPLAY="$display" openbox --sm-disable >"$scratch/openbox.log" 2>&1 &
+wm=$!
+sleep 0.5
+
+env -u WAYLAND_DISPLAY DISPLAY="$display" QT_QPA_PLATFORM=xcb "$@"
