@@ -1,6 +1,7 @@
 #include "app/controls/panel_slider.h"
 
 #include "app/controls/control_colors.h"
+#include "app/controls/soft_shadow.h"
 #include "app/controls/view_appearance.h"
 #include "platform/platform_version.h"
 
@@ -58,7 +59,6 @@ QPainterPath capsule(const QRectF& rect) {
 
 constexpr int kDefaultWidth = 200;
 constexpr double kKnobBorderWidth = 0.5;
-constexpr double kKnobShadowOffset = 0.5;
 // Tick dots sit this far below the band's centre line, 3 under the track.
 constexpr double kTickBelowCentre = 6;
 
@@ -166,8 +166,7 @@ void PanelSlider::paintEvent(QPaintEvent*) {
     }
 
     const QRectF knob(f * travel(w), bandTop, kKnobWidth, knobH);
-    painter.fillPath(capsule(knob.translated(0, kKnobShadowOffset).adjusted(-1, -1, 1, 1)),
-                     ControlColors::sliderKnobShadow.resolve(appearance));
+    paintSoftShadow(painter, knob, ControlColors::sliderKnobShadow.resolve(appearance));
     painter.fillPath(capsule(knob), ControlColors::sliderKnob.resolve(appearance));
     painter.setPen(QPen(ControlColors::sliderKnobBorder.resolve(appearance), kKnobBorderWidth));
     painter.setBrush(Qt::NoBrush);

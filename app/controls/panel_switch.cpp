@@ -1,6 +1,7 @@
 #include "app/controls/panel_switch.h"
 
 #include "app/controls/control_colors.h"
+#include "app/controls/soft_shadow.h"
 #include "app/controls/spring_animation.h"
 #include "app/controls/view_appearance.h"
 #include "platform/platform_version.h"
@@ -71,8 +72,6 @@ QPainterPath capsule(const QRectF& rect) {
 }
 
 constexpr double kKnobBorderWidth = 0.5;
-constexpr double kKnobShadowOffset = 0.5;
-constexpr double kKnobShadowRadius = 1;
 
 }  // namespace
 
@@ -171,11 +170,7 @@ void PanelSwitch::paintEvent(QPaintEvent*) {
     painter.fillPath(capsule(track), ControlColors::accent.resolve(appearance));
     painter.setOpacity(baseOpacity);
 
-    const QColor shadow = ControlColors::switchKnobShadow.resolve(appearance);
-    painter.fillPath(capsule(knob.translated(0, kKnobShadowOffset)
-                                 .adjusted(-kKnobShadowRadius, -kKnobShadowRadius / 2, kKnobShadowRadius,
-                                           kKnobShadowRadius)),
-                     shadow);
+    paintSoftShadow(painter, knob, ControlColors::switchKnobShadow.resolve(appearance));
     painter.fillPath(capsule(knob),
                      (on ? ControlColors::switchKnobOn : ControlColors::switchKnobOff).resolve(appearance));
     if (on) painter.fillPath(capsule(knob), ControlColors::switchKnobTintOn.resolve(appearance));

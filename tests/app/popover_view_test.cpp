@@ -10,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QScrollBar>
+#include <QWheelEvent>
 
 namespace {
 
@@ -180,6 +182,36 @@ TEST_P(PopoverViewTest, ClosingReturnsToTheMacTab) {
     EXPECT_TRUE(PopoverView::closedOnce());
     EXPECT_EQ(PopoverView::initialTab({"kestrin", "--shottab", "history"}, PopoverView::closedOnce()),
               Tab::ThisMac);
+}
+
+// A two-finger swipe over the panel moves one tab per gesture; a mouse wheel does not.
+TEST_P(PopoverViewTest, TrackpadSwipesStepThroughTheTabs) {
+    QWidget window;
+    auto* view = fixture.makeRoot().release();
+    view->setParent(&window);
+    window.resize(view->sizeHint());
+    layOutOffscreen(&window);
+    QWidget* target = view->findChild<SwipeHint*>();
+    ASSERT_NE(target, nullptr);
+    auto wheel = [&](QPoint pixels, Qt::ScrollPhase phase) {
+        QWheelEvent event(QPointF(5, 5), QPointF(5, 5), pixels, pixels * 2, Qt::NoButton, Qt::NoModifier,
+                          phase, false);
+        return QApplication::sendEvent(target, &event) && event.isAccepted();
+    };
+    wheel({-20, 0}, Qt::ScrollBegin);
+    wheel({-25, 0}, Qt::ScrollUpdate);
+    wheel({-60, 0}, Qt::ScrollUpdate);
+    wheel({-80, 0}, Qt::ScrollMomentum);
+    EXPECT_EQ(view->tab(), Tab::Apps);
+    wheel({0, 0}, Qt::ScrollEnd);
+    wheel({50, 0}, Qt::ScrollBegin);
+    EXPECT_EQ(view->tab(), Tab::ThisMac);
+    wheel({0, 0}, Qt::ScrollEnd);
+    // A mouse wheel has no pixel deltas.
+    QWheelEvent mouse(QPointF(5, 5), QPointF(5, 5), QPoint(), QPoint(-240, 0), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(target, &mouse);
+    EXPECT_EQ(view->tab(), Tab::ThisMac);
 }
 
 INSTANTIATE_TEST_SUITE_P(BothPaths, PopoverViewTest, ::testing::Bool(),
