@@ -20,6 +20,7 @@ QPainterPath roundedShape(const QRectF& rect, double radius) {
 
 // Qt's blur radius spans the whole fall-off, about twice the radius the designs give.
 constexpr double kQtBlurPerDesignBlur = 2;
+constexpr double kMiterLimit = 10;
 
 // Draws the border over the card's content; clicks go through it.
 class CardBorder : public QWidget {
@@ -39,7 +40,7 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         const double half = CardBackground::kBorderWidth / 2;
         QPen pen(QBrush(gradient), CardBackground::kBorderWidth, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
-        pen.setMiterLimit(10);
+        pen.setMiterLimit(kMiterLimit);
         painter.setPen(pen);
         painter.setBrush(Qt::NoBrush);
         painter.drawPath(roundedShape(QRectF(rect()).adjusted(half, half, -half, -half), radius_ - half));

@@ -70,6 +70,7 @@ MenuPanelController::MenuPanelController(QObject* parent) : QObject(parent) {}
 MenuPanelController::~MenuPanelController() {
     removeClickMonitors();
     delete panel_.data();
+    for (const QPointer<PanelWindow>& retiring : retiringPanels_) delete retiring.data();
 }
 
 bool MenuPanelController::isShown() const {
@@ -120,7 +121,7 @@ void MenuPanelController::presentClassic(std::unique_ptr<QWidget> root, const Pa
 void MenuPanelController::fitToContent() {
     if (!panel_ || !hostingController_ || !anchor_) return;
     const double height = hostingController_->fittingSize().height() + PanelGeometry::kArrowBand;
-    if (height <= 1 || std::abs(height - panel_->height()) <= 0.5) return;
+    if (height <= 1 || std::abs(height - panel_->height()) <= PanelGeometry::kFitThreshold) return;
     panel_->resize(static_cast<int>(PanelGeometry::kPanelWidth), static_cast<int>(std::ceil(height)));
     place();
 }
@@ -306,13 +307,13 @@ void MenuPanelController::close() {
         QPointer<PanelWindow> oldPanel = panel_;
         QPointer<HostingView> oldHost = hostingController_;
         const int closeToken = ++classicCloseCount_;
+        retiringPanels_.append(oldPanel);
         panel_ = nullptr;
-        QPointer<MenuPanelController> self(this);
-        QTimer::singleShot(0, this, [self, oldPanel, oldHost, closeToken] {
-            if (!self) return;
-            if (self->hostingController_ == oldHost) self->hostingController_ = nullptr;
+        QTimer::singleShot(0, this, [this, oldPanel, oldHost, closeToken] {
+            if (hostingController_ == oldHost) hostingController_ = nullptr;
+            retiringPanels_.removeAll(oldPanel);
             delete oldPanel.data();
-            if (self->classicCloseCount_ == closeToken) self->isClosing_ = false;
+            if (classicCloseCount_ == closeToken) isClosing_ = false;
         });
         if (closed) closed();
         return;

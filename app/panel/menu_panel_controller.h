@@ -123,4 +123,6 @@ private:
     int presentationGeneration_ = 0;
     // Counts classic closes, so a deferred teardown knows whether a later close has begun.
     int classicCloseCount_ = 0;
+    // Closed classic panels waiting for their teardown on the next turn.
+    QList<QPointer<PanelWindow>> retiringPanels_;
 };

@@ -24,6 +24,8 @@ constexpr double kScreenMargin = 8;
 // A classic panel whose content measures this or less opens at kClassicFallbackHeight.
 constexpr double kClassicMinimumFitting = 100;
 constexpr double kClassicFallbackHeight = 511;
+// The classic panel follows its content's height once it differs by more than this.
+constexpr double kFitThreshold = 0.5;
 // Where the tab band's left edge belongs inside the hosted view, and how far it may stray.
 constexpr double kTabBandInset = 16;
 constexpr double kTabBandTolerance = 0.5;
