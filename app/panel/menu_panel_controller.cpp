@@ -10,6 +10,7 @@
 #include "platform/platform_version.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QMouseEvent>
 #include <QScreen>
 #include <QTimer>
@@ -263,7 +264,10 @@ void MenuPanelController::installClickMonitors() {
     // A click in another program takes the activation away from us.
     globalClickMonitor_ =
         connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
-            if (state != Qt::ApplicationActive) close();
+            // The application's state is reported late: while the panel still holds the focus
+            // an earlier change is arriving, and the panel's own loss follows when it is real.
+            if (state == Qt::ApplicationActive || (panel_ && panel_->isActiveWindow())) return;
+            focusLeft();
         });
     clickMonitorsInstalled_ = true;
 }
@@ -329,5 +333,24 @@ void MenuPanelController::windowDidResignKey() {
     if (isPresenting_ || isClosing_) return;
     if (!isShown()) return;
     if (holdsPanel()) return;
-    close();
+    focusLeft();
+}
+
+// X11 can take the focus away for a moment while a click inside the panel is handled (the window
+// manager's grab, a slow turn of a busy event loop). A loss with the pointer outside the panel is
+// a click elsewhere and closes at once; with the pointer over the panel it closes only when the
+// focus has not come back a moment later (the keyboard switched windows).
+void MenuPanelController::focusLeft() {
+    if (!panel_) return;
+    if (!panel_->frameGeometry().contains(QCursor::pos())) {
+        close();
+        return;
+    }
+    const QPointer<PanelWindow> panel = panel_;
+    const int generation = presentationGeneration_;
+    QTimer::singleShot(kFocusSettleMs, this, [this, panel, generation] {
+        if (panel_ != panel || presentationGeneration_ != generation || !isShown()) return;
+        if (panel_->isActiveWindow()) return;
+        close();
+    });
 }

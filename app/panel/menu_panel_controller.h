@@ -47,6 +47,8 @@ public:
     static constexpr int kStableMajor = 27;
     static constexpr const char* kTestStablePanelArgument = "--teststablepanel";
     static constexpr const char* kHoldPanelArgument = "--qaholdpanel";
+    // How long a focus loss with the pointer over the panel may last before it counts.
+    static constexpr int kFocusSettleMs = 600;
 
     // --- The rules, on given values ---
     // The stable path from version 27 on or with "--teststablepanel".
@@ -106,6 +108,7 @@ private:
     void installClickMonitors();
     void removeClickMonitors();
     void endWarmUp();
+    void focusLeft();
     static ArrowBackdropView* findBackdrop(PanelWindow* panel);
 
     QPointer<PanelWindow> panel_;

@@ -9,6 +9,8 @@
 
 #include <QAbstractScrollArea>
 #include <QApplication>
+#include <QCursor>
+#include <QDeadlineTimer>
 #include <QMouseEvent>
 
 namespace {
@@ -141,6 +143,26 @@ TEST_F(ClassicPanelTest, FocusLossDuringTheOpeningDoesNotClose) {
     EXPECT_FALSE(controller.isPresenting());
     controller.windowDidResignKey();
     EXPECT_FALSE(controller.isShown());
+}
+
+// X11 may take the focus for a moment while a click in the panel is handled: with the pointer over
+// the panel a loss counts only if the focus has not come back a moment later.
+TEST_F(ClassicPanelTest, AFocusLossWithThePointerOverThePanelWaitsAMoment) {
+    controller.present(fixture.makeRoot(), kAnchor);
+    nextTurn();
+    PanelWindow* panel = controller.panel();
+    QCursor::setPos(panel->geometry().center());
+    if (QCursor::pos() != panel->geometry().center()) GTEST_SKIP() << "the platform cannot move the pointer";
+    controller.windowDidResignKey();
+    EXPECT_TRUE(controller.isShown());
+    QWidget other;  // the focus really went elsewhere
+    other.show();
+    other.activateWindow();
+    QDeadlineTimer deadline(MenuPanelController::kFocusSettleMs * 3);
+    while (controller.isShown() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_FALSE(controller.isShown());
+    QCursor::setPos(0, 0);
 }
 
 TEST_F(ClassicPanelTest, AClickInAnotherOfOurWindowsCloses) {

@@ -11,6 +11,9 @@ int main(int argc, char** argv) {
     const int x = arguments.value(1, "900").toInt();
     const int y = arguments.value(2, "400").toInt();
     window.setGeometry(x, y, 240, 200);
+    // It takes the focus only when clicked, never by appearing (which could come late and take it
+    // from the panel under test).
+    window.setAttribute(Qt::WA_ShowWithoutActivating);
     window.show();
     return QApplication::exec();
 }

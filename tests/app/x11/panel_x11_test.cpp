@@ -95,6 +95,8 @@ TEST_P(PanelOnX11Test, OpensUnderItsAnchorAndClosesOnAClickElsewhere) {
     ASSERT_NE(panel, nullptr);
     ASSERT_TRUE(waitFor([&] { return panel->isVisible() && panel->isActiveWindow(); }))
         << "the panel never took the focus";
+    waitFor([] { return false; }, 300);
+    ASSERT_TRUE(panel->isActiveWindow()) << "something took the focus from the panel";
 
     const QRect visible = QGuiApplication::primaryScreen()->availableGeometry();
     const PanelGeometry::Placement expected =
