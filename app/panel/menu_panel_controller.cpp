@@ -1,11 +1,12 @@
 #include "app/panel/menu_panel_controller.h"
 
+#include "app/geometry_probe.h"
 #include "app/panel/arrow_backdrop_view.h"
 #include "app/panel/hosting_view.h"
 #include "app/panel/menu_panel_shell_controller.h"
 #include "app/panel/panel_geometry.h"
-#include "app/panel/panel_geometry_probe.h"
 #include "app/panel/panel_window.h"
+#include "app/panel/segmented_tab_picker.h"
 #include "app/panel/tab_band.h"
 #include "platform/platform_version.h"
 
@@ -66,7 +67,29 @@ bool MenuPanelController::countsAsShown(bool stablePath, bool panelExists, bool 
     return stablePresentationActive || !stablePath;
 }
 
-MenuPanelController::MenuPanelController(QObject* parent) : QObject(parent) {}
+MenuPanelController::MenuPanelController(QObject* parent) : QObject(parent) {
+    // The geometry probe reports the tab band where the panel itself measures it.
+    GeometryRecorder::shared().setMeasurements(
+        {[](QWidget* host) { return TabBand::tabBandMinX(host); },
+         [](QWidget* host) -> QWidget* { return TabBand::findSegmentedControl(host); }});
+}
+
+void MenuPanelController::probe(const QString& label) {
+    if (!panel_) return;
+    GeometryRecorder::shared().probe(label, panel_, panel_->contentView(), hostingController_);
+}
+
+void MenuPanelController::scheduleProbePasses(const QString& reason, int generation) {
+    QPointer<MenuPanelController> self(this);
+    GeometryProbe::scheduleProbePasses(
+        this, reason,
+        [self, generation] {
+            return self && self->stablePresentationActive_ && self->presentationGeneration_ == generation;
+        },
+        [self](const QString& label) {
+            if (self) self->probe(label);
+        });
+}
 
 MenuPanelController::~MenuPanelController() {
     removeClickMonitors();
@@ -163,7 +186,9 @@ void MenuPanelController::warmUp(const PanelAnchor& anchor) {
     QPointer<MenuPanelController> self(this);
     QTimer::singleShot(0, this, [self] {
         if (!self || !self->warmingUp_) return;
+        self->probe("warmup-committed");
         self->remeasure("warmup");
+        self->probe("warmup-settled");
         self->endWarmUp();
         self->anchor_.reset();
     });
@@ -195,9 +220,12 @@ void MenuPanelController::showStable(const PanelAnchor& anchor) {
     bringToFront();
     QTimer::singleShot(0, this, [self, generation] {
         if (!self || !self->stablePresentationActive_ || self->presentationGeneration_ != generation) return;
+        self->probe("show-committed");
         self->remeasure("show");
+        self->probe("show-settled");
     });
     installClickMonitors();
+    scheduleProbePasses("show", generation);
 }
 
 void MenuPanelController::bringToFront() {
@@ -234,7 +262,10 @@ void MenuPanelController::tabDidChange() {
     QPointer<MenuPanelController> self(this);
     QTimer::singleShot(0, this, [self] {
         if (!self || !self->stablePresentationActive_) return;
+        self->probe("tab-committed");
         self->remeasure("tab");
+        self->probe("tab-settled");
+        self->scheduleProbePasses("tab", self->presentationGeneration_);
     });
 }
 
@@ -247,9 +278,8 @@ void MenuPanelController::remeasure(const QString& reason) {
     // The band is measured inside the host, which the shift itself moves; where it stands in the
     // panel is what must come to the inset, or each re-measure would shift the content once more.
     const double target = PanelGeometry::leadingTarget(*x + current, current);
-    PanelGeometryProbe::geometryLine(
-        QString("measure[%1] leadingX=%2 hostLeading=%3 -> %4")
-            .arg(reason, twoDecimals(*x), twoDecimals(current), twoDecimals(target)));
+    GeometryProbe::geometryLine(QString("measure[%1] leadingX=%2 hostLeading=%3 -> %4")
+                                    .arg(reason, twoDecimals(*x), twoDecimals(current), twoDecimals(target)));
     if (std::abs(target - current) <= PanelGeometry::kTabBandTolerance) return;
     if (leading && std::abs(*leading - target) > PanelGeometry::kLeadingChangeThreshold) {
         stableShellController_->setHostLeading(target);

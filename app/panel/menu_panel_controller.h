@@ -108,6 +108,9 @@ private:
     void installClickMonitors();
     void removeClickMonitors();
     void endWarmUp();
+    // The geometry probe's record of this moment (nothing unless the probe is switched on).
+    void probe(const QString& label);
+    void scheduleProbePasses(const QString& reason, int generation);
     void focusLeft();
     static ArrowBackdropView* findBackdrop(PanelWindow* panel);
 
