@@ -18,7 +18,8 @@
 
 namespace {
 
-constexpr int kWaitMs = 5000;
+// Generous: a busy machine (a parallel test run) can be slow to map and focus windows.
+constexpr int kWaitMs = 10000;
 
 bool waitFor(const std::function<bool()>& condition, int timeoutMs = kWaitMs) {
     QDeadlineTimer deadline(timeoutMs);

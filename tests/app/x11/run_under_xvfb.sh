@@ -37,6 +37,8 @@ fi
 
 DISPLAY="$display" openbox --sm-disable >"$scratch/openbox.log" 2>&1 &
 wm=$!
-sleep 0.5
+# The window manager gives no sign of being ready that xdotool can read; give it a moment (the
+# test's own waits are generous besides).
+sleep 1
 
 env -u WAYLAND_DISPLAY DISPLAY="$display" QT_QPA_PLATFORM=xcb "$@"
