@@ -21,6 +21,6 @@ QDateTime Date::toDateTime() const {
 }
 
 QString Date::iso8601() const {
-    // A date-time in the UTC time zone writes "+00:00"; the UTC time spec writes the "Z".
+    // A date-time in the UTC time zone writes "+00:00"; one in Qt::UTC writes the "Z".
     return toDateTime().toTimeSpec(Qt::UTC).toString(Qt::ISODate);
 }
