@@ -8,15 +8,7 @@
 
 namespace {
 
-const QString kPropertiesInterface = QStringLiteral("org.freedesktop.DBus.Properties");
 const QString kPropertiesChanged = QStringLiteral("PropertiesChanged");
-const QString kUPowerService = QStringLiteral("org.freedesktop.UPower");
-const QString kUPowerInterface = QStringLiteral("org.freedesktop.UPower");
-const QString kUPowerDeviceInterface = QStringLiteral("org.freedesktop.UPower.Device");
-const QString kLogindService = QStringLiteral("org.freedesktop.login1");
-const QString kLogindPath = QStringLiteral("/org/freedesktop/login1");
-const QString kLogindManager = QStringLiteral("org.freedesktop.login1.Manager");
-const QString kLogindSession = QStringLiteral("org.freedesktop.login1.Session");
 // The screen savers' names and interfaces: the freedesktop one (KDE, Xfce and others) and GNOME's.
 const QString kScreenSavers[] = {QStringLiteral("org.freedesktop.ScreenSaver"),
                                  QStringLiteral("org.gnome.ScreenSaver")};
@@ -49,8 +41,9 @@ LinuxPowerEvents::~LinuxPowerEvents() = default;
 
 bool LinuxPowerEvents::concernsPowerSource(const QString& interface, const QVariantMap& changed,
                                            const QStringList& invalidated) {
-    if (interface == kUPowerInterface) return mentionsAny(changed, invalidated, kDaemonProperties);
-    if (interface == kUPowerDeviceInterface) return mentionsAny(changed, invalidated, kDeviceProperties);
+    if (interface == SystemBus::kUPowerInterface) return mentionsAny(changed, invalidated, kDaemonProperties);
+    if (interface == SystemBus::kUPowerDeviceInterface)
+        return mentionsAny(changed, invalidated, kDeviceProperties);
     return false;
 }
 
@@ -58,7 +51,8 @@ bool LinuxPowerEvents::startPowerSource() {
     if (!systemBus_.isConnected()) return false;
     // An empty path takes the daemon and every device. A daemon that starts later is picked up:
     // the match follows whoever owns the name.
-    return systemBus_.connect(kUPowerService, QString(), kPropertiesInterface, kPropertiesChanged, this,
+    return systemBus_.connect(SystemBus::kUPowerService, QString(), SystemBus::kPropertiesInterface,
+                              kPropertiesChanged, this,
                               SLOT(onUPowerProperties(QString, QVariantMap, QStringList)));
 }
 
@@ -69,7 +63,7 @@ QStringList LinuxPowerEvents::startNotifications() {
     connect(uevents_.get(), &UeventSocket::event, this, &LinuxPowerEvents::reportUevent);
     if (systemBus_.isConnected()) {
         upowerWatcher_ = std::make_unique<QDBusServiceWatcher>(
-            kUPowerService, systemBus_,
+            SystemBus::kUPowerService, systemBus_,
             QDBusServiceWatcher::WatchForRegistration | QDBusServiceWatcher::WatchForUnregistration);
         connect(upowerWatcher_.get(), &QDBusServiceWatcher::serviceRegistered, this,
                 [this] { upowerRunning_ = true; });
@@ -83,8 +77,8 @@ QStringList LinuxPowerEvents::startNotifications() {
 QList<PowerEvents::Wake> LinuxPowerEvents::startWakeSignals() {
     QList<Wake> wakes;
     if (systemBus_.isConnected() &&
-        systemBus_.connect(kLogindService, kLogindPath, kLogindManager, QStringLiteral("PrepareForSleep"),
-                           this, SLOT(onPrepareForSleep(bool)))) {
+        systemBus_.connect(SystemBus::kLogindService, SystemBus::kLogindPath, SystemBus::kLogindManager,
+                           QStringLiteral("PrepareForSleep"), this, SLOT(onPrepareForSleep(bool)))) {
         wakes.append(Wake::systemResumed);
     }
     if (sessionBus_.isConnected()) {
@@ -97,11 +91,12 @@ QList<PowerEvents::Wake> LinuxPowerEvents::startWakeSignals() {
         if (connected) wakes.append(Wake::screenWoke);
     }
     // "auto" is the caller's own session, or else the user's graphical one.
-    const auto session =
-        SystemBus::call(kLogindService, kLogindPath, kLogindManager, QStringLiteral("GetSession"), {"auto"});
+    const auto session = SystemBus::call(SystemBus::kLogindService, SystemBus::kLogindPath,
+                                         SystemBus::kLogindManager, QStringLiteral("GetSession"), {"auto"});
     if (session && !session->isEmpty() && session->first().canConvert<QDBusObjectPath>()) {
         sessionPath_ = session->first().value<QDBusObjectPath>().path();
-        if (systemBus_.connect(kLogindService, sessionPath_, kPropertiesInterface, kPropertiesChanged, this,
+        if (systemBus_.connect(SystemBus::kLogindService, sessionPath_, SystemBus::kPropertiesInterface,
+                               kPropertiesChanged, this,
                                SLOT(onSessionProperties(QString, QVariantMap, QStringList)))) {
             wakes.append(Wake::sessionActivated);
         }
@@ -112,7 +107,7 @@ QList<PowerEvents::Wake> LinuxPowerEvents::startWakeSignals() {
 bool LinuxPowerEvents::askIsUPowerRunning() const {
     const auto reply = SystemBus::call(
         QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
-        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("NameHasOwner"), {kUPowerService});
+        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("NameHasOwner"), {SystemBus::kUPowerService});
     return reply && !reply->isEmpty() && reply->first().toBool();
 }
 
@@ -156,13 +151,13 @@ void LinuxPowerEvents::onScreenSaverActiveChanged(bool active) {
 
 void LinuxPowerEvents::onSessionProperties(const QString& interface, const QVariantMap& changed,
                                            const QStringList& invalidated) {
-    if (interface != kLogindSession) return;
+    if (interface != SystemBus::kLogindSession) return;
     std::optional<bool> active;
     if (changed.contains(QStringLiteral("Active"))) {
         active = changed.value(QStringLiteral("Active")).toBool();
     } else if (invalidated.contains(QStringLiteral("Active"))) {
-        const auto value =
-            SystemBus::property(kLogindService, sessionPath_, kLogindSession, QStringLiteral("Active"));
+        const auto value = SystemBus::property(SystemBus::kLogindService, sessionPath_,
+                                               SystemBus::kLogindSession, QStringLiteral("Active"));
         if (value && value->typeId() == QMetaType::Bool) active = value->toBool();
     }
     if (active == true) Q_EMIT woke(Wake::sessionActivated);

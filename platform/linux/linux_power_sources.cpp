@@ -12,10 +12,6 @@ namespace {
 
 using SysfsPowerSupplies::ChargeStatus;
 
-const QString kUPowerService = QStringLiteral("org.freedesktop.UPower");
-const QString kUPowerPath = QStringLiteral("/org/freedesktop/UPower");
-const QString kUPowerInterface = QStringLiteral("org.freedesktop.UPower");
-const QString kDeviceInterface = QStringLiteral("org.freedesktop.UPower.Device");
 const QString kDisplayDevicePath = QStringLiteral("/org/freedesktop/UPower/devices/DisplayDevice");
 
 // UPower's device kinds and states.
@@ -129,19 +125,23 @@ std::optional<PropertyDictionary> LinuxPowerSources::describeSysfs(
 // The daemon's display device aggregates every laptop battery; when it shows none,
 // the first battery that powers the machine is taken.
 std::optional<PropertyDictionary> LinuxPowerSources::fromUPower() const {
-    const auto onBattery = SystemBus::property(kUPowerService, kUPowerPath, kUPowerInterface, "OnBattery");
+    const auto onBattery = SystemBus::property(SystemBus::kUPowerService, SystemBus::kUPowerPath,
+                                               SystemBus::kUPowerInterface, "OnBattery");
     if (!onBattery || onBattery->typeId() != QMetaType::Bool) return std::nullopt;
     const bool isOnBattery = onBattery->toBool();
-    if (const auto display = SystemBus::properties(kUPowerService, kDisplayDevicePath, kDeviceInterface)) {
+    if (const auto display = SystemBus::properties(SystemBus::kUPowerService, kDisplayDevicePath,
+                                                   SystemBus::kUPowerDeviceInterface)) {
         if (auto description = describeUPowerDevice(*display, isOnBattery)) return description;
     }
-    const auto devices = SystemBus::call(kUPowerService, kUPowerPath, kUPowerInterface, "EnumerateDevices");
+    const auto devices = SystemBus::call(SystemBus::kUPowerService, SystemBus::kUPowerPath,
+                                         SystemBus::kUPowerInterface, "EnumerateDevices");
     if (!devices || devices->isEmpty() || !devices->first().canConvert<QDBusArgument>()) return std::nullopt;
     const auto list = devices->first().value<QDBusArgument>();
     if (list.currentSignature() != QLatin1String("ao")) return std::nullopt;
     const auto paths = qdbus_cast<QList<QDBusObjectPath>>(list);
     for (const QDBusObjectPath& path : paths) {
-        const auto device = SystemBus::properties(kUPowerService, path.path(), kDeviceInterface);
+        const auto device =
+            SystemBus::properties(SystemBus::kUPowerService, path.path(), SystemBus::kUPowerDeviceInterface);
         if (!device) continue;
         if (auto description = describeUPowerDevice(*device, isOnBattery)) return description;
     }

@@ -14,6 +14,17 @@ namespace SystemBus {
 
 constexpr int kCallTimeoutMilliseconds = 2000;
 
+// The system services' names the backends talk to.
+inline const QString kPropertiesInterface = QStringLiteral("org.freedesktop.DBus.Properties");
+inline const QString kUPowerService = QStringLiteral("org.freedesktop.UPower");
+inline const QString kUPowerPath = QStringLiteral("/org/freedesktop/UPower");
+inline const QString kUPowerInterface = QStringLiteral("org.freedesktop.UPower");
+inline const QString kUPowerDeviceInterface = QStringLiteral("org.freedesktop.UPower.Device");
+inline const QString kLogindService = QStringLiteral("org.freedesktop.login1");
+inline const QString kLogindPath = QStringLiteral("/org/freedesktop/login1");
+inline const QString kLogindManager = QStringLiteral("org.freedesktop.login1.Manager");
+inline const QString kLogindSession = QStringLiteral("org.freedesktop.login1.Session");
+
 // The reply's arguments to one method call.
 std::optional<QVariantList> call(const QString& service, const QString& path, const QString& interface,
                                  const QString& method, const QVariantList& arguments = {});
