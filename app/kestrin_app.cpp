@@ -1,7 +1,9 @@
 #include "app/kestrin_app.h"
 
 #include "app/app_language.h"
-#include "tools/render/render_commands.h"
+#include "app/command_line.h"
+#include "app/render_flags.h"
+#include "tools/render/menu_bar_renders.h"
 #include "tools/selftest/self_test.h"
 
 #include <QApplication>
@@ -9,32 +11,61 @@
 #include <QStringList>
 
 #include <cstdio>
+#include <cstdlib>
 
 namespace KestrinApp {
 
 namespace {
 
-const char* const kCommandLineModes[] = {"--selftest", "--rendermenubar", "--renderinsideglyph"};
+constexpr int kFailureStatus = 1;
+
+template <class... Ts>
+struct Overloaded : Ts... {
+    using Ts::operator()...;
+};
 
 bool hasDesktopSession() {
     return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
 }
 
-bool asksForCommandLineMode(int argc, char** argv) {
-    for (int i = 1; i < argc; ++i) {
-        for (const char* mode : kCommandLineModes) {
-            if (qstrcmp(argv[i], mode) == 0) return true;
-        }
-    }
-    return false;
+QStringList commandLineWords(int argc, char** argv) {
+    QStringList words;
+    for (int i = 0; i < argc; ++i) words.append(QString::fromLocal8Bit(argv[i]));
+    return words;
+}
+
+// A mode of the table whose feature has not been built yet ends the process as a failure, so a
+// build pipeline notices the missing output instead of getting the application.
+[[noreturn]] void notBuilt(const CommandLine::Mode& mode) {
+    const QByteArray line =
+        "Brightwell: " + CommandLine::switchName(mode).toUtf8() + " is not part of this build yet.\n";
+    std::fputs(line.constData(), stderr);
+    std::exit(kFailureStatus);
+}
+
+// Runs the chosen mode; every mode ends the process.
+[[noreturn]] void runMode(const CommandLine::Mode& mode) {
+    using namespace CommandLine;
+    std::visit(Overloaded{
+                   [](const SelfTestRun&) { SelfTest::run(); },
+                   [](const RenderMenuBar& m) { MenuBarRenders::renderMenuBarLabel(m.out, m.state); },
+                   [&](const RenderView& m) {
+                       if (m.kind == RenderView::Kind::InsideGlyph)
+                           MenuBarRenders::renderInsideGlyphSheet(m.out);
+                       notBuilt(mode);
+                   },
+                   [&](const auto&) { notBuilt(mode); },
+               },
+               mode);
+    notBuilt(mode);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    const CommandLine::Dispatch dispatch = CommandLine::parseDispatch(commandLineWords(argc, argv));
     // Developer modes draw offscreen and need no desktop session.
-    if (asksForCommandLineMode(argc, argv) && !hasDesktopSession() &&
-        qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+    if (dispatch.mode && !hasDesktopSession() && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
     QApplication app(argc, argv);
@@ -44,9 +75,12 @@ int main(int argc, char** argv) {
     app.setQuitOnLastWindowClosed(false);
     AppLanguage::useChosenLanguage();
 
-    const QStringList arguments = QCoreApplication::arguments();
-    if (arguments.contains("--selftest")) SelfTest::run();
-    RenderCommands::dispatch(arguments);
+    if (dispatch.mode && std::holds_alternative<CommandLine::BluetoothDiagnostic>(*dispatch.mode))
+        runMode(*dispatch.mode);
+    if (dispatch.mode && std::holds_alternative<CommandLine::SelfTestRun>(*dispatch.mode))
+        runMode(*dispatch.mode);
+    if (dispatch.renderLight) RenderFlags::renderLight = *dispatch.renderLight;
+    if (dispatch.mode) runMode(*dispatch.mode);
 
     std::fputs(
         "Brightwell: the status-area interface is not part of this build yet.\n"

@@ -6,7 +6,8 @@ namespace RenderFlags {
 
 // Views show their final state at once: no entrance or reveal animation.
 inline bool assetRenderMode = false;
-// A "--render…" run with "--light": the commands that follow the flag draw light.
-inline bool renderLightAppearance = false;
+// `renderLight`: set once by the program entry when a word of the command line begins "--render",
+// to whether "--light" is present too; the view renderers draw light when it is set.
+inline bool renderLight = false;
 
 }  // namespace RenderFlags

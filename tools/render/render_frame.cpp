@@ -1,11 +1,10 @@
 #include "tools/render/render_frame.h"
 
+#include "app/command_line.h"
 #include "platform/decimal_text.h"
 
 #include <QBuffer>
 #include <QFile>
-#include <QLocale>
-#include <QRegularExpression>
 
 #include <cstdio>
 #include <cstdlib>
@@ -14,34 +13,19 @@ namespace RenderFrame {
 
 std::optional<QStringList> commandWords(const QStringList& commandLine, const QString& switchWord,
                                         int required, int optional) {
-    const qsizetype at = commandLine.indexOf(switchWord);
-    if (at < 0) return std::nullopt;
-    const qsizetype available = commandLine.size() - at - 1;
-    if (available < required) return std::nullopt;
-    const qsizetype taken = std::min<qsizetype>(available, required + optional);
-    return commandLine.mid(at + 1, taken);
+    return CommandLine::wordsAfter(commandLine, switchWord, required, optional);
 }
 
 std::optional<QString> wordAt(const QStringList& words, qsizetype index) {
-    if (index < 0 || index >= words.size()) return std::nullopt;
-    return words[index];
+    return CommandLine::wordAt(words, index);
 }
 
 std::optional<double> realWord(const QString& word) {
-    if (word.isEmpty() || word.front().isSpace() || word.back().isSpace()) return std::nullopt;
-    bool ok = false;
-    const double value = QLocale::c().toDouble(word, &ok);
-    if (!ok) return std::nullopt;
-    return value;
+    return CommandLine::realWord(word);
 }
 
 std::optional<qint64> integerWord(const QString& word) {
-    static const QRegularExpression wholeNumber("^[+-]?[0-9]+$");
-    if (!wholeNumber.match(word).hasMatch()) return std::nullopt;
-    bool ok = false;
-    const qint64 value = word.toLongLong(&ok, 10);
-    if (!ok) return std::nullopt;  // does not fit 64 bits
-    return value;
+    return CommandLine::integerWord(word);
 }
 
 QString sizeText(const QSizeF& size) {
