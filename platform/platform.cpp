@@ -1,5 +1,6 @@
 #include "platform/platform.h"
 
+#include "platform/device_sources.h"
 #include "platform/linux/linux_backends.h"
 #include "platform/linux/linux_lid.h"
 #include "platform/linux/linux_power_events.h"
@@ -102,6 +103,23 @@ KESTRIN_BACKEND(TopProcess, topProcess, std::unique_ptr<TopProcess>(new LinuxTop
                 std::unique_ptr<TopProcess>(new SimTopProcess(simFolder())))
 
 #undef KESTRIN_BACKEND
+
+namespace {
+NoDeviceSources& noDeviceSources() {
+    static NoDeviceSources sources;
+    return sources;
+}
+}  // namespace
+
+BluetoothBatteries& bluetoothBatteries() {
+    return noDeviceSources();
+}
+UsbDevices& usbDevices() {
+    return noDeviceSources();
+}
+MobileDevices& mobileDevices() {
+    return noDeviceSources();
+}
 
 std::unique_ptr<PowerEvents> makePowerEvents() {
     if (backend() == Backend::Sim) return std::make_unique<SimPowerEvents>(simFolder());

@@ -5,8 +5,10 @@
 #include <memory>
 
 class BatteryRegistry;
+class BluetoothBatteries;
 class Lid;
 class LowPowerMode;
+class MobileDevices;
 class PowerEvents;
 class PortRegistry;
 class PowerSources;
@@ -15,6 +17,7 @@ class SmcClient;
 class SystemCommands;
 class SystemFacts;
 class TopProcess;
+class UsbDevices;
 
 // Picks the backends once per process: KESTRIN_PLATFORM=sim:<folder> selects the simulated
 // backends on that fixture folder; anything else selects the linux ones, whose roots can be moved
@@ -38,6 +41,10 @@ SmcClient& smcClient();
 PortRegistry& portRegistry();
 RunningApps& runningApps();
 TopProcess& topProcess();
+// The user's other devices (none can be seen on either backend yet).
+BluetoothBatteries& bluetoothBatteries();
+UsbDevices& usbDevices();
+MobileDevices& mobileDevices();
 // Event sources are made per owner (each subscribes on its own), on the main thread.
 std::unique_ptr<PowerEvents> makePowerEvents();
 std::unique_ptr<Lid> makeLid();

@@ -1,6 +1,22 @@
 #include "power/sleep_drain_detective.h"
 
+#include "alerts/alert_settings.h"
+#include "battery/battery_monitor.h"
+#include "battery/store_file.h"
+
 #include <QJsonArray>
+
+SleepDrainDetective::SleepDrainDetective(const QString& filePath, Defaults defaults, QObject* parent)
+    : QObject(parent),
+      filePath_(filePath.isEmpty() ? StoreFile::defaultPath(QString::fromLatin1(kFileName)) : filePath),
+      defaults_(std::move(defaults)) {}
+
+void SleepDrainDetective::start(AlertSettings* alerts, BatteryMonitor* monitor) {
+    if (started_) return;
+    started_ = true;
+    alerts_ = alerts;
+    monitor_ = monitor;
+}
 
 QJsonObject SleepDrainDetective::sessionJson(const Session& session,
                                              const std::function<QJsonValue(Date)>& encodeDate) {

@@ -1,0 +1,21 @@
+#include "alerts/smart_alert_engine.h"
+
+#include "alerts/alert_settings.h"
+#include "battery/battery_monitor.h"
+#include "devices/mobile_device_bridge.h"
+#include "power/significant_energy.h"
+
+SmartAlertEngine& SmartAlertEngine::shared() {
+    static SmartAlertEngine* engine = new SmartAlertEngine;
+    return *engine;
+}
+
+void SmartAlertEngine::start(BatteryMonitor* monitor, AlertSettings* alerts, SignificantEnergy* energy,
+                             MobileDeviceBridge* bridge) {
+    if (started_) return;
+    started_ = true;
+    monitor_ = monitor;
+    alerts_ = alerts;
+    energy_ = energy;
+    bridge_ = bridge;
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+
+class AlertSettings;
+class BatteryMonitor;
+class MobileDeviceBridge;
+class SignificantEnergy;
+
+// Evaluates every battery reading and the device levels against the alert settings and hands at
+// most one card to the presenter. One process-wide instance, never freed. The rules come with the
+// alerts work; for now starting only records what it will follow.
+class SmartAlertEngine : public QObject {
+    Q_OBJECT
+
+public:
+    static SmartAlertEngine& shared();
+    using QObject::QObject;
+
+    bool isStarted() const { return started_; }
+
+    // Once per process follows the monitor's readings, the device levels and the settings; later
+    // calls do nothing.
+    void start(BatteryMonitor* monitor, AlertSettings* alerts, SignificantEnergy* energy,
+               MobileDeviceBridge* bridge);
+
+private:
+    QPointer<BatteryMonitor> monitor_;
+    QPointer<AlertSettings> alerts_;
+    QPointer<SignificantEnergy> energy_;
+    QPointer<MobileDeviceBridge> bridge_;
+    bool started_ = false;
+};

@@ -1,0 +1,3 @@
+#include "alerts/sticky_walkthrough.h"
+
+void runStickyWalkthrough() {}

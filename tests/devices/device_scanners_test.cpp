@@ -1,0 +1,155 @@
+#include "battery/energy_log.h"
+#include "devices/bluetooth_scanner.h"
+#include "devices/device_scanner.h"
+#include "devices/devices_overview_card.h"
+#include "devices/mobile_device_bridge.h"
+#include "platform/clock.h"
+#include "platform/manual_scheduler.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QRegularExpression>
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const Date kNow{780000000.0};
+
+BTDevice accessory(const QString& id, const QString& name, BTDevice::Kind kind, std::optional<qint64> battery,
+                   std::optional<qint64> left = {}, std::optional<qint64> right = {}) {
+    return BTDevice{id, name, kind, battery, left, right, std::nullopt};
+}
+
+DeviceLevel level(const QString& id, const QString& name, DeviceLevel::Kind kind, qint64 percent) {
+    return DeviceLevel{id, name, kind, "sym", percent, false, kNow.addingSeconds(-60)};
+}
+
+class EnergyLines : public ::testing::Test {
+protected:
+    void SetUp() override {
+        EnergyLog::overrideForTesting(true, [this](const QString& line) { lines.append(line); });
+    }
+    void TearDown() override { EnergyLog::overrideForTesting(false, {}); }
+
+    QStringList lines;
+    ManualClock clock{kNow};
+    ManualUptime uptime{100};
+    ManualScheduler scheduler{clock, uptime};
+};
+
+// Runs the main loop until `done` or two seconds pass.
+template <typename Condition>
+bool waitFor(Condition done) {
+    QDeadlineTimer deadline(2000);
+    while (!done() && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return done();
+}
+
+}  // namespace
+
+TEST(DevicesOverviewCard, ItemsFromLevelsAndAFreshScan) {
+    const QList<DeviceLevel> levels = {level("phone-1", "Ana's iPhone", DeviceLevel::Kind::iPhone, 40),
+                                       level("airpods:Pods", "Pods", DeviceLevel::Kind::airPods, 70),
+                                       level("airpods:Other", "Other", DeviceLevel::Kind::airPods, 55)};
+    const QList<BTDevice> accessories = {
+        accessory("Pods-AA", "Pods", BTDevice::Kind::headphones, std::nullopt, 80, 75),
+        accessory("mouse", "Desk Mouse", BTDevice::Kind::mouse, 64),
+        accessory("speaker", "Speaker", BTDevice::Kind::other, std::nullopt)};
+    const Date scan = kNow.addingSeconds(-1799);
+
+    const auto items = DevicesOverviewCard::items(levels, accessories, scan, kNow);
+    QStringList ids;
+    for (const auto& item : items) ids << item.id;
+    EXPECT_EQ(ids, (QStringList{"phone-1", "airpods:Other", "bt:Pods-AA", "bt:mouse"}))
+        << "AirPods of the same name are listed once, as the accessory; an accessory without a level is left "
+           "out";
+    EXPECT_EQ(items[2].percent, 75) << "the lower bud";
+    EXPECT_EQ(items[2].symbol, "headphones");
+    EXPECT_EQ(items[3].symbol, "magicmouse");
+    EXPECT_EQ(items[3].seen, scan);
+    EXPECT_FALSE(items[3].charging);
+}
+
+TEST(DevicesOverviewCard, AStaleOrMissingScanListsNoAccessory) {
+    const QList<BTDevice> accessories = {accessory("mouse", "Desk Mouse", BTDevice::Kind::mouse, 64)};
+    EXPECT_TRUE(DevicesOverviewCard::items({}, accessories, kNow.addingSeconds(-1800), kNow).isEmpty());
+    EXPECT_TRUE(DevicesOverviewCard::items({}, accessories, std::nullopt, kNow).isEmpty());
+    EXPECT_TRUE(DevicesOverviewCard::items({}, {}, kNow, kNow).isEmpty())
+        << "nothing to show: the card hides";
+}
+
+TEST(BluetoothScanner, MergeKeepsTheFirstListsNamesAndSorts) {
+    const QList<BTDevice> report = {accessory("r", "MX Master 4", BTDevice::Kind::mouse, 50)};
+    const QList<BTDevice> hid = {accessory("h", "mx master 4", BTDevice::Kind::mouse, 49),
+                                 accessory("k", "Keys", BTDevice::Kind::keyboard, 90)};
+    const auto merged = BluetoothScanner::merge(report, hid);
+    ASSERT_EQ(merged.size(), 2);
+    EXPECT_EQ(merged[0].id, "k");
+    EXPECT_EQ(merged[1].id, "r");
+}
+
+TEST_F(EnergyLines, BluetoothScannerStartsOnceAndStopsWithOneLine) {
+    int scans = 0;
+    BluetoothScanner scanner(
+        [&scans] {
+            ++scans;
+            return QList<BTDevice>{accessory("m", "Mouse", BTDevice::Kind::mouse, 30)};
+        },
+        scheduler, clock);
+    scanner.start();
+    scanner.start();
+    ASSERT_TRUE(waitFor([&] { return scanner.lastScan().has_value(); }));
+    EXPECT_EQ(scans, 1) << "a second start only re-reads the LE peripherals";
+    EXPECT_EQ(scheduler.repeatingIntervals(), std::vector<double>{30});
+    EXPECT_EQ(scanner.devices().size(), 1);
+    EXPECT_EQ(scanner.lastScan(), kNow);
+
+    scanner.stop();
+    scanner.stop();
+    EXPECT_EQ(scanner.timer(), nullptr);
+    EXPECT_EQ(lines.filter("BluetoothScanner.stop").size(), 1) << lines.join("").toStdString();
+}
+
+TEST_F(EnergyLines, BluetoothRefreshIfStaleScansAtTheMaximumAge) {
+    int scans = 0;
+    BluetoothScanner scanner([&scans] { return ++scans, QList<BTDevice>{}; }, scheduler, clock);
+    scanner.refreshIfStale(kNow, 120);
+    ASSERT_TRUE(waitFor([&] { return !scanner.isScanning(); }));
+    EXPECT_EQ(scans, 1) << "never scanned: the last scan is the distant past";
+    scanner.refreshIfStale(kNow.addingSeconds(119), 120);
+    EXPECT_FALSE(scanner.isScanning());
+    scanner.refreshIfStale(kNow.addingSeconds(120), 120);
+    EXPECT_TRUE(scanner.isScanning());
+    ASSERT_TRUE(waitFor([&] { return !scanner.isScanning(); }));
+    scanner.start();
+    ASSERT_TRUE(waitFor([&] { return !scanner.isScanning(); }));
+    const int started = scans;
+    scanner.refreshIfStale(kNow.addingSeconds(10000), 120);
+    EXPECT_FALSE(scanner.isScanning()) << "never while the timer runs";
+    EXPECT_EQ(scans, started);
+    scanner.stop();
+}
+
+TEST_F(EnergyLines, UsbAndIOSTimersRunOnceAndStopWithTheirLines) {
+    DeviceScanner usb(scheduler);
+    EXPECT_EQ(usb.appleVendorID(), 1452);
+    usb.start();
+    usb.start();
+    MobileDeviceBridge bridge(scheduler);
+    EXPECT_FALSE(bridge.available()) << "no link to iOS devices on this platform yet";
+    bridge.startPeriodic();
+    bridge.startPeriodic();
+    EXPECT_EQ(scheduler.repeatingIntervals(), (std::vector<double>{6, 12}));
+    usb.stop();
+    bridge.stopPeriodic();
+    usb.stop();
+    bridge.stopPeriodic();
+    EXPECT_TRUE(scheduler.repeatingIntervals().empty());
+    EXPECT_EQ(
+        lines.filter(QRegularExpression("^\\[energy\\] (DeviceScanner|MobileDeviceBridge)\\.(start|stop)"))
+            .size(),
+        4)
+        << lines.join("").toStdString();
+}
