@@ -1,0 +1,317 @@
+#include "app/status_item_controller.h"
+
+#include "alerts/alert_settings.h"
+#include "app/app_appearance.h"
+#include "app/menu_bar_image.h"
+#include "app/menu_bar_label.h"
+#include "app/menu_bar_settings.h"
+#include "battery/battery_monitor.h"
+#include "platform/clock.h"
+#include "platform/desktop_color_scheme.h"
+#include "platform/platform.h"
+#include "platform/power_events.h"
+#include "power/keep_awake.h"
+#include "power/wide_awake.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+
+#include <cmath>
+#include <cstdio>
+
+namespace {
+
+const char* trueFalse(bool value) {
+    return value ? "true" : "false";
+}
+
+// Whole seconds, fractions cut off.
+qint64 wholeSeconds(double seconds) {
+    return static_cast<qint64>(std::trunc(seconds));
+}
+
+}  // namespace
+
+// --- Switches and rules ---
+
+StatusItemController::Switches StatusItemController::Switches::fromArguments(const QStringList& arguments) {
+    Switches switches;
+    switches.rescueWidth = arguments.contains(QStringLiteral("--rescuewidth"));
+    switches.testIconLoss = arguments.contains(QStringLiteral("--testiconloss"));
+    switches.diagnostics = switches.testIconLoss || arguments.contains(QStringLiteral("--energylog"));
+    return switches;
+}
+
+double StatusItemController::itemLength(double imageWidth) {
+    return std::max(kBaselineLength, std::ceil(imageWidth + kLabelPadding));
+}
+
+bool StatusItemController::shouldApplyLength(double currentLength, double wantedLength) {
+    return std::abs(wantedLength - currentLength) > kLengthTolerance;
+}
+
+bool StatusItemController::needsResync(std::optional<qint64> drawnPercent,
+                                       std::optional<qint64> readingPercent) {
+    if (!readingPercent) return false;
+    return drawnPercent != readingPercent;
+}
+
+bool StatusItemController::shouldRebuild(bool alive, bool forced, int missesBefore) {
+    if (alive) return false;
+    return forced || missesBefore >= 1;
+}
+
+// --- Construction ---
+
+StatusItemController::StatusItemController(Services services, QObject* parent)
+    : QObject(parent), services_(std::move(services)) {}
+
+StatusItemController::~StatusItemController() = default;
+
+const Clock& StatusItemController::clock() const {
+    return services_.clock ? *services_.clock : Clock::system();
+}
+
+Scheduler& StatusItemController::scheduler() const {
+    return services_.scheduler ? *services_.scheduler : Scheduler::main();
+}
+
+StatusBar& StatusItemController::statusBar() const {
+    return services_.statusBar ? *services_.statusBar : StatusBar::system();
+}
+
+DesktopColorScheme& StatusItemController::colorScheme() const {
+    return services_.colorScheme ? *services_.colorScheme : DesktopColorScheme::shared();
+}
+
+void StatusItemController::diagnostic(const QString& line) const {
+    if (!services_.switches.diagnostics) return;
+    std::fputs(("[qa] " + line + "\n").toUtf8().constData(), stderr);
+    std::fflush(stderr);
+}
+
+// --- Installation ---
+
+void StatusItemController::install() {
+    if (installed_) return;
+    installed_ = true;
+    createStatusItem();
+    observeSystem();
+    watchLabel();
+    if (services_.switches.testIconLoss) {
+        scheduler().after(kTestIconLossDelaySeconds, this, [this] {
+            if (!statusItem_) return;
+            statusItem_->removeFromStatusBar();
+            std::fputs("[qa] status item forcibly removed\n", stderr);
+        });
+    }
+}
+
+void StatusItemController::createStatusItem() {
+    if (statusItem_) return;
+    statusItem_ = statusBar().makeItem(kAutosaveName, kAccessibilityLabel);
+    statusItem_->setLength(services_.switches.rescueWidth ? kRescueLength : kBaselineLength);
+    statusItem_->setVisible(true);
+    statusItem_->setToolTip(kAccessibilityLabel, QString());
+    connect(statusItem_.get(), &StatusItem::activated, this, &StatusItemController::clicked);
+    drawnPercent_.reset();
+    renderLabel();
+}
+
+void StatusItemController::dropStatusItem() {
+    if (!statusItem_) return;
+    statusItem_->removeFromStatusBar();
+    statusItem_.reset();
+}
+
+void StatusItemController::observeSystem() {
+    // A screen added, removed or rearranged may leave the item where no host shows it.
+    const auto watchScreen = [this](QScreen* screen) {
+        connect(screen, &QScreen::geometryChanged, this, &StatusItemController::reassertSoon);
+    };
+    if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        connect(app, &QGuiApplication::screenAdded, this, [this, watchScreen](QScreen* screen) {
+            watchScreen(screen);
+            reassertSoon();
+        });
+        connect(app, &QGuiApplication::screenRemoved, this, &StatusItemController::reassertSoon);
+        connect(app, &QGuiApplication::primaryScreenChanged, this, &StatusItemController::reassertSoon);
+        for (QScreen* screen : QGuiApplication::screens()) watchScreen(screen);
+    }
+    // A wake of the machine or of the screen.
+    std::unique_ptr<PowerEvents> events =
+        services_.makePowerEvents ? services_.makePowerEvents() : Platform::makePowerEvents();
+    events->startWakeSignals();
+    events->setParent(this);
+    connect(events.release(), &PowerEvents::woke, this, &StatusItemController::reassertSoon);
+    // The desktop turning light or dark.
+    connect(&colorScheme(), &DesktopColorScheme::changed, this, [this] {
+        QMetaObject::invokeMethod(this, &StatusItemController::redrawIfAppearanceChanged,
+                                  Qt::QueuedConnection);
+    });
+
+    const bool quick = services_.switches.diagnostics;
+    healthTimer_ = scheduler().repeating(quick ? kDiagnosticHealthIntervalSeconds : kHealthIntervalSeconds,
+                                         quick ? 0 : kHealthToleranceSeconds, this, [this] { healthTick(); });
+}
+
+void StatusItemController::watchLabel() {
+    const auto render = [this] { scheduleRender(); };
+    if (services_.monitor) {
+        connect(services_.monitor, &BatteryMonitor::snapshotAboutToChange, this, render);
+        connect(&services_.monitor->liveMenu(), &LiveValue::aboutToChange, this, render);
+    }
+    if (services_.menuBar) connect(services_.menuBar, &MenuBarSettings::willChange, this, render);
+    if (services_.keepAwake) connect(services_.keepAwake, &KeepAwake::willChange, this, render);
+    if (services_.wideAwake) connect(services_.wideAwake, &WideAwake::willChange, this, render);
+    if (services_.alerts) connect(services_.alerts, &AlertSettings::willChange, this, render);
+}
+
+// --- Drawing ---
+
+void StatusItemController::scheduleRender() {
+    if (renderPending_) return;
+    renderPending_ = true;
+    // The change signals come before the new values are in place; the draw runs after them.
+    QMetaObject::invokeMethod(this, &StatusItemController::renderLabel, Qt::QueuedConnection);
+}
+
+std::optional<BatterySnapshot> StatusItemController::labelSnapshot() const {
+    if (!services_.monitor) return std::nullopt;
+    std::optional<BatterySnapshot> snapshot = services_.monitor->snapshot();
+    if (!snapshot) return std::nullopt;
+    // The power metric shows the menu bar's live watts; without them it falls back to V × A.
+    const std::optional<LiveReading>& live = services_.monitor->liveMenu().reading();
+    snapshot->livePowerW = live ? std::optional<double>(live->watts) : std::nullopt;
+    return snapshot;
+}
+
+bool StatusItemController::isDark() const {
+    if (services_.appearance) return services_.appearance() == Appearance::Dark;
+    return AppAppearance::statusArea(AppAppearance::applicationAppearance(), colorScheme().prefersDark()) ==
+           Appearance::Dark;
+}
+
+void StatusItemController::renderLabel() {
+    renderPending_ = false;
+    if (!statusItem_) return;
+
+    const RedrawCap::Decision decision = cap_.request(clock().now());
+    if (decision.logStorm) {
+        qCCritical(lcMenuBar, "menu-bar label: more than %ld draws in a second; dropping the extra",
+                   static_cast<long>(RedrawCap::kMaxDraws));
+    }
+    if (decision.verdict == RedrawCap::Verdict::ScheduleTrailing) {
+        // Under two seconds the main loop's delayed runs use a precise timer, so the trailing draw
+        // lands at the window's end.
+        scheduler().after(decision.trailingDelaySeconds, this, [this] {
+            cap_.trailingFired();
+            renderLabel();
+        });
+    }
+    if (decision.verdict != RedrawCap::Verdict::Draw) return;
+    renders_ += 1;
+
+    const std::optional<BatterySnapshot> snapshot = labelSnapshot();
+    const bool dark = isDark();
+    drawnDark_ = dark;
+    MenuBarLabel label;
+    label.snapshot = snapshot;
+    label.settings = services_.menuBar;
+    label.keepAwakeActive = (services_.keepAwake && services_.keepAwake->active()) ||
+                            (services_.wideAwake && services_.wideAwake->active());
+    if (services_.alerts) label.lowThreshold = services_.alerts->lowThreshold();
+    label.colorScheme = dark ? Appearance::Dark : Appearance::Light;
+    const QImage image = label.render(mainScreenBackingScale());
+    // No picture: the item keeps the one it shows and nothing below counts as drawn.
+    if (image.isNull() || image.width() <= 0) return;
+
+    statusItem_->setImage(image);
+    statusItem_->setLabel(label.text());
+    if (!services_.switches.rescueWidth) applyLength(image.width() / image.devicePixelRatio());
+    logDrawnState(snapshot);
+    const QString value = snapshot ? QString::number(snapshot->percent) + "%" : QString();
+    statusItem_->setAccessibilityValue(value);
+    statusItem_->setToolTip(kAccessibilityLabel, value);
+}
+
+void StatusItemController::applyLength(double imageWidth) {
+    const double wanted = itemLength(imageWidth);
+    if (shouldApplyLength(statusItem_->length(), wanted)) statusItem_->setLength(wanted);
+}
+
+void StatusItemController::logDrawnState(const std::optional<BatterySnapshot>& snapshot) {
+    if (!snapshot) {
+        drawnPercent_.reset();
+        drawnPower_.reset();
+        return;
+    }
+    if (drawnPercent_ != snapshot->percent) {
+        const std::optional<Date> readAt = services_.monitor ? services_.monitor->lastReadAt() : std::nullopt;
+        const qint64 age = readAt ? wholeSeconds(clock().now().secondsSince(*readAt)) : -1;
+        qCInfo(lcMenuBar, "menu bar shows %ld%% (read %ld s ago)", static_cast<long>(snapshot->percent),
+               static_cast<long>(age));
+    }
+    drawnPercent_ = snapshot->percent;
+    const QString power = BatteryMonitor::powerStateText(*snapshot);
+    // The first state after launch, or after a draw without a reading, is not a change.
+    if (drawnPower_ && *drawnPower_ != power) qCInfo(lcMenuBar, "menu bar shows %s", qUtf8Printable(power));
+    drawnPower_ = power;
+}
+
+void StatusItemController::redrawIfAppearanceChanged() {
+    if (!statusItem_) return;
+    if (drawnDark_ && *drawnDark_ == isDark()) return;
+    renderLabel();
+}
+
+// --- Keeping the item ---
+
+void StatusItemController::ensureVisible(bool force) {
+    if (!statusItem_) {
+        createStatusItem();
+        return;
+    }
+    if (!statusItem_->isVisible()) statusItem_->setVisible(true);
+    const bool alive = statusItem_->isAlive();
+    diagnostic(QStringLiteral("ensureVisible: alive=%1 force=%2 misses=%3")
+                   .arg(trueFalse(alive), trueFalse(force))
+                   .arg(misses_));
+    const bool rebuild = shouldRebuild(alive, force, misses_);
+    // Ask the host again, so the next check sees its current answer.
+    statusItem_->verify();
+    if (alive) {
+        misses_ = 0;
+        return;
+    }
+    misses_ += 1;
+    if (!rebuild) return;
+    misses_ = 0;
+    rebuilds_ += 1;
+    diagnostic(QStringLiteral("rebuilding status item"));
+    dropStatusItem();
+    createStatusItem();
+}
+
+void StatusItemController::healthTick() {
+    ensureVisible(false);
+    if (services_.monitor) services_.monitor->refreshIfStale(kStaleReadingSeconds);
+    resyncLabel();
+}
+
+void StatusItemController::resyncLabel() {
+    const std::optional<BatterySnapshot> snapshot =
+        services_.monitor ? services_.monitor->snapshot() : std::nullopt;
+    if (snapshot && needsResync(drawnPercent_, snapshot->percent)) {
+        qCInfo(lcMenuBar, "menu-bar label resynced: showed %ld%%, battery %ld%%",
+               static_cast<long>(drawnPercent_.value_or(-1)), static_cast<long>(snapshot->percent));
+    }
+    renderLabel();
+}
+
+void StatusItemController::reassertSoon() {
+    scheduler().after(kReassertDelaySeconds, this, [this] {
+        ensureVisible(true);
+        renderLabel();
+    });
+}

@@ -1,0 +1,163 @@
+#pragma once
+
+#include "app/dynamic_color.h"
+#include "app/redraw_cap.h"
+#include "battery/battery_snapshot.h"
+#include "platform/date.h"
+#include "platform/scheduler.h"
+#include "platform/status_item.h"
+
+#include <QImage>
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class AlertSettings;
+class BatteryMonitor;
+class Clock;
+class DesktopColorScheme;
+class KeepAwake;
+class MenuBarSettings;
+class PowerEvents;
+class WideAwake;
+
+// The program's one presence in the status area: an item showing the menu-bar label, which opens
+// and closes the panel when clicked. It redraws the label whenever a service it shows announces a
+// change (at most 20 draws a second, with one trailing draw), and defends the item against being
+// lost: it checks it after a wake or a screen change, every minute, and rebuilds it when it has
+// been lost for two checks in a row.
+class StatusItemController : public QObject {
+    Q_OBJECT
+
+public:
+    static constexpr double kBaselineLength = 24;    // the item's length when made, and its floor
+    static constexpr double kLabelPadding = 10;      // around the label image
+    static constexpr double kLengthTolerance = 0.5;  // smaller changes of length are not applied
+    static constexpr double kRescueLength = 400;     // "--rescuewidth"
+    static constexpr double kHealthIntervalSeconds = 60;
+    static constexpr double kHealthToleranceSeconds = 15;
+    static constexpr double kDiagnosticHealthIntervalSeconds = 5;
+    static constexpr double kStaleReadingSeconds = 90;
+    static constexpr double kReassertDelaySeconds = 1;
+    static constexpr double kTestIconLossDelaySeconds = 8;
+    static constexpr double kReopenSwallowSeconds = 0.25;
+    static inline const QString kAutosaveName = QStringLiteral("app.brightwell.statusitem");
+    static inline const QString kAccessibilityLabel = QStringLiteral("Brightwell");
+
+    // The launch switches it reads.
+    struct Switches {
+        bool rescueWidth = false;   // "--rescuewidth"
+        bool testIconLoss = false;  // "--testiconloss"
+        bool diagnostics = false;   // "--testiconloss" or "--energylog"
+
+        static Switches fromArguments(const QStringList& arguments);
+    };
+
+    // What it shows and where it lives. Every service may be absent (a test leaves out what it
+    // does not need); the label then draws without it.
+    struct Services {
+        QPointer<BatteryMonitor> monitor;
+        QPointer<MenuBarSettings> menuBar;
+        QPointer<KeepAwake> keepAwake;
+        QPointer<WideAwake> wideAwake;
+        QPointer<AlertSettings> alerts;
+        StatusBar* statusBar = nullptr;  // none: the session's
+        const Clock* clock = nullptr;    // none: the system's
+        Scheduler* scheduler = nullptr;  // none: the main loop's
+        // The status area's look; none: the application's or the desktop's.
+        std::function<Appearance()> appearance;
+        // Announces the desktop turning light or dark; none: the session's.
+        DesktopColorScheme* colorScheme = nullptr;
+        // The source of wake signals; none: the platform's.
+        std::function<std::unique_ptr<PowerEvents>()> makePowerEvents;
+        Switches switches;
+    };
+
+    explicit StatusItemController(Services services, QObject* parent = nullptr);
+    ~StatusItemController() override;
+
+    // --- The rules, on given values ---
+    // The item's length for a label image `imageWidth` points wide: the width and its padding,
+    // rounded up, never below the baseline.
+    static double itemLength(double imageWidth);
+    // Whether a length differs enough from the current one to be applied.
+    static bool shouldApplyLength(double currentLength, double wantedLength);
+    // Whether a label drawn at `drawnPercent` is behind a reading at `readingPercent` (none: no
+    // reading yet, which needs nothing).
+    static bool needsResync(std::optional<qint64> drawnPercent, std::optional<qint64> readingPercent);
+    // Whether the health check rebuilds the item: never while it is alive; at once when forced,
+    // else on the second miss in a row (`missesBefore` counts the earlier ones).
+    static bool shouldRebuild(bool alive, bool forced, int missesBefore);
+
+    // --- Operations ---
+    // Creates the item and wires the system signals, the health check and the label's sources.
+    void install();
+    // Creates the item when there is none.
+    void createStatusItem();
+    // Queues one draw for the next turn of the main loop; later requests in the same turn join it.
+    void scheduleRender();
+    // Draws the label now, within the draw cap.
+    void renderLabel();
+    // Draws again when the status area's look changed since the last draw.
+    void redrawIfAppearanceChanged();
+    // Checks that a host still shows the item; rebuilds it when lost (see shouldRebuild).
+    void ensureVisible(bool force);
+    // The health timer's work: the check, a stale-reading net under the monitor, a resync.
+    void healthTick();
+    // Logs a label behind the reading, then draws.
+    void resyncLabel();
+    // One second later: a forced check and a draw (after a wake or a screen change).
+    void reassertSoon();
+
+    // --- State, for the self-test and diagnostics ---
+    StatusItem* statusItem() const { return statusItem_.get(); }
+    std::optional<qint64> drawnPercent() const { return drawnPercent_; }
+    std::optional<QString> drawnPower() const { return drawnPower_; }
+    std::optional<bool> drawnDark() const { return drawnDark_; }
+    qint64 renders() const { return renders_; }
+    int misses() const { return misses_; }
+    qint64 rebuilds() const { return rebuilds_; }
+    bool isRenderPending() const { return renderPending_; }
+    const RedrawCap& redrawCap() const { return cap_; }
+    std::optional<Date> lastCloseAt() const { return lastCloseAt_; }
+    Scheduler::Timer* healthTimer() const { return healthTimer_.get(); }
+    const Services& services() const { return services_; }
+
+    // The label as the controller draws it now, without counting a draw.
+    std::optional<BatterySnapshot> labelSnapshot() const;
+    bool isDark() const;
+
+Q_SIGNALS:
+    // A click on the item, with its position on the screen when the host told it.
+    void clicked(std::optional<QPoint> position);
+
+private:
+    const Clock& clock() const;
+    Scheduler& scheduler() const;
+    StatusBar& statusBar() const;
+    DesktopColorScheme& colorScheme() const;
+    void diagnostic(const QString& line) const;
+    void observeSystem();
+    void watchLabel();
+    void dropStatusItem();
+    void applyLength(double imageWidth);
+    void logDrawnState(const std::optional<BatterySnapshot>& snapshot);
+
+    Services services_;
+    std::unique_ptr<StatusItem> statusItem_;
+    std::unique_ptr<Scheduler::Timer> healthTimer_;
+    std::optional<qint64> drawnPercent_;
+    std::optional<QString> drawnPower_;
+    std::optional<bool> drawnDark_;
+    bool renderPending_ = false;
+    RedrawCap cap_;
+    qint64 renders_ = 0;
+    int misses_ = 0;
+    qint64 rebuilds_ = 0;
+    std::optional<Date> lastCloseAt_;
+    bool installed_ = false;
+};

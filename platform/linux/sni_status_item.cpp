@@ -1,0 +1,198 @@
+#include "platform/linux/sni_status_item.h"
+
+#include "platform/linux/sni_item_adaptor.h"
+
+#include <QCoreApplication>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
+#include <QDBusVariant>
+#include <QPointer>
+
+#include <atomic>
+
+namespace {
+
+// Rebuilt items take a fresh bus name, so a host never mixes the old item up with the new one.
+QString nextServiceName() {
+    static std::atomic<int> counter = 0;
+    return QStringLiteral("org.kde.StatusNotifierItem-%1-%2")
+        .arg(QCoreApplication::applicationPid())
+        .arg(++counter);
+}
+
+constexpr auto kExported = QDBusConnection::ExportAllProperties | QDBusConnection::ExportAllSlots |
+                           QDBusConnection::ExportScriptableSignals;
+
+}  // namespace
+
+SniStatusItem::SniStatusItem(QDBusConnection bus, const QString& id, const QString& title, QObject* parent)
+    : StatusItem(parent),
+      bus_(std::move(bus)),
+      serviceName_(nextServiceName()),
+      adaptor_(new SniItemAdaptor(id, title, this)),
+      watcherWatch_(Sni::kWatcherService, bus_,
+                    QDBusServiceWatcher::WatchForRegistration | QDBusServiceWatcher::WatchForUnregistration) {
+    Sni::registerTypes();
+    connect(
+        adaptor_, &SniItemAdaptor::activationRequested, this,
+        [this](int x, int y) {
+            // Hosts that cannot tell the click's place send (0, 0).
+            const bool placed = x != 0 || y != 0;
+            Q_EMIT activated(placed ? std::optional<QPoint>(QPoint(x, y)) : std::nullopt);
+        },
+        Qt::QueuedConnection);
+    connect(&watcherWatch_, &QDBusServiceWatcher::serviceRegistered, this, [this] { watcherAppeared(); });
+    connect(&watcherWatch_, &QDBusServiceWatcher::serviceUnregistered, this, [this] { watcherVanished(); });
+    publish();
+}
+
+SniStatusItem::~SniStatusItem() {
+    if (!published_ || removed_) return;
+    bus_.unregisterObject(Sni::kItemPath);
+    bus_.unregisterService(serviceName_);
+}
+
+SniPixmaps SniStatusItem::pixmapsFor(const QImage& image) {
+    if (image.isNull()) return {};
+    SniPixmaps pixmaps{Sni::pixmap(image)};
+    const double scale = image.devicePixelRatio();
+    if (scale > 1.0) {
+        const QSize pointSize = (QSizeF(image.size()) / scale).toSize();
+        if (!pointSize.isEmpty())
+            pixmaps.append(
+                Sni::pixmap(image.scaled(pointSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
+    }
+    return pixmaps;
+}
+
+void SniStatusItem::setImage(const QImage& image) {
+    image_ = image;
+    adaptor_->setPixmaps(pixmapsFor(image));
+}
+
+void SniStatusItem::setLabel(const QString& text) {
+    adaptor_->setLabel(text);
+}
+
+void SniStatusItem::setToolTip(const QString& title, const QString& text) {
+    adaptor_->setToolTip(SniToolTip{QString(), SniPixmaps(), title, text});
+}
+
+void SniStatusItem::setVisible(bool visible) {
+    adaptor_->setVisible(visible);
+}
+
+bool SniStatusItem::isVisible() const {
+    return adaptor_->isVisible();
+}
+
+bool SniStatusItem::isAlive() const {
+    return !removed_ && registered_ && hostPresent_;
+}
+
+void SniStatusItem::removeFromStatusBar() {
+    if (removed_) return;
+    removed_ = true;
+    if (published_) {
+        bus_.unregisterObject(Sni::kItemPath);
+        bus_.unregisterService(serviceName_);
+    }
+    setState(false, hostPresent_);
+}
+
+void SniStatusItem::verify() {
+    if (removed_ || !published_) return;
+    queryWatcher();
+}
+
+void SniStatusItem::publish() {
+    if (!bus_.isConnected()) return;
+    if (!bus_.registerService(serviceName_)) return;
+    if (!bus_.registerObject(Sni::kItemPath, adaptor_, kExported)) {
+        bus_.unregisterService(serviceName_);
+        return;
+    }
+    published_ = true;
+    const auto listen = [this](const char* signal, const char* slot) {
+        bus_.connect(Sni::kWatcherService, Sni::kWatcherPath, Sni::kWatcherInterface, QLatin1String(signal),
+                     this, slot);
+    };
+    listen("StatusNotifierHostRegistered", SLOT(onHostRegistered()));
+    listen("StatusNotifierHostUnregistered", SLOT(onHostUnregistered()));
+    listen("StatusNotifierItemUnregistered", SLOT(onItemUnregistered(QString)));
+    registerWithWatcher();
+}
+
+void SniStatusItem::registerWithWatcher() {
+    if (removed_ || !published_) return;
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(Sni::kWatcherService, Sni::kWatcherPath, Sni::kWatcherInterface,
+                                       QStringLiteral("RegisterStatusNotifierItem"));
+    call << serviceName_;
+    auto* pending = new QDBusPendingCallWatcher(bus_.asyncCall(call), this);
+    connect(pending, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* finished) {
+        finished->deleteLater();
+        if (finished->isError()) {
+            setState(false, hostPresent_);
+            return;
+        }
+        queryWatcher();
+    });
+}
+
+void SniStatusItem::queryWatcher() {
+    QDBusMessage call = QDBusMessage::createMethodCall(Sni::kWatcherService, Sni::kWatcherPath,
+                                                       QStringLiteral("org.freedesktop.DBus.Properties"),
+                                                       QStringLiteral("GetAll"));
+    call << Sni::kWatcherInterface;
+    auto* pending = new QDBusPendingCallWatcher(bus_.asyncCall(call), this);
+    connect(pending, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* finished) {
+        finished->deleteLater();
+        const QDBusPendingReply<QVariantMap> reply = *finished;
+        if (reply.isError()) {
+            setState(false, false);
+            return;
+        }
+        const QVariantMap properties = reply.value();
+        const QStringList items =
+            properties.value(QStringLiteral("RegisteredStatusNotifierItems")).toStringList();
+        // Watchers record an item by the name it gave, or by its connection's own name, with or
+        // without the object path.
+        const QString own = bus_.baseService();
+        const bool listed = std::any_of(items.cbegin(), items.cend(), [&](const QString& entry) {
+            return entry == serviceName_ || entry.startsWith(serviceName_ + "/") || entry == own ||
+                   entry.startsWith(own + "/");
+        });
+        setState(listed && !removed_,
+                 properties.value(QStringLiteral("IsStatusNotifierHostRegistered")).toBool());
+    });
+}
+
+void SniStatusItem::watcherAppeared() {
+    registerWithWatcher();
+}
+
+void SniStatusItem::watcherVanished() {
+    setState(false, false);
+}
+
+void SniStatusItem::onItemUnregistered(const QString& service) {
+    if (service == serviceName_ || service.startsWith(serviceName_ + "/")) setState(false, hostPresent_);
+}
+
+void SniStatusItem::onHostRegistered() {
+    setState(registered_, true);
+}
+
+void SniStatusItem::onHostUnregistered() {
+    // Another host may still be there: ask.
+    queryWatcher();
+}
+
+void SniStatusItem::setState(bool registered, bool hostPresent) {
+    const bool wasAlive = isAlive();
+    registered_ = registered;
+    hostPresent_ = hostPresent;
+    if (isAlive() != wasAlive) Q_EMIT aliveChanged(isAlive());
+}

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "platform/linux/sni_item_adaptor.h"
+#include "platform/status_item.h"
+
+#include <QDBusConnection>
+#include <QDBusServiceWatcher>
+#include <QString>
+
+
+// A status item published with the StatusNotifierItem protocol on the session bus: its own bus
+// name, the item object, and a registration with the session's watcher, renewed whenever a watcher
+// (re)appears. It is alive while the watcher has it registered and reports a host that shows items.
+// Everything is asynchronous, so a slow or missing watcher never holds the main thread.
+class SniStatusItem final : public StatusItem {
+    Q_OBJECT
+
+public:
+    SniStatusItem(QDBusConnection bus, const QString& id, const QString& title, QObject* parent = nullptr);
+    ~SniStatusItem() override;
+
+    void setImage(const QImage& image) override;
+    QImage image() const override { return image_; }
+    void setLabel(const QString& text) override;
+    void setToolTip(const QString& title, const QString& text) override;
+    void setVisible(bool visible) override;
+    bool isVisible() const override;
+    bool isAlive() const override;
+    void removeFromStatusBar() override;
+    void verify() override;
+    QString protocolName() const override { return QStringLiteral("StatusNotifierItem"); }
+
+    // The item's own bus name ("org.kde.StatusNotifierItem-<pid>-<n>").
+    QString serviceName() const { return serviceName_; }
+
+    // The pictures sent for a label image: the image itself and, for a high-density image, a copy at
+    // one pixel per point, so a host can pick the one nearest its own size.
+    static SniPixmaps pixmapsFor(const QImage& image);
+
+private Q_SLOTS:
+    // The watcher's signals.
+    void onItemUnregistered(const QString& service);
+    void onHostRegistered();
+    void onHostUnregistered();
+
+private:
+    void publish();
+    void registerWithWatcher();
+    void queryWatcher();
+    void watcherAppeared();
+    void watcherVanished();
+    void setState(bool registered, bool hostPresent);
+
+    QDBusConnection bus_;
+    QString serviceName_;
+    SniItemAdaptor* adaptor_ = nullptr;  // owned as a child
+    QDBusServiceWatcher watcherWatch_;
+    QImage image_;
+    bool published_ = false;
+    bool removed_ = false;
+    bool registered_ = false;
+    bool hostPresent_ = false;
+};

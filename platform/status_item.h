@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QImage>
+#include <QObject>
+#include <QPoint>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+// The program's one presence in the desktop's status area: an image (the menu-bar label at its own
+// width), a short text label for hosts that show one, a tooltip and a click. Which protocol carries
+// it (StatusNotifierItem over the session bus, or an XEmbed tray icon) is the status bar's choice.
+class StatusItem : public QObject {
+    Q_OBJECT
+
+public:
+    using QObject::QObject;
+
+    // The label image, drawn at its device pixel ratio.
+    virtual void setImage(const QImage& image) = 0;
+    virtual QImage image() const = 0;
+    // The label's text, for hosts that show a text beside the icon.
+    virtual void setLabel(const QString& text) = 0;
+    virtual void setToolTip(const QString& title, const QString& text) = 0;
+    // Shown or asked to stay out of sight (where the host honours it).
+    virtual void setVisible(bool visible) = 0;
+    virtual bool isVisible() const = 0;
+    // Whether a host shows it now: a status-area host has it registered, or a tray embeds it.
+    virtual bool isAlive() const = 0;
+    // Takes the item out of the status area for good; it is never alive again. The object stays.
+    virtual void removeFromStatusBar() = 0;
+    // Asks the host again whether it shows the item; the answer arrives later (aliveChanged).
+    virtual void verify() = 0;
+    // "StatusNotifierItem" or "XEmbed tray", for diagnostics.
+    virtual QString protocolName() const = 0;
+
+    // The length the item takes in the status area, in points. The label decides it; hosts that
+    // size items themselves ignore it.
+    double length() const { return lengthPoints_; }
+    void setLength(double points) { lengthPoints_ = points; }
+    // A short text read by screen readers ("62%"); empty when there is no reading.
+    QString accessibilityValue() const { return accessibilityValue_; }
+    void setAccessibilityValue(const QString& value) { accessibilityValue_ = value; }
+
+Q_SIGNALS:
+    // A click on the item; the position is the click's point on the screen when the host tells it.
+    void activated(std::optional<QPoint> position);
+    void aliveChanged(bool alive);
+
+private:
+    double lengthPoints_ = 0;
+    QString accessibilityValue_;
+};
+
+// The desktop's status area, where items are made.
+class StatusBar {
+public:
+    virtual ~StatusBar() = default;
+    // A new item named `id` (kept across rebuilds so hosts keep its place), with `title` as its
+    // name. Never fails: where no host can show it, the item simply never becomes alive.
+    virtual std::unique_ptr<StatusItem> makeItem(const QString& id, const QString& title) = 0;
+
+    // The session's status bar: StatusNotifierItem when a watcher serves the session bus, else an
+    // XEmbed tray icon when a tray exists, else StatusNotifierItem (it registers once a watcher
+    // appears).
+    static StatusBar& system();
+};

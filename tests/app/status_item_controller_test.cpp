@@ -1,0 +1,305 @@
+#include "app/status_item_controller.h"
+#include "alerts/alert_settings.h"
+#include "app/menu_bar_settings.h"
+#include "app/redraw_cap.h"
+#include "battery/monitor_test_support.h"
+#include "platform/desktop_color_scheme.h"
+#include "power/keep_awake.h"
+
+#include <QCoreApplication>
+#include <QUuid>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// An item whose host the test plays: alive or not as told.
+class FakeStatusItem final : public StatusItem {
+public:
+    bool alive = true;
+    bool removed = false;
+    bool visible = true;
+    int images = 0;
+    QImage last;
+    QString label;
+
+    void setImage(const QImage& image) override {
+        ++images;
+        last = image;
+    }
+    QImage image() const override { return last; }
+    void setLabel(const QString& text) override { label = text; }
+    void setToolTip(const QString&, const QString&) override {}
+    void setVisible(bool on) override { visible = on; }
+    bool isVisible() const override { return visible; }
+    bool isAlive() const override { return alive && !removed; }
+    void removeFromStatusBar() override { removed = true; }
+    void verify() override {}
+    QString protocolName() const override { return "fake"; }
+};
+
+class FakeStatusBar final : public StatusBar {
+public:
+    int made = 0;
+    FakeStatusItem* current = nullptr;
+
+    std::unique_ptr<StatusItem> makeItem(const QString& id, const QString&) override {
+        EXPECT_EQ(id, "app.brightwell.statusitem");
+        ++made;
+        auto item = std::make_unique<FakeStatusItem>();
+        current = item.get();
+        return item;
+    }
+};
+
+void turnMainLoop() {
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+}
+
+class StatusItemTest : public ::testing::Test {
+protected:
+    MonitorHarness harness;
+    Defaults suite = Defaults::suite("test.statusitem." + QUuid::createUuid().toString(QUuid::WithoutBraces));
+    MenuBarSettings menuBar{suite};
+    AlertSettings alerts{suite};
+    KeepAwake keepAwake;
+    FakeStatusBar bar;
+    DesktopColorScheme scheme{QDBusConnection(QStringLiteral("no-bus"))};
+    Appearance appearance = Appearance::Dark;
+    FakePowerEvents* wakes = nullptr;
+    std::unique_ptr<StatusItemController> controller;
+
+    void TearDown() override { suite.removePersistentDomain(); }
+
+    StatusItemController& build(StatusItemController::Switches switches = {}) {
+        harness.build();
+        StatusItemController::Services services;
+        services.monitor = harness.monitor.get();
+        services.menuBar = &menuBar;
+        services.keepAwake = &keepAwake;
+        services.alerts = &alerts;
+        services.statusBar = &bar;
+        services.clock = &harness.clock;
+        services.scheduler = &harness.scheduler;
+        services.appearance = [this] { return appearance; };
+        services.colorScheme = &scheme;
+        services.makePowerEvents = [this] {
+            auto events = std::make_unique<FakePowerEvents>();
+            wakes = events.get();
+            return std::unique_ptr<PowerEvents>(std::move(events));
+        };
+        services.switches = switches;
+        controller = std::make_unique<StatusItemController>(services);
+        controller->install();
+        turnMainLoop();
+        return *controller;
+    }
+};
+
+}  // namespace
+
+TEST(StatusItemRules, ItemLength) {
+    struct Case {
+        double imageWidth;
+        double length;
+    };
+    for (const Case c :
+         {Case{37.3, 48}, Case{10, 24}, Case{0, 24}, Case{14, 24}, Case{14.01, 25}, Case{60, 70}}) {
+        EXPECT_EQ(StatusItemController::itemLength(c.imageWidth), c.length) << c.imageWidth;
+    }
+    EXPECT_FALSE(StatusItemController::shouldApplyLength(48, 48.5));
+    EXPECT_TRUE(StatusItemController::shouldApplyLength(48, 48.51));
+}
+
+TEST(StatusItemRules, ResyncAndRebuild) {
+    EXPECT_TRUE(StatusItemController::needsResync(std::nullopt, 50));
+    EXPECT_TRUE(StatusItemController::needsResync(49, 50));
+    EXPECT_FALSE(StatusItemController::needsResync(50, 50));
+    EXPECT_FALSE(StatusItemController::needsResync(std::nullopt, std::nullopt)) << "no reading yet";
+    EXPECT_FALSE(StatusItemController::shouldRebuild(true, true, 5))
+        << "a forced check never rebuilds a live item";
+    EXPECT_TRUE(StatusItemController::shouldRebuild(false, true, 0));
+    EXPECT_FALSE(StatusItemController::shouldRebuild(false, false, 0)) << "the first miss only counts";
+    EXPECT_TRUE(StatusItemController::shouldRebuild(false, false, 1));
+}
+
+TEST(RedrawCap, TwentyFiveRequestsInHalfASecond) {
+    RedrawCap cap;
+    const Date start{780000000.0};
+    int draws = 0, trailing = 0, dropped = 0, storms = 0;
+    double trailingDelay = 0;
+    for (int i = 0; i < 25; ++i) {
+        const RedrawCap::Decision decision = cap.request(start.addingSeconds(i * 0.02));
+        storms += decision.logStorm ? 1 : 0;
+        switch (decision.verdict) {
+            case RedrawCap::Verdict::Draw:
+                ++draws;
+                break;
+            case RedrawCap::Verdict::ScheduleTrailing:
+                ++trailing;
+                trailingDelay = decision.trailingDelaySeconds;
+                break;
+            case RedrawCap::Verdict::Drop:
+                ++dropped;
+                break;
+        }
+    }
+    EXPECT_EQ(draws, 20);
+    EXPECT_EQ(trailing, 1);
+    EXPECT_EQ(dropped, 4);
+    EXPECT_NEAR(trailingDelay, 1.0 - 20 * 0.02, 1e-6) << "the trailing draw lands at the window's end";
+
+    cap.trailingFired();
+    EXPECT_EQ(cap.request(start.addingSeconds(1.0)).verdict, RedrawCap::Verdict::Draw)
+        << "the window restarts one second after it began";
+    for (int i = 0; i < 25; ++i) storms += cap.request(start.addingSeconds(1.5)).logStorm ? 1 : 0;
+    EXPECT_EQ(storms, 1) << "the storm is logged once in the run";
+}
+
+TEST(RedrawCap, AFixedWindowNotASlidingOne) {
+    RedrawCap cap;
+    const Date start{780000000.0};
+    int draws = 0;
+    const auto drawsAt = [&](double seconds, int requests) {
+        for (int i = 0; i < requests; ++i)
+            draws += cap.request(start.addingSeconds(seconds)).verdict == RedrawCap::Verdict::Draw ? 1 : 0;
+    };
+    drawsAt(0, 1);
+    drawsAt(0.9, 19);
+    drawsAt(1.0, 20);
+    EXPECT_EQ(draws, 40) << "the window that began at 0 s ends at 1 s, however busy its last moment";
+    drawsAt(1.95, 1);
+    EXPECT_EQ(draws, 40) << "the window that began at 1 s is full";
+    drawsAt(1.99, 1);
+    EXPECT_TRUE(cap.trailingPending) << "one trailing draw waits; later refusals add none";
+}
+
+TEST_F(StatusItemTest, ThirtyChangesInOneTurnDrawOnce) {
+    build();
+    const qint64 before = controller->renders();
+    for (int i = 0; i < 30; ++i) keepAwake.setPreviewState(i % 2 == 0, 0);
+    EXPECT_EQ(controller->renders(), before) << "nothing is drawn inside the turn";
+    turnMainLoop();
+    EXPECT_EQ(controller->renders(), before + 1);
+}
+
+TEST_F(StatusItemTest, ACappedStormEndsWithOneTrailingDraw) {
+    build();
+    harness.scheduler.advance(2);  // a fresh window
+    const qint64 before = controller->renders();
+    for (int i = 0; i < 25; ++i) controller->renderLabel();
+    EXPECT_EQ(controller->renders(), before + 20);
+    EXPECT_EQ(harness.scheduler.pendingDelays(), std::vector<double>{1.0});
+    harness.scheduler.advance(1.0);
+    EXPECT_EQ(controller->renders(), before + 21) << "the trailing draw carries the final state";
+}
+
+TEST_F(StatusItemTest, DrawsTheLabelAndSizesTheItem) {
+    build();
+    FakeStatusItem& item = *bar.current;
+    ASSERT_GT(item.images, 0);
+    EXPECT_EQ(controller->drawnPercent(), 62);
+    EXPECT_EQ(controller->drawnPower(), "on battery");
+    EXPECT_EQ(item.accessibilityValue(), "62%");
+    EXPECT_EQ(item.label, "62%");
+    const double width = item.last.width() / item.last.devicePixelRatio();
+    EXPECT_EQ(item.length(), StatusItemController::itemLength(width));
+    EXPECT_GT(item.last.width(), item.last.height()) << "a gauge with its text is wider than tall";
+}
+
+TEST_F(StatusItemTest, RescueWidthKeepsFourHundredPoints) {
+    StatusItemController::Switches switches;
+    switches.rescueWidth = true;
+    build(switches);
+    EXPECT_EQ(bar.current->length(), 400);
+}
+
+TEST_F(StatusItemTest, WithoutAReadingADashAndNoPowerLogOnTheNextReading) {
+    harness.next.reset();
+    build();
+    FakeStatusItem& item = *bar.current;
+    EXPECT_GT(item.images, 0) << "a dash is drawn";
+    EXPECT_EQ(controller->drawnPercent(), std::nullopt);
+    EXPECT_EQ(controller->drawnPower(), std::nullopt);
+    EXPECT_TRUE(item.accessibilityValue().isEmpty());
+
+    MenuBarLog log;
+    harness.next = testReading(55);
+    harness.monitor->refresh("other");
+    turnMainLoop();
+    EXPECT_EQ(controller->drawnPercent(), 55);
+    EXPECT_EQ(MenuBarLog::lines().filter("menu bar shows 55%").size(), 1);
+    EXPECT_TRUE(MenuBarLog::lines().filter("menu bar shows on battery").isEmpty());
+}
+
+TEST_F(StatusItemTest, PowerStateChangesAreLogged) {
+    build();
+    MenuBarLog log;
+    harness.next = testReading(62, true, true);
+    harness.monitor->refresh("other");
+    turnMainLoop();
+    EXPECT_EQ(MenuBarLog::lines().filter("menu bar shows charging").size(), 1);
+}
+
+TEST_F(StatusItemTest, AnAppearanceChangeRedrawsOnce) {
+    build();
+    const qint64 before = controller->renders();
+    controller->redrawIfAppearanceChanged();
+    EXPECT_EQ(controller->renders(), before) << "the same appearance draws nothing";
+    appearance = Appearance::Light;
+    controller->redrawIfAppearanceChanged();
+    controller->redrawIfAppearanceChanged();
+    EXPECT_EQ(controller->renders(), before + 1);
+    EXPECT_EQ(controller->drawnDark(), false);
+}
+
+TEST_F(StatusItemTest, TestIconLossMissesOnceThenRebuilds) {
+    StatusItemController::Switches switches;
+    switches.testIconLoss = true;
+    switches.diagnostics = true;
+    build(switches);
+    EXPECT_EQ(harness.scheduler.repeatingIntervals().back(), 5) << "the diagnostic health check";
+    harness.scheduler.advance(8);
+    ASSERT_TRUE(bar.current->removed);
+    EXPECT_EQ(bar.made, 1);
+    harness.scheduler.advance(2);  // the check at 10 s
+    EXPECT_EQ(controller->misses(), 1);
+    EXPECT_EQ(bar.made, 1) << "the first miss does not rebuild";
+    harness.scheduler.advance(5);
+    EXPECT_EQ(bar.made, 2) << "the second one does";
+    EXPECT_EQ(controller->misses(), 0);
+    EXPECT_FALSE(bar.current->removed);
+}
+
+TEST_F(StatusItemTest, AWakeRebuildsALostItemAtOnceAndLeavesALiveOne) {
+    build();
+    ASSERT_NE(wakes, nullptr);
+    wakes->fireWake(PowerEvents::Wake::systemResumed);
+    turnMainLoop();
+    harness.scheduler.advance(1);
+    EXPECT_EQ(bar.made, 1) << "a live item is left alone by a forced check";
+
+    bar.current->alive = false;
+    wakes->fireWake(PowerEvents::Wake::screenWoke);
+    turnMainLoop();
+    harness.scheduler.advance(0.9);
+    EXPECT_EQ(bar.made, 1);
+    harness.scheduler.advance(0.1);
+    EXPECT_EQ(bar.made, 2) << "one second after the wake a lost item is rebuilt at once";
+}
+
+TEST_F(StatusItemTest, HealthTickResyncsALabelBehindTheReading) {
+    build();
+    EXPECT_EQ(harness.scheduler.repeatingIntervals().back(), 60);
+    MenuBarLog log;
+    harness.next = testReading(40);
+    // A reading published while the draw is held back leaves the label behind.
+    QObject::disconnect(harness.monitor.get(), nullptr, controller.get(), nullptr);
+    harness.monitor->refresh("other");
+    turnMainLoop();
+    EXPECT_EQ(controller->drawnPercent(), 62);
+    controller->healthTick();
+    EXPECT_EQ(MenuBarLog::lines().filter("menu-bar label resynced: showed 62%, battery 40%").size(), 1);
+    EXPECT_EQ(controller->drawnPercent(), 40);
+}
