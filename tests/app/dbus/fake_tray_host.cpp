@@ -1,0 +1,34 @@
+// Runs a command with a stand-in status-area host on the session bus: takes the watcher's name,
+// starts the command, and ends with the command's exit status.
+//   fake_tray_host COMMAND [ARGUMENTS...]
+#include "fake_status_watcher.h"
+
+#include <QCoreApplication>
+#include <QProcess>
+
+#include <cstdio>
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QStringList command = app.arguments().mid(1);
+    if (command.isEmpty()) {
+        std::fputs("usage: fake_tray_host COMMAND [ARGUMENTS...]\n", stderr);
+        return 2;
+    }
+    FakeStatusWatcher watcher(QDBusConnection::sessionBus());
+    if (!watcher.publish()) {
+        std::fputs("fake_tray_host: cannot take the watcher's name on the session bus\n", stderr);
+        return 2;
+    }
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedChannels);
+    QObject::connect(&child, &QProcess::finished, &app, [&app](int status, QProcess::ExitStatus how) {
+        app.exit(how == QProcess::NormalExit ? status : 1);
+    });
+    QObject::connect(&child, &QProcess::errorOccurred, &app, [&app](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart) app.exit(2);
+    });
+    const QString program = command.takeFirst();
+    child.start(program, command);
+    return app.exec();
+}

@@ -1,0 +1,373 @@
+// The status item on a private session bus with a stand-in status-area host: the item object in
+// this process, and the whole program as a child process on the simulated laptop.
+#include "app/menu_bar_image.h"
+#include "app/menu_bar_label.h"
+#include "app/menu_bar_settings.h"
+#include "fake_status_watcher.h"
+#include "platform/linux/sni_item_adaptor.h"
+#include "platform/linux/sni_status_item.h"
+
+#include <QCoreApplication>
+#include <QDBusArgument>
+#include <QDBusInterface>
+#include <QDBusReply>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonDocument>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QUuid>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+namespace {
+
+constexpr int kStartMilliseconds = 15000;
+
+template <typename Condition>
+bool waitFor(Condition done, int milliseconds) {
+    QDeadlineTimer deadline(milliseconds);
+    while (!done() && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return done();
+}
+
+QString sessionAddress() {
+    return qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS");
+}
+
+// A watcher on a connection of its own, as the desktop's would be.
+class Host {
+public:
+    Host()
+        : bus(QDBusConnection::connectToBus(
+              sessionAddress(), "fake-host-" + QUuid::createUuid().toString(QUuid::WithoutBraces))),
+          watcher(std::make_unique<FakeStatusWatcher>(bus)) {}
+    ~Host() {
+        watcher.reset();
+        QDBusConnection::disconnectFromBus(bus.name());
+    }
+
+    bool publish() { return watcher->publish(); }
+    // The watcher leaves the bus (its name and object go).
+    void vanish() {
+        bus.unregisterService(FakeStatusWatcher::kService);
+        bus.unregisterObject(FakeStatusWatcher::kPath);
+    }
+    QStringList items() const { return watcher->RegisteredStatusNotifierItems(); }
+
+    QDBusConnection bus;
+    std::unique_ptr<FakeStatusWatcher> watcher;
+};
+
+// One property of the item, read over the bus as any host reads it.
+QVariant itemProperty(const QDBusConnection& bus, const QString& service, const QString& name) {
+    QDBusMessage get =
+        QDBusMessage::createMethodCall(service, Sni::kItemPath, "org.freedesktop.DBus.Properties", "Get");
+    get << Sni::kItemInterface << name;
+    const QDBusMessage reply = bus.call(get);
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return {};
+    return reply.arguments().first().value<QDBusVariant>().variant();
+}
+
+SniPixmaps iconPixmaps(const QDBusConnection& bus, const QString& service) {
+    const QVariant value = itemProperty(bus, service, "IconPixmap");
+    SniPixmaps pixmaps;
+    if (value.canConvert<QDBusArgument>()) value.value<QDBusArgument>() >> pixmaps;
+    return pixmaps;
+}
+
+// The label the program shows for the simulated laptop (62 %, on battery) with the default settings.
+QImage expectedLabel(qint64 percent) {
+    Defaults suite = Defaults::suite("test.dbus.label." + QUuid::createUuid().toString(QUuid::WithoutBraces));
+    MenuBarSettings settings(suite);
+    BatterySnapshot snapshot;
+    snapshot.percent = percent;
+    MenuBarLabel label;
+    label.snapshot = snapshot;
+    label.settings = &settings;
+    label.colorScheme = Appearance::Dark;
+    const QImage image = label.render(mainScreenBackingScale());
+    suite.removePersistentDomain();
+    return image;
+}
+
+// The program as a child process on a copy of the simulated laptop, in a home of its own.
+class Program {
+public:
+    explicit Program(const QString& home, const QString& fixture) : home_(home), fixture_(fixture) {}
+    ~Program() {
+        if (process.state() != QProcess::NotRunning) {
+            process.kill();
+            process.waitForFinished();
+        }
+    }
+
+    QProcessEnvironment environment() const {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) env.remove(name);
+        env.insert("HOME", home_);
+        for (const auto& [name, folder] : {std::pair{"XDG_CONFIG_HOME", "config"},
+                                           {"XDG_DATA_HOME", "data"},
+                                           {"XDG_STATE_HOME", "state"},
+                                           {"XDG_CACHE_HOME", "cache"},
+                                           {"XDG_RUNTIME_DIR", "runtime"},
+                                           {"TMPDIR", "tmp"}}) {
+            env.insert(name, home_ + "/" + folder);
+        }
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("KESTRIN_PLATFORM", "sim:" + fixture_);
+        env.insert("LC_ALL", "C.UTF-8");
+        env.insert("TZ", "UTC");
+        return env;
+    }
+
+    void start(const QStringList& arguments = {"--energylog"}) {
+        process.setProcessEnvironment(environment());
+        connect();
+        process.start(KESTRIN_BINARY, arguments);
+        ASSERT_TRUE(process.waitForStarted());
+    }
+
+    // Waits for a line of standard error matching `pattern`; the lines read are kept.
+    bool waitForError(const QString& pattern, int milliseconds) {
+        const QRegularExpression expression(pattern);
+        return waitFor([&] { return !errorLines.filter(expression).isEmpty(); }, milliseconds);
+    }
+
+    // A run to its end: exit status and standard output.
+    struct Ended {
+        int status = -1;
+        QString output;
+    };
+    Ended runToEnd(const QStringList& arguments, int milliseconds) {
+        QProcess other;
+        other.setProcessEnvironment(environment());
+        other.start(KESTRIN_BINARY, arguments);
+        if (!other.waitForFinished(milliseconds)) {
+            other.kill();
+            other.waitForFinished();
+            return {};
+        }
+        return {other.exitStatus() == QProcess::NormalExit ? other.exitCode() : -1,
+                QString::fromUtf8(other.readAllStandardOutput())};
+    }
+
+    QProcess process;
+    QStringList errorLines;
+
+private:
+    void connect() {
+        QObject::connect(&process, &QProcess::readyReadStandardError, [this] {
+            buffer_ += QString::fromUtf8(process.readAllStandardError());
+            qsizetype end;
+            while ((end = buffer_.indexOf('\n')) >= 0) {
+                errorLines.append(buffer_.left(end));
+                buffer_.remove(0, end + 1);
+            }
+        });
+    }
+
+    QString home_;
+    QString fixture_;
+    QString buffer_;
+};
+
+class ProgramOnBus : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(scratch.isValid());
+        for (const char* folder : {"config", "data", "state", "cache", "runtime", "tmp", "fixture"})
+            QDir(scratch.path()).mkpath(folder);
+        QFile::setPermissions(scratch.filePath("runtime"),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        const QDir source(QString(KESTRIN_FIXTURES) + "/platform/macbook");
+        for (const QString& file : source.entryList(QDir::Files))
+            ASSERT_TRUE(QFile::copy(source.filePath(file), scratch.filePath("fixture/" + file)));
+        ASSERT_TRUE(host.publish());
+    }
+
+    // The first item that registers.
+    QString registeredItem(int milliseconds = kStartMilliseconds) {
+        waitFor([&] { return !host.items().isEmpty(); }, milliseconds);
+        return host.items().value(0);
+    }
+
+    QString fixtureFile(const QString& name) const { return scratch.filePath("fixture/" + name); }
+
+    QTemporaryDir scratch;
+    Host host;
+};
+
+}  // namespace
+
+// --- The item object in this process ---
+
+TEST(SniStatusItem, RegistersFollowsItsHostAndReregistersWithANewWatcher) {
+    QDBusConnection itemBus = QDBusConnection::connectToBus(sessionAddress(), "sni-item-under-test");
+    ASSERT_TRUE(itemBus.isConnected());
+    auto host = std::make_unique<Host>();
+    ASSERT_TRUE(host->publish());
+    SniStatusItem item(itemBus, "app.brightwell.statusitem", "Brightwell");
+    ASSERT_TRUE(waitFor([&] { return item.isAlive(); }, 3000));
+    EXPECT_EQ(host->items(), QStringList{item.serviceName()});
+
+    host->watcher->setHostPresent(false);
+    EXPECT_TRUE(waitFor([&] { return !item.isAlive(); }, 3000)) << "losing the host is losing the item";
+    host->watcher->setHostPresent(true);
+    EXPECT_TRUE(waitFor([&] { return item.isAlive(); }, 3000));
+
+    host.reset();
+    EXPECT_TRUE(waitFor([&] { return !item.isAlive(); }, 3000)) << "the watcher went away";
+    auto newHost = std::make_unique<Host>();
+    ASSERT_TRUE(newHost->publish());
+    EXPECT_TRUE(waitFor([&] { return item.isAlive(); }, 3000)) << "a new watcher is registered with at once";
+    EXPECT_EQ(newHost->items(), QStringList{item.serviceName()});
+
+    item.removeFromStatusBar();
+    EXPECT_FALSE(item.isAlive());
+    EXPECT_TRUE(waitFor([&] { return newHost->items().isEmpty(); }, 3000))
+        << "the host forgets a removed item";
+    newHost.reset();
+    QDBusConnection::disconnectFromBus(itemBus.name());
+}
+
+TEST(SniStatusItem, PixmapsKeepTheLabelsShapeInNetworkByteOrder) {
+    QImage image(4, 2, QImage::Format_ARGB32);
+    image.fill(qRgba(0x11, 0x22, 0x33, 0x44));
+    image.setDevicePixelRatio(2);
+    const SniPixmaps pixmaps = SniStatusItem::pixmapsFor(image);
+    ASSERT_EQ(pixmaps.size(), 2) << "the picture and one at one pixel per point";
+    EXPECT_EQ(pixmaps[0].width, 4);
+    EXPECT_EQ(pixmaps[0].height, 2);
+    EXPECT_EQ(pixmaps[0].argb.left(4), QByteArray("\x44\x11\x22\x33", 4)) << "alpha, red, green, blue";
+    EXPECT_EQ(pixmaps[1].width, 2);
+    EXPECT_EQ(pixmaps[1].height, 1);
+    EXPECT_EQ(Sni::image(pixmaps[0]).pixel(3, 1), image.pixel(3, 1));
+}
+
+// --- The whole program ---
+
+TEST_F(ProgramOnBus, ShowsItsLabelFollowsTheBatteryOpensThePanelAndQuitsCleanly) {
+    Program program(scratch.path(), scratch.filePath("fixture"));
+    QElapsedTimer sinceStart;
+    sinceStart.start();
+    program.start();
+    const QString service = registeredItem();
+    ASSERT_FALSE(service.isEmpty()) << program.errorLines.join("\n").toStdString();
+    std::printf("[info] item registered %lld ms after the start\n",
+                static_cast<long long>(sinceStart.elapsed()));
+
+    // The label at its own width: a gauge with its text is wider than tall.
+    const QImage expected = expectedLabel(62);
+    SniPixmaps pixmaps;
+    ASSERT_TRUE(waitFor([&] { return !(pixmaps = iconPixmaps(host.bus, service)).isEmpty(); }, 3000));
+    EXPECT_EQ(pixmaps[0].width, expected.width());
+    EXPECT_EQ(pixmaps[0].height, expected.height());
+    EXPECT_GT(pixmaps[0].width, pixmaps[0].height);
+    EXPECT_EQ(itemProperty(host.bus, service, "XAyatanaLabel").toString(), "62%");
+    EXPECT_EQ(itemProperty(host.bus, service, "Id").toString(), "app.brightwell.statusitem");
+    EXPECT_EQ(itemProperty(host.bus, service, "Title").toString(), "Brightwell");
+
+    // The simulated battery drops to 40 %: the item follows within a second.
+    QFile sources(fixtureFile("powersources.json"));
+    ASSERT_TRUE(sources.open(QIODevice::ReadOnly));
+    QByteArray json = sources.readAll();
+    sources.close();
+    json.replace("\"Current Capacity\": 62", "\"Current Capacity\": 40");
+    QElapsedTimer sinceChange;
+    ASSERT_TRUE(sources.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    sinceChange.start();
+    sources.write(json);
+    sources.close();
+    const bool updated =
+        waitFor([&] { return itemProperty(host.bus, service, "XAyatanaLabel").toString() == "40%"; }, 3000);
+    const qint64 elapsed = sinceChange.elapsed();
+    ASSERT_TRUE(updated);
+    EXPECT_LT(elapsed, 1000) << "the item followed the battery after " << elapsed << " ms";
+    EXPECT_NE(iconPixmaps(host.bus, service).value(0).argb, pixmaps[0].argb) << "a new picture";
+
+    // A click on the item opens the panel on the Mac tab.
+    QDBusMessage activate =
+        QDBusMessage::createMethodCall(service, Sni::kItemPath, Sni::kItemInterface, "Activate");
+    activate << 120 << 8;
+    EXPECT_EQ(host.bus.call(activate).type(), QDBusMessage::ReplyMessage);
+    EXPECT_TRUE(program.waitForError("^\\[energy\\] popover OPEN\\[mac\\]", 5000))
+        << program.errorLines.join("\n").toStdString();
+
+    // SIGTERM ends it at once and cleanly; the stores stay readable.
+    program.process.terminate();
+    ASSERT_TRUE(program.process.waitForFinished(5000));
+    EXPECT_EQ(program.process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.process.exitCode(), 0);
+    QFile history(scratch.filePath("data/Kestrin/history.json"));
+    ASSERT_TRUE(history.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QJsonDocument::fromJson(history.readAll()).isArray());
+    QFile timeline(scratch.filePath("data/Kestrin/timeline.jsonl"));
+    ASSERT_TRUE(timeline.open(QIODevice::ReadOnly));
+    for (const QByteArray& line : timeline.readAll().split('\n')) {
+        if (line.isEmpty()) continue;
+        EXPECT_TRUE(QJsonDocument::fromJson(line).isObject()) << line.toStdString();
+    }
+    EXPECT_TRUE(waitFor([&] { return host.items().isEmpty(); }, 3000)) << "the item left with the program";
+}
+
+TEST_F(ProgramOnBus, ASecondStartShowsTheFirstAndTheSelfTestStillRuns) {
+    Program first(scratch.path(), scratch.filePath("fixture"));
+    first.start();
+    ASSERT_FALSE(registeredItem().isEmpty()) << first.errorLines.join("\n").toStdString();
+
+    const Program::Ended second = first.runToEnd({}, 10000);
+    EXPECT_EQ(second.status, 0);
+    EXPECT_EQ(first.process.state(), QProcess::Running);
+    EXPECT_TRUE(first.waitForError("^\\[qa\\] ensureVisible: alive=true force=false", 3000))
+        << "the first was asked to show its item";
+    EXPECT_EQ(host.items().size(), 1) << "one process, one item";
+
+    const Program::Ended selfTest = first.runToEnd({"--selftest"}, 120000);
+    EXPECT_TRUE(selfTest.output.startsWith("=== Kestrin self-test ==="))
+        << selfTest.output.left(200).toStdString();
+    EXPECT_EQ(selfTest.status, 0) << selfTest.output.toStdString();
+
+    first.process.terminate();
+    ASSERT_TRUE(first.process.waitForFinished(5000));
+    EXPECT_EQ(first.process.exitCode(), 0);
+}
+
+TEST_F(ProgramOnBus, AKilledInstanceDoesNotHoldTheNextStartBack) {
+    Program first(scratch.path(), scratch.filePath("fixture"));
+    first.start();
+    ASSERT_FALSE(registeredItem().isEmpty());
+    ::kill(static_cast<pid_t>(first.process.processId()), SIGKILL);
+    first.process.waitForFinished(5000);
+    ASSERT_TRUE(waitFor([&] { return host.items().isEmpty(); }, 3000));
+
+    Program next(scratch.path(), scratch.filePath("fixture"));
+    next.start();
+    EXPECT_FALSE(registeredItem().isEmpty()) << "the lock of a process that ended is stale";
+    next.process.terminate();
+    next.process.waitForFinished(5000);
+}
+
+TEST_F(ProgramOnBus, ALostItemIsRebuiltOnTheSecondMiss) {
+    Program program(scratch.path(), scratch.filePath("fixture"));
+    program.start({"--testiconloss"});
+    const QString first = registeredItem();
+    ASSERT_FALSE(first.isEmpty());
+    ASSERT_TRUE(program.waitForError("^\\[qa\\] status item forcibly removed", 12000));
+    EXPECT_TRUE(waitFor([&] { return host.items().isEmpty(); }, 3000));
+    ASSERT_TRUE(program.waitForError("^\\[qa\\] rebuilding status item", 15000))
+        << program.errorLines.join("\n").toStdString();
+    EXPECT_EQ(program.errorLines.filter(QRegularExpression("ensureVisible: alive=false force=false misses=0"))
+                  .size(),
+              1)
+        << "one miss before the rebuild";
+    EXPECT_FALSE(registeredItem(5000).isEmpty());
+    EXPECT_NE(host.items().value(0), first) << "a new item";
+    program.process.terminate();
+    program.process.waitForFinished(5000);
+}
