@@ -1,9 +1,11 @@
 // Runs a command with a stand-in status-area host on the session bus: takes the watcher's name,
-// starts the command, and ends with the command's exit status.
+// starts the command, reports on standard error when an item registers, and ends with the
+// command's exit status.
 //   fake_tray_host COMMAND [ARGUMENTS...]
 #include "fake_status_watcher.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QProcess>
 
 #include <cstdio>
@@ -20,6 +22,12 @@ int main(int argc, char** argv) {
         std::fputs("fake_tray_host: cannot take the watcher's name on the session bus\n", stderr);
         return 2;
     }
+    // How long the command took to show its item, for the measuring scripts.
+    QElapsedTimer sinceStart;
+    QObject::connect(&watcher, &FakeStatusWatcher::StatusNotifierItemRegistered, [&sinceStart](const QString& item) {
+        std::fprintf(stderr, "[host] %s registered %lld ms after the start\n", qPrintable(item),
+                     static_cast<long long>(sinceStart.elapsed()));
+    });
     QProcess child;
     child.setProcessChannelMode(QProcess::ForwardedChannels);
     QObject::connect(&child, &QProcess::finished, &app, [&app](int status, QProcess::ExitStatus how) {
@@ -29,6 +37,7 @@ int main(int argc, char** argv) {
         if (error == QProcess::FailedToStart) app.exit(2);
     });
     const QString program = command.takeFirst();
+    sinceStart.start();
     child.start(program, command);
     return app.exec();
 }
