@@ -1,11 +1,36 @@
 #include "app/app_services.h"
 
 #include "alerts/alert_settings.h"
+#include "alerts/charge_glow_presenter.h"
+#include "alerts/smart_alert_engine.h"
+#include "app/charge_replay.h"
 #include "app/menu_bar_settings.h"
 #include "app/panel/popover_view.h"
 #include "app/refresh_coordinator.h"
 #include "app/updater_controller.h"
 #include "battery/battery_monitor.h"
+#include "battery/capacity_warning_watch.h"
+#include "battery/clamshell_monitor.h"
+#include "battery/history_store.h"
+#include "devices/bluetooth_scanner.h"
+#include "devices/device_scanner.h"
+#include "devices/device_watch.h"
+#include "devices/devices_overview_card.h"
+#include "devices/mobile_device_bridge.h"
+#include "devices/widget_feed.h"
+#include "power/backup_watcher.h"
+#include "power/keep_awake.h"
+#include "power/significant_energy.h"
+#include "power/sleep_drain_detective.h"
+#include "power/wide_awake.h"
+
+#include <QCoreApplication>
+#include <QLoggingCategory>
+#include <QPointer>
+
+namespace {
+Q_LOGGING_CATEGORY(lcApp, "app.brightwell.app")
+}
 
 AppServices& AppServices::shared() {
     // Built once, on the main thread, and never freed: the services live until the process ends.
@@ -13,14 +38,104 @@ AppServices& AppServices::shared() {
     return *services;
 }
 
+// Every service in its place of the order: the monitor first, so the first reading exists before
+// anything else is built. Nothing here needs a battery, a system bus or a status area.
 AppServices::AppServices()
     : monitor_(std::make_unique<BatteryMonitor>()),
+      scanner_(std::make_unique<DeviceScanner>()),
+      bridge_(&MobileDeviceBridge::shared()),
       coordinator_(std::make_unique<RefreshCoordinator>()),
       menuBar_(std::make_unique<MenuBarSettings>(Defaults::standard())),
+      bluetooth_(std::make_unique<BluetoothScanner>()),
+      energy_(std::make_unique<SignificantEnergy>()),
       updater_(std::make_unique<UpdaterController>()),
-      alerts_(std::make_unique<AlertSettings>(Defaults::standard())) {}
+      alerts_(std::make_unique<AlertSettings>(Defaults::standard())),
+      keepAwake_(std::make_unique<KeepAwake>()),
+      wideAwake_(std::make_unique<WideAwake>(Defaults::standard())),
+      clamshell_(std::make_unique<ClamshellMonitor>()),
+      sleepDrain_(std::make_unique<SleepDrainDetective>()),
+      capacityWarning_(std::make_unique<CapacityWarningWatch>(&CapacityWarningWatch::presentOnSharedPresenter,
+                                                              Defaults::standard())) {}
 
 AppServices::~AppServices() = default;
+
+bool AppServices::energyVisible(RefreshTab tab, const QList<DeviceLevel>& levels,
+                                const QList<BTDevice>& accessories, std::optional<Date> lastScan, Date now) {
+    if (tab == RefreshTab::Apps) return true;
+    if (tab != RefreshTab::Mac) return false;
+    return DevicesOverviewCard::items(levels, accessories, lastScan, now).isEmpty();
+}
+
+void AppServices::start() {
+    started_ = true;
+    BatteryMonitor* monitor = monitor_.get();
+    // 1-3: the services that follow others, each once per process.
+    SmartAlertEngine::shared().start(monitor, alerts_.get(), energy_.get(), bridge_);
+    sleepDrain_->start(alerts_.get(), monitor);
+    capacityWarning_->start(
+        alerts_.get(),
+        [monitor = QPointer<BatteryMonitor>(monitor)]() -> std::optional<QList<HealthSample>> {
+            if (!monitor) return std::nullopt;
+            return monitor->store().samples();
+        },
+        [monitor = QPointer<BatteryMonitor>(monitor)]() -> std::optional<BatterySnapshot> {
+            if (!monitor) return std::nullopt;
+            return monitor->snapshot();
+        },
+        &monitor->store(), &HistoryStore::samplesChanged);
+
+    // 4-5: the coordinator's energy rule and its services.
+    coordinator_->energyVisible = [bluetooth = bluetooth_.get()](RefreshTab tab) {
+        return energyVisible(tab, DeviceWatch::shared().levels(), bluetooth->devices(), bluetooth->lastScan(),
+                             Date::now());
+    };
+    coordinator_->configure(monitor, energy_.get(), bluetooth_.get(), scanner_.get(), bridge_);
+
+    // 6-8: the device watch, the widget feed and the charge animation's reading.
+    DeviceWatch::shared().bind(bridge_, alerts_.get());
+    WidgetFeed::shared().start(monitor);
+    ChargeGlowPresenter::shared().snapshot = [monitor] { return monitor->snapshot(); };
+
+    // 9-10: the developer replays, then the menu bar's two-second watts.
+    qaPlayCharge();
+    wireMenuBarLive();
+
+    // 11: the work that rides on every successful reading; it has no timers of its own.
+    monitor->onRefresh = [] {
+        const Date now = Date::now();
+        BackupWatcher::shared().check(now);
+        DeviceWatch::shared().tick(now);
+        WidgetFeed::shared().tick(now);
+    };
+
+    // 12: closing the lid during a lid-closed session puts the display to sleep.
+    clamshell_->onLidChange = [wideAwake = wideAwake_.get()](bool closed) {
+        if (closed && wideAwake->active() && wideAwake->dimDisplay) wideAwake->dimDisplay();
+    };
+}
+
+void AppServices::wireMenuBarLive() {
+    QObject::disconnect(menuLiveWiring_);
+    // Delivered on a later turn of the main loop: the change that signalled is in place by then.
+    const auto apply = [monitor = monitor_.get(), menuBar = menuBar_.get()] {
+        monitor->setMenuLive(menuBar->wantsFastWatts());
+    };
+    menuLiveWiring_ = QObject::connect(menuBar_.get(), &MenuBarSettings::willChange, monitor_.get(), apply,
+                                       Qt::QueuedConnection);
+    QMetaObject::invokeMethod(monitor_.get(), apply, Qt::QueuedConnection);
+}
+
+void AppServices::qaPlayCharge() {
+    const std::optional<ChargeReplay::Plan> plan = ChargeReplay::parse(QCoreApplication::arguments());
+    if (!plan) return;
+    ChargeReplay::schedule(*plan, Scheduler::main(), monitor_.get(),
+                           [](qint64 number, qint64 count, ChargeAnimationStyle style) {
+                               qCInfo(lcApp, "QA charge play %lld/%lld: %s", static_cast<long long>(number),
+                                      static_cast<long long>(count),
+                                      qUtf8Printable(ChargeAnimationStyles::caseName(style)));
+                               ChargeGlowPresenter::shared().present(style, true);
+                           });
+}
 
 std::unique_ptr<PopoverView> AppServices::rootView(std::optional<Defaults> store) const {
     PopoverView::Services services;

@@ -1,8 +1,12 @@
 #include "app/kestrin_app.h"
 
+#include "app/app_appearance.h"
+#include "app/app_delegate.h"
 #include "app/app_language.h"
+#include "app/app_services.h"
 #include "app/command_line.h"
 #include "app/render_flags.h"
+#include "platform/single_instance.h"
 #include "tools/render/menu_bar_renders.h"
 #include "tools/selftest/self_test.h"
 
@@ -64,8 +68,16 @@ QStringList commandLineWords(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     const CommandLine::Dispatch dispatch = CommandLine::parseDispatch(commandLineWords(argc, argv));
-    // Developer modes draw offscreen and need no desktop session.
-    if (dispatch.mode && !hasDesktopSession() && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+    const bool offscreenChosen = !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
+    if (!hasDesktopSession() && !offscreenChosen) {
+        // Developer modes draw offscreen and need no desktop session; the application does.
+        if (!dispatch.mode) {
+            std::fputs(
+                "Brightwell needs a desktop session (neither DISPLAY nor WAYLAND_DISPLAY is set).\n"
+                "Run `kestrin --selftest` to check this machine's battery readings.\n",
+                stderr);
+            return kFailureStatus;
+        }
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
     QApplication app(argc, argv);
@@ -75,18 +87,35 @@ int main(int argc, char** argv) {
     app.setQuitOnLastWindowClosed(false);
     AppLanguage::useChosenLanguage();
 
-    if (dispatch.mode && std::holds_alternative<CommandLine::BluetoothDiagnostic>(*dispatch.mode))
+    // One application per user; the developer modes run beside it and never take the lock.
+    std::unique_ptr<SingleInstance> instance;
+    if (!dispatch.mode) {
+        SingleInstance::Acquired acquired = SingleInstance::acquire();
+        if (acquired.outcome == SingleInstance::Outcome::AnotherRuns) return 0;
+        instance = std::move(acquired.instance);
+    }
+
+    // Every long-lived service exists, its always-on work started, before any mode runs.
+    AppServices::shared();
+    AppDelegate delegate(AppDelegate::Switches::fromArguments(QCoreApplication::arguments()));
+
+    if (dispatch.mode && (std::holds_alternative<CommandLine::BluetoothDiagnostic>(*dispatch.mode) ||
+                          std::holds_alternative<CommandLine::SelfTestRun>(*dispatch.mode))) {
         runMode(*dispatch.mode);
-    if (dispatch.mode && std::holds_alternative<CommandLine::SelfTestRun>(*dispatch.mode))
-        runMode(*dispatch.mode);
-    if (dispatch.renderLight) RenderFlags::renderLight = *dispatch.renderLight;
+    }
+    if (dispatch.renderLight) {
+        RenderFlags::renderLight = *dispatch.renderLight;
+        AppAppearance::setApplicationAppearance(*dispatch.renderLight ? Appearance::Light : Appearance::Dark);
+    }
     if (dispatch.mode) runMode(*dispatch.mode);
 
-    std::fputs(
-        "Brightwell: the status-area interface is not part of this build yet.\n"
-        "Run `kestrin --selftest` to check this machine's battery readings.\n",
-        stdout);
-    return 0;
+    delegate.installQuitHandling();
+    if (instance) {
+        QObject::connect(instance.get(), &SingleInstance::showRequested, &delegate,
+                         [&delegate] { delegate.applicationShouldHandleReopen(); });
+    }
+    QMetaObject::invokeMethod(&delegate, &AppDelegate::applicationDidFinishLaunching, Qt::QueuedConnection);
+    return app.exec();
 }
 
 }  // namespace KestrinApp

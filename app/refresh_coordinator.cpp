@@ -2,6 +2,11 @@
 
 #include "battery/battery_monitor.h"
 #include "battery/energy_log.h"
+#include "devices/bluetooth_scanner.h"
+#include "devices/device_scanner.h"
+#include "devices/device_watch.h"
+#include "devices/mobile_device_bridge.h"
+#include "power/significant_energy.h"
 
 RefreshCoordinator::RefreshCoordinator(QObject* parent)
     : QObject(parent), energyVisible(&RefreshCoordinator::defaultEnergyVisible) {}
@@ -15,11 +20,29 @@ void RefreshCoordinator::setPopoverOpen(bool open) {
 BatteryMonitor* RefreshCoordinator::battery() const {
     return battery_;
 }
+SignificantEnergy* RefreshCoordinator::energy() const {
+    return energy_;
+}
+BluetoothScanner* RefreshCoordinator::bluetooth() const {
+    return bluetooth_;
+}
+DeviceScanner* RefreshCoordinator::usb() const {
+    return usb_;
+}
+MobileDeviceBridge* RefreshCoordinator::bridge() const {
+    return bridge_;
+}
 
-void RefreshCoordinator::configure(BatteryMonitor* battery) {
+void RefreshCoordinator::configure(BatteryMonitor* battery, SignificantEnergy* energy,
+                                   BluetoothScanner* bluetooth, DeviceScanner* usb,
+                                   MobileDeviceBridge* bridge) {
     if (configured_) return;
     configured_ = true;
     battery_ = battery;
+    energy_ = energy;
+    bluetooth_ = bluetooth;
+    usb_ = usb;
+    bridge_ = bridge;
 }
 
 void RefreshCoordinator::setTab(RefreshTab tab) {
@@ -39,8 +62,31 @@ void RefreshCoordinator::apply() {
         battery_->setFast(open);
         battery_->setLivePanel(open && tab_ == RefreshTab::Mac);
     }
-    // The energy sampler, the Mac tab's device refresh and the Devices tab's scanners join here
-    // as those services arrive.
+    // 3: the energy sampler where the energy card shows.
+    if (energy_) {
+        if (open && energyVisible && energyVisible(tab_))
+            energy_->start();
+        else
+            energy_->pause();
+    }
+    // 4: the Mac tab catches up on the other devices at every apply.
+    if (open && tab_ == RefreshTab::Mac) {
+        const Date now = Date::now();
+        DeviceWatch::shared().popoverOpened(now);
+        if (bluetooth_) bluetooth_->refreshIfStale(now, kBluetoothStaleSeconds);
+    }
+    // 5: the Devices tab's scanners; the LE reader is told to stop at every other apply.
+    if (open && tab_ == RefreshTab::Devices) {
+        if (bluetooth_) bluetooth_->start();
+        if (usb_) usb_->start();
+        if (bridge_) bridge_->startPeriodic();
+    } else {
+        if (bluetooth_) bluetooth_->stop();
+        if (usb_) usb_->stop();
+        if (bridge_) bridge_->stopPeriodic();
+    }
+    // 6: the device watch's Devices-tab mode.
+    DeviceWatch::shared().setDevicesTabVisible(open && tab_ == RefreshTab::Devices);
 }
 
 // Observers of the open state hear of the change once the sequence is complete, so a panel that

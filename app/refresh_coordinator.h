@@ -8,10 +8,16 @@
 #include <functional>
 
 class BatteryMonitor;
+class BluetoothScanner;
+class DeviceScanner;
+class MobileDeviceBridge;
+class SignificantEnergy;
 
 // The one switch of the work that depends on the panel: whether the panel is open and which tab
-// it shows decide the battery's pace (3 s open, 30 s closed) and the 1 s live-power timer (open on
-// the Mac tab). Outside the developer modes nothing else starts or stops that work.
+// it shows decide the battery's pace (3 s open, 30 s closed), the 1 s live-power timer (open on
+// the Mac tab), the energy sampler (where the energy card shows), the Mac tab's device refresh,
+// the Devices tab's scanners and the device watch's Devices-tab mode. Outside the developer modes
+// nothing else starts or stops that work.
 //
 // The coordinator holds its services weakly: a service that is gone is skipped.
 class RefreshCoordinator : public QObject {
@@ -29,6 +35,10 @@ public:
     void setLastTab(RefreshTab tab) { lastTab_ = tab; }
     bool isConfigured() const { return configured_; }
     BatteryMonitor* battery() const;
+    SignificantEnergy* energy() const;
+    BluetoothScanner* bluetooth() const;
+    DeviceScanner* usb() const;
+    MobileDeviceBridge* bridge() const;
 
     // Called after an effective tab change (the panel controller re-measures its content).
     std::function<void(RefreshTab)> onTabChange;
@@ -36,8 +46,13 @@ public:
     std::function<bool(RefreshTab)> energyVisible;
     static bool defaultEnergyVisible(RefreshTab tab) { return tab == RefreshTab::Mac; }
 
-    // Points the weak references at the services; only the first call counts.
-    void configure(BatteryMonitor* battery);
+    static constexpr double kBluetoothStaleSeconds = 120;  // the Mac tab's refresh of accessories
+
+    // Points the weak references at the services; only the first call counts. A service left out
+    // is skipped.
+    void configure(BatteryMonitor* battery, SignificantEnergy* energy = nullptr,
+                   BluetoothScanner* bluetooth = nullptr, DeviceScanner* usb = nullptr,
+                   MobileDeviceBridge* bridge = nullptr);
 
     // The panel reports its visible tab. While closed only `lastTab` is recorded; the current tab
     // changes nothing.
@@ -56,6 +71,10 @@ Q_SIGNALS:
 private:
     bool popoverOpen_ = false;
     QPointer<BatteryMonitor> battery_;
+    QPointer<SignificantEnergy> energy_;
+    QPointer<BluetoothScanner> bluetooth_;
+    QPointer<DeviceScanner> usb_;
+    QPointer<MobileDeviceBridge> bridge_;
     bool configured_ = false;
     RefreshTab tab_ = RefreshTab::Other;
     RefreshTab lastTab_ = RefreshTab::Other;

@@ -2,9 +2,13 @@
 
 #include "alerts/alert_settings.h"
 #include "app/app_appearance.h"
+#include "app/app_services.h"
 #include "app/menu_bar_image.h"
 #include "app/menu_bar_label.h"
 #include "app/menu_bar_settings.h"
+#include "app/panel/menu_panel_controller.h"
+#include "app/panel/popover_view.h"
+#include "app/refresh_coordinator.h"
 #include "battery/battery_monitor.h"
 #include "platform/clock.h"
 #include "platform/desktop_color_scheme.h"
@@ -13,6 +17,7 @@
 #include "power/keep_awake.h"
 #include "power/wide_awake.h"
 
+#include <QCursor>
 #include <QGuiApplication>
 #include <QScreen>
 
@@ -63,8 +68,37 @@ bool StatusItemController::shouldRebuild(bool alive, bool forced, int missesBefo
 
 // --- Construction ---
 
+StatusItemController::Services StatusItemController::applicationServices() {
+    AppServices& container = AppServices::shared();
+    Services services;
+    services.monitor = container.monitor();
+    services.menuBar = container.menuBar();
+    services.keepAwake = container.keepAwake();
+    services.wideAwake = container.wideAwake();
+    services.alerts = container.alerts();
+    services.coordinator = container.coordinator();
+    services.rootView = [] {
+        std::unique_ptr<PopoverView> root = AppServices::shared().rootView(Defaults::standard());
+        // The panel follows the desktop's light or dark choice (light when it states none).
+        const std::optional<Appearance> fixed = AppAppearance::applicationAppearance();
+        const bool dark =
+            fixed ? *fixed == Appearance::Dark : DesktopColorScheme::shared().prefersDark() == true;
+        root->setAppearance(dark ? Appearance::Dark : Appearance::Light);
+        return std::unique_ptr<QWidget>(std::move(root));
+    };
+    services.switches = Switches::fromArguments(QCoreApplication::arguments());
+    return services;
+}
+
+StatusItemController& StatusItemController::shared() {
+    static StatusItemController* controller = new StatusItemController(applicationServices());
+    return *controller;
+}
+
 StatusItemController::StatusItemController(Services services, QObject* parent)
-    : QObject(parent), services_(std::move(services)) {}
+    : QObject(parent),
+      services_(std::move(services)),
+      panelController_(std::make_unique<MenuPanelController>()) {}
 
 StatusItemController::~StatusItemController() = default;
 
@@ -96,6 +130,16 @@ void StatusItemController::install() {
     if (installed_) return;
     installed_ = true;
     createStatusItem();
+    // The stable panel is built now and shown once, invisibly, so the first opening is immediate.
+    if (services_.rootView && MenuPanelController::usesStablePanel() && !panelController_->panel())
+        panelController_->buildStablePanel(services_.rootView());
+    if (statusItem_) panelController_->warmUp(anchor());
+    if (services_.coordinator && !services_.coordinator->onTabChange) {
+        services_.coordinator->onTabChange =
+            [panel = QPointer<MenuPanelController>(panelController_.get())](RefreshTab) {
+                if (panel) panel->tabDidChange();
+            };
+    }
     observeSystem();
     watchLabel();
     if (services_.switches.testIconLoss) {
@@ -113,7 +157,8 @@ void StatusItemController::createStatusItem() {
     statusItem_->setLength(services_.switches.rescueWidth ? kRescueLength : kBaselineLength);
     statusItem_->setVisible(true);
     statusItem_->setToolTip(kAccessibilityLabel, QString());
-    connect(statusItem_.get(), &StatusItem::activated, this, &StatusItemController::clicked);
+    connect(statusItem_.get(), &StatusItem::activated, this,
+            [this](std::optional<QPoint> position) { togglePopover(position); });
     drawnPercent_.reset();
     renderLabel();
 }
@@ -314,4 +359,69 @@ void StatusItemController::reassertSoon() {
         ensureVisible(true);
         renderLabel();
     });
+}
+
+// --- The panel ---
+
+PanelAnchor StatusItemController::anchor() const {
+    // The host tells where the item was clicked; before any click the item is taken to sit at the
+    // top right of the main screen, where most desktops keep their status area.
+    return PanelAnchor{[click = lastClick_]() -> std::optional<QRect> {
+        if (click) return QRect(*click, QSize(1, 1));
+        const QScreen* screen = QGuiApplication::primaryScreen();
+        if (!screen) return std::nullopt;
+        const QRect area = screen->availableGeometry();
+        return QRect(QPoint(area.right(), area.top()), QSize(1, 1));
+    }};
+}
+
+bool StatusItemController::isPanelShown() const {
+    return panelController_->isShown();
+}
+
+void StatusItemController::togglePopover(std::optional<QPoint> position) {
+    const bool shown = isPanelShown();
+    diagnostic(QStringLiteral("toggle: shown=%1").arg(trueFalse(shown)));
+    if (shown) {
+        panelController_->close();
+        return;
+    }
+    if (lastCloseAt_ && clock().now().secondsSince(*lastCloseAt_) < kReopenSwallowSeconds) {
+        diagnostic(QStringLiteral("toggle: swallowed re-open right after close"));
+        return;
+    }
+    if (position) lastClick_ = position;
+    openPanel();
+}
+
+void StatusItemController::showPanel() {
+    if (isPanelShown()) return;
+    openPanel();
+}
+
+void StatusItemController::markCoordinatorOpen() {
+    if (services_.coordinator)
+        services_.coordinator->markOpened(PopoverView::refreshTab(PopoverView::initialTab()));
+}
+
+void StatusItemController::openPanel() {
+    ensureVisible(false);
+    if (!statusItem_) return;
+    panelController_->onClose = [self = QPointer<StatusItemController>(this)] {
+        if (self) self->panelDidClose();
+    };
+    if (!services_.rootView) return;
+    if (MenuPanelController::usesStablePanel()) {
+        markCoordinatorOpen();
+        // The stable panel keeps its root view; a new one is only built when there is no panel yet.
+        panelController_->present(panelController_->panel() ? nullptr : services_.rootView(), anchor());
+        return;
+    }
+    panelController_->present(services_.rootView(), anchor());
+    markCoordinatorOpen();
+}
+
+void StatusItemController::panelDidClose() {
+    if (services_.coordinator) services_.coordinator->markClosed();
+    lastCloseAt_ = clock().now();
 }

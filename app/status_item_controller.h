@@ -9,8 +9,10 @@
 
 #include <QImage>
 #include <QObject>
+#include <QPoint>
 #include <QPointer>
 #include <QStringList>
+#include <QWidget>
 
 #include <functional>
 #include <memory>
@@ -22,14 +24,18 @@ class Clock;
 class DesktopColorScheme;
 class KeepAwake;
 class MenuBarSettings;
+class MenuPanelController;
 class PowerEvents;
+class RefreshCoordinator;
 class WideAwake;
+struct PanelAnchor;
 
 // The program's one presence in the status area: an item showing the menu-bar label, which opens
 // and closes the panel when clicked. It redraws the label whenever a service it shows announces a
 // change (at most 20 draws a second, with one trailing draw), and defends the item against being
 // lost: it checks it after a wake or a screen change, every minute, and rebuilds it when it has
-// been lost for two checks in a row.
+// been lost for two checks in a row. It marks the refresh coordinator open and closed with the
+// panel, so the polling follows what the user sees.
 class StatusItemController : public QObject {
     Q_OBJECT
 
@@ -65,6 +71,9 @@ public:
         QPointer<KeepAwake> keepAwake;
         QPointer<WideAwake> wideAwake;
         QPointer<AlertSettings> alerts;
+        QPointer<RefreshCoordinator> coordinator;
+        // Builds the panel's root view; none: no panel opens.
+        std::function<std::unique_ptr<QWidget>()> rootView;
         StatusBar* statusBar = nullptr;  // none: the session's
         const Clock* clock = nullptr;    // none: the system's
         Scheduler* scheduler = nullptr;  // none: the main loop's
@@ -76,6 +85,11 @@ public:
         std::function<std::unique_ptr<PowerEvents>()> makePowerEvents;
         Switches switches;
     };
+
+    // The program's controller, on the services of the container; built on first use, never freed.
+    static StatusItemController& shared();
+    // The services of the container, for the shared controller and the self-test's own ones.
+    static Services applicationServices();
 
     explicit StatusItemController(Services services, QObject* parent = nullptr);
     ~StatusItemController() override;
@@ -113,6 +127,18 @@ public:
     // One second later: a forced check and a draw (after a wake or a screen change).
     void reassertSoon();
 
+    // A click on the item: closes a shown panel, else opens it, except right after a close (the
+    // click that closed the panel from outside must not open it again).
+    void togglePopover(std::optional<QPoint> position = std::nullopt);
+    // Opens the panel under the item and marks the coordinator open on the panel's first tab.
+    void openPanel();
+    // Opens the panel unless it is shown (no swallowing rule).
+    void showPanel();
+    // The panel's close callback: the coordinator closed, and the time of the close noted.
+    void panelDidClose();
+    bool isPanelShown() const;
+    MenuPanelController& panelController() const { return *panelController_; }
+
     // --- State, for the self-test and diagnostics ---
     StatusItem* statusItem() const { return statusItem_.get(); }
     std::optional<qint64> drawnPercent() const { return drawnPercent_; }
@@ -131,10 +157,6 @@ public:
     std::optional<BatterySnapshot> labelSnapshot() const;
     bool isDark() const;
 
-Q_SIGNALS:
-    // A click on the item, with its position on the screen when the host told it.
-    void clicked(std::optional<QPoint> position);
-
 private:
     const Clock& clock() const;
     Scheduler& scheduler() const;
@@ -146,9 +168,13 @@ private:
     void dropStatusItem();
     void applyLength(double imageWidth);
     void logDrawnState(const std::optional<BatterySnapshot>& snapshot);
+    PanelAnchor anchor() const;
+    void markCoordinatorOpen();
 
     Services services_;
+    std::unique_ptr<MenuPanelController> panelController_;
     std::unique_ptr<StatusItem> statusItem_;
+    std::optional<QPoint> lastClick_;
     std::unique_ptr<Scheduler::Timer> healthTimer_;
     std::optional<qint64> drawnPercent_;
     std::optional<QString> drawnPower_;

@@ -66,7 +66,7 @@ bool SingleInstance::listen() {
 void SingleInstance::answer() {
     while (QLocalSocket* socket = server_.nextPendingConnection()) {
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
+        const auto serve = [this, socket] {
             if (!socket->canReadLine()) {
                 if (socket->bytesAvailable() > kLongestRequestBytes) socket->abort();
                 return;
@@ -78,7 +78,10 @@ void SingleInstance::answer() {
                 Q_EMIT showRequested();
             }
             socket->disconnectFromServer();
-        });
+        };
+        connect(socket, &QLocalSocket::readyRead, this, serve);
+        // The request may have arrived with the connection.
+        if (socket->bytesAvailable() > 0) serve();
     }
 }
 

@@ -28,6 +28,8 @@ void testChargeHoldHint();
 void testMenuBarMetrics();
 void testInsideGauge();
 void testMenuBarWatts();
+void testStatusItem();
+void testRefreshPolicy();
 
 void testSMCConnection();
 void testLivePower();

@@ -24,10 +24,11 @@ int main(int argc, char** argv) {
     }
     // How long the command took to show its item, for the measuring scripts.
     QElapsedTimer sinceStart;
-    QObject::connect(&watcher, &FakeStatusWatcher::StatusNotifierItemRegistered, [&sinceStart](const QString& item) {
-        std::fprintf(stderr, "[host] %s registered %lld ms after the start\n", qPrintable(item),
-                     static_cast<long long>(sinceStart.elapsed()));
-    });
+    QObject::connect(&watcher, &FakeStatusWatcher::StatusNotifierItemRegistered,
+                     [&sinceStart](const QString& item) {
+                         std::fprintf(stderr, "[host] %s registered %lld ms after the start\n",
+                                      qPrintable(item), static_cast<long long>(sinceStart.elapsed()));
+                     });
     QProcess child;
     child.setProcessChannelMode(QProcess::ForwardedChannels);
     QObject::connect(&child, &QProcess::finished, &app, [&app](int status, QProcess::ExitStatus how) {

@@ -148,7 +148,8 @@ public:
         QProcess other;
         other.setProcessEnvironment(environment());
         other.start(KESTRIN_BINARY, arguments);
-        if (!other.waitForFinished(milliseconds)) {
+        // The stand-in host lives on this thread: keep it answering while the other run goes on.
+        if (!waitFor([&] { return other.state() == QProcess::NotRunning; }, milliseconds)) {
             other.kill();
             other.waitForFinished();
             return {};
@@ -325,7 +326,8 @@ TEST_F(ProgramOnBus, ASecondStartShowsTheFirstAndTheSelfTestStillRuns) {
     EXPECT_EQ(second.status, 0);
     EXPECT_EQ(first.process.state(), QProcess::Running);
     EXPECT_TRUE(first.waitForError("^\\[qa\\] ensureVisible: alive=true force=false", 3000))
-        << "the first was asked to show its item";
+        << "the first was asked to show its item\n"
+        << first.errorLines.join("\n").toStdString();
     EXPECT_EQ(host.items().size(), 1) << "one process, one item";
 
     const Program::Ended selfTest = first.runToEnd({"--selftest"}, 120000);

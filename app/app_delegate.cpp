@@ -1,0 +1,123 @@
+#include "app/app_delegate.h"
+
+#include "alerts/charge_glow_presenter.h"
+#include "alerts/notification_mirror.h"
+#include "alerts/smart_alert.h"
+#include "alerts/smart_alert_presenter.h"
+#include "alerts/sticky_walkthrough.h"
+#include "app/app_services.h"
+#include "app/onboarding_controller.h"
+#include "app/status_item_controller.h"
+#include "app/system_shortcuts.h"
+#include "app/window_count.h"
+#include "platform/termination_signals.h"
+#include "windows/star_prompt_controller.h"
+#include "windows/whats_new_controller.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QSessionManager>
+
+#include <cstdio>
+
+AppDelegate::Switches AppDelegate::Switches::fromArguments(const QStringList& arguments) {
+    Switches switches;
+    const qsizetype alert = arguments.indexOf(QStringLiteral("--testalert"));
+    if (alert >= 0 && alert + 1 < arguments.size()) switches.testAlert = arguments.at(alert + 1);
+    switches.testSticky = arguments.contains(QStringLiteral("--teststicky"));
+    switches.testStarPrompt = arguments.contains(QStringLiteral("--teststarprompt"));
+    switches.testGlow = arguments.contains(QStringLiteral("--testglow"));
+    switches.testPanel = arguments.contains(QStringLiteral("--testpanel"));
+    switches.diagnostics = arguments.contains(QStringLiteral("--testiconloss")) ||
+                           arguments.contains(QStringLiteral("--energylog"));
+    return switches;
+}
+
+AppDelegate::TerminateReply AppDelegate::terminationRule(bool userRequestedQuit, bool systemQuit) {
+    if (userRequestedQuit || systemQuit) return TerminateReply::Now;
+    return TerminateReply::Cancel;
+}
+
+AppDelegate::AppDelegate(Switches switches, QObject* parent)
+    : QObject(parent), switches_(std::move(switches)) {}
+
+void AppDelegate::applicationDidFinishLaunching() {
+    AppServices::shared().start();
+    StatusItemController::shared().install();
+    if (Defaults::standard().boolean(QString::fromLatin1(kLowNotificationCenterKey)) == true)
+        NotificationMirror::shared().activate();
+    // The four battery questions; the program runs on without them where the bus has no room.
+    SystemShortcuts::registerOnSessionBus();
+    QMetaObject::invokeMethod(this, &AppDelegate::showLaunchWindows, Qt::QueuedConnection);
+    armTestSwitches();
+}
+
+void AppDelegate::showLaunchWindows() {
+    Defaults defaults = Defaults::standard();
+    if (defaults.boolean(QString::fromLatin1(OnboardingController::kHasOnboardedKey)) == true) {
+        if (WhatsNewController::shared().showIfNeeded())
+            StarPromptController::shared().recordLaunch();
+        else
+            StarPromptController::shared().showIfDue();
+        return;
+    }
+    OnboardingController::shared().show();
+    // A new user is not shown the notes of the version just installed.
+    defaults.setText(QString::fromLatin1(kLastWhatsNewVersionKey), WhatsNewController::currentVersion());
+    StarPromptController::shared().recordLaunch();
+}
+
+void AppDelegate::armTestSwitches() {
+    Scheduler& scheduler = Scheduler::main();
+    if (switches_.testAlert) {
+        scheduler.after(kTestAlertDelaySeconds, this, [kind = *switches_.testAlert] {
+            SmartAlertPresenter::shared().present(SmartAlert::sample(kind));
+        });
+    }
+    if (switches_.testSticky) runStickyWalkthrough();
+    if (switches_.testStarPrompt)
+        scheduler.after(kTestStarPromptDelaySeconds, this, [] { StarPromptController::shared().show(); });
+    if (switches_.testGlow) {
+        scheduler.after(kTestGlowDelaySeconds, this,
+                        [] { ChargeGlowPresenter::shared().present(std::nullopt, false); });
+    }
+    if (switches_.testPanel)
+        scheduler.after(kTestPanelDelaySeconds, this, [] { StatusItemController::shared().openPanel(); });
+}
+
+bool AppDelegate::applicationShouldHandleReopen() {
+    StatusItemController::shared().ensureVisible(false);
+    return true;
+}
+
+AppDelegate::TerminateReply AppDelegate::applicationShouldTerminate(bool systemQuit) {
+    if (switches_.diagnostics) {
+        std::fprintf(stderr, "[qa] applicationShouldTerminate: userRequestedQuit=%s\n",
+                     WindowCount::userRequestedQuit() ? "true" : "false");
+        std::fflush(stderr);
+    }
+    return terminationRule(WindowCount::userRequestedQuit(), systemQuit);
+}
+
+void AppDelegate::installQuitHandling() {
+    QCoreApplication::instance()->installEventFilter(this);
+    connect(&TerminationSignals::install(), &TerminationSignals::received, this,
+            [this](int) { systemQuitRequested(); });
+    if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        // The session manager asks for the data first and ends the program after.
+        connect(app, &QGuiApplication::commitDataRequest, this,
+                [this](QSessionManager&) { systemQuitPending_ = true; });
+    }
+}
+
+void AppDelegate::systemQuitRequested() {
+    systemQuitPending_ = true;
+    QCoreApplication::quit();
+}
+
+bool AppDelegate::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != QCoreApplication::instance() || event->type() != QEvent::Quit) return false;
+    // Refused: swallowed here, so the application never sees it.
+    return applicationShouldTerminate(systemQuitPending_) == TerminateReply::Cancel;
+}
