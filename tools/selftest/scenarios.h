@@ -30,6 +30,9 @@ void testInsideGauge();
 void testMenuBarWatts();
 void testStatusItem();
 void testRefreshPolicy();
+void testStatusItemStress();
+void testStablePanelLaunch();
+void testStablePanelTallestTab();
 
 void testSMCConnection();
 void testLivePower();
