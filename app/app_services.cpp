@@ -144,5 +144,12 @@ std::unique_ptr<PopoverView> AppServices::rootView(std::optional<Defaults> store
     services.menuBar = menuBar_.get();
     services.updater = updater_.get();
     services.alerts = alerts_.get();
+    services.scanner = scanner_.get();
+    services.bluetooth = bluetooth_.get();
+    services.bridge = bridge_;
+    services.energy = energy_.get();
+    services.keepAwake = keepAwake_.get();
+    services.wideAwake = wideAwake_.get();
+    services.sleepDrain = sleepDrain_.get();
     return std::make_unique<PopoverView>(services, store.value_or(Defaults::standard()));
 }

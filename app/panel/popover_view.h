@@ -15,7 +15,14 @@
 
 class AlertSettings;
 class BatteryMonitor;
+class BluetoothScanner;
+class DeviceScanner;
+class KeepAwake;
 class MenuBarSettings;
+class MobileDeviceBridge;
+class SignificantEnergy;
+class SleepDrainDetective;
+class WideAwake;
 class PopoverFooter;
 class RefreshCoordinator;
 class SwipeHint;
@@ -47,6 +54,13 @@ public:
         QPointer<MenuBarSettings> menuBar;
         QPointer<UpdaterController> updater;
         QPointer<AlertSettings> alerts;
+        QPointer<DeviceScanner> scanner;
+        QPointer<BluetoothScanner> bluetooth;
+        QPointer<MobileDeviceBridge> bridge;
+        QPointer<SignificantEnergy> energy;
+        QPointer<KeepAwake> keepAwake;
+        QPointer<WideAwake> wideAwake;
+        QPointer<SleepDrainDetective> sleepDrain;
         // Opens the settings window; nothing until the settings window exists.
         std::function<void()> openSettings;
     };
