@@ -67,6 +67,8 @@ SniPixmaps SniStatusItem::pixmapsFor(const QImage& image) {
 }
 
 void SniStatusItem::setImage(const QImage& image) {
+    // The host fetches the pictures again at every announcement: announce only a new picture.
+    if (!image_.isNull() && image == image_ && image.devicePixelRatio() == image_.devicePixelRatio()) return;
     image_ = image;
     adaptor_->setPixmaps(pixmapsFor(image));
 }
@@ -76,6 +78,8 @@ void SniStatusItem::setLabel(const QString& text) {
 }
 
 void SniStatusItem::setToolTip(const QString& title, const QString& text) {
+    const SniToolTip current = adaptor_->toolTip();
+    if (current.title == title && current.text == text) return;
     adaptor_->setToolTip(SniToolTip{QString(), SniPixmaps(), title, text});
 }
 
