@@ -180,10 +180,7 @@ TEST_F(PrivateBus, EachWakeSchedulesItsFollowUps) {
 
 // The buses point at a socket that does not exist.
 TEST(NoBus, EventSourcesAndTheLidGiveUpAtOnce) {
-    const QString address = qEnvironmentVariable("DBUS_SYSTEM_BUS_ADDRESS");
-    const QString prefix = QStringLiteral("unix:path=");
-    if (!address.startsWith(prefix) || QFileInfo::exists(address.mid(prefix.size())))
-        GTEST_SKIP() << "runs only with the system bus pointed nowhere";
+    if (!systemBusPointsNowhere()) GTEST_SKIP() << "runs only with the system bus pointed nowhere";
 
     QElapsedTimer timer;
     timer.start();

@@ -3,6 +3,7 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
+#include <QFileInfo>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -156,3 +157,11 @@ private:
     QThread thread_;
     QDBusConnection bus_;
 };
+
+// True when the system bus address names a socket that does not exist: the runs that show the
+// backends giving up at once without a bus.
+inline bool systemBusPointsNowhere() {
+    const QString address = qEnvironmentVariable("DBUS_SYSTEM_BUS_ADDRESS");
+    const QString prefix = QStringLiteral("unix:path=");
+    return address.startsWith(prefix) && !QFileInfo::exists(address.mid(prefix.size()));
+}
