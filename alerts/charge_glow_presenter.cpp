@@ -1,6 +1,6 @@
 #include "alerts/charge_glow_presenter.h"
 
-#include "alerts/alert_settings.h"
+#include "settings/alert_settings.h"
 
 #include <QLoggingCategory>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "alerts/charge_animation_style.h"
 #include "battery/battery_snapshot.h"
+#include "settings/charge_animation_style.h"
 
 #include <functional>
 #include <optional>

@@ -1,6 +1,6 @@
 #include "alerts/smart_alert.h"
 
-#include "battery/capacity_warning_watch.h"
+#include "alerts/capacity_warning_watch.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 #include "alerts/smart_alert_engine.h"
 
-#include "alerts/alert_settings.h"
 #include "battery/battery_monitor.h"
 #include "devices/mobile_device_bridge.h"
 #include "power/significant_energy.h"
+#include "settings/alert_settings.h"
 
 SmartAlertEngine& SmartAlertEngine::shared() {
     static SmartAlertEngine* engine = new SmartAlertEngine;

@@ -6,11 +6,11 @@
 #include "alerts/smart_alert_presenter.h"
 #include "alerts/sticky_walkthrough.h"
 #include "app/app_services.h"
-#include "app/onboarding_controller.h"
 #include "app/status_item_controller.h"
 #include "app/system_shortcuts.h"
-#include "app/window_count.h"
 #include "platform/termination_signals.h"
+#include "ui/window_count.h"
+#include "windows/onboarding_controller.h"
 #include "windows/star_prompt_controller.h"
 #include "windows/whats_new_controller.h"
 

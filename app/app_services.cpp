@@ -1,15 +1,11 @@
 #include "app/app_services.h"
 
-#include "alerts/alert_settings.h"
+#include "alerts/capacity_warning_watch.h"
 #include "alerts/charge_glow_presenter.h"
 #include "alerts/smart_alert_engine.h"
 #include "app/charge_replay.h"
-#include "app/menu_bar_settings.h"
-#include "app/panel/popover_view.h"
-#include "app/refresh_coordinator.h"
 #include "app/updater_controller.h"
 #include "battery/battery_monitor.h"
-#include "battery/capacity_warning_watch.h"
 #include "battery/clamshell_monitor.h"
 #include "battery/history_store.h"
 #include "devices/bluetooth_scanner.h"
@@ -18,11 +14,15 @@
 #include "devices/devices_overview_card.h"
 #include "devices/mobile_device_bridge.h"
 #include "devices/widget_feed.h"
+#include "panel/popover_view.h"
+#include "panel/refresh_coordinator.h"
 #include "power/backup_watcher.h"
 #include "power/keep_awake.h"
 #include "power/significant_energy.h"
 #include "power/sleep_drain_detective.h"
 #include "power/wide_awake.h"
+#include "settings/alert_settings.h"
+#include "settings/menu_bar_settings.h"
 
 #include <QCoreApplication>
 #include <QLoggingCategory>
@@ -142,7 +142,11 @@ std::unique_ptr<PopoverView> AppServices::rootView(std::optional<Defaults> store
     services.monitor = monitor_.get();
     services.coordinator = coordinator_.get();
     services.menuBar = menuBar_.get();
-    services.updater = updater_.get();
+    const QPointer<UpdaterController> updater = updater_.get();
+    services.canCheckForUpdates = [updater] { return updater && updater->canCheck(); };
+    services.checkForUpdates = [updater] {
+        if (updater) updater->checkForUpdates();
+    };
     services.alerts = alerts_.get();
     services.scanner = scanner_.get();
     services.bluetooth = bluetooth_.get();
@@ -151,5 +155,8 @@ std::unique_ptr<PopoverView> AppServices::rootView(std::optional<Defaults> store
     services.keepAwake = keepAwake_.get();
     services.wideAwake = wideAwake_.get();
     services.sleepDrain = sleepDrain_.get();
-    return std::make_unique<PopoverView>(services, store.value_or(Defaults::standard()));
+    auto view = std::make_unique<PopoverView>(services, store.value_or(Defaults::standard()));
+    QObject::connect(updater_.get(), &UpdaterController::canCheckChanged, view.get(),
+                     &PopoverView::setCanCheckForUpdates);
+    return view;
 }

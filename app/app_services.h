@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/refresh_tab.h"
 #include "devices/bt_device.h"
 #include "devices/device_level.h"
+#include "panel/refresh_tab.h"
 #include "platform/date.h"
 #include "platform/defaults.h"
 

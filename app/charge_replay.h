@@ -1,7 +1,7 @@
 #pragma once
 
-#include "alerts/charge_animation_style.h"
 #include "platform/scheduler.h"
+#include "settings/charge_animation_style.h"
 
 #include <QObject>
 #include <QStringList>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tabs/icon_style.h"
+#include "settings/icon_style.h"
 
 #include <QString>
 #include <QStringList>

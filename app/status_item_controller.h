@@ -1,11 +1,11 @@
 #pragma once
 
-#include "app/dynamic_color.h"
 #include "app/redraw_cap.h"
 #include "battery/battery_snapshot.h"
 #include "platform/date.h"
 #include "platform/scheduler.h"
 #include "platform/status_item.h"
+#include "ui/dynamic_color.h"
 
 #include <QImage>
 #include <QObject>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/update_status.h"
+#include "windows/update_status.h"
 
 #include <QList>
 #include <QObject>

@@ -1,7 +1,7 @@
 #include "devices/device_watch.h"
 
-#include "alerts/alert_settings.h"
 #include "devices/mobile_device_bridge.h"
+#include "settings/alert_settings.h"
 
 DeviceWatch& DeviceWatch::shared() {
     static DeviceWatch* watch = new DeviceWatch;

@@ -1,8 +1,8 @@
 #include "power/sleep_drain_detective.h"
 
-#include "alerts/alert_settings.h"
 #include "battery/battery_monitor.h"
 #include "battery/store_file.h"
+#include "settings/alert_settings.h"
 
 #include <QJsonArray>
 

@@ -1,10 +1,10 @@
 #include "tabs/report_card_view.h"
 
-#include "battery/data_export.h"
 #include "battery/locale_text.h"
 #include "battery/system_info.h"
 #include "platform/localization.h"
 #include "platform/render.h"
+#include "tabs/data_export.h"
 #include "tabs/health_ring_view.h"
 #include "tabs/report_card_style.h"
 

@@ -1,5 +1,5 @@
 #include "app/app_delegate.h"
-#include "app/window_count.h"
+#include "ui/window_count.h"
 
 #include <QCoreApplication>
 #include <QEvent>

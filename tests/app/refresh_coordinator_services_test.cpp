@@ -1,11 +1,11 @@
 #include "app/app_services.h"
-#include "app/refresh_coordinator.h"
 #include "battery/battery_monitor.h"
 #include "battery/energy_log.h"
 #include "devices/bluetooth_scanner.h"
 #include "devices/device_scanner.h"
 #include "devices/device_watch.h"
 #include "devices/mobile_device_bridge.h"
+#include "panel/refresh_coordinator.h"
 #include "platform/manual_scheduler.h"
 #include "power/significant_energy.h"
 

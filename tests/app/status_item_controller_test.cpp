@@ -1,10 +1,10 @@
 #include "app/status_item_controller.h"
-#include "alerts/alert_settings.h"
-#include "app/menu_bar_settings.h"
 #include "app/redraw_cap.h"
 #include "battery/monitor_test_support.h"
 #include "platform/desktop_color_scheme.h"
 #include "power/keep_awake.h"
+#include "settings/alert_settings.h"
+#include "settings/menu_bar_settings.h"
 
 #include <QCoreApplication>
 #include <QUuid>

@@ -1,6 +1,6 @@
 #include "app/updater_controller.h"
-#include "app/release_feed.h"
-#include "app/update_status_window.h"
+#include "windows/release_feed.h"
+#include "windows/update_status_window.h"
 
 #include "test_support.h"
 

@@ -1,10 +1,10 @@
 // Prints how long the menu-bar label takes to draw at scale 2: the first draw (gauge pictures
 // made and cached) and the mean of many later draws (served from the cache), for each icon style.
 // A figure for people, not a test: it asserts nothing.
-#include "app/interface_font.h"
-#include "app/menu_bar_label.h"
-#include "app/menu_bar_settings.h"
+#include "menubar/menu_bar_label.h"
 #include "platform/defaults.h"
+#include "settings/menu_bar_settings.h"
+#include "ui/interface_font.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -1,16 +1,16 @@
 #include "tools/render/menu_bar_renders.h"
 
-#include "app/interface_font.h"
-#include "app/menu_bar_image.h"
-#include "app/menu_bar_label.h"
-#include "app/render_flags.h"
-#include "app/system_colors.h"
 #include "battery/battery_monitor.h"
 #include "battery/heat_event_log.h"
 #include "battery/history_store.h"
 #include "battery/timeline_store.h"
+#include "menubar/menu_bar_image.h"
+#include "menubar/menu_bar_label.h"
 #include "platform/defaults.h"
 #include "tools/render/render_frame.h"
+#include "ui/interface_font.h"
+#include "ui/render_flags.h"
+#include "ui/system_colors.h"
 
 #include <QFontMetricsF>
 #include <QPainter>

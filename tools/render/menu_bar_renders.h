@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/dynamic_color.h"
-#include "app/menu_bar_settings.h"
 #include "battery/battery_snapshot.h"
+#include "settings/menu_bar_settings.h"
+#include "ui/dynamic_color.h"
 
 #include <QImage>
 #include <QList>

@@ -1,5 +1,5 @@
-#include "alerts/alert_settings.h"
-#include "battery/capacity_warning_watch.h"
+#include "alerts/capacity_warning_watch.h"
+#include "settings/alert_settings.h"
 #include "tools/selftest/scenarios.h"
 #include "tools/selftest/self_test.h"
 

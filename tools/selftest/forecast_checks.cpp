@@ -1,5 +1,5 @@
-#include "battery/charging_coach.h"
-#include "battery/health_forecast.h"
+#include "insights/charging_coach.h"
+#include "insights/health_forecast.h"
 #include "tools/selftest/health_histories.h"
 #include "tools/selftest/scenarios.h"
 #include "tools/selftest/self_test.h"

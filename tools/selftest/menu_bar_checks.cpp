@@ -1,12 +1,12 @@
-#include "app/inside_gauge.h"
-#include "app/menu_bar_image.h"
-#include "app/menu_bar_label.h"
-#include "app/menu_bar_settings.h"
-#include "app/system_colors.h"
 #include "battery/formatting.h"
+#include "menubar/inside_gauge.h"
+#include "menubar/menu_bar_image.h"
+#include "menubar/menu_bar_label.h"
+#include "settings/menu_bar_settings.h"
 #include "tools/selftest/scenarios.h"
 #include "tools/selftest/self_test.h"
 #include "tools/selftest/self_test_text.h"
+#include "ui/system_colors.h"
 
 #include <QColor>
 #include <QImage>

@@ -1,9 +1,9 @@
-#include "app/menu_bar_settings.h"
 #include "battery/battery_monitor.h"
 #include "battery/heat_event_log.h"
 #include "battery/history_store.h"
 #include "battery/timeline_store.h"
 #include "platform/manual_scheduler.h"
+#include "settings/menu_bar_settings.h"
 #include "tools/selftest/scenarios.h"
 #include "tools/selftest/self_test.h"
 

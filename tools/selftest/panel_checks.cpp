@@ -1,15 +1,15 @@
 #include "app/app_services.h"
-#include "app/controls/panel_switch.h"
-#include "app/controls/view_appearance.h"
-#include "app/panel/hosting_view.h"
-#include "app/panel/menu_panel_controller.h"
-#include "app/panel/popover_view.h"
-#include "app/panel/tab_band.h"
+#include "panel/hosting_view.h"
+#include "panel/menu_panel_controller.h"
+#include "panel/popover_view.h"
+#include "panel/tab_band.h"
 #include "platform/platform_version.h"
 #include "platform/render.h"
 #include "tools/selftest/scenarios.h"
 #include "tools/selftest/self_test.h"
 #include "tools/selftest/self_test_text.h"
+#include "ui/panel_switch.h"
+#include "ui/view_appearance.h"
 
 #include <QAbstractScrollArea>
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
-#include "battery/data_export.h"
 #include "battery/timeline_store.h"
 #include "tabs/battery_timeline_card.h"
+#include "tabs/data_export.h"
 #include "tools/selftest/scenarios.h"
 #include "tools/selftest/self_test.h"
 #include "tools/selftest/self_test_text.h"

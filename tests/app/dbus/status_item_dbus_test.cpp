@@ -1,11 +1,11 @@
 // The status item on a private session bus with a stand-in status-area host: the item object in
 // this process, and the whole program as a child process on the simulated laptop.
-#include "app/menu_bar_image.h"
-#include "app/menu_bar_label.h"
-#include "app/menu_bar_settings.h"
 #include "fake_status_watcher.h"
+#include "menubar/menu_bar_image.h"
+#include "menubar/menu_bar_label.h"
 #include "platform/linux/sni_item_adaptor.h"
 #include "platform/linux/sni_status_item.h"
+#include "settings/menu_bar_settings.h"
 
 #include <QCoreApplication>
 #include <QDBusArgument>

@@ -1,5 +1,0 @@
-#include "app/kestrin_app.h"
-
-int main(int argc, char** argv) {
-    return KestrinApp::main(argc, argv);
-}

@@ -1,0 +1,121 @@
+#include "main/kestrin_app.h"
+
+#include "app/app_delegate.h"
+#include "app/app_language.h"
+#include "app/app_services.h"
+#include "app/command_line.h"
+#include "platform/single_instance.h"
+#include "tools/render/menu_bar_renders.h"
+#include "tools/selftest/self_test.h"
+#include "ui/app_appearance.h"
+#include "ui/render_flags.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QStringList>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace KestrinApp {
+
+namespace {
+
+constexpr int kFailureStatus = 1;
+
+template <class... Ts>
+struct Overloaded : Ts... {
+    using Ts::operator()...;
+};
+
+bool hasDesktopSession() {
+    return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+}
+
+QStringList commandLineWords(int argc, char** argv) {
+    QStringList words;
+    for (int i = 0; i < argc; ++i) words.append(QString::fromLocal8Bit(argv[i]));
+    return words;
+}
+
+// A mode of the table whose feature has not been built yet ends the process as a failure, so a
+// build pipeline notices the missing output instead of getting the application.
+[[noreturn]] void notBuilt(const CommandLine::Mode& mode) {
+    const QByteArray line =
+        "Brightwell: " + CommandLine::switchName(mode).toUtf8() + " is not part of this build yet.\n";
+    std::fputs(line.constData(), stderr);
+    std::exit(kFailureStatus);
+}
+
+// Runs the chosen mode; every mode ends the process.
+[[noreturn]] void runMode(const CommandLine::Mode& mode) {
+    using namespace CommandLine;
+    std::visit(Overloaded{
+                   [](const SelfTestRun&) { SelfTest::run(); },
+                   [](const RenderMenuBar& m) { MenuBarRenders::renderMenuBarLabel(m.out, m.state); },
+                   [&](const RenderView& m) {
+                       if (m.kind == RenderView::Kind::InsideGlyph)
+                           MenuBarRenders::renderInsideGlyphSheet(m.out);
+                       notBuilt(mode);
+                   },
+                   [&](const auto&) { notBuilt(mode); },
+               },
+               mode);
+    notBuilt(mode);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const CommandLine::Dispatch dispatch = CommandLine::parseDispatch(commandLineWords(argc, argv));
+    const bool offscreenChosen = !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
+    if (!hasDesktopSession() && !offscreenChosen) {
+        // Developer modes draw offscreen and need no desktop session; the application does.
+        if (!dispatch.mode) {
+            std::fputs(
+                "Brightwell needs a desktop session (neither DISPLAY nor WAYLAND_DISPLAY is set).\n"
+                "Run `kestrin --selftest` to check this machine's battery readings.\n",
+                stderr);
+            return kFailureStatus;
+        }
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QApplication app(argc, argv);
+    QCoreApplication::setApplicationName("Brightwell");
+    QCoreApplication::setOrganizationName("Kestrin");
+    QCoreApplication::setApplicationVersion(KESTRIN_VERSION);
+    app.setQuitOnLastWindowClosed(false);
+    AppLanguage::useChosenLanguage();
+
+    // One application per user; the developer modes run beside it and never take the lock.
+    std::unique_ptr<SingleInstance> instance;
+    if (!dispatch.mode) {
+        SingleInstance::Acquired acquired = SingleInstance::acquire();
+        if (acquired.outcome == SingleInstance::Outcome::AnotherRuns) return 0;
+        instance = std::move(acquired.instance);
+    }
+
+    // Every long-lived service exists, its always-on work started, before any mode runs.
+    AppServices::shared();
+    AppDelegate delegate(AppDelegate::Switches::fromArguments(QCoreApplication::arguments()));
+
+    if (dispatch.mode && (std::holds_alternative<CommandLine::BluetoothDiagnostic>(*dispatch.mode) ||
+                          std::holds_alternative<CommandLine::SelfTestRun>(*dispatch.mode))) {
+        runMode(*dispatch.mode);
+    }
+    if (dispatch.renderLight) {
+        RenderFlags::renderLight = *dispatch.renderLight;
+        AppAppearance::setApplicationAppearance(*dispatch.renderLight ? Appearance::Light : Appearance::Dark);
+    }
+    if (dispatch.mode) runMode(*dispatch.mode);
+
+    delegate.installQuitHandling();
+    if (instance) {
+        QObject::connect(instance.get(), &SingleInstance::showRequested, &delegate,
+                         [&delegate] { delegate.applicationShouldHandleReopen(); });
+    }
+    QMetaObject::invokeMethod(&delegate, &AppDelegate::applicationDidFinishLaunching, Qt::QueuedConnection);
+    return app.exec();
+}
+
+}  // namespace KestrinApp

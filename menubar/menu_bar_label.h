@@ -1,0 +1,76 @@
+#pragma once
+
+#include "battery/battery_snapshot.h"
+#include "menubar/menu_bar_image.h"
+#include "settings/menu_bar_settings.h"
+#include "ui/dynamic_color.h"
+
+#include <QImage>
+#include <QList>
+#include <QPainter>
+#include <QSizeF>
+#include <QString>
+
+#include <optional>
+
+// What the status item shows: an icon chosen by the icon style, then a short text from the chosen
+// metrics or, in smart mode, from the battery's situation, optionally coloured. A plain value:
+// the status item builds one for every redraw and draws it into an image. The gauges come from a
+// process-wide image cache (main thread only), so an unchanged charge costs no gauge drawing.
+struct MenuBarLabel {
+    using Metric = MenuBarSettings::Metric;
+    using IconStyle = MenuBarSettings::IconStyle;
+
+    std::optional<BatterySnapshot> snapshot;  // livePowerW already holds the menu bar's live watts
+    const MenuBarSettings* settings = nullptr;
+    bool keepAwakeActive = false;
+    qint64 lowThreshold = 20;  // the alert settings' low-charge threshold, in percent
+    Appearance colorScheme = Appearance::Dark;
+
+    // The label's own fixed colours.
+    static inline const QColor kAmber = srgbUnit(1.0, 0.72, 0.0);
+    static inline const QColor kChargingGreen = srgbUnit(0.2, 0.78, 0.35);
+
+    static constexpr double kFontPixelSize = 13.0;
+    static constexpr double kItemSpacing = 4.0;
+    static constexpr QSizeF kMiniGaugeFrame{25.0, 13.0};
+    static constexpr QSizeF kDotFrame{9.0, 9.0};
+    static constexpr double kSymbolPointSize = 11.0;
+    static constexpr double kMugPointSize = 10.5;
+
+    struct Smart {
+        QList<MenuBarSegment> segments;
+        std::optional<DynamicColor> tint;
+    };
+
+    QList<MenuBarSegment> segments() const;
+    // The segments' texts joined with " · ".
+    QString text() const;
+    std::optional<DynamicColor> tint() const;
+    QString systemSymbol() const { return systemSymbol(snapshot); }
+
+    // Smart mode, first matching rule: low (red when the low colour is on), warm (orange, red from
+    // the heat alert threshold), charging (green), else the time left or the percent.
+    static Smart smartSegments(const BatterySnapshot& snapshot, qint64 lowThreshold, bool lowColor);
+    static Smart smartSegments(const BatterySnapshot& snapshot, qint64 lowThreshold, bool lowColor,
+                               double heatThresholdC);
+    // The metrics shown as text: the inside style already shows the percent in its glyph.
+    static QList<Metric> textMetrics(IconStyle style, const QList<Metric>& metrics);
+    static QString systemSymbol(const std::optional<BatterySnapshot>& snapshot);
+
+    // The cached gauge pictures, or nothing when one cannot be drawn.
+    static std::optional<GaugeImage> miniGaugeImage(qint64 percent, bool charging, bool plugged,
+                                                    Appearance appearance,
+                                                    double scale = mainScreenBackingScale());
+    std::optional<GaugeImage> insideGaugeImage(double scale = mainScreenBackingScale()) const;
+    std::optional<GaugeImage> dotImage(double scale = mainScreenBackingScale()) const;
+    // The inside glyph's width rule: room for the bolt or plug only when one is shown.
+    static double insideGaugeWidth(bool charging, bool plugged);
+
+    // The label's natural size in points.
+    QSizeF idealSize() const;
+    // Draws the label with its top-left at `origin`; `scale` picks the gauge pictures' pixel scale.
+    void paint(QPainter& painter, const QPointF& origin, double scale) const;
+    // The label in a transparent image of its ideal size; a null image when none can be made.
+    QImage render(double scale) const;
+};

@@ -1,0 +1,1 @@
+// The precompiled headers of every library are built with this file.

@@ -1,0 +1,158 @@
+#include "panel/panel_test_support.h"
+#include "panel/popover_footer.h"
+#include "panel/tab_page.h"
+#include "panel/tab_scroll_view.h"
+#include "platform/render.h"
+#include "ui/card_background.h"
+#include "ui/interface_font.h"
+#include "ui/palette.h"
+#include "ui/panel_slider.h"
+#include "ui/panel_switch.h"
+#include "ui/reveal_in_scroll.h"
+#include "ui/stat_row.h"
+#include "ui/system_colors.h"
+#include "ui/view_appearance.h"
+
+#include <gtest/gtest.h>
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFontMetricsF>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+#include <iostream>
+
+namespace {
+
+TEST(StatRowTest, ALongValueWrapsOnTheRightAndKeepsItsGap) {
+    StatRow row("Condition", "Service recommended soon by the maker", Palette::goodGreen);
+    const QStringList oneLine = row.valueLines(600);
+    EXPECT_EQ(oneLine, QStringList{"Service recommended soon by the maker"});
+    const QStringList wrapped = row.valueLines(220);
+    ASSERT_GT(wrapped.size(), 1);
+    EXPECT_EQ(wrapped.join(' '), row.value());
+    EXPECT_GT(row.heightForWidth(220), row.heightForWidth(600));
+    // The label never gives way: the row's minimum keeps the label and the 12-pixel gap.
+    EXPECT_GE(row.minimumSizeHint().width(),
+              12 + QFontMetricsF(interfaceFont(12, QFont::Normal)).horizontalAdvance("Condition"));
+}
+
+TEST(CardBackgroundTest, DrawsItsFillBehindTheContentAndAShadowBelow) {
+    QWidget holder;  // cards sit in a tab's column; the shadow falls on it
+    holder.resize(240, 120);
+    auto* label = new QLabel("Cycle count");
+    auto* card = new CardBackground(label, 12, &holder);
+    card->setGeometry(20, 20, 200, 80);
+    ViewAppearance::set(&holder, Appearance::Dark);
+    const QImage image = renderToImage(&holder, 1);
+    ASSERT_FALSE(image.isNull());
+    const QColor fill = Palette::cardFill.resolve(Appearance::Dark);
+    // The translucent fill, over its own shadow.
+    EXPECT_GE(image.pixelColor(120, 90).alphaF(), fill.alphaF() - 0.01);
+    EXPECT_LT(image.pixelColor(120, 90).alphaF(), fill.alphaF() + 0.1);
+    EXPECT_GT(image.pixelColor(120, 101).alphaF(), 0);  // the shadow, 1 below
+    EXPECT_EQ(image.pixelColor(120, 110).alphaF(), 0);
+    EXPECT_EQ(card->content(), label);
+}
+
+TEST(RevealInScrollTest, OutsideATabScrollViewNothingHappens) {
+    QWidget loose;
+    EXPECT_EQ(RevealInScroll::keyFor(&loose), nullptr);
+    RevealInScroll::reveal(&loose, "anything");  // does nothing, and does not fail
+
+    auto* page = new EmptyTabPage;
+    auto* section = new QWidget(page);
+    section->setObjectName("battery-details");
+    TabScrollView view(page, QString());
+    EXPECT_NE(RevealInScroll::keyFor(section), nullptr);
+}
+
+TEST(RevealInScrollTest, BringsTheElementToTheBottomEdge) {
+    auto* page = new EmptyTabPage;
+    page->setMinimumHeight(1200);
+    auto* section = new QWidget(page);
+    section->setObjectName("battery-details");
+    section->setGeometry(0, 700, 368, 100);
+    TabScrollView view(page, QString());
+    view.resize(368, 400);
+    layOutOffscreen(&view);
+    RevealInScroll::reveal(section, "battery-details");
+    QDeadlineTimer deadline(3000);
+    const int target = section->mapTo(view.widget(), QPoint(0, 100)).y() - view.viewport()->height();
+    while (!deadline.hasExpired() && view.verticalScrollBar()->value() != target) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    EXPECT_EQ(view.verticalScrollBar()->value(), target);
+}
+
+TEST(PopoverFooterTest, TheCheckButtonFollowsCanCheck) {
+    int checks = 0;
+    int settings = 0;
+    PopoverFooter footer(
+        false, [&] { ++checks; }, [&] { ++settings; });
+    EXPECT_FALSE(footer.checkButton()->isEnabled());
+    EXPECT_TRUE(footer.settingsButton()->isEnabled());
+    EXPECT_TRUE(footer.quitButton()->isEnabled());
+    EXPECT_EQ(footer.checkButton()->toolTip(), "Check for Updates…");
+    footer.checkButton()->click();
+    footer.settingsButton()->click();
+    EXPECT_EQ(checks, 0);
+    EXPECT_EQ(settings, 1);
+    footer.setCanCheck(true);
+    footer.checkButton()->click();
+    EXPECT_EQ(checks, 1);
+    EXPECT_EQ(PopoverFooter::wordmarkRuns().join(QString()), "Brightwell");
+}
+
+// The shared controls side by side in both appearances, for a look.
+TEST(SharedControlsRenderTest, WritesTheControlsSheet) {
+    const QString folder = QDir::current().absoluteFilePath("panel-renders");
+    for (Appearance appearance : {Appearance::Light, Appearance::Dark}) {
+        QWidget sheet;
+        sheet.setAutoFillBackground(true);
+        QPalette palette = sheet.palette();
+        palette.setColor(QPalette::Window, appearance == Appearance::Dark ? grey(0.17) : grey(0.97));
+        sheet.setPalette(palette);
+        auto* layout = new QVBoxLayout(&sheet);
+        layout->setContentsMargins(16, 16, 16, 16);
+        layout->setSpacing(12);
+        auto* rows = new QWidget;
+        auto* rowsLayout = new QVBoxLayout(rows);
+        rowsLayout->setContentsMargins(12, 10, 12, 10);
+        rowsLayout->addWidget(new StatRow("Cycle count", "312", SystemColors::label));
+        rowsLayout->addWidget(new StatRow("Health", "91%", Palette::goodGreen));
+        rowsLayout->addWidget(
+            new StatRow("Condition", "Service recommended soon by the maker", Palette::warnAmber));
+        layout->addWidget(new CardBackground(rows, 12));
+        auto* slider = new PanelSlider({0, 100}, 25);
+        slider->setValue(50);
+        layout->addWidget(slider);
+        auto* continuous = new PanelSlider({0, 100}, 0);
+        continuous->setValue(80);
+        continuous->setEnabled(false);
+        layout->addWidget(continuous);
+        auto* switches = new QWidget;
+        auto* switchesLayout = new QHBoxLayout(switches);
+        for (ControlSize size : {ControlSize::Regular, ControlSize::Small, ControlSize::Mini}) {
+            for (bool on : {true, false}) {
+                auto* toggle = new PanelSwitch;
+                toggle->setControlSize(size);
+                toggle->setChecked(on);
+                switchesLayout->addWidget(toggle);
+            }
+        }
+        layout->addWidget(switches);
+        ViewAppearance::set(&sheet, appearance);
+        sheet.resize(368, sheet.sizeHint().height());
+        layOutOffscreen(&sheet);
+        const QString path =
+            folder + (appearance == Appearance::Dark ? "/controls-dark.png" : "/controls-light.png");
+        ASSERT_TRUE(writePng(renderToImage(&sheet, 2), path));
+        std::cout << "[panel render] " << path.toStdString() << std::endl;
+    }
+}
+
+}  // namespace

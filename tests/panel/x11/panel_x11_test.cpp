@@ -1,0 +1,128 @@
+// The panel on a real X server: it opens under its anchor, and a click on another program's
+// window closes it. Run by run_under_xvfb.sh, which provides the server and a window manager.
+#include "panel/menu_panel_controller.h"
+#include "panel/panel_geometry.h"
+#include "panel/panel_test_support.h"
+#include "platform/platform_version.h"
+
+#include <gtest/gtest.h>
+
+#include <QDeadlineTimer>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QThread>
+
+#include <functional>
+
+namespace {
+
+// Generous: a busy machine (a parallel test run) can be slow to map and focus windows.
+constexpr int kWaitMs = 10000;
+
+bool waitFor(const std::function<bool()>& condition, int timeoutMs = kWaitMs) {
+    QDeadlineTimer deadline(timeoutMs);
+    while (!deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        if (condition()) return true;
+        QThread::msleep(10);
+    }
+    return condition();
+}
+
+// Runs xdotool and gives its standard output, or nothing when it failed.
+std::optional<QString> xdotool(const QStringList& arguments) {
+    QProcess process;
+    process.start("xdotool", arguments);
+    if (!process.waitForFinished(kWaitMs) || process.exitCode() != 0) return std::nullopt;
+    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+}
+
+// Where the X server has the window: xdotool's "Position: x,y".
+std::optional<QPoint> serverPosition(WId window) {
+    const auto output = xdotool({"getwindowgeometry", QString::number(window)});
+    if (!output) return std::nullopt;
+    const auto match = QRegularExpression(R"(Position: (-?\d+),(-?\d+))").match(*output);
+    if (!match.hasMatch()) return std::nullopt;
+    return QPoint(match.captured(1).toInt(), match.captured(2).toInt());
+}
+
+// A window of another program to click on.
+class ClickTarget {
+public:
+    static constexpr int kX = 900, kY = 400;
+    ClickTarget() {
+        process_.start(QString(KESTRIN_X11_HELPER), {QString::number(kX), QString::number(kY)});
+        started_ =
+            process_.waitForStarted(kWaitMs) &&
+            xdotool({"search", "--sync", "--onlyvisible", "--name", "kestrin-click-target"}).has_value();
+    }
+    ~ClickTarget() {
+        process_.kill();
+        process_.waitForFinished(kWaitMs);
+    }
+    bool started() const { return started_; }
+
+private:
+    QProcess process_;
+    bool started_ = false;
+};
+
+class PanelOnX11Test : public ::testing::TestWithParam<bool> {
+protected:
+    void SetUp() override {
+        if (QGuiApplication::platformName() != "xcb") GTEST_SKIP() << "needs an X server";
+    }
+    ScopedPlatformVersion version{GetParam() ? 27 : 26};
+    PanelFixture fixture;
+};
+
+TEST_P(PanelOnX11Test, OpensUnderItsAnchorAndClosesOnAClickElsewhere) {
+    ClickTarget target;
+    ASSERT_TRUE(target.started());
+
+    MenuPanelController controller;
+    int closes = 0;
+    const QRect button(600, 0, 30, 24);
+    if (GetParam()) {
+        controller.buildStablePanel(fixture.makeRoot());
+        controller.warmUp(PanelAnchor::fixed(button));
+        ASSERT_TRUE(waitFor([&] { return controller.hasWarmedUp() && !controller.isWarmingUp(); }));
+    }
+    controller.onClose = [&] { ++closes; };
+    controller.present(fixture.makeRoot(), PanelAnchor::fixed(button));
+    PanelWindow* panel = controller.panel();
+    ASSERT_NE(panel, nullptr);
+    ASSERT_TRUE(waitFor([&] { return panel->isVisible() && panel->isActiveWindow(); }))
+        << "the panel never took the focus";
+    waitFor([] { return false; }, 300);
+    ASSERT_TRUE(panel->isActiveWindow()) << "something took the focus from the panel";
+
+    const QRect visible = QGuiApplication::primaryScreen()->availableGeometry();
+    const PanelGeometry::Placement expected =
+        PanelGeometry::place(QRectF(button), QRectF(visible), QSizeF(panel->size()));
+    const std::optional<QPoint> onServer = serverPosition(panel->winId());
+    ASSERT_TRUE(onServer.has_value());
+    EXPECT_EQ(*onServer, expected.origin.toPoint());
+    const double fitting = controller.hostingView()->fittingSize().height();
+    EXPECT_EQ(panel->height(), GetParam() ? 664 : PanelGeometry::classicPanelHeight(fitting));
+
+    // A click in the panel keeps it open.
+    const QPoint inside = panel->geometry().center();
+    ASSERT_TRUE(
+        xdotool({"mousemove", QString::number(inside.x()), QString::number(inside.y()), "click", "1"}));
+    waitFor([] { return false; }, 300);
+    EXPECT_TRUE(controller.isShown());
+
+    // A click on the other program's window closes it.
+    ASSERT_TRUE(xdotool({"mousemove", QString::number(ClickTarget::kX + 100),
+                         QString::number(ClickTarget::kY + 100), "click", "1"}));
+    EXPECT_TRUE(waitFor([&] { return !controller.isShown(); })) << "a click elsewhere left the panel open";
+    EXPECT_EQ(closes, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothPaths, PanelOnX11Test, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "Stable" : "Classic"; });
+
+}  // namespace

@@ -1,0 +1,54 @@
+#include "ui/symbols.h"
+
+#include <QFile>
+#include <QImage>
+#include <QSvgRenderer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Every symbol name the code draws or hands to a view. Add a name here with its drawing.
+const char* const kSymbolsInUse[] = {
+    "battery.0", "battery.25",  "battery.50", "battery.75", "battery.100",    "battery.100.bolt",
+    "bolt.fill", "circle.fill", "heart.fill", "mug.fill",   "powerplug.fill", "thermometer.high",
+};
+
+TEST(SymbolsTest, EverySymbolInUseHasAValidDrawing) {
+    for (const char* name : kSymbolsInUse) {
+        const QString path = QString(KESTRIN_SOURCE_DIR) + "/resources/symbols/" + name + ".svg";
+        ASSERT_TRUE(QFile::exists(path)) << "missing drawing: " << name;
+        QSvgRenderer svg(path);
+        EXPECT_TRUE(svg.isValid()) << name;
+        EXPECT_GT(svg.viewBoxF().width(), 0) << name;
+    }
+}
+
+int opaquePixels(const QImage& image) {
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) count += qAlpha(image.pixel(x, y)) > 0 ? 1 : 0;
+    }
+    return count;
+}
+
+TEST(SymbolsTest, DrawsInTheGivenColourAndAPlaceholderForAMissingName) {
+    QImage image(40, 40, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    {
+        QPainter painter(&image);
+        Symbols::draw(painter, "circle.fill", QRectF(0, 0, 40, 40), QColor(255, 0, 0));
+    }
+    EXPECT_EQ(image.pixelColor(20, 20), QColor(255, 0, 0));
+
+    QImage missing(40, 40, QImage::Format_ARGB32);
+    missing.fill(Qt::transparent);
+    {
+        QPainter painter(&missing);
+        Symbols::draw(painter, "no.such.symbol", QRectF(0, 0, 40, 40), Qt::black);
+    }
+    EXPECT_GT(opaquePixels(missing), 40) << "a missing symbol stays visible";
+    EXPECT_EQ(Symbols::aspectRatio("no.such.symbol"), 1.0);
+}
+
+}  // namespace

@@ -1,0 +1,98 @@
+#include "ui/card_background.h"
+
+#include "ui/palette.h"
+#include "ui/view_appearance.h"
+
+#include <QEvent>
+#include <QGraphicsDropShadowEffect>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+
+namespace {
+
+QPainterPath roundedShape(const QRectF& rect, double radius) {
+    QPainterPath path;
+    path.addRoundedRect(rect, radius, radius);
+    return path;
+}
+
+// Qt's blur radius spans the whole fall-off, about twice the radius the designs give.
+constexpr double kQtBlurPerDesignBlur = 2;
+constexpr double kMiterLimit = 10;
+
+// Draws the border over the card's content; clicks go through it.
+class CardBorder : public QWidget {
+public:
+    CardBorder(double radius, QWidget* parent) : QWidget(parent), radius_(radius) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_NoSystemBackground);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        const Appearance appearance = ViewAppearance::of(this);
+        QLinearGradient gradient(0, 0, 0, height());
+        gradient.setColorAt(0, Palette::cardStrokeTop.resolve(appearance));
+        gradient.setColorAt(1, Palette::cardStrokeBottom.resolve(appearance));
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const double half = CardBackground::kBorderWidth / 2;
+        QPen pen(QBrush(gradient), CardBackground::kBorderWidth, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
+        pen.setMiterLimit(kMiterLimit);
+        painter.setPen(pen);
+        painter.setBrush(Qt::NoBrush);
+        painter.drawPath(roundedShape(QRectF(rect()).adjusted(half, half, -half, -half), radius_ - half));
+    }
+
+private:
+    double radius_;
+};
+
+}  // namespace
+
+CardBackground::CardBackground(QWidget* content, double cornerRadius, QWidget* parent)
+    : QWidget(parent), cornerRadius_(cornerRadius), content_(content) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    if (content != nullptr) layout->addWidget(content);
+    border_ = new CardBorder(cornerRadius, this);
+    border_->raise();
+    auto* shadow = new QGraphicsDropShadowEffect(this);
+    shadow->setBlurRadius(kShadowBlur * kQtBlurPerDesignBlur);
+    shadow->setOffset(0, kShadowOffsetY);
+    setGraphicsEffect(shadow);
+    updateShadowColor();
+}
+
+void CardBackground::updateShadowColor() {
+    if (auto* shadow = qobject_cast<QGraphicsDropShadowEffect*>(graphicsEffect())) {
+        shadow->setColor(Palette::cardShadow.resolve(ViewAppearance::of(this)));
+    }
+}
+
+void CardBackground::paintEvent(QPaintEvent*) {
+    updateShadowColor();
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.fillPath(roundedShape(rect(), cornerRadius_),
+                     Palette::cardFill.resolve(ViewAppearance::of(this)));
+}
+
+void CardBackground::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    border_->setGeometry(rect());
+    border_->raise();
+}
+
+void CardBackground::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::ParentChange) updateShadowColor();
+    QWidget::changeEvent(event);
+}
+
+bool CardBackground::event(QEvent* event) {
+    // Content added later must stay under the border.
+    if (event->type() == QEvent::ChildAdded && border_ != nullptr) border_->raise();
+    return QWidget::event(event);
+}

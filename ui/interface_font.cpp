@@ -1,0 +1,71 @@
+#include "ui/interface_font.h"
+
+#include <QFontMetricsF>
+
+#include <algorithm>
+
+QFont interfaceFont(double pixelSize, QFont::Weight weight) {
+    QFont font;
+    font.setFamilies({"Inter", "DejaVu Sans"});
+    font.setPixelSize(std::max(1, qRound(pixelSize)));
+    font.setWeight(weight);
+    font.setHintingPreference(QFont::PreferNoHinting);
+    return font;
+}
+
+namespace TabularText {
+
+namespace {
+
+double digitCell(const QFontMetricsF& metrics) {
+    double widest = 0;
+    for (char digit = '0'; digit <= '9'; ++digit) {
+        widest = std::max(widest, metrics.horizontalAdvance(QChar(digit)));
+    }
+    return widest;
+}
+
+bool isDigit(QChar c) {
+    return c >= '0' && c <= '9';
+}
+
+// Splits text into runs: each digit alone, everything between digits as one run (kept whole so
+// that kerning and surrogate pairs survive).
+template <typename Visit>
+void forEachRun(const QString& text, Visit visit) {
+    qsizetype runStart = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (!isDigit(text[i])) continue;
+        if (i > runStart) visit(text.mid(runStart, i - runStart), false);
+        visit(QString(text[i]), true);
+        runStart = i + 1;
+    }
+    if (runStart < text.size()) visit(text.mid(runStart), false);
+}
+
+}  // namespace
+
+double width(const QFont& font, const QString& text) {
+    const QFontMetricsF metrics(font);
+    const double cell = digitCell(metrics);
+    double total = 0;
+    forEachRun(text, [&](const QString& run, bool digit) {
+        total += digit ? cell : metrics.horizontalAdvance(run);
+    });
+    return total;
+}
+
+void draw(QPainter& painter, const QFont& font, const QPointF& origin, const QString& text) {
+    const QFontMetricsF metrics(font);
+    const double cell = digitCell(metrics);
+    painter.setFont(font);
+    double x = origin.x();
+    forEachRun(text, [&](const QString& run, bool digit) {
+        const double advance = metrics.horizontalAdvance(run);
+        const double offset = digit ? (cell - advance) / 2 : 0;
+        painter.drawText(QPointF(x + offset, origin.y()), run);
+        x += digit ? cell : advance;
+    });
+}
+
+}  // namespace TabularText

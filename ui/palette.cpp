@@ -1,0 +1,48 @@
+#include "ui/palette.h"
+
+namespace Palette {
+
+QColor resolve(Appearance appearance, const QColor& dark, const QColor& light) {
+    return DynamicColor{light, dark}.resolve(appearance);
+}
+
+const QList<NamedColor>& dynamicColors() {
+    static const QList<NamedColor> list = {
+        {"goodGreen", goodGreen},
+        {"warnAmber", warnAmber},
+        {"alertRed", alertRed},
+        {"accentViolet", accentViolet},
+        {"brandGreen", brandGreen},
+        {"awakeOrange", awakeOrange},
+        {"awakeIndigo", awakeIndigo},
+        {"deviceBlue", deviceBlue},
+        {"heatEmber", heatEmber},
+        {"cardFill", cardFill},
+        {"cardStrokeTop", cardStrokeTop},
+        {"cardStrokeBottom", cardStrokeBottom},
+        {"cardShadow", cardShadow},
+        {"insetFill", insetFill},
+        {"insetStroke", insetStroke},
+        {"hairline", hairline},
+        {"trackFill", trackFill},
+        {"goldTop", goldTop},
+        {"goldBottom", goldBottom},
+        {"violetTop", violetTop},
+        {"violetBottom", violetBottom},
+        {"heroChargingStart", heroChargingStart},
+        {"heroChargingEnd", heroChargingEnd},
+        {"heroChargingAccent", heroChargingAccent},
+        {"heroNormalStart", heroNormalStart},
+        {"heroNormalEnd", heroNormalEnd},
+        {"heroNormalAccent", heroNormalAccent},
+        {"heroLowStart", heroLowStart},
+        {"heroLowEnd", heroLowEnd},
+        {"heroLowAccent", heroLowAccent},
+        {"heroCriticalStart", heroCriticalStart},
+        {"heroCriticalEnd", heroCriticalEnd},
+        {"heroCriticalAccent", heroCriticalAccent},
+    };
+    return list;
+}
+
+}  // namespace Palette

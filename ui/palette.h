@@ -1,0 +1,84 @@
+#pragma once
+
+#include "ui/dynamic_color.h"
+
+#include <QColor>
+#include <QList>
+#include <QString>
+
+// The application's own named colours, each with a light and a dark value. Views resolve them
+// for the appearance they draw in (`Palette::goodGreen.resolve(appearance)`).
+//
+// Some views know these colours by a shorter name. Match them by value, not by name, since one
+// short name can stand for different colours in different views:
+//   green 29,138,75 / 54,217,125 is goodGreen; green 31,166,92 / 54,217,125 is brandGreen
+//     (so is brightGreen);
+//   amber 179,100,0 / 255,160,40 is warnAmber; amber 232,127,0 / 238,134,0 is goldBottom
+//     (so is awakeAmberBottom);
+//   orange and brightAmber 238,146,16 / 255,160,40 are awakeOrange;
+//   red 199,39,59 / 255,77,94 is alertRed; redOrange 194,87,30 / 255,122,61 is heatEmber;
+//   violet 98,66,204 / 155,130,242 is accentViolet; violet and purple 123,91,232 / 138,108,240
+//     are awakeIndigo;
+//   blue 46,111,208 / 75,155,255 is deviceBlue;
+//   gold and awakeAmberTop are goldTop; goldInk and awakeAmberInk are onGold;
+//   awakeVioletTop and awakeVioletBottom are violetTop and violetBottom;
+//   barTrack is trackFill; segmentTrack is insetFill; segmentBorder is insetStroke;
+//   heroGreen/Blue/Amber/Red Top, Bottom and Glow are heroCharging/Normal/Low/Critical Start, End
+//     and Accent.
+namespace Palette {
+
+// The value for `appearance`: the dark one for a dark appearance, the light one otherwise.
+QColor resolve(Appearance appearance, const QColor& dark, const QColor& light);
+
+// Status and accent colours.
+inline const DynamicColor goodGreen{srgb255(29, 138, 75), srgb255(54, 217, 125)};
+inline const DynamicColor warnAmber{srgb255(179, 100, 0), srgb255(255, 160, 40)};
+inline const DynamicColor alertRed{srgb255(199, 39, 59), srgb255(255, 77, 94)};
+inline const DynamicColor accentViolet{srgb255(98, 66, 204), srgb255(155, 130, 242)};
+inline const DynamicColor brandGreen{srgb255(31, 166, 92), srgb255(54, 217, 125)};
+inline const DynamicColor awakeOrange{srgb255(238, 146, 16), srgb255(255, 160, 40)};
+inline const DynamicColor awakeIndigo{srgb255(123, 91, 232), srgb255(138, 108, 240)};
+inline const DynamicColor deviceBlue{srgb255(46, 111, 208), srgb255(75, 155, 255)};
+inline const DynamicColor heatEmber{srgb255(194, 87, 30), srgb255(255, 122, 61)};
+
+// Surfaces.
+inline const DynamicColor cardFill{grey(1.0, 0.86), grey(0.21, 0.74)};
+inline const DynamicColor cardStrokeTop{grey(1.0, 0.95), grey(1.0, 0.13)};
+inline const DynamicColor cardStrokeBottom{grey(0.0, 0.07), grey(1.0, 0.04)};
+inline const DynamicColor cardShadow{grey(0.0, 0.07), grey(0.0, 0.28)};
+inline const DynamicColor insetFill{grey(0.0, 0.07), grey(0.0, 0.22)};
+inline const DynamicColor insetStroke{grey(0.0, 0.05), grey(1.0, 0.06)};
+inline const DynamicColor hairline{grey(0.0, 0.075), grey(1.0, 0.07)};
+inline const DynamicColor trackFill{grey(0.0, 0.08), grey(1.0, 0.09)};
+
+// Badges.
+inline const DynamicColor goldTop{srgb255(255, 181, 52), srgb255(255, 185, 69)};
+inline const DynamicColor goldBottom{srgb255(232, 127, 0), srgb255(238, 134, 0)};
+// Text and glyphs on the gold gradient: one colour for both appearances.
+inline const QColor onGold = srgb255(42, 24, 0);
+inline const DynamicColor violetTop{srgb255(159, 130, 255), srgb255(159, 130, 255)};
+inline const DynamicColor violetBottom{srgb255(122, 85, 232), srgb255(122, 85, 232)};
+
+// The Mac tab's hero, three colours per battery state: gradient start (top leading), gradient
+// end (bottom trailing) and the accent drawn over it.
+inline const DynamicColor heroChargingStart{srgb255(28, 147, 84), srgb255(14, 95, 56)};
+inline const DynamicColor heroChargingEnd{srgb255(17, 112, 63), srgb255(8, 59, 36)};
+inline const DynamicColor heroChargingAccent{srgb255(185, 255, 214), srgb255(61, 240, 140)};
+inline const DynamicColor heroNormalStart{srgb255(61, 102, 210), srgb255(38, 64, 110)};
+inline const DynamicColor heroNormalEnd{srgb255(42, 75, 174), srgb255(22, 38, 70)};
+inline const DynamicColor heroNormalAccent{srgb255(140, 245, 188), srgb255(54, 217, 125)};
+inline const DynamicColor heroLowStart{srgb255(194, 112, 14), srgb255(92, 65, 16)};
+inline const DynamicColor heroLowEnd{srgb255(156, 86, 8), srgb255(51, 36, 10)};
+inline const DynamicColor heroLowAccent{srgb255(255, 224, 166), srgb255(255, 176, 58)};
+inline const DynamicColor heroCriticalStart{srgb255(209, 58, 73), srgb255(92, 21, 32)};
+inline const DynamicColor heroCriticalEnd{srgb255(168, 34, 50), srgb255(52, 10, 16)};
+inline const DynamicColor heroCriticalAccent{srgb255(255, 201, 206), srgb255(255, 90, 102)};
+
+struct NamedColor {
+    QString name;
+    DynamicColor color;
+};
+// Every dynamic colour with its name, in the order above (onGold is not dynamic).
+const QList<NamedColor>& dynamicColors();
+
+}  // namespace Palette
