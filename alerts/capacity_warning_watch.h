@@ -1,6 +1,6 @@
 #pragma once
 
-#include "alerts/smart_alert.h"
+#include "settings/smart_alert.h"
 #include "battery/battery_snapshot.h"
 #include "battery/health_sample.h"
 #include "platform/defaults.h"

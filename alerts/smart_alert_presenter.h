@@ -1,6 +1,6 @@
 #pragma once
 
-#include "alerts/smart_alert.h"
+#include "settings/smart_alert.h"
 
 // Where every producer's alert cards go. Until the island exists, a presented card is written to
 // the alerts log; the island will take the cards from here.

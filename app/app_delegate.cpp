@@ -2,7 +2,7 @@
 
 #include "alerts/charge_glow_presenter.h"
 #include "alerts/notification_mirror.h"
-#include "alerts/smart_alert.h"
+#include "alerts/smart_alert_samples.h"
 #include "alerts/smart_alert_presenter.h"
 #include "alerts/sticky_walkthrough.h"
 #include "app/app_services.h"
@@ -72,7 +72,7 @@ void AppDelegate::armTestSwitches() {
     Scheduler& scheduler = Scheduler::main();
     if (switches_.testAlert) {
         scheduler.after(kTestAlertDelaySeconds, this, [kind = *switches_.testAlert] {
-            SmartAlertPresenter::shared().present(SmartAlert::sample(kind));
+            SmartAlertPresenter::shared().present(SmartAlertSamples::sample(kind));
         });
     }
     if (switches_.testSticky) runStickyWalkthrough();

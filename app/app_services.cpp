@@ -3,6 +3,7 @@
 #include "alerts/capacity_warning_watch.h"
 #include "alerts/charge_glow_presenter.h"
 #include "alerts/smart_alert_engine.h"
+#include "alerts/smart_alert_presenter.h"
 #include "app/charge_replay.h"
 #include "app/updater_controller.h"
 #include "battery/battery_monitor.h"
@@ -55,7 +56,10 @@ AppServices::AppServices()
       clamshell_(std::make_unique<ClamshellMonitor>()),
       sleepDrain_(std::make_unique<SleepDrainDetective>()),
       capacityWarning_(std::make_unique<CapacityWarningWatch>(&CapacityWarningWatch::presentOnSharedPresenter,
-                                                              Defaults::standard())) {}
+                                                              Defaults::standard())) {
+    // The lid-closed mode's end reports go to the island, which sits above the power modes.
+    wideAwake_->emit = [](const SmartAlert& card) { SmartAlertPresenter::shared().present(card); };
+}
 
 AppServices::~AppServices() = default;
 
@@ -109,9 +113,7 @@ void AppServices::start() {
     };
 
     // 12: closing the lid during a lid-closed session puts the display to sleep.
-    clamshell_->onLidChange = [wideAwake = wideAwake_.get()](bool closed) {
-        if (closed && wideAwake->active() && wideAwake->dimDisplay) wideAwake->dimDisplay();
-    };
+    clamshell_->onLidChange = [wideAwake = wideAwake_.get()](bool closed) { wideAwake->handleLidChange(closed); };
 }
 
 void AppServices::wireMenuBarLive() {

@@ -2,15 +2,18 @@
 
 #include "platform/device_sources.h"
 #include "platform/linux/linux_backends.h"
+#include "platform/linux/linux_display_awake.h"
 #include "platform/linux/linux_lid.h"
 #include "platform/linux/linux_power_events.h"
 #include "platform/linux/linux_running_apps.h"
+#include "platform/linux/linux_sleep_lock.h"
 #include "platform/linux/linux_system_facts.h"
 #include "platform/linux/linux_top_process.h"
 #include "platform/sim/sim_backends.h"
 #include "platform/sim/sim_lid.h"
 #include "platform/sim/sim_power_events.h"
 #include "platform/sim/sim_running_apps.h"
+#include "platform/sim/sim_stay_awake.h"
 #include "platform/sim/sim_system_commands.h"
 #include "platform/sim/sim_system_facts.h"
 #include "platform/system_commands.h"
@@ -129,6 +132,20 @@ std::unique_ptr<PowerEvents> makePowerEvents() {
 std::unique_ptr<Lid> makeLid() {
     if (backend() == Backend::Sim) return std::make_unique<SimLid>(simFolder());
     return std::make_unique<LinuxLid>();
+}
+
+// The holders of what keeps the machine awake are never freed: their locks end with the process,
+// not in the middle of its static destruction.
+SleepLock& sleepLock() {
+    static SleepLock* const lock = backend() == Backend::Sim ? static_cast<SleepLock*>(new SimSleepLock(simFolder()))
+                                                             : new LinuxSleepLock;
+    return *lock;
+}
+
+DisplayAwake& displayAwake() {
+    static DisplayAwake* const display =
+        backend() == Backend::Sim ? static_cast<DisplayAwake*>(new SimDisplayAwake) : new LinuxDisplayAwake;
+    return *display;
 }
 
 }  // namespace Platform

@@ -6,6 +6,7 @@
 
 class BatteryRegistry;
 class BluetoothBatteries;
+class DisplayAwake;
 class Lid;
 class LowPowerMode;
 class MobileDevices;
@@ -13,6 +14,7 @@ class PowerEvents;
 class PortRegistry;
 class PowerSources;
 class RunningApps;
+class SleepLock;
 class SmcClient;
 class SystemCommands;
 class SystemFacts;
@@ -48,5 +50,8 @@ MobileDevices& mobileDevices();
 // Event sources are made per owner (each subscribes on its own), on the main thread.
 std::unique_ptr<PowerEvents> makePowerEvents();
 std::unique_ptr<Lid> makeLid();
+// Staying awake: the process-wide lid-closed sleep lock (any thread) and display hold (main thread).
+SleepLock& sleepLock();
+DisplayAwake& displayAwake();
 
 }  // namespace Platform

@@ -39,6 +39,13 @@ fails=$(printf '%s\n' "$body" | grep -cE '^\[FAIL\] ' || true)
 if [ "$mode" = pass ]; then
   [ "$status" -eq 0 ] || fail "exit status $status, wanted 0"
   [ "$fails" -eq 0 ] || fail "$fails checks failed"
+  # The stay-awake scenarios: the real sleep lock is never taken, every display hold is given back
+  # and the lid-closed scenario's settings suite is gone.
+  ! grep -qF "[qa] sleep lock taken" "$scratch/err.txt" || fail "the self-test took the sleep lock"
+  holds=$(grep -cxF "[qa] display awake on" "$scratch/err.txt" || true)
+  releases=$(grep -cxF "[qa] display awake off" "$scratch/err.txt" || true)
+  [ "$holds" -eq "$releases" ] || fail "$holds display holds but $releases releases"
+  [ ! -e "$scratch/config/Brightwell/bwl.selftest.wideawake.json" ] || fail "the wide-awake suite remains"
 else
   [ "$status" -eq 1 ] || fail "exit status $status, wanted 1"
   while IFS= read -r want; do

@@ -1,4 +1,4 @@
-#include "alerts/smart_alert.h"
+#include "alerts/smart_alert_samples.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
@@ -29,15 +29,15 @@ TEST(SmartAlertTest, SymbolsAndSamples) {
     card.symbolOverride = "ipad";
     EXPECT_EQ(card.symbol(), "ipad");
 
-    const SmartAlert health = SmartAlert::sample("health");
+    const SmartAlert health = SmartAlertSamples::sample("health");
     EXPECT_EQ(health.kind, AlertKind::health);
     EXPECT_EQ(health.percent, 78);
     EXPECT_EQ(health.title, "Capacity below 80%");
     EXPECT_TRUE(health.detail.endsWith(QString::fromUtf8("Apple’s own figure is 89%.")));
     EXPECT_EQ(health.symbol(), "heart.fill");
-    EXPECT_EQ(SmartAlert::sample("Low").kind, AlertKind::chargeProtect) << "names are compared exactly";
-    EXPECT_EQ(SmartAlert::sample("device-critical").symbol(), "ipad");
-    EXPECT_NE(SmartAlert::sample("low").id, SmartAlert::sample("low").id);
+    EXPECT_EQ(SmartAlertSamples::sample("Low").kind, AlertKind::chargeProtect) << "names are compared exactly";
+    EXPECT_EQ(SmartAlertSamples::sample("device-critical").symbol(), "ipad");
+    EXPECT_NE(SmartAlertSamples::sample("low").id, SmartAlertSamples::sample("low").id);
 }
 
 }  // namespace

@@ -43,4 +43,7 @@ void testStablePanelPolicy();
 void testTabPickerGeometry();
 void testPanelSwitchRender();
 
+void testKeepAwake();
+void testWideAwake();
+
 }  // namespace SelfTest

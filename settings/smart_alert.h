@@ -27,7 +27,8 @@ QColor tint(AlertKind kind);
 }  // namespace AlertKinds
 
 // One card shown in the island for a few seconds. Every producer builds its own and hands it to
-// the presenter through an emit callback.
+// the presenter through an emit callback; the record sits low enough for the power modes and the
+// device watch to build cards too (the presenter, above them, is reached through the container).
 struct SmartAlert {
     QUuid id = QUuid::createUuid();
     AlertKind kind = AlertKind::chargeProtect;
@@ -42,10 +43,6 @@ struct SmartAlert {
     QColor tint() const;
     // The symbol override when set, else the kind's symbol.
     QString symbol() const;
-
-    // A preview card by name ("low", "heat", "critical", "device", "device-critical", "full",
-    // "sleep", "health", "wideawake"); any other name gives the charge-protect card.
-    static SmartAlert sample(const QString& name);
 
     bool operator==(const SmartAlert&) const = default;
 };

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <QByteArray>
+
+#include <atomic>
+
+class SleepLock;
+
+// Switches the machine's lid-closed sleep off and on, and reads it back. Three interchangeable
+// variants: the two real ones hold nothing themselves (the process-wide sleep lock does) and differ
+// only in whether the user may be asked; the mock changes nothing on the machine.
+class SleepControl {
+public:
+    virtual ~SleepControl() = default;
+
+    // Whether sleep can be switched back on without anyone present.
+    virtual bool clearsUnattended() const = 0;
+    // Disables (true) or enables (false) sleep, then reads the state back; true when it is as asked.
+    virtual bool setSleepDisabled(bool disabled) = 0;
+    // Whether sleep is disabled now.
+    virtual bool readSleepDisabled() = 0;
+
+    // The power-management status text's rule: the last field of the first line that mentions
+    // "SleepDisabled" is "1". Anything else (no such line, no value, not UTF-8) reads as enabled.
+    static bool parsePmsetSleepDisabled(const QByteArray& output);
+};
+
+// Takes the sleep lock only where no one needs to be asked, so it can also end sessions unattended.
+class AuthorizedSleepControl final : public SleepControl {
+public:
+    explicit AuthorizedSleepControl(SleepLock& lock);
+    AuthorizedSleepControl();  // on the platform's lock
+
+    bool clearsUnattended() const override { return true; }
+    bool setSleepDisabled(bool disabled) override;
+    bool readSleepDisabled() override;
+
+private:
+    SleepLock& lock_;
+};
+
+// May ask the user to authorize the lock at every start. Counts as needing the user present, as a
+// control that asks always does, although letting the lock go never asks on Linux.
+class InteractiveSleepControl final : public SleepControl {
+public:
+    explicit InteractiveSleepControl(SleepLock& lock);
+    InteractiveSleepControl();  // on the platform's lock
+
+    bool clearsUnattended() const override { return false; }
+    bool setSleepDisabled(bool disabled) override;
+    bool readSleepDisabled() override;
+
+private:
+    SleepLock& lock_;
+};
+
+// Remembers the requested state and changes nothing (the self-test, the render modes and tests).
+// Shared by its holders; safe to use from the launch recovery's worker as well.
+class MockSleepControl final : public SleepControl {
+public:
+    MockSleepControl(bool clearsUnattended, bool disabled) : clearsUnattended_(clearsUnattended), disabled_(disabled) {}
+
+    bool clearsUnattended() const override { return clearsUnattended_; }
+    bool setSleepDisabled(bool disabled) override {
+        disabled_ = disabled;
+        return true;
+    }
+    bool readSleepDisabled() override { return disabled_; }
+
+    // For the scenarios that stand in for a leaked session.
+    void setDisabled(bool disabled) { disabled_ = disabled; }
+    bool disabled() const { return disabled_; }
+
+private:
+    std::atomic<bool> clearsUnattended_;
+    std::atomic<bool> disabled_;
+};
