@@ -1,6 +1,7 @@
 #include "alerts/smart_alert_engine.h"
 
 #include "battery/battery_monitor.h"
+#include "devices/ios_device.h"
 #include "devices/mobile_device_bridge.h"
 #include "power/significant_energy.h"
 #include "settings/alert_settings.h"
@@ -18,4 +19,18 @@ void SmartAlertEngine::start(BatteryMonitor* monitor, AlertSettings* alerts, Sig
     alerts_ = alerts;
     energy_ = energy;
     bridge_ = bridge;
+}
+
+QString SmartAlertEngine::deviceSymbol(const IOSDevice& device) {
+    switch (device.family()) {
+        case IOSDevice::Family::watch:
+            return QStringLiteral("applewatch");
+        case IOSDevice::Family::iPad:
+            return QStringLiteral("ipad");
+        case IOSDevice::Family::iPod:
+            return QStringLiteral("ipodtouch");
+        case IOSDevice::Family::iPhone:
+            break;
+    }
+    return QStringLiteral("iphone");
 }

@@ -2,8 +2,10 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QString>
 
 class AlertSettings;
+struct IOSDevice;
 class BatteryMonitor;
 class MobileDeviceBridge;
 class SignificantEnergy;
@@ -24,6 +26,10 @@ public:
     // calls do nothing.
     void start(BatteryMonitor* monitor, AlertSettings* alerts, SignificantEnergy* energy,
                MobileDeviceBridge* bridge);
+
+    // The glyph of a device-low warning for an iOS device: "applewatch", "ipad", "ipodtouch" or
+    // "iphone", without the generations the device rings show.
+    static QString deviceSymbol(const IOSDevice& device);
 
 private:
     QPointer<BatteryMonitor> monitor_;

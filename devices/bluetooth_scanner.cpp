@@ -1,13 +1,18 @@
 #include "devices/bluetooth_scanner.h"
 
+#include "battery/apple_battery_health.h"
 #include "battery/energy_log.h"
+#include "devices/bluetooth_hid_battery.h"
+#include "devices/text_order.h"
 #include "platform/clock.h"
 #include "platform/device_sources.h"
 #include "platform/platform.h"
 
-#include <QSet>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 
-#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -15,9 +20,60 @@ const QString kQueueLabel = QStringLiteral("com.kestrin.bluetooth");
 // Where an accessory was never scanned, it counts as scanned at the start of time.
 const Date kDistantPast{-63113904000.0};
 
-void sortByName(QList<BTDevice>& devices) {
-    std::stable_sort(devices.begin(), devices.end(),
-                     [](const BTDevice& a, const BTDevice& b) { return a.name < b.name; });
+constexpr qint64 kMaximumPercent = 100;
+
+// The elements of `value` when it is an array of objects only; none otherwise.
+std::optional<QList<QJsonObject>> arrayOfObjects(const QJsonValue& value) {
+    if (!value.isArray()) return std::nullopt;
+    QList<QJsonObject> objects;
+    for (const QJsonValue& element : value.toArray()) {
+        if (!element.isObject()) return std::nullopt;
+        objects.append(element.toObject());
+    }
+    return objects;
+}
+
+// A level value: a whole JSON number from 0 to 100 (checked finite and whole before it becomes an
+// integer), or a text whose digits, in any script, read as one.
+std::optional<qint64> reportedPercent(const QJsonValue& value) {
+    if (value.isString()) return percentFromDigits(value.toString(), 0, kMaximumPercent);
+    if (!value.isDouble()) return std::nullopt;
+    const double number = value.toDouble();
+    if (!std::isfinite(number) || std::trunc(number) != number || number < 0 || number > kMaximumPercent) {
+        return std::nullopt;
+    }
+    return qint64(number);
+}
+
+std::optional<QString> textValue(const QJsonObject& object, const QString& key) {
+    const QJsonValue value = object.value(key);
+    return value.isString() ? std::optional<QString>(value.toString()) : std::nullopt;
+}
+
+// One connected device; none when it reports no level at all.
+std::optional<BTDevice> reportedDevice(const QString& name, const QJsonObject& properties) {
+    BTDevice device;
+    device.name = name;
+    for (auto property = properties.begin(); property != properties.end(); ++property) {
+        const QString key = property.key().toLower();
+        if (!key.contains(QLatin1String("battery"))) continue;
+        if (!key.contains(QLatin1String("level")) && !key.contains(QLatin1String("percent"))) continue;
+        const std::optional<qint64> percent = reportedPercent(property.value());
+        if (!percent) continue;
+        if (key.contains(QLatin1String("left"))) {
+            device.left = percent;
+        } else if (key.contains(QLatin1String("right"))) {
+            device.right = percent;
+        } else if (key.contains(QLatin1String("case"))) {
+            device.caseLevel = percent;
+        } else {
+            device.battery = percent;
+        }
+    }
+    if (!device.battery && !device.left && !device.right && !device.caseLevel) return std::nullopt;
+    device.id = name + textValue(properties, QStringLiteral("device_address")).value_or(QString());
+    device.kind = BTDevice::classify(textValue(properties, QStringLiteral("device_minorType")), name);
+    return device;
 }
 
 }  // namespace
@@ -33,22 +89,34 @@ BluetoothScanner::~BluetoothScanner() = default;
 QList<BTDevice> BluetoothScanner::platformReport() {
     QList<BTDevice> devices;
     for (const BluetoothBatteryReport& row : Platform::bluetoothBatteries().connectedAccessories()) {
-        devices.append(BTDevice{row.id, row.name, BTDevice::Kind::other, row.battery, row.left, row.right,
-                                row.caseLevel});
+        devices.append(BTDevice{row.id, row.name, BTDevice::classify(row.minorType, row.name), row.battery,
+                                row.left, row.right, row.caseLevel});
     }
-    sortByName(devices);
+    TextOrder::sortByName(devices);
     return devices;
 }
 
-QList<BTDevice> BluetoothScanner::merge(const QList<BTDevice>& first, const QList<BTDevice>& second) {
-    QList<BTDevice> merged = first;
-    QSet<QString> names;
-    for (const BTDevice& device : first) names.insert(device.name.toLower());
-    for (const BTDevice& device : second) {
-        if (!names.contains(device.name.toLower())) merged.append(device);
+QList<BTDevice> BluetoothScanner::parseProfilerJSON(const std::optional<QByteArray>& data) {
+    if (!data) return {};
+    const QJsonDocument document = QJsonDocument::fromJson(*data);
+    if (!document.isObject()) return {};
+    const auto controllers = arrayOfObjects(document.object().value(QStringLiteral("SPBluetoothDataType")));
+    if (!controllers) return {};
+    QList<BTDevice> devices;
+    for (const QJsonObject& controller : *controllers) {
+        // Only connected devices are read; a controller whose list has another shape adds nothing.
+        const auto connected = arrayOfObjects(controller.value(QStringLiteral("device_connected")));
+        if (!connected) continue;
+        for (const QJsonObject& entry : *connected) {
+            for (auto pair = entry.begin(); pair != entry.end(); ++pair) {
+                if (!pair.value().isObject()) continue;
+                if (auto device = reportedDevice(pair.key(), pair.value().toObject()))
+                    devices.append(*device);
+            }
+        }
     }
-    sortByName(merged);
-    return merged;
+    TextOrder::sortByName(devices);
+    return devices;
 }
 
 void BluetoothScanner::start() {
@@ -96,7 +164,7 @@ void BluetoothScanner::refreshIfStale(Date now, double maxAgeSeconds) {
 }
 
 void BluetoothScanner::mergeSources() {
-    const QList<BTDevice> merged = merge(lastReport_, le_.devices());
+    const QList<BTDevice> merged = BluetoothHIDBattery::merge(lastReport_, le_.devices());
     if (merged == devices_) return;
     devices_ = merged;
     Q_EMIT devicesChanged();

@@ -6,6 +6,7 @@
 #include "platform/scheduler.h"
 #include "platform/serial_queue.h"
 
+#include <QByteArray>
 #include <QList>
 #include <QObject>
 
@@ -49,11 +50,12 @@ public:
     // old (the distant past when there was none).
     void refreshIfStale(Date now, double maxAgeSeconds);
 
-    // The system's connected accessories as records.
+    // The system's connected accessories as records, sorted by name.
     static QList<BTDevice> platformReport();
-    // The first list plus each device of the second whose lower-cased name is not yet among the
-    // first's, sorted by name.
-    static QList<BTDevice> merge(const QList<BTDevice>& first, const QList<BTDevice>& second);
+    // The accessories of the system's Bluetooth report (its JSON form, as the profiler writes it):
+    // every connected device with at least one battery level, sorted by name. Nothing for no data,
+    // data that is not such a report, or a report without connected devices.
+    static QList<BTDevice> parseProfilerJSON(const std::optional<QByteArray>& data);
 
 Q_SIGNALS:
     void devicesChanged();

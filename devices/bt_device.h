@@ -18,4 +18,12 @@ struct BTDevice {
     std::optional<qint64> caseLevel;
 
     bool operator==(const BTDevice&) const = default;
+
+    // The kind from the words of the system's minor type (none: nothing) and the name, lower-cased:
+    // headphone words first, so "AirPods" wins over a minor type "Keyboard"; then watch, keyboard,
+    // trackpad, mouse, and the words of common keyboards and mice ("keys", "kbd", "master",
+    // "anywhere", "mx ergo"); anything else is other.
+    static Kind classify(const std::optional<QString>& minorType, const QString& name);
+    // The case's name in code ("keyboard"), for developer output.
+    static QString kindName(Kind kind);
 };

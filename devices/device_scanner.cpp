@@ -1,6 +1,7 @@
 #include "devices/device_scanner.h"
 
 #include "battery/energy_log.h"
+#include "devices/text_order.h"
 #include "platform/device_sources.h"
 #include "platform/platform.h"
 
@@ -46,8 +47,7 @@ void DeviceScanner::scan() {
         for (const USBDevice& device : enumerate(deviceClass)) byID.insert(device.id, device);
     }
     QList<USBDevice> sorted = byID.values();
-    std::stable_sort(sorted.begin(), sorted.end(),
-                     [](const USBDevice& a, const USBDevice& b) { return a.name < b.name; });
+    TextOrder::sortByName(sorted);
     if (sorted == devices_) return;
     devices_ = sorted;
     Q_EMIT devicesChanged();

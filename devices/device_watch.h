@@ -1,6 +1,8 @@
 #pragma once
 
+#include "devices/airpods_reading.h"
 #include "devices/device_level.h"
+#include "devices/ios_device.h"
 #include "platform/date.h"
 
 #include <QList>
@@ -19,8 +21,48 @@ class DeviceWatch : public QObject {
     Q_OBJECT
 
 public:
+    // A reading becomes a level while it is younger than this.
+    static constexpr double kLevelMaxAgeSeconds = 1800;
+    // Outside the Devices tab, AirPods are listened for in windows this long …
+    static constexpr double kWindowSeconds = 5;
+    // … at most this often.
+    static constexpr double kWindowSpacingSeconds = 120;
+    // While the Devices tab shows, the continuous AirPods scan restarts at most this often.
+    static constexpr double kScanRestartSpacingSeconds = 10;
+    // iOS devices are re-read in the background at most this often …
+    static constexpr double kBackgroundReadSpacingSeconds = 300;
+    // … and when the panel opens on the Mac tab at most this often.
+    static constexpr double kPanelOpenReadSpacingSeconds = 60;
+    // The warn percent of a device without a threshold of its own.
+    static constexpr qint64 kDefaultWarnPercent = 20;
+
     static DeviceWatch& shared();
     using QObject::QObject;
+
+    // --- The rules of the watch, on given values; a missing date counts as the distant past ---
+
+    // The levels: the iOS devices that trust this computer, have a percent and were read under
+    // 1800 s ago (a device without a read time counts as read now), in the given order; then the
+    // AirPods heard under 1800 s ago that have a level, by name.
+    static QList<DeviceLevel> makeLevels(const QList<IOSDevice>& devices,
+                                         const QList<AirPodsReading>& readings, Date now);
+    // Whether a timed AirPods window opens: 120 s after the last one, never in Low Power Mode or
+    // with the main display asleep (when the panel opens, the display is awake by definition).
+    static bool timedWindowDue(Date now, std::optional<Date> lastWindow, bool lowPowerMode,
+                               bool displayAsleep);
+    // Whether the continuous scan of the Devices tab restarts: 10 s after its last start.
+    static bool scanRestartDue(Date now, std::optional<Date> lastRefresh);
+    // Whether anything outside the panel uses iOS levels: the device-low alert (master switch and
+    // its own switch on, while the alert settings are bound), else a placed medium widget.
+    static bool needsBackgroundReads(bool alertsBound, bool alertsEnabled, bool deviceLowEnabled,
+                                     bool widgetNeedsDevices);
+    // Whether a tick re-reads the iOS devices: when something needs them, the bridge lists one, the
+    // Devices tab (which re-reads them itself) is hidden and the last re-read is 300 s old.
+    static bool backgroundReadDue(Date now, std::optional<Date> lastIOSRead, bool needsReads, bool hasDevices,
+                                  bool devicesTabVisible);
+    // Whether opening the panel on the Mac tab re-reads them: the bridge lists one and the last
+    // re-read is 60 s old, whatever the alerts and widgets need.
+    static bool panelOpenReadDue(Date now, std::optional<Date> lastIOSRead, bool hasDevices);
 
     const QList<DeviceLevel>& levels() const { return levels_; }
     bool isDevicesTabVisible() const { return devicesTabVisible_; }

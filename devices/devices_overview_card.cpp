@@ -38,3 +38,22 @@ QList<DevicesOverviewCard::Item> DevicesOverviewCard::items(const QList<DeviceLe
     }
     return result;
 }
+
+QList<DevicesOverviewCard::Item> DevicesOverviewCard::visibleItems(const QList<Item>& items) {
+    if (items.size() <= kVisibleMaximum) return items;
+    // Urgent items take the places first, then the others, each group in list order.
+    QList<bool> kept(items.size(), false);
+    qsizetype places = kVisibleMaximum;
+    for (const bool urgentPass : {true, false}) {
+        for (qsizetype index = 0; index < items.size() && places > 0; ++index) {
+            if (kept[index] || isUrgent(items[index]) != urgentPass) continue;
+            kept[index] = true;
+            --places;
+        }
+    }
+    QList<Item> visible;
+    for (qsizetype index = 0; index < items.size(); ++index) {
+        if (kept[index]) visible.append(items[index]);
+    }
+    return visible;
+}

@@ -16,6 +16,10 @@ class DevicesOverviewCard {
 public:
     // A Bluetooth scan counts only while it is younger than this.
     static constexpr double kBluetoothFreshSeconds = 1800;
+    // The card shows at most this many devices.
+    static constexpr qsizetype kVisibleMaximum = 4;
+    // A device at or below this percent that is not charging is urgent.
+    static constexpr qint64 kUrgentPercent = 20;
 
     struct Item {
         QString id;  // a level's id, or "bt:" and the accessory's id
@@ -32,4 +36,8 @@ public:
     // then the accessories of a scan under 1800 s old that have a level. Empty: the card is hidden.
     static QList<Item> items(const QList<DeviceLevel>& levels, const QList<BTDevice>& accessories,
                              std::optional<Date> lastScan, Date now);
+    // At most four of the items, in their order: urgent ones first, so a low device that is not
+    // charging is never the one left off while fewer than four such devices exist.
+    static QList<Item> visibleItems(const QList<Item>& items);
+    static bool isUrgent(const Item& item) { return item.percent <= kUrgentPercent && !item.charging; }
 };

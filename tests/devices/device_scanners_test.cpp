@@ -1,4 +1,5 @@
 #include "battery/energy_log.h"
+#include "devices/bluetooth_hid_battery.h"
 #include "devices/bluetooth_scanner.h"
 #include "devices/device_scanner.h"
 #include "devices/devices_overview_card.h"
@@ -80,11 +81,11 @@ TEST(DevicesOverviewCard, AStaleOrMissingScanListsNoAccessory) {
         << "nothing to show: the card hides";
 }
 
-TEST(BluetoothScanner, MergeKeepsTheFirstListsNamesAndSorts) {
+TEST(BluetoothHIDBattery, MergeKeepsTheFirstListsNamesAndSorts) {
     const QList<BTDevice> report = {accessory("r", "MX Master 4", BTDevice::Kind::mouse, 50)};
     const QList<BTDevice> hid = {accessory("h", "mx master 4", BTDevice::Kind::mouse, 49),
                                  accessory("k", "Keys", BTDevice::Kind::keyboard, 90)};
-    const auto merged = BluetoothScanner::merge(report, hid);
+    const auto merged = BluetoothHIDBattery::merge(report, hid);
     ASSERT_EQ(merged.size(), 2);
     EXPECT_EQ(merged[0].id, "k");
     EXPECT_EQ(merged[1].id, "r");

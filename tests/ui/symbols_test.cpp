@@ -10,8 +10,38 @@ namespace {
 
 // Every symbol name the code draws or hands to a view. Add a name here with its drawing.
 const char* const kSymbolsInUse[] = {
-    "battery.0", "battery.25",  "battery.50", "battery.75", "battery.100",    "battery.100.bolt",
-    "bolt.fill", "circle.fill", "heart.fill", "mug.fill",   "powerplug.fill", "thermometer.high",
+    "battery.0",
+    "battery.25",
+    "battery.50",
+    "battery.75",
+    "battery.100",
+    "battery.100.bolt",
+    "bolt.fill",
+    "circle.fill",
+    "heart.fill",
+    "mug.fill",
+    "powerplug.fill",
+    "thermometer.high",
+    // The other devices: rings, accessories and warnings.
+    "iphone",
+    "iphone.gen1",
+    "iphone.gen2",
+    "iphone.gen3",
+    "ipad",
+    "ipad.gen1",
+    "ipad.gen2",
+    "ipodtouch",
+    "applewatch",
+    "applewatch.watchface",
+    "airpods",
+    "airpods.pro",
+    "airpodsmax",
+    "beats.headphones",
+    "headphones",
+    "keyboard",
+    "magicmouse",
+    "trackpad",
+    "dot.radiowaves.left.and.right",
 };
 
 TEST(SymbolsTest, EverySymbolInUseHasAValidDrawing) {

@@ -3,6 +3,7 @@
 #include "platform/localization.h"
 #include "tools/selftest/scenarios.h"
 #include "tools/selftest/self_test.h"
+#include "tools/selftest/self_test_text.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,16 +17,6 @@ namespace {
 // How many of the offending keys a detail names.
 constexpr qsizetype kMissingKeysShown = 3;
 constexpr qsizetype kMismatchedKeysShown = 2;
-
-// ["a", "b \"quoted\""]: each text in double quotes with the usual escapes.
-QString quotedList(const QStringList& texts) {
-    QStringList quoted;
-    for (QString text : texts) {
-        text.replace('\\', "\\\\").replace('"', "\\\"").replace('\n', "\\n").replace('\t', "\\t");
-        quoted.append('"' + text + '"');
-    }
-    return "[" + quoted.join(", ") + "]";
-}
 
 }  // namespace
 
@@ -103,18 +94,17 @@ void localizationChecks(const QString& resourceFolder) {
             }
         }
         check(prefix + "every key translated", missing.isEmpty(),
-              missing.isEmpty()
-                  ? QString("%1 keys").arg(table->size())
-                  : QString("missing %1: %2")
-                        .arg(missing.size())
-                        .arg(quotedList(missing.first(std::min(missing.size(), kMissingKeysShown)))));
-        check(
-            prefix + "placeholders match the source", mismatched.isEmpty(),
-            mismatched.isEmpty()
-                ? QString()
-                : QString("%1 e.g. %2")
-                      .arg(mismatched.size())
-                      .arg(quotedList(mismatched.first(std::min(mismatched.size(), kMismatchedKeysShown)))));
+              missing.isEmpty() ? QString("%1 keys").arg(table->size())
+                                : QString("missing %1: %2")
+                                      .arg(missing.size())
+                                      .arg(SelfTestText::quotedList(
+                                          missing.first(std::min(missing.size(), kMissingKeysShown)))));
+        check(prefix + "placeholders match the source", mismatched.isEmpty(),
+              mismatched.isEmpty() ? QString()
+                                   : QString("%1 e.g. %2")
+                                         .arg(mismatched.size())
+                                         .arg(SelfTestText::quotedList(mismatched.first(
+                                             std::min(mismatched.size(), kMismatchedKeysShown)))));
     }
 }
 

@@ -32,12 +32,6 @@ QString firstText(const MenuBarLabel::Smart& smart) {
     return smart.segments.isEmpty() ? QString("nil") : smart.segments.first().text;
 }
 
-QString quotedList(const QStringList& items) {
-    QStringList quoted;
-    for (const QString& item : items) quoted.append("\"" + item + "\"");
-    return SelfTestText::list(quoted);
-}
-
 // Pixels are read unpremultiplied, rows counted from the top.
 QImage readable(const QImage& image) {
     return image.convertToFormat(QImage::Format_ARGB32);
@@ -117,7 +111,7 @@ void testMenuBarMetrics() {
     settings.toggleMetric(Metric::Temperature);
     settings.toggleMetric(Metric::Power);
     check("metrics capped at 2", settings.metrics().size() == 2,
-          quotedList(MenuBarSettings::rawValues(settings.metrics())));
+          SelfTestText::quotedList(MenuBarSettings::rawValues(settings.metrics())));
     check("third metric blocked", !settings.showsMetric(Metric::Power));
     settings.toggleMetric(Metric::Percentage);
     check("toggle removes selected",

@@ -39,6 +39,13 @@ void testLivePower();
 
 void testLocalizations();
 
+void testDevicesOverview();
+void testBluetoothLevels();
+void testBluetoothParsers();
+void testDeviceLinger();
+void testDeviceStaleness();
+void testDevices0329();
+
 void testStablePanelPolicy();
 void testTabPickerGeometry();
 void testPanelSwitchRender();

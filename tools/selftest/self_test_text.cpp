@@ -27,6 +27,23 @@ QString list(const QStringList& items) {
     return "[" + items.join(", ") + "]";
 }
 
+QString quotedList(const QStringList& texts) {
+    QStringList quoted;
+    for (QString text : texts) {
+        text.replace('\\', "\\\\").replace('"', "\\\"").replace('\n', "\\n").replace('\t', "\\t");
+        quoted.append('"' + text + '"');
+    }
+    return list(quoted);
+}
+
+QString date(Date moment) {
+    return moment.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) + QStringLiteral(" +0000");
+}
+
+QString optional(std::optional<Date> moment) {
+    return moment ? "Optional(" + date(*moment) + ")" : QString("nil");
+}
+
 QString cFormat(const char* format, double value) {
     // The C library's own printf (Qt's rounds ties differently), in the C locale for this thread
     // only, whatever locale the process runs in.

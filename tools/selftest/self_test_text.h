@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/date.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -16,6 +18,12 @@ QString optional(std::optional<qint64> value);
 QString optional(std::optional<double> value);
 // "[a, b, c]".
 QString list(const QStringList& items);
+// ["a", "b \"quoted\""]: each text in double quotes with the usual escapes.
+QString quotedList(const QStringList& texts);
+// "2026-12-16 08:19:24 +0000": the moment in UTC, to the second.
+QString date(Date moment);
+// "Optional(2026-12-16 08:19:24 +0000)" or "nil".
+QString optional(std::optional<Date> moment);
 // printf-style formatting in the C locale ("%.1f", "%d").
 QString cFormat(const char* format, double value);
 // A fresh UUID as 36 upper-case characters.

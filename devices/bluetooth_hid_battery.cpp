@@ -1,0 +1,96 @@
+#include "devices/bluetooth_hid_battery.h"
+
+#include "devices/text_order.h"
+
+#include <QSet>
+
+#include <cmath>
+
+namespace BluetoothHIDBattery {
+
+namespace {
+
+const QStringList kPercentKeys = {QStringLiteral("BatteryPercent"), QStringLiteral("BatteryLevel"),
+                                  QStringLiteral("DeviceBatteryLevel"), QStringLiteral("BatteryPercentage")};
+constexpr qint64 kMaximumPercent = 100;
+
+constexpr qint64 kDigitizerPage = 13;
+constexpr qint64 kTouchPadUsage = 5;
+constexpr qint64 kGenericDesktopPage = 1;
+constexpr qint64 kMouseUsage = 2;
+constexpr qint64 kKeyboardUsage = 6;
+constexpr qint64 kKeypadUsage = 7;
+
+// A number of any stored kind holding a whole value from 0 to 100; a real is checked finite and
+// whole before it becomes an integer.
+std::optional<qint64> wholePercent(const PropertyValue& value) {
+    if (const auto number = value.asSignedInteger()) {
+        if (*number >= 0 && *number <= kMaximumPercent) return number;
+        return std::nullopt;
+    }
+    if (const auto number = value.asUnsignedInteger()) {
+        if (*number <= quint64(kMaximumPercent)) return qint64(*number);
+        return std::nullopt;
+    }
+    if (const auto number = value.asReal()) {
+        if (std::isfinite(*number) && std::trunc(*number) == *number && *number >= 0 &&
+            *number <= kMaximumPercent) {
+            return qint64(*number);
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<qint64> percent(const PropertyDictionary& properties) {
+    for (const QString& key : kPercentKeys) {
+        const PropertyValue* value = findProperty(properties, key);
+        if (!value) continue;
+        if (const auto found = wholePercent(*value)) return found;
+    }
+    return std::nullopt;
+}
+
+BTDevice::Kind kind(const Raw& raw) {
+    if (raw.usagePage) {
+        if (*raw.usagePage == kDigitizerPage && raw.usage == kTouchPadUsage) return BTDevice::Kind::trackpad;
+        if (*raw.usagePage == kGenericDesktopPage) {
+            if (raw.usage == kKeyboardUsage || raw.usage == kKeypadUsage) return BTDevice::Kind::keyboard;
+            if (raw.usage == kMouseUsage) return BTDevice::Kind::mouse;
+        }
+    }
+    return BTDevice::classify(std::nullopt, raw.product);
+}
+
+QList<BTDevice> devices(const QList<Raw>& raws) {
+    QList<BTDevice> result;
+    QSet<QString> keys;
+    for (const Raw& raw : raws) {
+        if (raw.builtIn) continue;
+        if (raw.transport && raw.transport->compare(QLatin1String("FIFO"), Qt::CaseInsensitive) == 0)
+            continue;
+        if (raw.product.contains(QLatin1String("internal"), Qt::CaseInsensitive)) continue;
+        const QString key = raw.product.toLower();
+        if (keys.contains(key)) continue;
+        keys.insert(key);
+        result.append(BTDevice{"hid-" + key, raw.product, kind(raw), raw.percent, std::nullopt, std::nullopt,
+                               std::nullopt});
+    }
+    TextOrder::sortByName(result);
+    return result;
+}
+
+QList<BTDevice> merge(const QList<BTDevice>& base, const QList<BTDevice>& other) {
+    QList<BTDevice> merged = base;
+    QSet<QString> names;
+    for (const BTDevice& device : base) names.insert(device.name.toLower());
+    // Names taken from `other` are not added to the set: two of its devices of one name both stay.
+    for (const BTDevice& device : other) {
+        if (!names.contains(device.name.toLower())) merged.append(device);
+    }
+    TextOrder::sortByName(merged);
+    return merged;
+}
+
+}  // namespace BluetoothHIDBattery

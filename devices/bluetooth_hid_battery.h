@@ -1,0 +1,47 @@
+#pragma once
+
+#include "devices/bt_device.h"
+#include "platform/property_value.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// The battery percent that Bluetooth keyboards, mice and trackpads publish on their input-device
+// entries, and the rule by which the Bluetooth scanner combines its sources.
+namespace BluetoothHIDBattery {
+
+// One input-device entry with a battery.
+struct Raw {
+    QString product;
+    qint64 percent = 0;
+    std::optional<QString> transport;
+    bool builtIn = false;
+    std::optional<qint64> usagePage;  // primary usage page
+    std::optional<qint64> usage;      // primary usage
+
+    bool operator==(const Raw&) const = default;
+};
+
+// The entry classes read, in this order.
+inline const QStringList registryClasses = {
+    QStringLiteral("AppleDeviceManagementHIDEventService"), QStringLiteral("IOAppleBluetoothHIDDriver"),
+    QStringLiteral("AppleHSBluetoothDevice"), QStringLiteral("BNBMouseDevice"),
+    QStringLiteral("BNBTrackpadDevice")};
+
+// The first of "BatteryPercent", "BatteryLevel", "DeviceBatteryLevel" and "BatteryPercentage" whose
+// value is a whole number from 0 to 100 (0 is a level; 255 and other values move on to the next key).
+std::optional<qint64> percent(const PropertyDictionary& properties);
+// The kind from the usage codes (trackpad 13/5, keyboard 1/6 and 1/7, mouse 1/2), else from the name.
+BTDevice::Kind kind(const Raw& raw);
+// The accessories among the entries: built-in ones, the internal "FIFO" transport and names with
+// "internal" left out; one row per lower-cased name (the first), id "hid-" and that name; sorted
+// by name.
+QList<BTDevice> devices(const QList<Raw>& raws);
+// All of `base`, then each device of `other` whose lower-cased name `base` does not have, sorted by
+// name: a source earlier in the chain wins for an accessory of the same name.
+QList<BTDevice> merge(const QList<BTDevice>& base, const QList<BTDevice>& other);
+
+}  // namespace BluetoothHIDBattery

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "platform/date.h"
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+// The one piece of data the application shares with the desktop widget: the Mac's battery and the
+// other devices' levels at one moment. The application builds it; the widget program draws it.
+struct WidgetSnapshot {
+    struct Mac {
+        qint64 percent = 0;
+        bool charging = false;
+        bool plugged = false;  // external power connected, charging or not
+        std::optional<qint64> minutesToEmpty;
+        std::optional<qint64> minutesToFull;
+        std::optional<qint64> healthPercent;
+
+        bool operator==(const Mac&) const = default;
+    };
+
+    struct Device {
+        QString id;  // the device level's id
+        QString name;
+        QString kind;  // "airPods", "iPhone", "iPad" or "watch"
+        QString symbol;
+        qint64 percent = 0;
+        bool charging = false;
+        Date seen;
+
+        bool operator==(const Device&) const = default;
+    };
+
+    Date written;
+    std::optional<Mac> mac;  // none without a battery reading
+    QList<Device> devices;   // in the order the application listed them
+
+    bool operator==(const WidgetSnapshot&) const = default;
+};
