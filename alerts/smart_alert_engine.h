@@ -5,10 +5,10 @@
 #include <QString>
 
 class AlertSettings;
-struct IOSDevice;
 class BatteryMonitor;
 class MobileDeviceBridge;
 class SignificantEnergy;
+struct IOSDevice;
 
 // Evaluates every battery reading and the device levels against the alert settings and hands at
 // most one card to the presenter. One process-wide instance, never freed. The rules come with the

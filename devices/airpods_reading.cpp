@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <iterator>
 
-// The manufacturer data, counted from the company identifier:
-//   0-1 company 0x004C (4C 00)   2 message type 0x07   3 length (ignored)   4 0x01
-//   5-6 model, low byte first    7 status (bit 5: the low nibble of byte 8 is the left bud)
-//   8 bud levels, two 10 % fields   9 case level (low nibble), bud charging (bits 4, 5), case charging (bit
-//   6) 14, 15 the buds' 1 % bytes   16 the case's 1 % byte
+// The manufacturer data, with offsets counted from the company identifier:
+//   0-1   company 0x004C (4C 00)          2     message type 0x07
+//   3     length of the rest (ignored)    4     0x01
+//   5-6   model, low byte first           7     status; bit 5: the low nibble of byte 8 is the left bud
+//   8     the buds' 10 % fields           9     case 10 % field (low nibble), bud charging (bits 4, 5),
+//                                               case charging (bit 6)
+//   14-15 the buds' 1 % bytes             16    the case's 1 % byte
 namespace {
 
 constexpr qsizetype kMinimumLength = 11;

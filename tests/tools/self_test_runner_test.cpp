@@ -133,6 +133,11 @@ TEST(SelfTestTextTest, DetailForms) {
     EXPECT_EQ(SelfTestText::optional(std::optional<qint64>()), "nil");
     EXPECT_EQ(SelfTestText::list({"a", "b"}), "[a, b]");
     EXPECT_EQ(SelfTestText::list({}), "[]");
+    EXPECT_EQ(SelfTestText::quotedList({"a", "b \"c\"\\"}), "[\"a\", \"b \\\"c\\\"\\\\\"]");
+    const Date moment = Date::fromUnixSeconds(86400 * 365 + 3661.75);
+    EXPECT_EQ(SelfTestText::date(moment), "1971-01-01 01:01:01 +0000");
+    EXPECT_EQ(SelfTestText::optional(std::optional<Date>(moment)), "Optional(1971-01-01 01:01:01 +0000)");
+    EXPECT_EQ(SelfTestText::optional(std::optional<Date>()), "nil");
     EXPECT_EQ(SelfTestText::cFormat("%.1f", 12.25), "12.2");
     EXPECT_TRUE(QRegularExpression("^[0-9A-F]{8}(-[0-9A-F]{4}){3}-[0-9A-F]{12}$")
                     .match(SelfTestText::uuid())
