@@ -4,6 +4,7 @@
 #include "battery/battery_monitor.h"
 #include "menubar/menu_bar_image.h"
 #include "menubar/menu_bar_label.h"
+#include "menubar/tray_icon.h"
 #include "panel/menu_panel_controller.h"
 #include "panel/popover_view.h"
 #include "panel/refresh_coordinator.h"
@@ -64,6 +65,18 @@ bool StatusItemController::needsResync(std::optional<qint64> drawnPercent,
 bool StatusItemController::shouldRebuild(bool alive, bool forced, int missesBefore) {
     if (alive) return false;
     return forced || missesBefore >= 1;
+}
+
+QString StatusItemController::toolTipTitle(const QString& percentText) {
+    if (percentText.isEmpty()) return kAccessibilityLabel;
+    return kAccessibilityLabel + " " + percentText;
+}
+
+bool StatusItemController::hostDrawsLabel() const {
+    if (services_.menuBar) {
+        if (const std::optional<bool> chosen = services_.menuBar->defaults().boolean(kTextLabelKey)) return *chosen;
+    }
+    return services_.hostTraits.value_or(StatusHostTraits::session()).drawsLabel;
 }
 
 // --- Construction ---
@@ -270,14 +283,20 @@ void StatusItemController::renderLabel() {
     const QImage image = label.render(mainScreenBackingScale());
     // No picture: the item keeps the one it shows and nothing below counts as drawn.
     if (image.isNull() || image.width() <= 0) return;
+    // The host draws either the text beside a gauge, or the picture carries it: never both.
+    const bool hostDrawsText = hostDrawsLabel();
+    const QList<QImage> squares = TrayIcon{label, !hostDrawsText}.renderSet();
+    if (squares.isEmpty()) return;
 
     statusItem_->setImage(image);
-    statusItem_->setLabel(label.text());
+    statusItem_->setPictures(squares);
+    statusItem_->setLabel(hostDrawsText ? label.text() : QString());
     if (!services_.switches.rescueWidth) applyLength(image.width() / image.devicePixelRatio());
     logDrawnState(snapshot);
     const QString value = snapshot ? QString::number(snapshot->percent) + "%" : QString();
     statusItem_->setAccessibilityValue(value);
-    statusItem_->setToolTip(kAccessibilityLabel, value);
+    const QString text = label.text();
+    statusItem_->setToolTip(toolTipTitle(value), text == value ? QString() : text);
 }
 
 void StatusItemController::applyLength(double imageWidth) {

@@ -53,6 +53,9 @@ public:
     static constexpr double kReopenSwallowSeconds = 0.25;
     static inline const QString kAutosaveName = QStringLiteral("app.brightwell.statusitem");
     static inline const QString kAccessibilityLabel = QStringLiteral("Brightwell");
+    // A Boolean setting: true, the host draws the label's text beside a gauge-only picture; false,
+    // the picture carries the text; absent, the desktop decides (StatusHostTraits).
+    static inline const QString kTextLabelKey = QStringLiteral("trayTextLabel");
 
     // The launch switches it reads.
     struct Switches {
@@ -83,6 +86,8 @@ public:
         DesktopColorScheme* colorScheme = nullptr;
         // The source of wake signals; none: the platform's.
         std::function<std::unique_ptr<PowerEvents>()> makePowerEvents;
+        // What the status-area host does beyond its protocol; none: the session's.
+        std::optional<StatusHostTraits> hostTraits;
         Switches switches;
     };
 
@@ -106,6 +111,9 @@ public:
     // Whether the health check rebuilds the item: never while it is alive; at once when forced,
     // else on the second miss in a row (`missesBefore` counts the earlier ones).
     static bool shouldRebuild(bool alive, bool forced, int missesBefore);
+    // The tooltip's title: the name and, with a reading, its percent ("Brightwell 62%"), for hosts
+    // that show only the title.
+    static QString toolTipTitle(const QString& percentText);
 
     // --- Operations ---
     // Creates the item and wires the system signals, the health check and the label's sources.
@@ -144,6 +152,8 @@ public:
     std::optional<qint64> drawnPercent() const { return drawnPercent_; }
     std::optional<QString> drawnPower() const { return drawnPower_; }
     std::optional<bool> drawnDark() const { return drawnDark_; }
+    // Whether the host draws the label's text (the setting, else the host's traits).
+    bool hostDrawsLabel() const;
     qint64 renders() const { return renders_; }
     int misses() const { return misses_; }
     qint64 rebuilds() const { return rebuilds_; }

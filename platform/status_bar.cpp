@@ -5,6 +5,7 @@
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QStringList>
 #include <QSystemTrayIcon>
 
 namespace {
@@ -17,11 +18,30 @@ public:
                                    bus.interface()->isServiceRegistered(Sni::kWatcherService).value();
         if (!watcherServes && QSystemTrayIcon::isSystemTrayAvailable())
             return std::make_unique<TrayStatusItem>(title);
-        return std::make_unique<SniStatusItem>(bus, id, title);
+        auto item = std::make_unique<SniStatusItem>(bus, id, title);
+        item->setAnswersActivateAsCancelled(StatusHostTraits::session().needsUnansweredActivate);
+        return item;
     }
 };
 
 }  // namespace
+
+StatusHostTraits StatusHostTraits::forDesktop(const QString& currentDesktop) {
+    static const QStringList kLabelDrawing{QStringLiteral("gnome"), QStringLiteral("unity"),
+                                           QStringLiteral("budgie")};
+    StatusHostTraits traits;
+    for (const QString& name : currentDesktop.split(':', Qt::SkipEmptyParts)) {
+        const QString desktop = name.trimmed().toLower();
+        // "Budgie:GNOME", "ubuntu:GNOME", "GNOME-Flashback:GNOME" and "GNOME-Classic:GNOME" count.
+        if (kLabelDrawing.contains(desktop)) traits.drawsLabel = true;
+        if (desktop == QStringLiteral("gnome")) traits.needsUnansweredActivate = true;
+    }
+    return traits;
+}
+
+StatusHostTraits StatusHostTraits::session() {
+    return forDesktop(qEnvironmentVariable("XDG_CURRENT_DESKTOP"));
+}
 
 StatusBar& StatusBar::system() {
     static SessionStatusBar bar;

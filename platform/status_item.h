@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <QList>
 #include <QObject>
 #include <QPoint>
 #include <QString>
@@ -8,8 +9,8 @@
 #include <memory>
 #include <optional>
 
-// The program's one presence in the desktop's status area: an image (the menu-bar label at its own
-// width), a short text label for hosts that show one, a tooltip and a click. Which protocol carries
+// The program's one presence in the desktop's status area: square pictures for the host's icon
+// slot, a short text label for hosts that show one, a tooltip and a click. Which protocol carries
 // it (StatusNotifierItem over the session bus, or an XEmbed tray icon) is the status bar's choice.
 class StatusItem : public QObject {
     Q_OBJECT
@@ -17,10 +18,14 @@ class StatusItem : public QObject {
 public:
     using QObject::QObject;
 
-    // The label image, drawn at its device pixel ratio.
-    virtual void setImage(const QImage& image) = 0;
-    virtual QImage image() const = 0;
-    // The label's text, for hosts that show a text beside the icon.
+    // The label at its own width, drawn at its device pixel ratio: kept for diagnostics and the
+    // self-test; hosts show the pictures below.
+    void setImage(const QImage& image) { image_ = image; }
+    QImage image() const { return image_; }
+    // What the host shows: square pictures, one per pixel size, from which it picks the one for
+    // its icon size. Only a changed set is announced.
+    virtual void setPictures(const QList<QImage>& squares) = 0;
+    // The label's text, for hosts that show a text beside the icon; empty for none.
     virtual void setLabel(const QString& text) = 0;
     virtual void setToolTip(const QString& title, const QString& text) = 0;
     // Shown or asked to stay out of sight (where the host honours it).
@@ -49,8 +54,28 @@ Q_SIGNALS:
     void aliveChanged(bool alive);
 
 private:
+    QImage image_;
     double lengthPoints_ = 0;
     QString accessibilityValue_;
+};
+
+// What the session's status-area host does that its protocol does not say.
+struct StatusHostTraits {
+    // It draws the item's text label beside the icon (the AppIndicator family: GNOME Shell's
+    // extension, Unity, Budgie), so the picture carries no text there.
+    bool drawsLabel = false;
+    // It opens an item on a double click once the item's Activate has been answered, and reads a
+    // single click's press and release as a double click until then (GNOME Shell's extension):
+    // Activate is answered as cancelled there, so every single click reaches the item.
+    bool needsUnansweredActivate = false;
+
+    bool operator==(const StatusHostTraits&) const = default;
+
+    // By the desktop's names (XDG_CURRENT_DESKTOP, colon-separated, any case): GNOME, Unity and
+    // Budgie draw labels; KDE, LXQt, XFCE, MATE, Cinnamon and unknown desktops do not.
+    static StatusHostTraits forDesktop(const QString& currentDesktop);
+    // The session's, from its environment.
+    static StatusHostTraits session();
 };
 
 // The desktop's status area, where items are made.

@@ -41,6 +41,9 @@ const QList<NamedColor>& dynamicColors() {
         {"heroCriticalStart", heroCriticalStart},
         {"heroCriticalEnd", heroCriticalEnd},
         {"heroCriticalAccent", heroCriticalAccent},
+        {"trayOutline", trayOutline},
+        {"trayTrack", trayTrack},
+        {"trayHalo", trayHalo},
     };
     return list;
 }

@@ -74,6 +74,12 @@ inline const DynamicColor heroCriticalStart{srgb255(209, 58, 73), srgb255(92, 21
 inline const DynamicColor heroCriticalEnd{srgb255(168, 34, 50), srgb255(52, 10, 16)};
 inline const DynamicColor heroCriticalAccent{srgb255(255, 201, 206), srgb255(255, 90, 102)};
 
+// The tray picture: its outline, the track of a solid gauge, and the contrasting rim drawn around
+// text and outlines so they stay legible on a panel of the other brightness.
+inline const DynamicColor trayOutline{grey(0.0, 0.78), grey(1.0, 0.88)};
+inline const DynamicColor trayTrack{grey(0.0, 0.28), grey(1.0, 0.32)};
+inline const DynamicColor trayHalo{grey(1.0, 0.75), grey(0.0, 0.6)};
+
 struct NamedColor {
     QString name;
     DynamicColor color;

@@ -102,12 +102,21 @@ void SniItemAdaptor::setVisible(bool visible) {
 
 void SniItemAdaptor::Activate(int x, int y) {
     Q_EMIT activationRequested(x, y);
+    // GDBus reads this name back as GIO's "cancelled" error, which its callers ignore quietly.
+    static const QString kCancelled =
+        QStringLiteral("org.gtk.GDBus.UnmappedGError.Quark._g_2dio_2derror_2dquark.Code19");
+    if (answersActivateAsCancelled_ && calledFromDBus())
+        sendErrorReply(kCancelled, QStringLiteral("Brightwell handled the click"));
 }
 
-// The item has no menu and no secondary action: a right or middle click does nothing.
-void SniItemAdaptor::SecondaryActivate(int, int) {}
+// The item has no menu and no second action: a middle or right click opens the panel as well.
+void SniItemAdaptor::SecondaryActivate(int x, int y) {
+    Q_EMIT activationRequested(x, y);
+}
 
-void SniItemAdaptor::ContextMenu(int, int) {}
+void SniItemAdaptor::ContextMenu(int x, int y) {
+    Q_EMIT activationRequested(x, y);
+}
 
 void SniItemAdaptor::Scroll(int, const QString&) {}
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDBusArgument>
+#include <QDBusContext>
 #include <QDBusObjectPath>
 #include <QImage>
 #include <QList>
@@ -55,7 +56,11 @@ QImage image(const SniPixmap& pixmap);
 
 // The object a status-area host talks to: the StatusNotifierItem interface with the Ayatana label
 // extension. It only holds the published values and forwards the host's calls; SniStatusItem owns it.
-class SniItemAdaptor : public QObject {
+//
+// It has no menu and says so by leaving the `Menu` property out: hosts then call ContextMenu on a
+// right click, while a path to no menu ("/NO_DBUSMENU") makes some hosts try to import it, log
+// errors and show an empty menu. Every click, left, middle or right, acts as Activate.
+class SniItemAdaptor : public QObject, protected QDBusContext {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.kde.StatusNotifierItem")
     Q_PROPERTY(QString Category READ category)
@@ -73,7 +78,6 @@ class SniItemAdaptor : public QObject {
     Q_PROPERTY(QString AttentionMovieName READ emptyText)
     Q_PROPERTY(SniToolTip ToolTip READ toolTip)
     Q_PROPERTY(bool ItemIsMenu READ itemIsMenu)
-    Q_PROPERTY(QDBusObjectPath Menu READ menu)
     Q_PROPERTY(QString XAyatanaLabel READ label)
     Q_PROPERTY(QString XAyatanaLabelGuide READ label)
     Q_PROPERTY(uint XAyatanaOrderingIndex READ orderingIndex)
@@ -91,7 +95,6 @@ public:
     SniPixmaps noPixmaps() const { return {}; }
     SniToolTip toolTip() const { return toolTip_; }
     bool itemIsMenu() const { return false; }
-    QDBusObjectPath menu() const { return QDBusObjectPath(QStringLiteral("/NO_DBUSMENU")); }
     QString label() const { return label_; }
     uint orderingIndex() const { return 0; }
 
@@ -101,6 +104,8 @@ public:
     void setLabel(const QString& label);
     void setVisible(bool visible);
     bool isVisible() const { return visible_; }
+    // Answers Activate as cancelled (after acting on it); see StatusHostTraits.
+    void setAnswersActivateAsCancelled(bool on) { answersActivateAsCancelled_ = on; }
 
 public Q_SLOTS:
     void Activate(int x, int y);
@@ -129,4 +134,5 @@ private:
     SniToolTip toolTip_;
     QString label_;
     bool visible_ = true;
+    bool answersActivateAsCancelled_ = false;
 };

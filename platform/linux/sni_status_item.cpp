@@ -53,24 +53,20 @@ SniStatusItem::~SniStatusItem() {
     bus_.unregisterService(serviceName_);
 }
 
-SniPixmaps SniStatusItem::pixmapsFor(const QImage& image) {
-    if (image.isNull()) return {};
-    SniPixmaps pixmaps{Sni::pixmap(image)};
-    const double scale = image.devicePixelRatio();
-    if (scale > 1.0) {
-        const QSize pointSize = (QSizeF(image.size()) / scale).toSize();
-        if (!pointSize.isEmpty())
-            pixmaps.append(
-                Sni::pixmap(image.scaled(pointSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
+SniPixmaps SniStatusItem::pixmapsFor(const QList<QImage>& images) {
+    SniPixmaps pixmaps;
+    for (const QImage& image : images) {
+        if (!image.isNull()) pixmaps.append(Sni::pixmap(image));
     }
     return pixmaps;
 }
 
-void SniStatusItem::setImage(const QImage& image) {
-    // The host fetches the pictures again at every announcement: announce only a new picture.
-    if (!image_.isNull() && image == image_ && image.devicePixelRatio() == image_.devicePixelRatio()) return;
-    image_ = image;
-    adaptor_->setPixmaps(pixmapsFor(image));
+void SniStatusItem::setPictures(const QList<QImage>& squares) {
+    // The host fetches the pictures again at every announcement: announce only new pictures.
+    SniPixmaps pixmaps = pixmapsFor(squares);
+    if (!pixmaps_.isEmpty() && pixmaps == pixmaps_) return;
+    pixmaps_ = std::move(pixmaps);
+    adaptor_->setPixmaps(pixmaps_);
 }
 
 void SniStatusItem::setLabel(const QString& text) {

@@ -19,8 +19,7 @@ public:
     SniStatusItem(QDBusConnection bus, const QString& id, const QString& title, QObject* parent = nullptr);
     ~SniStatusItem() override;
 
-    void setImage(const QImage& image) override;
-    QImage image() const override { return image_; }
+    void setPictures(const QList<QImage>& squares) override;
     void setLabel(const QString& text) override;
     void setToolTip(const QString& title, const QString& text) override;
     void setVisible(bool visible) override;
@@ -33,9 +32,11 @@ public:
     // The item's own bus name ("org.kde.StatusNotifierItem-<pid>-<n>").
     QString serviceName() const { return serviceName_; }
 
-    // The pictures sent for a label image: the image itself and, for a high-density image, a copy at
-    // one pixel per point, so a host can pick the one nearest its own size.
-    static SniPixmaps pixmapsFor(const QImage& image);
+    // See SniItemAdaptor::setAnswersActivateAsCancelled.
+    void setAnswersActivateAsCancelled(bool on) { adaptor_->setAnswersActivateAsCancelled(on); }
+
+    // The protocol's pictures for a set of images, each at its pixels (null images left out).
+    static SniPixmaps pixmapsFor(const QList<QImage>& images);
 
 private Q_SLOTS:
     // The watcher's signals.
@@ -55,7 +56,7 @@ private:
     QString serviceName_;
     SniItemAdaptor* adaptor_ = nullptr;  // owned as a child
     QDBusServiceWatcher watcherWatch_;
-    QImage image_;
+    SniPixmaps pixmaps_;
     bool published_ = false;
     bool removed_ = false;
     bool registered_ = false;

@@ -11,13 +11,28 @@ TrayStatusItem::TrayStatusItem(const QString& title, QObject* parent) : StatusIt
         // The tray tells no click position; the pointer is where the click was.
         Q_EMIT activated(QCursor::pos());
     });
-    icon_.show();
     lastAlive_ = isAlive();
 }
 
-void TrayStatusItem::setImage(const QImage& image) {
-    image_ = image;
-    icon_.setIcon(QIcon(QPixmap::fromImage(image)));
+void TrayStatusItem::setPictures(const QList<QImage>& squares) {
+    quint64 key = 0;
+    for (const QImage& square : squares) key = key * 31 + static_cast<quint64>(square.cacheKey());
+    if (hasPictures_ && key == picturesKey_) return;
+    QIcon icon;
+    for (const QImage& square : squares) {
+        if (!square.isNull()) icon.addPixmap(QPixmap::fromImage(square));
+    }
+    if (icon.isNull()) return;
+    picturesKey_ = key;
+    hasPictures_ = true;
+    icon_.setIcon(icon);
+    showWhenReady();
+}
+
+void TrayStatusItem::showWhenReady() {
+    const bool show = wantsVisible_ && hasPictures_ && !removed_;
+    if (show != icon_.isVisible()) icon_.setVisible(show);
+    verify();
 }
 
 void TrayStatusItem::setToolTip(const QString& title, const QString& text) {
@@ -26,7 +41,8 @@ void TrayStatusItem::setToolTip(const QString& title, const QString& text) {
 
 void TrayStatusItem::setVisible(bool visible) {
     if (removed_) return;
-    icon_.setVisible(visible);
+    wantsVisible_ = visible;
+    showWhenReady();
 }
 
 bool TrayStatusItem::isAlive() const {

@@ -5,28 +5,32 @@
 #include <QSystemTrayIcon>
 
 // A status item in an XEmbed system tray, for desktops without a StatusNotifierItem host. The tray
-// decides the icon's size (usually a square), so the label is scaled into it. Alive while the tray
-// exists and embeds the icon.
+// decides the icon's size, a square: the icon holds every square picture and the tray takes the
+// one for its size. The icon is shown once it has its pictures (a tray shown an icon without any
+// draws an empty box). Alive while the tray exists and embeds the icon.
 class TrayStatusItem final : public StatusItem {
     Q_OBJECT
 
 public:
     explicit TrayStatusItem(const QString& title, QObject* parent = nullptr);
 
-    void setImage(const QImage& image) override;
-    QImage image() const override { return image_; }
+    void setPictures(const QList<QImage>& squares) override;
     void setLabel(const QString&) override {}
     void setToolTip(const QString& title, const QString& text) override;
     void setVisible(bool visible) override;
-    bool isVisible() const override { return icon_.isVisible(); }
+    bool isVisible() const override { return wantsVisible_; }
     bool isAlive() const override;
     void removeFromStatusBar() override;
     void verify() override;
     QString protocolName() const override { return QStringLiteral("XEmbed tray"); }
 
 private:
+    void showWhenReady();
+
     QSystemTrayIcon icon_;
-    QImage image_;
+    quint64 picturesKey_ = 0;
+    bool hasPictures_ = false;
+    bool wantsVisible_ = true;
     bool removed_ = false;
     bool lastAlive_ = false;
 };

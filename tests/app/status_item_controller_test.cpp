@@ -1,5 +1,6 @@
 #include "app/status_item_controller.h"
 #include "app/redraw_cap.h"
+#include "menubar/tray_icon.h"
 #include "battery/monitor_test_support.h"
 #include "platform/desktop_color_scheme.h"
 #include "power/keep_awake.h"
@@ -20,16 +21,16 @@ public:
     bool removed = false;
     bool visible = true;
     int images = 0;
-    QImage last;
+    QList<QImage> squares;
     QString label;
+    QString toolTipTitle;
 
-    void setImage(const QImage& image) override {
+    void setPictures(const QList<QImage>& pictures) override {
         ++images;
-        last = image;
+        squares = pictures;
     }
-    QImage image() const override { return last; }
     void setLabel(const QString& text) override { label = text; }
-    void setToolTip(const QString&, const QString&) override {}
+    void setToolTip(const QString& title, const QString&) override { toolTipTitle = title; }
     void setVisible(bool on) override { visible = on; }
     bool isVisible() const override { return visible; }
     bool isAlive() const override { return alive && !removed; }
@@ -68,6 +69,7 @@ protected:
     DesktopColorScheme scheme{QDBusConnection(QStringLiteral("no-bus"))};
     Appearance appearance = Appearance::Dark;
     FakePowerEvents* wakes = nullptr;
+    StatusHostTraits hostTraits;
     std::unique_ptr<StatusItemController> controller;
 
     void TearDown() override { suite.removePersistentDomain(); }
@@ -90,6 +92,7 @@ protected:
             return std::unique_ptr<PowerEvents>(std::move(events));
         };
         services.switches = switches;
+        services.hostTraits = hostTraits;
         controller = std::make_unique<StatusItemController>(services);
         controller->install();
         turnMainLoop();
@@ -202,10 +205,47 @@ TEST_F(StatusItemTest, DrawsTheLabelAndSizesTheItem) {
     EXPECT_EQ(controller->drawnPercent(), 62);
     EXPECT_EQ(controller->drawnPower(), "on battery");
     EXPECT_EQ(item.accessibilityValue(), "62%");
-    EXPECT_EQ(item.label, "62%");
-    const double width = item.last.width() / item.last.devicePixelRatio();
+    EXPECT_EQ(item.toolTipTitle, "Brightwell 62%") << "hosts that show only the title show the percent";
+    const QImage label = item.image();
+    const double width = label.width() / label.devicePixelRatio();
     EXPECT_EQ(item.length(), StatusItemController::itemLength(width));
-    EXPECT_GT(item.last.width(), item.last.height()) << "a gauge with its text is wider than tall";
+    EXPECT_GT(label.width(), label.height()) << "a gauge with its text is wider than tall";
+    ASSERT_FALSE(item.squares.isEmpty());
+    for (const QImage& square : item.squares) EXPECT_EQ(square.width(), square.height());
+}
+
+TEST_F(StatusItemTest, TheTextShowsInThePictureOrBesideItNeverBoth) {
+    struct Case {
+        const char* name;
+        bool hostDrawsLabel;
+        std::optional<bool> setting;
+        QString label;
+    };
+    const Case cases[] = {
+        {"host without labels", false, std::nullopt, ""},
+        {"host that draws labels", true, std::nullopt, "62%"},
+        {"setting keeps the text in the picture", true, false, ""},
+        {"setting asks the host for the text", false, true, "62%"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        hostTraits.drawsLabel = c.hostDrawsLabel;
+        if (c.setting)
+            suite.setBoolean(StatusItemController::kTextLabelKey, *c.setting);
+        else
+            suite.remove(StatusItemController::kTextLabelKey);
+        build();
+        FakeStatusItem& item = *bar.current;
+        EXPECT_EQ(item.label, c.label);
+        EXPECT_EQ(controller->hostDrawsLabel(), !c.label.isEmpty());
+        MenuBarLabel model;
+        model.snapshot = controller->labelSnapshot();
+        model.settings = &menuBar;
+        const QList<QImage> expected = TrayIcon{model, c.label.isEmpty()}.renderSet();
+        ASSERT_EQ(item.squares.size(), expected.size());
+        EXPECT_EQ(item.squares.first(), expected.first()) << "the picture carries the text only without a label";
+        controller.reset();
+    }
 }
 
 TEST_F(StatusItemTest, RescueWidthKeepsFourHundredPoints) {

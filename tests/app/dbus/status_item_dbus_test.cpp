@@ -3,6 +3,7 @@
 #include "fake_status_watcher.h"
 #include "menubar/menu_bar_image.h"
 #include "menubar/menu_bar_label.h"
+#include "menubar/tray_icon.h"
 #include "platform/linux/sni_item_adaptor.h"
 #include "platform/linux/sni_status_item.h"
 #include "settings/menu_bar_settings.h"
@@ -19,6 +20,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QUuid>
 
 #include <gtest/gtest.h>
@@ -81,8 +83,9 @@ SniPixmaps iconPixmaps(const QDBusConnection& bus, const QString& service) {
     return pixmaps;
 }
 
-// The label the program shows for the simulated laptop (62 %, on battery) with the default settings.
-QImage expectedLabel(qint64 percent) {
+// The square pictures the program shows for the simulated laptop (62 %, on battery) with the
+// default settings, with the text in them or not.
+SniPixmaps expectedPictures(qint64 percent, bool showsText) {
     Defaults suite = Defaults::suite("test.dbus.label." + QUuid::createUuid().toString(QUuid::WithoutBraces));
     MenuBarSettings settings(suite);
     BatterySnapshot snapshot;
@@ -91,9 +94,9 @@ QImage expectedLabel(qint64 percent) {
     label.snapshot = snapshot;
     label.settings = &settings;
     label.colorScheme = Appearance::Dark;
-    const QImage image = label.render(mainScreenBackingScale());
+    const SniPixmaps pixmaps = SniStatusItem::pixmapsFor(TrayIcon{label, showsText}.renderSet());
     suite.removePersistentDomain();
-    return image;
+    return pixmaps;
 }
 
 // The program as a child process on a copy of the simulated laptop, in a home of its own.
@@ -123,6 +126,7 @@ public:
         env.insert("KESTRIN_PLATFORM", "sim:" + fixture_);
         env.insert("LC_ALL", "C.UTF-8");
         env.insert("TZ", "UTC");
+        env.insert("XDG_CURRENT_DESKTOP", desktop);
         return env;
     }
 
@@ -160,6 +164,7 @@ public:
 
     QProcess process;
     QStringList errorLines;
+    QString desktop = QStringLiteral("XFCE");
 
 private:
     void connect() {
@@ -237,17 +242,16 @@ TEST(SniStatusItem, RegistersFollowsItsHostAndReregistersWithANewWatcher) {
     QDBusConnection::disconnectFromBus(itemBus.name());
 }
 
-TEST(SniStatusItem, PixmapsKeepTheLabelsShapeInNetworkByteOrder) {
+TEST(SniStatusItem, PixmapsKeepEachPicturesPixelsInNetworkByteOrder) {
     QImage image(4, 2, QImage::Format_ARGB32);
     image.fill(qRgba(0x11, 0x22, 0x33, 0x44));
     image.setDevicePixelRatio(2);
-    const SniPixmaps pixmaps = SniStatusItem::pixmapsFor(image);
-    ASSERT_EQ(pixmaps.size(), 2) << "the picture and one at one pixel per point";
-    EXPECT_EQ(pixmaps[0].width, 4);
+    const SniPixmaps pixmaps = SniStatusItem::pixmapsFor(QList<QImage>{image, QImage(), QImage(3, 3, QImage::Format_ARGB32)});
+    ASSERT_EQ(pixmaps.size(), 2) << "null pictures are left out";
+    EXPECT_EQ(pixmaps[0].width, 4) << "pixels, whatever the device pixel ratio";
     EXPECT_EQ(pixmaps[0].height, 2);
     EXPECT_EQ(pixmaps[0].argb.left(4), QByteArray("\x44\x11\x22\x33", 4)) << "alpha, red, green, blue";
-    EXPECT_EQ(pixmaps[1].width, 2);
-    EXPECT_EQ(pixmaps[1].height, 1);
+    EXPECT_EQ(pixmaps[1].width, 3);
     EXPECT_EQ(Sni::image(pixmaps[0]).pixel(3, 1), image.pixel(3, 1));
 }
 
@@ -263,16 +267,27 @@ TEST_F(ProgramOnBus, ShowsItsLabelFollowsTheBatteryOpensThePanelAndQuitsCleanly)
     std::printf("[info] item registered %lld ms after the start\n",
                 static_cast<long long>(sinceStart.elapsed()));
 
-    // The label at its own width: a gauge with its text is wider than tall.
-    const QImage expected = expectedLabel(62);
+    // Square pictures drawn for each size, the digits in them, and no text label beside them.
     SniPixmaps pixmaps;
     ASSERT_TRUE(waitFor([&] { return !(pixmaps = iconPixmaps(host.bus, service)).isEmpty(); }, 3000));
-    EXPECT_EQ(pixmaps[0].width, expected.width());
-    EXPECT_EQ(pixmaps[0].height, expected.height());
-    EXPECT_GT(pixmaps[0].width, pixmaps[0].height);
-    EXPECT_EQ(itemProperty(host.bus, service, "XAyatanaLabel").toString(), "62%");
+    EXPECT_EQ(pixmaps, expectedPictures(62, true));
+    bool has22 = false;
+    for (const SniPixmap& pixmap : pixmaps) {
+        EXPECT_EQ(pixmap.width, pixmap.height);
+        has22 = has22 || pixmap.width == 22;
+    }
+    EXPECT_TRUE(has22) << "the trays' default icon size";
+    EXPECT_EQ(itemProperty(host.bus, service, "XAyatanaLabel").toString(), "");
     EXPECT_EQ(itemProperty(host.bus, service, "Id").toString(), "app.brightwell.statusitem");
     EXPECT_EQ(itemProperty(host.bus, service, "Title").toString(), "Brightwell");
+    const SniToolTip toolTip = [&] {
+        SniToolTip value;
+        const QVariant property = itemProperty(host.bus, service, "ToolTip");
+        if (property.canConvert<QDBusArgument>()) property.value<QDBusArgument>() >> value;
+        return value;
+    }();
+    EXPECT_EQ(toolTip.title, "Brightwell 62%");
+    EXPECT_FALSE(itemProperty(host.bus, service, "Menu").isValid()) << "no menu: hosts call ContextMenu";
 
     // The simulated battery drops to 40 %: the item follows within a second.
     QFile sources(fixtureFile("powersources.json"));
@@ -286,17 +301,25 @@ TEST_F(ProgramOnBus, ShowsItsLabelFollowsTheBatteryOpensThePanelAndQuitsCleanly)
     sources.write(json);
     sources.close();
     const bool updated =
-        waitFor([&] { return itemProperty(host.bus, service, "XAyatanaLabel").toString() == "40%"; }, 3000);
+        waitFor([&] { return iconPixmaps(host.bus, service) == expectedPictures(40, true); }, 3000);
     const qint64 elapsed = sinceChange.elapsed();
     ASSERT_TRUE(updated);
     EXPECT_LT(elapsed, 1000) << "the item followed the battery after " << elapsed << " ms";
-    EXPECT_NE(iconPixmaps(host.bus, service).value(0).argb, pixmaps[0].argb) << "a new picture";
 
-    // A click on the item opens the panel on the Mac tab.
-    QDBusMessage activate =
-        QDBusMessage::createMethodCall(service, Sni::kItemPath, Sni::kItemInterface, "Activate");
-    activate << 120 << 8;
-    EXPECT_EQ(host.bus.call(activate).type(), QDBusMessage::ReplyMessage);
+    // A click on the item opens the panel on the Mac tab, the next one closes it; a right or
+    // middle click does the same.
+    for (const char* method : {"Activate", "Activate", "ContextMenu", "SecondaryActivate"}) {
+        QDBusMessage click = QDBusMessage::createMethodCall(service, Sni::kItemPath, Sni::kItemInterface, method);
+        click << 120 << 8;
+        EXPECT_EQ(host.bus.call(click).type(), QDBusMessage::ReplyMessage) << method;
+        // Past the swallow time after a close.
+        QThread::msleep(300);
+    }
+    EXPECT_TRUE(waitFor([&] { return program.errorLines.filter(QRegularExpression("^\\[qa\\] toggle: shown=")).size() == 4; }, 5000))
+        << program.errorLines.join("\n").toStdString();
+    const QStringList toggles = program.errorLines.filter(QRegularExpression("^\\[qa\\] toggle: shown="));
+    EXPECT_EQ(toggles, (QStringList{"[qa] toggle: shown=false", "[qa] toggle: shown=true", "[qa] toggle: shown=false",
+                                    "[qa] toggle: shown=true"}));
     EXPECT_TRUE(program.waitForError("^\\[energy\\] popover OPEN\\[mac\\]", 5000))
         << program.errorLines.join("\n").toStdString();
 
@@ -315,6 +338,32 @@ TEST_F(ProgramOnBus, ShowsItsLabelFollowsTheBatteryOpensThePanelAndQuitsCleanly)
         EXPECT_TRUE(QJsonDocument::fromJson(line).isObject()) << line.toStdString();
     }
     EXPECT_TRUE(waitFor([&] { return host.items().isEmpty(); }, 3000)) << "the item left with the program";
+}
+
+TEST_F(ProgramOnBus, OnGnomeTheHostDrawsTheTextBesideAGaugeAndEveryClickReachesTheItem) {
+    Program program(scratch.path(), scratch.filePath("fixture"));
+    program.desktop = "ubuntu:GNOME";
+    program.start();
+    const QString service = registeredItem();
+    ASSERT_FALSE(service.isEmpty()) << program.errorLines.join("\n").toStdString();
+    SniPixmaps pixmaps;
+    ASSERT_TRUE(waitFor([&] { return !(pixmaps = iconPixmaps(host.bus, service)).isEmpty(); }, 3000));
+    EXPECT_EQ(pixmaps, expectedPictures(62, false)) << "a gauge without digits";
+    EXPECT_NE(pixmaps, expectedPictures(62, true));
+    EXPECT_EQ(itemProperty(host.bus, service, "XAyatanaLabel").toString(), "62%");
+
+    // The extension opens an item on a double click once its Activate has been answered; answered
+    // as cancelled, each single click keeps reaching it.
+    QDBusMessage activate = QDBusMessage::createMethodCall(service, Sni::kItemPath, Sni::kItemInterface, "Activate");
+    activate << 0 << 0;
+    const QDBusMessage reply = host.bus.call(activate);
+    EXPECT_EQ(reply.type(), QDBusMessage::ErrorMessage);
+    EXPECT_EQ(reply.errorName(), "org.gtk.GDBus.UnmappedGError.Quark._g_2dio_2derror_2dquark.Code19");
+    EXPECT_TRUE(program.waitForError("^\\[energy\\] popover OPEN\\[mac\\]", 5000))
+        << program.errorLines.join("\n").toStdString();
+
+    program.process.terminate();
+    ASSERT_TRUE(program.process.waitForFinished(5000));
 }
 
 TEST_F(ProgramOnBus, ASecondStartShowsTheFirstAndTheSelfTestStillRuns) {

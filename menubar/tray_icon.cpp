@@ -1,0 +1,319 @@
+#include "menubar/tray_icon.h"
+
+#include "menubar/mini_gauge.h"
+#include "ui/interface_font.h"
+#include "ui/palette.h"
+#include "ui/symbols.h"
+#include "ui/system_colors.h"
+
+#include <QCache>
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// A few recent sets: the label flips between a handful of states (a percent, charging or not).
+constexpr int kCachedSets = 8;
+const QString kPercentSign = QStringLiteral("%");
+const QString kSeparator = QString::fromUtf8(" · ");
+
+double atLeastOnePixel(double pixels) {
+    return std::max(1.0, std::round(pixels));
+}
+
+using IconStyle = MenuBarSettings::IconStyle;
+
+IconStyle styleOf(const MenuBarLabel& label) {
+    return label.settings ? label.settings->iconStyle() : IconStyle::Gauge;
+}
+
+// Where the host draws the text itself, the picture still needs something to show: the gauge.
+bool showsGauge(IconStyle style, bool showsText) {
+    return style != IconStyle::None || !showsText;
+}
+
+struct Colors {
+    QColor foreground;
+    QColor outline;
+    QColor track;
+    QColor halo;
+    QColor level;
+};
+
+Colors colorsFor(const MenuBarLabel& label) {
+    const Appearance look = label.colorScheme;
+    const std::optional<DynamicColor> tint = label.tint();
+    const std::optional<BatterySnapshot>& snapshot = label.snapshot;
+    Colors colors;
+    colors.foreground = (tint ? *tint : SystemColors::label).resolve(look);
+    colors.outline = Palette::trayOutline.resolve(look);
+    colors.track = Palette::trayTrack.resolve(look);
+    colors.halo = Palette::trayHalo.resolve(look);
+    if (snapshot)
+        colors.level = MiniGauge{snapshot->percent, snapshot->isCharging, snapshot->isPluggedIn}.fillColor().resolve(look);
+    return colors;
+}
+
+// A path filled in `color` over a rim of `halo`, the rim `haloPixels` wide outside the shape.
+void fillWithHalo(QPainter& painter, const QPainterPath& path, const QColor& color, const QColor& halo,
+                  double haloPixels) {
+    painter.setPen(QPen(halo, 2 * haloPixels, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPath(path);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(color);
+    painter.drawPath(path);
+}
+
+// A symbol drawn over its own shape in the halo colour, shifted a pixel each way.
+void drawSymbolWithHalo(QPainter& painter, const QString& name, const QRectF& box, const QColor& color,
+                        const QColor& halo, double haloPixels) {
+    for (const QPointF shift : {QPointF(-1, 0), QPointF(1, 0), QPointF(0, -1), QPointF(0, 1)})
+        Symbols::draw(painter, name, box.translated(shift * haloPixels), halo);
+    Symbols::draw(painter, name, box, color);
+}
+
+// The largest box of the symbol's shape that fits `area`, centred in it.
+QRectF fitSymbol(const QString& name, const QRectF& area) {
+    const double aspect = Symbols::aspectRatio(name);
+    double width = area.width();
+    double height = aspect > 0 ? width / aspect : area.height();
+    if (height > area.height()) {
+        height = area.height();
+        width = height * aspect;
+    }
+    return QRectF(area.center().x() - width / 2, area.center().y() - height / 2, width, height);
+}
+
+void paintBattery(QPainter& painter, const QRectF& area, const MenuBarLabel& label, const Colors& colors,
+                  int pixels, const TrayIconMetrics& metrics) {
+    const double outline = atLeastOnePixel(pixels * metrics.outlineWidth);
+    const double capWidth = atLeastOnePixel(pixels * metrics.capWidth);
+    const double capHeight = std::max(2.0, std::round(area.height() * metrics.capHeight));
+    const QRectF body(area.left(), area.top(), area.width() - capWidth, area.height());
+    const double radius = body.height() * metrics.cornerRadius;
+    const bool solid = styleOf(label) == IconStyle::Inside;
+    const std::optional<BatterySnapshot>& snapshot = label.snapshot;
+
+    // The rim first, around the body and cap together.
+    QPainterPath shape;
+    shape.addRoundedRect(body, radius, radius);
+    const QRectF cap(body.right(), body.center().y() - capHeight / 2, capWidth, capHeight);
+    shape.addRect(cap);
+    painter.setPen(QPen(colors.halo, 2 * metrics.haloPixels + outline, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPath(shape.simplified());
+
+    const double half = outline / 2;
+    const QRectF stroke = body.adjusted(half, half, -half, -half);
+    if (solid) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(colors.track);
+        painter.drawRoundedRect(body, radius, radius);
+    } else {
+        painter.setPen(QPen(colors.outline, outline));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(stroke, std::max(radius - half, 0.0), std::max(radius - half, 0.0));
+    }
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(colors.outline);
+    painter.drawRect(cap);
+
+    if (!snapshot) return;
+    const double inset = solid ? 0.0 : outline + std::floor(pixels * metrics.fillInset);
+    const QRectF inner = body.adjusted(inset, inset, -inset, -inset);
+    const double fraction = static_cast<double>(std::clamp<qint64>(snapshot->percent, 0, 100)) / 100.0;
+    const double fillWidth = std::max(std::round(inner.width() * fraction), 1.0);
+    const QColor fill = solid && !snapshot->isCharging ? colors.foreground : colors.level;
+    const double innerRadius = std::max(radius - inset, 0.0);
+    painter.save();
+    QPainterPath clip;
+    clip.addRoundedRect(inner, innerRadius, innerRadius);
+    painter.setClipPath(clip);
+    painter.setBrush(fill);
+    painter.drawRect(QRectF(inner.left(), inner.top(), fillWidth, inner.height()));
+    painter.restore();
+
+    if (snapshot->isCharging || snapshot->isPluggedIn) {
+        const QString symbol = snapshot->isCharging ? QStringLiteral("bolt.fill") : QStringLiteral("powerplug.fill");
+        const QRectF box = fitSymbol(symbol, body.adjusted(outline, outline, -outline, -outline));
+        drawSymbolWithHalo(painter, symbol, box, Qt::white, grey(0.0, 0.45), metrics.haloPixels);
+    }
+}
+
+void paintDot(QPainter& painter, const QRectF& area, const Colors& colors, const MenuBarLabel& label,
+              const TrayIconMetrics& metrics) {
+    const double diameter = std::min(area.width(), area.height());
+    const QRectF circle(area.center().x() - diameter / 2, area.center().y() - diameter / 2, diameter, diameter);
+    QPainterPath path;
+    path.addEllipse(circle);
+    const QColor color = label.snapshot ? colors.level : colors.outline;
+    fillWithHalo(painter, path, color, colors.halo, metrics.haloPixels);
+}
+
+void paintGauge(QPainter& painter, const QRectF& area, const MenuBarLabel& label, const Colors& colors,
+                int pixels, const TrayIconMetrics& metrics) {
+    switch (styleOf(label)) {
+        case IconStyle::Dot:
+            paintDot(painter, area, colors, label, metrics);
+            return;
+        case IconStyle::System: {
+            const QString symbol = label.systemSymbol();
+            drawSymbolWithHalo(painter, symbol, fitSymbol(symbol, area), colors.foreground, colors.halo,
+                               metrics.haloPixels);
+            return;
+        }
+        case IconStyle::Gauge:
+        case IconStyle::Inside:
+        case IconStyle::None:
+            paintBattery(painter, area, label, colors, pixels, metrics);
+            return;
+    }
+}
+
+// The text as large as the box allows: its digits' height fills the box unless its width does not
+// fit, and then it is centred in the box's height.
+void paintText(QPainter& painter, const QRectF& box, const QString& text, const Colors& colors,
+               const TrayIconMetrics& metrics) {
+    constexpr double kProbePixels = 100;
+    QFont font = interfaceFont(kProbePixels, QFont::Bold);
+    const QFontMetricsF probe(font);
+    const double capRatio = probe.capHeight() / kProbePixels;
+    const double widthRatio = probe.horizontalAdvance(text) / kProbePixels;
+    if (capRatio <= 0 || widthRatio <= 0) return;
+    const double pixelSize = std::min(box.height() / capRatio, box.width() / widthRatio);
+    font.setPixelSize(std::max(1, static_cast<int>(std::floor(pixelSize))));
+    const QFontMetricsF fitted(font);
+    const double width = fitted.horizontalAdvance(text);
+    const double capHeight = fitted.capHeight();
+    const double baseline = std::round(box.center().y() + capHeight / 2);
+    QPainterPath path;
+    path.addText(QPointF(std::round(box.center().x() - width / 2), baseline), font, text);
+    fillWithHalo(painter, path, colors.foreground, colors.halo, metrics.haloPixels);
+}
+
+// The first piece of the label's text. The inside style keeps its percentage here: the square's
+// gauge has no room for digits inside it.
+QString firstText(const MenuBarLabel& label) {
+    const QString percent = label.snapshot ? QString::number(label.snapshot->percent) + kPercentSign : QString();
+    if (label.snapshot && !label.settings) return percent;
+    if (!label.snapshot || label.settings->smart()) {
+        const QList<MenuBarSegment> segments = label.segments();
+        return segments.isEmpty() ? QString() : segments.first().text;
+    }
+    for (MenuBarSettings::Metric metric : label.settings->metrics()) {
+        if (const std::optional<MenuBarSegment> segment = MenuBarSettings::segment(metric, *label.snapshot))
+            return segment->text;
+    }
+    if (label.settings->iconStyle() == IconStyle::None) return percent;
+    return {};
+}
+
+}  // namespace
+
+TrayIconLayout layOutTrayIcon(int pixels, bool showsGauge, bool showsText, bool showsMug,
+                              const TrayIconMetrics& metrics) {
+    TrayIconLayout layout;
+    const double side = pixels;
+    const QRectF content = QRectF(0, 0, side, side).adjusted(metrics.haloPixels, metrics.haloPixels,
+                                                             -metrics.haloPixels, -metrics.haloPixels);
+    const bool hasRow = showsGauge || showsMug;
+    if (!hasRow) {
+        if (showsText) layout.text = content;
+        return layout;
+    }
+    const double rowHeight =
+        std::round(side * (showsText ? metrics.gaugeRowWithText : metrics.gaugeRowAlone));
+    const double rowTop = showsText ? content.top() : std::round(content.center().y() - rowHeight / 2);
+    QRectF row(content.left(), rowTop, content.width(), rowHeight);
+    if (showsMug) {
+        const double mugWidth = rowHeight;
+        const double gap = showsGauge ? atLeastOnePixel(side * metrics.rowGap) : 0.0;
+        const double left = showsGauge ? row.right() - mugWidth : row.center().x() - mugWidth / 2;
+        layout.mug = QRectF(left, row.top(), mugWidth, rowHeight);
+        row.setRight(row.right() - mugWidth - gap);
+    }
+    if (showsGauge) layout.gauge = row;
+    if (showsText) {
+        const double top = rowTop + rowHeight + atLeastOnePixel(side * metrics.rowGap);
+        layout.text = QRectF(content.left(), top, content.width(), content.bottom() - top);
+    }
+    return layout;
+}
+
+const QList<int>& TrayIcon::pixelSizes() {
+    static const QList<int> sizes = [] {
+        QList<int> list;
+        for (int size : {16, 22, 24, 32, 48, 64}) {
+            for (int pixels : {size, 2 * size}) {
+                if (!list.contains(pixels)) list.append(pixels);
+            }
+        }
+        std::sort(list.begin(), list.end());
+        return list;
+    }();
+    return sizes;
+}
+
+QString TrayIcon::text(int pixels) const {
+    if (!showsText) return {};
+    QString first = firstText(label);
+    if (pixels <= TrayIconMetrics{}.dropsPercentAtOrBelow && first.endsWith(kPercentSign)) first.chop(1);
+    return first;
+}
+
+QImage TrayIcon::render(int pixels) const {
+    if (pixels <= 0) return {};
+    QImage image(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull()) return {};
+    image.fill(Qt::transparent);
+    const TrayIconMetrics metrics;
+    const QString shown = text(pixels);
+    const TrayIconLayout layout =
+        layOutTrayIcon(pixels, showsGauge(styleOf(label), showsText), !shown.isEmpty(), label.keepAwakeActive, metrics);
+    const Colors colors = colorsFor(label);
+
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    if (!layout.gauge.isEmpty()) paintGauge(painter, layout.gauge, label, colors, pixels, metrics);
+    if (!layout.mug.isEmpty()) {
+        const QString mug = QStringLiteral("mug.fill");
+        drawSymbolWithHalo(painter, mug, fitSymbol(mug, layout.mug), colors.foreground, colors.halo,
+                           metrics.haloPixels);
+    }
+    if (!layout.text.isEmpty()) paintText(painter, layout.text, shown, colors, metrics);
+    return image;
+}
+
+QString TrayIcon::cacheKey() const {
+    const std::optional<BatterySnapshot>& snapshot = label.snapshot;
+    const std::optional<DynamicColor> tint = label.tint();
+    QStringList parts;
+    parts << QString::number(static_cast<int>(styleOf(label)));
+    parts << (snapshot ? QString::number(snapshot->percent) : QStringLiteral("none"));
+    parts << QString::number(snapshot && snapshot->isCharging) << QString::number(snapshot && snapshot->isPluggedIn);
+    parts << QString::number(label.keepAwakeActive) << QString::number(label.colorScheme == Appearance::Dark);
+    parts << (tint ? tint->resolve(label.colorScheme).name(QColor::HexArgb) : QString());
+    parts << (showsText ? text(TrayIconMetrics{}.dropsPercentAtOrBelow + 1) : QString());
+    return parts.join(kSeparator);
+}
+
+QList<QImage> TrayIcon::renderSet() const {
+    static QCache<QString, QList<QImage>> cache(kCachedSets);
+    const QString key = cacheKey();
+    if (const QList<QImage>* found = cache.object(key)) return *found;
+    auto set = std::make_unique<QList<QImage>>();
+    for (int pixels : pixelSizes()) {
+        QImage image = render(pixels);
+        if (image.isNull()) return {};
+        set->append(std::move(image));
+    }
+    const QList<QImage> result = *set;
+    cache.insert(key, set.release());
+    return result;
+}

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "menubar/menu_bar_label.h"
+
+#include <QImage>
+#include <QList>
+#include <QRectF>
+#include <QString>
+
+// The label's form in a desktop tray. Trays give an item a square of their icon size (16 to 64
+// pixels, twice that on dense screens) and scale whatever they get into it, so a wide label turns
+// into a smudge there. This draws the same model as the label into squares, each drawn for its own
+// pixel size: the gauge on top and the first metric's text under it, or the gauge alone where the
+// host draws the text beside the icon itself.
+
+// The sizes of the square, as fractions of its side unless named in pixels.
+struct TrayIconMetrics {
+    double haloPixels = 1;              // the contrasting rim around text and outlines
+    double gaugeRowWithText = 0.34;     // the gauge row's height above the text
+    double gaugeRowAlone = 0.5;         // the gauge's height when it stands alone
+    double rowGap = 1.0 / 16;           // between the gauge row and the text, at least 1 px
+    double capWidth = 1.0 / 14;         // the terminal cap's width, at least 1 px
+    double capHeight = 0.45;            // of the gauge's height
+    double outlineWidth = 1.0 / 22;     // at least 1 px
+    double fillInset = 1.0 / 24;        // between outline and level, whole pixels (none below 24 px)
+    double cornerRadius = 0.22;         // of the gauge's height
+    int dropsPercentAtOrBelow = 24;     // pixels: smaller squares show "62" for "62%"
+};
+
+struct TrayIconLayout {
+    QRectF gauge;  // the battery (cap included); empty when the style shows none
+    QRectF mug;    // the keep-awake mug beside it; empty when not shown
+    QRectF text;   // the box the text is fitted into; empty when the picture carries none
+};
+
+// Where the parts of a `pixels`-wide square go.
+TrayIconLayout layOutTrayIcon(int pixels, bool showsGauge, bool showsText, bool showsMug,
+                              const TrayIconMetrics& metrics = {});
+
+struct TrayIcon {
+    MenuBarLabel label;
+    // Whether the picture carries the text; false where the host draws the text beside it.
+    bool showsText = true;
+
+    // One picture per pixel size: 16, 22, 24, 32, 48 and 64 and their doubles.
+    static const QList<int>& pixelSizes();
+
+    // The text in a `pixels`-wide square: the first piece of the label's text, without "%" on
+    // small squares; empty when the picture carries no text.
+    QString text(int pixels) const;
+    // The square of `pixels` × `pixels` (device pixel ratio 1); null when none can be made.
+    QImage render(int pixels) const;
+    // Every size, from a small cache of recent sets (the label's state decides its key).
+    QList<QImage> renderSet() const;
+    // What decides the pictures, as text: equal keys draw equal sets.
+    QString cacheKey() const;
+};
