@@ -10,6 +10,7 @@
 #include "panel/refresh_coordinator.h"
 #include "platform/clock.h"
 #include "platform/desktop_color_scheme.h"
+#include "platform/panel_theme.h"
 #include "platform/platform.h"
 #include "platform/power_events.h"
 #include "power/keep_awake.h"
@@ -20,6 +21,7 @@
 
 #include <QCursor>
 #include <QGuiApplication>
+#include <QPalette>
 #include <QScreen>
 
 #include <cmath>
@@ -29,6 +31,15 @@ namespace {
 
 const char* trueFalse(bool value) {
     return value ? "true" : "false";
+}
+
+// The desktop's palette, where a desktop gives one (not on the offscreen platform of the tests).
+std::optional<bool> desktopPaletteIsDark() {
+    constexpr int kDarkBelowLightness = 128;
+    const QString platform = QGuiApplication::platformName();
+    if (platform.isEmpty() || platform == QStringLiteral("offscreen") || platform == QStringLiteral("minimal"))
+        return std::nullopt;
+    return QGuiApplication::palette().color(QPalette::Window).lightness() < kDarkBelowLightness;
 }
 
 // Whole seconds, fractions cut off.
@@ -131,6 +142,10 @@ DesktopColorScheme& StatusItemController::colorScheme() const {
     return services_.colorScheme ? *services_.colorScheme : DesktopColorScheme::shared();
 }
 
+PanelTheme& StatusItemController::panelTheme() const {
+    return services_.panelTheme ? *services_.panelTheme : PanelTheme::shared();
+}
+
 void StatusItemController::diagnostic(const QString& line) const {
     if (!services_.switches.diagnostics) return;
     std::fputs(("[qa] " + line + "\n").toUtf8().constData(), stderr);
@@ -202,11 +217,13 @@ void StatusItemController::observeSystem() {
     events->startWakeSignals();
     events->setParent(this);
     connect(events.release(), &PowerEvents::woke, this, &StatusItemController::reassertSoon);
-    // The desktop turning light or dark.
-    connect(&colorScheme(), &DesktopColorScheme::changed, this, [this] {
+    // The desktop or its panel turning light or dark.
+    const auto redrawLater = [this] {
         QMetaObject::invokeMethod(this, &StatusItemController::redrawIfAppearanceChanged,
                                   Qt::QueuedConnection);
-    });
+    };
+    connect(&colorScheme(), &DesktopColorScheme::changed, this, redrawLater);
+    connect(&panelTheme(), &PanelTheme::changed, this, redrawLater);
 
     const bool quick = services_.switches.diagnostics;
     healthTimer_ = scheduler().repeating(quick ? kDiagnosticHealthIntervalSeconds : kHealthIntervalSeconds,
@@ -246,8 +263,9 @@ std::optional<BatterySnapshot> StatusItemController::labelSnapshot() const {
 
 bool StatusItemController::isDark() const {
     if (services_.appearance) return services_.appearance() == Appearance::Dark;
-    return AppAppearance::statusArea(AppAppearance::applicationAppearance(), colorScheme().prefersDark()) ==
-           Appearance::Dark;
+    return AppAppearance::statusArea(AppAppearance::applicationAppearance(),
+                                     {panelTheme().prefersDark(), colorScheme().prefersDark(),
+                                      desktopPaletteIsDark()}) == Appearance::Dark;
 }
 
 void StatusItemController::renderLabel() {

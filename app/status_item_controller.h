@@ -25,6 +25,7 @@ class DesktopColorScheme;
 class KeepAwake;
 class MenuBarSettings;
 class MenuPanelController;
+class PanelTheme;
 class PowerEvents;
 class RefreshCoordinator;
 class WideAwake;
@@ -84,6 +85,8 @@ public:
         std::function<Appearance()> appearance;
         // Announces the desktop turning light or dark; none: the session's.
         DesktopColorScheme* colorScheme = nullptr;
+        // The desktop panel's own light or dark, asked first; none: the session's.
+        PanelTheme* panelTheme = nullptr;
         // The source of wake signals; none: the platform's.
         std::function<std::unique_ptr<PowerEvents>()> makePowerEvents;
         // What the status-area host does beyond its protocol; none: the session's.
@@ -172,6 +175,7 @@ private:
     Scheduler& scheduler() const;
     StatusBar& statusBar() const;
     DesktopColorScheme& colorScheme() const;
+    PanelTheme& panelTheme() const;
     void diagnostic(const QString& line) const;
     void observeSystem();
     void watchLabel();

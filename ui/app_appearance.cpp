@@ -15,9 +15,12 @@ std::optional<Appearance> applicationAppearance() {
     return gApplication;
 }
 
-Appearance statusArea(std::optional<Appearance> application, std::optional<bool> desktopPrefersDark) {
+Appearance statusArea(std::optional<Appearance> application, std::initializer_list<std::optional<bool>> darkSources) {
     if (application) return *application;
-    return desktopPrefersDark == false ? Appearance::Light : Appearance::Dark;
+    for (const std::optional<bool>& dark : darkSources) {
+        if (dark) return *dark ? Appearance::Dark : Appearance::Light;
+    }
+    return Appearance::Dark;
 }
 
 }  // namespace AppAppearance

@@ -2,6 +2,7 @@
 
 #include "ui/dynamic_color.h"
 
+#include <initializer_list>
 #include <optional>
 
 // The application's light or dark look. The render modes fix it from the command line; otherwise
@@ -12,8 +13,9 @@ namespace AppAppearance {
 void setApplicationAppearance(std::optional<Appearance> appearance);
 std::optional<Appearance> applicationAppearance();
 
-// The status area's look: the application's when set; else light only when the desktop says it
-// prefers light, since most status areas are dark whatever the desktop's theme.
-Appearance statusArea(std::optional<Appearance> application, std::optional<bool> desktopPrefersDark);
+// The status area's look: the application's when set; else the first source that knows whether
+// the panel is dark, in the order given (the panel's own theme, the desktop's colour scheme, the
+// desktop's palette); dark when none knows, since most status areas are dark.
+Appearance statusArea(std::optional<Appearance> application, std::initializer_list<std::optional<bool>> darkSources);
 
 }  // namespace AppAppearance
