@@ -83,8 +83,8 @@ bool LinuxSleepLock::take(bool mayAsk) {
                                                           SystemBus::kLogindManager, QStringLiteral("Inhibit"));
     message.setArguments({kWhat, kWho, kWhy, kBlockMode});
     message.setInteractiveAuthorizationAllowed(mayAsk);
-    // A reply after the timeout is dropped by the bus library, which closes the descriptor in it: a
-    // late grant never leaves a lock behind.
+    // A reply after the timeout belongs to no call any more: the bus library drops it, closing the
+    // descriptor in it, so a late grant never leaves a lock behind.
     const int timeout = mayAsk ? askingTimeoutMilliseconds_ : SystemBus::kCallTimeoutMilliseconds;
     descriptor_ = descriptorIn(bus.call(message, QDBus::Block, timeout));
     return descriptor_.has_value();
