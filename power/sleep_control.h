@@ -67,8 +67,6 @@ public:
     }
     bool readSleepDisabled() override { return disabled_; }
 
-    // For the scenarios that stand in for a leaked session.
-    void setDisabled(bool disabled) { disabled_ = disabled; }
     bool disabled() const { return disabled_; }
 
 private:

@@ -120,17 +120,19 @@ bool WideAwake::needsSetup() const {
     return !canTakeUnattended();
 }
 
-bool WideAwake::configure(Mode mode) {
+void WideAwake::setLastError(std::optional<QString> error) {
     Q_EMIT willChange();
-    lastError_.reset();
+    lastError_ = std::move(error);
     Q_EMIT changed();
+}
+
+bool WideAwake::configure(Mode mode) {
+    setLastError(std::nullopt);
     setMode(mode);
     // Nothing is installed on Linux: automatic mode works exactly where the system lets us take the
     // lock with no one asked.
     if (mode == Mode::automatic && !canTakeUnattended()) {
-        Q_EMIT willChange();
-        lastError_ = localized("Wide Awake setup was declined.");
-        Q_EMIT changed();
+        setLastError(localized("Wide Awake setup was declined."));
         return false;
     }
     defaults_.setBoolean(kConfiguredKey, true);

@@ -150,6 +150,7 @@ private:
         std::optional<double> peakTempC;
     };
 
+    void setLastError(std::optional<QString> error);
     void scheduleOffTimer(qint64 minutes);
     void finishLaunchRecovery(bool clears);
 

@@ -310,7 +310,7 @@ TEST(WideAwake, StopsAndTheirCards) {
 TEST(WideAwake, StopWithoutSessionActsOnlyOnALeakedFlag) {
     Rig rig;
     const auto wideAwake = rig.make();
-    rig.control->setDisabled(true);
+    rig.control->setSleepDisabled(true);
     wideAwake->stop(Reason::user);
     EXPECT_TRUE(rig.control->disabled()) << "neither active nor armed: nothing at all";
 
@@ -341,7 +341,7 @@ TEST(WideAwake, QuitSwitchesSleepBackOnOnlyDuringASession) {
     Rig rig;
     const auto wideAwake = rig.make();
     rig.store.setBoolean(WideAwake::kArmedKey, true);
-    rig.control->setDisabled(true);
+    rig.control->setSleepDisabled(true);
     wideAwake->applicationWillTerminate();
     EXPECT_TRUE(rig.control->disabled()) << "idle: nothing happens";
     EXPECT_EQ(rig.store.boolean(WideAwake::kArmedKey), true);
@@ -403,7 +403,7 @@ TEST(WideAwake, RecoveryOfALeakedFlag) {
 TEST(WideAwake, LaunchRecoveryWritesOnTheMainThreadUnlessASessionStarted) {
     Rig rig;
     rig.store.setBoolean(WideAwake::kArmedKey, true);
-    rig.control->setDisabled(true);
+    rig.control->setSleepDisabled(true);
     const auto recovered = rig.make();
     recovered->waitForLaunchRecovery();
     EXPECT_EQ(rig.store.boolean(WideAwake::kArmedKey), false);

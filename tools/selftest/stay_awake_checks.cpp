@@ -104,7 +104,7 @@ void testWideAwake() {
               first.lastSession()->reason == Reason::user);
 
     // Step 7: a leak that a control acting unattended can clear.
-    controlA->setDisabled(true);
+    controlA->setSleepDisabled(true);
     suite.setBoolean(WideAwake::kArmedKey, true);
     WideAwake::recoverArmedFlag(*controlA, suite);
     check("wideawake: leak recovery clears stuck flag",
