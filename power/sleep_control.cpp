@@ -6,19 +6,6 @@
 #include <QRegularExpression>
 #include <QStringDecoder>
 
-namespace {
-
-// Switches through the lock and reads the result back from the system.
-bool switchLock(SleepLock& lock, bool disabled, bool mayAsk) {
-    if (disabled)
-        lock.take(mayAsk);
-    else
-        lock.release();
-    return lock.isHeld() == disabled;
-}
-
-}  // namespace
-
 bool SleepControl::parsePmsetSleepDisabled(const QByteArray& output) {
     QStringDecoder decoder(QStringDecoder::Utf8);
     const QString text = decoder.decode(output);
@@ -32,24 +19,17 @@ bool SleepControl::parsePmsetSleepDisabled(const QByteArray& output) {
     return false;
 }
 
-AuthorizedSleepControl::AuthorizedSleepControl(SleepLock& lock) : lock_(lock) {}
+bool LockSleepControl::setSleepDisabled(bool disabled) {
+    if (disabled)
+        lock_.take(mayAsk_);
+    else
+        lock_.release();
+    return lock_.isHeld() == disabled;
+}
+
+bool LockSleepControl::readSleepDisabled() {
+    return lock_.isHeld();
+}
+
 AuthorizedSleepControl::AuthorizedSleepControl() : AuthorizedSleepControl(Platform::sleepLock()) {}
-
-bool AuthorizedSleepControl::setSleepDisabled(bool disabled) {
-    return switchLock(lock_, disabled, false);
-}
-
-bool AuthorizedSleepControl::readSleepDisabled() {
-    return lock_.isHeld();
-}
-
-InteractiveSleepControl::InteractiveSleepControl(SleepLock& lock) : lock_(lock) {}
 InteractiveSleepControl::InteractiveSleepControl() : InteractiveSleepControl(Platform::sleepLock()) {}
-
-bool InteractiveSleepControl::setSleepDisabled(bool disabled) {
-    return switchLock(lock_, disabled, true);
-}
-
-bool InteractiveSleepControl::readSleepDisabled() {
-    return lock_.isHeld();
-}

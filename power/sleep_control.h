@@ -25,33 +25,38 @@ public:
     static bool parsePmsetSleepDisabled(const QByteArray& output);
 };
 
-// Takes the sleep lock only where no one needs to be asked, so it can also end sessions unattended.
-class AuthorizedSleepControl final : public SleepControl {
+// The real controls hold nothing themselves: they switch the process-wide sleep lock, taking it with
+// or without letting the system ask the user, and read the result back from the system.
+class LockSleepControl : public SleepControl {
 public:
-    explicit AuthorizedSleepControl(SleepLock& lock);
-    AuthorizedSleepControl();  // on the platform's lock
-
-    bool clearsUnattended() const override { return true; }
     bool setSleepDisabled(bool disabled) override;
     bool readSleepDisabled() override;
 
+protected:
+    LockSleepControl(SleepLock& lock, bool mayAsk) : lock_(lock), mayAsk_(mayAsk) {}
+
 private:
     SleepLock& lock_;
+    bool mayAsk_;
+};
+
+// Takes the sleep lock only where no one needs to be asked, so it can also end sessions unattended.
+class AuthorizedSleepControl final : public LockSleepControl {
+public:
+    explicit AuthorizedSleepControl(SleepLock& lock) : LockSleepControl(lock, false) {}
+    AuthorizedSleepControl();  // on the platform's lock
+
+    bool clearsUnattended() const override { return true; }
 };
 
 // May ask the user to authorize the lock at every start. Counts as needing the user present, as a
 // control that asks always does, although letting the lock go never asks on Linux.
-class InteractiveSleepControl final : public SleepControl {
+class InteractiveSleepControl final : public LockSleepControl {
 public:
-    explicit InteractiveSleepControl(SleepLock& lock);
+    explicit InteractiveSleepControl(SleepLock& lock) : LockSleepControl(lock, true) {}
     InteractiveSleepControl();  // on the platform's lock
 
     bool clearsUnattended() const override { return false; }
-    bool setSleepDisabled(bool disabled) override;
-    bool readSleepDisabled() override;
-
-private:
-    SleepLock& lock_;
 };
 
 // Remembers the requested state and changes nothing (the self-test, the render modes and tests).

@@ -1,10 +1,10 @@
 #include "platform/linux/linux_display_awake.h"
 
+#include "platform/linux/logind_inhibitor.h"
 #include "platform/linux/system_bus.h"
 #include "platform/system_commands.h"
 
 #include <QDBusPendingCallWatcher>
-#include <QDBusPendingReply>
 #include <QThreadPool>
 
 namespace {
@@ -12,6 +12,7 @@ namespace {
 const QString kScreenSaverService = QStringLiteral("org.freedesktop.ScreenSaver");
 const QString kScreenSaverPath = QStringLiteral("/org/freedesktop/ScreenSaver");
 const QString kScreenSaverInterface = QStringLiteral("org.freedesktop.ScreenSaver");
+const QString kApplicationName = QStringLiteral("Brightwell");
 constexpr double kDisplayOffLimitSeconds = 4;
 
 QDBusMessage screenSaverCall(const QString& method, const QVariantList& arguments) {
@@ -24,13 +25,6 @@ QDBusMessage screenSaverCall(const QString& method, const QVariantList& argument
 std::optional<uint> cookieIn(const QDBusMessage& reply) {
     if (reply.type() != QDBusMessage::ReplyMessage || reply.signature() != QLatin1String("u")) return std::nullopt;
     return reply.arguments().first().toUInt();
-}
-
-std::optional<QDBusUnixFileDescriptor> descriptorIn(const QDBusMessage& reply) {
-    if (reply.type() != QDBusMessage::ReplyMessage || reply.signature() != QLatin1String("h")) return std::nullopt;
-    const auto descriptor = reply.arguments().first().value<QDBusUnixFileDescriptor>();
-    if (!descriptor.isValid()) return std::nullopt;
-    return descriptor;
 }
 
 // The X server is the display's last resort: only in an X11 session, where no screen saver answered.
@@ -50,11 +44,8 @@ void turnDisplayOffThroughX() {
 
 }  // namespace
 
-LinuxDisplayAwake::LinuxDisplayAwake(QDBusConnection sessionBus, QDBusConnection systemBus, QObject* parent)
-    : QObject(parent), sessionBus_(std::move(sessionBus)), systemBus_(std::move(systemBus)) {}
-
-LinuxDisplayAwake::LinuxDisplayAwake()
-    : LinuxDisplayAwake(QDBusConnection::sessionBus(), QDBusConnection::systemBus()) {}
+LinuxDisplayAwake::LinuxDisplayAwake(QObject* parent)
+    : QObject(parent), sessionBus_(QDBusConnection::sessionBus()), systemBus_(QDBusConnection::systemBus()) {}
 
 LinuxDisplayAwake::~LinuxDisplayAwake() = default;
 
@@ -84,13 +75,11 @@ void LinuxDisplayAwake::holdSystem(const QString& reason) {
                      });
     }
     if (systemBus_.isConnected()) {
-        QDBusMessage message = QDBusMessage::createMethodCall(SystemBus::kLogindService, SystemBus::kLogindPath,
-                                                              SystemBus::kLogindManager, QStringLiteral("Inhibit"));
-        message.setArguments({QStringLiteral("idle"), kApplicationName, reason, QStringLiteral("block")});
         // A lock granted after the release is simply dropped: its descriptor closes with the reply.
-        whenFinished(systemBus_.asyncCall(message, SystemBus::kCallTimeoutMilliseconds),
+        whenFinished(systemBus_.asyncCall(LogindInhibitor::request(QStringLiteral("idle"), reason),
+                                          SystemBus::kCallTimeoutMilliseconds),
                      [this, stillWanted](const QDBusMessage& reply) {
-                         if (stillWanted()) idleLock_ = descriptorIn(reply);
+                         if (stillWanted()) idleLock_ = LogindInhibitor::descriptorIn(reply);
                      });
     }
 }

@@ -8,7 +8,7 @@
 
 #include <optional>
 
-class QDBusPendingCallWatcher;
+class QDBusPendingCall;
 
 // Keeping the display awake on Linux takes two holds, both asked for without waiting: the
 // session's screen saver inhibition (org.freedesktop.ScreenSaver, the display's idle) and a logind
@@ -18,11 +18,8 @@ class LinuxDisplayAwake final : public QObject, public DisplayAwake {
     Q_OBJECT
 
 public:
-    static inline const QString kApplicationName = QStringLiteral("Brightwell");
-
-    LinuxDisplayAwake(QDBusConnection sessionBus, QDBusConnection systemBus, QObject* parent = nullptr);
     // On this process's session and system buses.
-    LinuxDisplayAwake();
+    explicit LinuxDisplayAwake(QObject* parent = nullptr);
     ~LinuxDisplayAwake() override;
 
     void sleepDisplayNow() override;

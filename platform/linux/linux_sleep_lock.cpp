@@ -1,5 +1,6 @@
 #include "platform/linux/linux_sleep_lock.h"
 
+#include "platform/linux/logind_inhibitor.h"
 #include "platform/linux/system_bus.h"
 
 #include <QCoreApplication>
@@ -13,7 +14,6 @@ namespace {
 const QString kPolkitService = QStringLiteral("org.freedesktop.PolicyKit1");
 const QString kPolkitPath = QStringLiteral("/org/freedesktop/PolicyKit1/Authority");
 const QString kPolkitAuthority = QStringLiteral("org.freedesktop.PolicyKit1.Authority");
-const QString kBlockMode = QStringLiteral("block");
 constexpr uint kPolkitNoInteraction = 0;
 
 // polkit's subject, "(sa{sv})": who the authorization is asked for.
@@ -51,16 +51,6 @@ void registerPolkitTypes() {
     Q_UNUSED(registered);
 }
 
-// The descriptor of an Inhibit reply: exactly one valid Unix descriptor.
-std::optional<QDBusUnixFileDescriptor> descriptorIn(const QDBusMessage& reply) {
-    if (reply.type() != QDBusMessage::ReplyMessage || reply.signature() != QLatin1String("h")) return std::nullopt;
-    const QVariantList arguments = reply.arguments();
-    if (arguments.size() != 1 || !arguments.first().canConvert<QDBusUnixFileDescriptor>()) return std::nullopt;
-    const auto descriptor = arguments.first().value<QDBusUnixFileDescriptor>();
-    if (!descriptor.isValid()) return std::nullopt;
-    return descriptor;
-}
-
 // The one argument of a reply as a D-Bus argument of the given signature.
 std::optional<QDBusArgument> argumentOf(const QVariantList& reply, const char* signature) {
     if (reply.size() != 1 || reply.first().userType() != qMetaTypeId<QDBusArgument>()) return std::nullopt;
@@ -79,14 +69,12 @@ bool LinuxSleepLock::take(bool mayAsk) {
     if (descriptor_) return true;
     QDBusConnection bus = QDBusConnection::systemBus();
     if (!bus.isConnected()) return false;
-    QDBusMessage message = QDBusMessage::createMethodCall(SystemBus::kLogindService, SystemBus::kLogindPath,
-                                                          SystemBus::kLogindManager, QStringLiteral("Inhibit"));
-    message.setArguments({kWhat, kWho, kWhy, kBlockMode});
+    QDBusMessage message = LogindInhibitor::request(kWhat, kWhy);
     message.setInteractiveAuthorizationAllowed(mayAsk);
     // A reply after the timeout belongs to no call any more: the bus library drops it, closing the
     // descriptor in it, so a late grant never leaves a lock behind.
     const int timeout = mayAsk ? askingTimeoutMilliseconds_ : SystemBus::kCallTimeoutMilliseconds;
-    descriptor_ = descriptorIn(bus.call(message, QDBus::Block, timeout));
+    descriptor_ = LogindInhibitor::descriptorIn(bus.call(message, QDBus::Block, timeout));
     return descriptor_.has_value();
 }
 
@@ -127,7 +115,7 @@ bool LinuxSleepLock::listsOwnLock(const QVariantList& reply, quint32 pid) {
         *rows >> what >> who >> why >> mode >> uid >> holder;
         rows->endStructure();
         const QStringList kinds = what.split(QLatin1Char(':'));
-        if (holder == pid && mode == kBlockMode && kinds.contains(QStringLiteral("sleep")) &&
+        if (holder == pid && mode == LogindInhibitor::kBlock && kinds.contains(QStringLiteral("sleep")) &&
             kinds.contains(QStringLiteral("handle-lid-switch")))
             return true;
     }

@@ -21,7 +21,6 @@ public:
     static constexpr int kAskingTimeoutMilliseconds = 120000;
 
     static inline const QString kWhat = QStringLiteral("sleep:handle-lid-switch");
-    static inline const QString kWho = QStringLiteral("Brightwell");
     static inline const QString kWhy = QStringLiteral("Wide Awake keeps the computer awake with the lid closed");
     static inline const QStringList kActions = {QStringLiteral("org.freedesktop.login1.inhibit-block-sleep"),
                                                 QStringLiteral("org.freedesktop.login1.inhibit-handle-lid-switch")};
