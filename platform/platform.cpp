@@ -1,8 +1,10 @@
 #include "platform/platform.h"
 
 #include "platform/device_sources.h"
+#include "platform/helper_registry.h"
 #include "platform/linux/linux_backends.h"
 #include "platform/linux/linux_display_awake.h"
+#include "platform/linux/linux_helper_registry.h"
 #include "platform/linux/linux_lid.h"
 #include "platform/linux/linux_power_events.h"
 #include "platform/linux/linux_running_apps.h"
@@ -10,6 +12,7 @@
 #include "platform/linux/linux_system_facts.h"
 #include "platform/linux/linux_top_process.h"
 #include "platform/sim/sim_backends.h"
+#include "platform/sim/sim_helper_registry.h"
 #include "platform/sim/sim_lid.h"
 #include "platform/sim/sim_power_events.h"
 #include "platform/sim/sim_running_apps.h"
@@ -17,6 +20,8 @@
 #include "platform/sim/sim_system_commands.h"
 #include "platform/sim/sim_system_facts.h"
 #include "platform/system_commands.h"
+
+#include <QStandardPaths>
 
 #include <memory>
 
@@ -104,6 +109,10 @@ KESTRIN_BACKEND(RunningApps, runningApps,
                 std::unique_ptr<RunningApps>(new SimRunningApps(simFolder())))
 KESTRIN_BACKEND(TopProcess, topProcess, std::unique_ptr<TopProcess>(new LinuxTopProcess(procRoot())),
                 std::unique_ptr<TopProcess>(new SimTopProcess(simFolder())))
+KESTRIN_BACKEND(HelperRegistry, helperRegistry,
+                std::unique_ptr<HelperRegistry>(new LinuxHelperRegistry(
+                    QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation), etcRoot())),
+                std::unique_ptr<HelperRegistry>(new SimHelperRegistry(simFolder())))
 
 #undef KESTRIN_BACKEND
 

@@ -7,6 +7,7 @@
 class BatteryRegistry;
 class BluetoothBatteries;
 class DisplayAwake;
+class HelperRegistry;
 class Lid;
 class LowPowerMode;
 class MobileDevices;
@@ -43,6 +44,8 @@ SmcClient& smcClient();
 PortRegistry& portRegistry();
 RunningApps& runningApps();
 TopProcess& topProcess();
+// Whether the helper service is registered (linux: its socket unit enabled for the user).
+HelperRegistry& helperRegistry();
 // The user's other devices (none can be seen on either backend yet).
 BluetoothBatteries& bluetoothBatteries();
 UsbDevices& usbDevices();

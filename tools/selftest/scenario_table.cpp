@@ -34,7 +34,7 @@ const QList<Scenario>& scenarios() {
         {"testChargeAnimation", {}},
         {"testMenuBarWatts", testMenuBarWatts},
         {"testChargeLimitWithoutHelper", {}},
-        {"testHelperBundle", {}},
+        {"testHelperBundle", testHelperBundle},
         {"testPopoverFittingSize", {}},
         {"testStatusItem", testStatusItem},
         {"testStablePanelPolicy", testStablePanelPolicy},

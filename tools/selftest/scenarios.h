@@ -2,6 +2,8 @@
 
 #include "battery/battery_snapshot.h"
 
+#include <QString>
+
 #include <functional>
 #include <optional>
 
@@ -28,6 +30,9 @@ void testChargeHoldHint();
 void testMenuBarMetrics();
 void testInsideGauge();
 void testMenuBarWatts();
+void testHelperBundle();
+// The helper bundle checks on the bundle folder `bundle`.
+void helperBundleChecks(const QString& bundle);
 void testStatusItem();
 void testRefreshPolicy();
 void testStatusItemStress();

@@ -1,0 +1,84 @@
+#include "platform/xml_property_list.h"
+
+#include <QXmlStreamReader>
+
+namespace {
+
+using Token = QXmlStreamReader::TokenType;
+
+// The next token that carries structure: whitespace, comments and processing instructions are
+// passed over; anything that could smuggle content in (text between elements, entities, a DTD
+// that declares any) ends the read as invalid.
+Token nextSignificant(QXmlStreamReader& reader) {
+    for (;;) {
+        const Token token = reader.readNext();
+        switch (token) {
+            case Token::Comment:
+            case Token::ProcessingInstruction:
+                continue;
+            case Token::Characters:
+                if (reader.isWhitespace()) continue;
+                return Token::Invalid;
+            case Token::DTD:
+                if (!reader.entityDeclarations().isEmpty() || !reader.notationDeclarations().isEmpty())
+                    return Token::Invalid;
+                continue;
+            case Token::EntityReference:
+                return Token::Invalid;
+            default:
+                return token;
+        }
+    }
+}
+
+std::optional<PropertyValue> readValue(QXmlStreamReader& reader, int depth);
+
+// Reads a dictionary whose start tag was just read, through its end tag.
+std::optional<PropertyValue> readDictionary(QXmlStreamReader& reader, int depth) {
+    PropertyValue::Dictionary entries;
+    for (;;) {
+        const Token token = nextSignificant(reader);
+        if (token == Token::EndElement) return PropertyValue::dictionary(std::move(entries));
+        if (token != Token::StartElement || reader.name() != u"key") return std::nullopt;
+        const QString key = reader.readElementText(QXmlStreamReader::ErrorOnUnexpectedElement);
+        if (reader.hasError() || entries.count(key) != 0) return std::nullopt;
+        if (nextSignificant(reader) != Token::StartElement) return std::nullopt;
+        auto value = readValue(reader, depth + 1);
+        if (!value) return std::nullopt;
+        entries.emplace(key, std::move(*value));
+    }
+}
+
+// Reads the value whose start tag was just read, through its end tag.
+std::optional<PropertyValue> readValue(QXmlStreamReader& reader, int depth) {
+    if (depth > XmlPropertyList::kMaxDepth) return std::nullopt;
+    const auto name = reader.name();
+    if (name == u"dict") return readDictionary(reader, depth);
+    if (name != u"string" && name != u"true" && name != u"false") return std::nullopt;
+    const bool isText = name == u"string";
+    const bool isTrue = name == u"true";
+    const QString text = reader.readElementText(QXmlStreamReader::ErrorOnUnexpectedElement);
+    if (reader.hasError()) return std::nullopt;
+    if (isText) return PropertyValue::text(text);
+    if (!text.isEmpty()) return std::nullopt;
+    return PropertyValue::boolean(isTrue);
+}
+
+}  // namespace
+
+namespace XmlPropertyList {
+
+std::optional<PropertyValue> parse(const QByteArray& bytes) {
+    if (bytes.size() > kMaxBytes) return std::nullopt;
+    QXmlStreamReader reader(bytes);
+    if (nextSignificant(reader) != Token::StartDocument) return std::nullopt;
+    if (nextSignificant(reader) != Token::StartElement || reader.name() != u"plist") return std::nullopt;
+    if (nextSignificant(reader) != Token::StartElement) return std::nullopt;
+    auto value = readValue(reader, 1);
+    if (!value) return std::nullopt;
+    if (nextSignificant(reader) != Token::EndElement) return std::nullopt;  // </plist>
+    if (nextSignificant(reader) != Token::EndDocument || reader.hasError()) return std::nullopt;
+    return value;
+}
+
+}  // namespace XmlPropertyList
