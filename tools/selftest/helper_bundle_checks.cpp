@@ -4,6 +4,7 @@
 #include "power/helper_connection.h"
 #include "tools/selftest/scenarios.h"
 #include "tools/selftest/self_test.h"
+#include "tools/selftest/self_test_text.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -30,11 +31,10 @@ QString textOf(const PropertyDictionary& dictionary, const QString& key) {
     return value ? value->asText().value_or(QString()) : QString();
 }
 
-// The keys as ["a", "b"].
-QString keyList(const PropertyDictionary& dictionary) {
-    QStringList quoted;
-    for (const auto& [key, value] : dictionary) quoted.append('"' + key + '"');
-    return '[' + quoted.join(", ") + ']';
+QStringList keysOf(const PropertyDictionary& dictionary) {
+    QStringList keys;
+    for (const auto& [key, value] : dictionary) keys.append(key);
+    return keys;
 }
 
 bool pinsIdentifierAndTeam(const QString& requirement, const QString& identifier) {
@@ -68,7 +68,7 @@ void helperBundleChecks(const QString& bundle) {
     const PropertyDictionary* services = servicesValue ? servicesValue->asDictionary() : nullptr;
     const PropertyValue* published = services ? findProperty(*services, serviceName) : nullptr;
     check("helper: MachServices publishes that same name", published && published->asBoolean() == true,
-          services ? keyList(*services) : QStringLiteral("[]"));
+          SelfTestText::quotedList(services ? keysOf(*services) : QStringList()));
 
     const QString program = textOf(*descriptor, "BundleProgram");
     check("helper: BundleProgram resolves to a real executable", AppBundle::holdsExecutable(bundle, program),
