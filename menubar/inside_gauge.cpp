@@ -35,10 +35,11 @@ double deviceScale(const QPainter& painter) {
 }  // namespace
 
 qint64 InsideGauge::clampedPercent() const {
-    return std::clamp<qint64>(percent, 0, kFullPercent);
+    return std::clamp<qint64>(percent.value_or(0), 0, kFullPercent);
 }
 
 double InsideGauge::fillWidth() const {
+    if (!percent) return 0;
     return std::max(kBodySize.width() * static_cast<double>(clampedPercent()) / 100.0, kLeastFillWidth);
 }
 
@@ -76,16 +77,17 @@ void InsideGauge::paint(QPainter& painter, const QPointF& origin) const {
         body.setClipPath(clip);
         body.fillRect(QRectF(QPointF(0, 0), kBodySize), track);
         body.fillRect(QRectF(0, 0, fillWidth(), kBodySize.height()), base);
-
-        const QFont font = interfaceFont(numberPointSize(), QFont::Black);
-        const QString number = QString::number(clampedPercent());
-        const QFontMetricsF metrics(font);
-        const double width = TabularText::width(font, number);
-        const QPointF baseline((kBodySize.width() - width) / 2,
-                               (kBodySize.height() + metrics.capHeight()) / 2);
-        body.setCompositionMode(QPainter::CompositionMode_DestinationOut);
-        body.setPen(Qt::black);
-        TabularText::draw(body, font, baseline, number);
+        if (percent) {
+            const QFont font = interfaceFont(numberPointSize(), QFont::Black);
+            const QString number = QString::number(clampedPercent());
+            const QFontMetricsF metrics(font);
+            const double width = TabularText::width(font, number);
+            const QPointF baseline((kBodySize.width() - width) / 2,
+                                   (kBodySize.height() + metrics.capHeight()) / 2);
+            body.setCompositionMode(QPainter::CompositionMode_DestinationOut);
+            body.setPen(Qt::black);
+            TabularText::draw(body, font, baseline, number);
+        }
     }
     layer.setDevicePixelRatio(scale);
 

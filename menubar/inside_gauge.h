@@ -11,7 +11,7 @@
 // The battery of the "inside" icon style: the level fills the body and the number is cut out of
 // it (the digits are holes), then a cap and, while charging or plugged in, a bolt or a plug.
 struct InsideGauge {
-    qint64 percent = 0;
+    std::optional<qint64> percent = 0;  // nothing without a reading: an empty body, no number
     bool charging = false;
     bool plugged = false;
     std::optional<QColor> tone;  // black when none
@@ -31,7 +31,7 @@ struct InsideGauge {
     static constexpr double kWidthWithGlyph = 39.0;
     static constexpr double kWidthWithoutGlyph = 30.0;
 
-    qint64 clampedPercent() const;
+    qint64 clampedPercent() const;  // 0 without a reading
     bool showsGlyph() const { return charging || plugged; }
     double fillWidth() const;
     double numberPointSize() const;

@@ -38,6 +38,11 @@ QString flag(bool value) {
     return value ? "true" : "false";
 }
 
+// A gauge without a reading has a key of its own: it is drawn empty, not at 0 %.
+QString percentKey(std::optional<qint64> percent) {
+    return percent ? QString::number(*percent) : QString("none");
+}
+
 QString schemeLetter(Appearance appearance) {
     return appearance == Appearance::Dark ? "d" : "l";
 }
@@ -142,10 +147,11 @@ QString MenuBarLabel::systemSymbol(const std::optional<BatterySnapshot>& snapsho
     return "battery.0";
 }
 
-std::optional<GaugeImage> MenuBarLabel::miniGaugeImage(qint64 percent, bool charging, bool plugged,
-                                                       Appearance appearance, double scale) {
-    const QString key =
-        QString("g-%1-%2-%3-%4").arg(percent).arg(flag(charging), flag(plugged), schemeLetter(appearance));
+std::optional<GaugeImage> MenuBarLabel::miniGaugeImage(std::optional<qint64> percent, bool charging,
+                                                       bool plugged, Appearance appearance, double scale) {
+    const QString key = QString("g-%1-%2-%3-%4")
+                            .arg(percentKey(percent))
+                            .arg(flag(charging), flag(plugged), schemeLetter(appearance));
     return cached(scaled(key, scale), [&]() -> std::optional<GaugeImage> {
         auto image =
             renderMenuBarImage(MiniGauge{percent, charging, plugged}, appearance, kMiniGaugeFrame, scale);
@@ -159,10 +165,10 @@ double MenuBarLabel::insideGaugeWidth(bool charging, bool plugged) {
 }
 
 std::optional<GaugeImage> MenuBarLabel::insideGaugeImage(double scale) const {
-    const qint64 percent = snapshot ? snapshot->percent : 0;
+    const std::optional<qint64> percent = snapshot ? std::optional(snapshot->percent) : std::nullopt;
     const bool charging = snapshot && snapshot->isCharging;
     const bool plugged = snapshot && snapshot->isPluggedIn;
-    const QString key = QString("i-%1-%2-%3").arg(percent).arg(flag(charging), flag(plugged));
+    const QString key = QString("i-%1-%2-%3").arg(percentKey(percent)).arg(flag(charging), flag(plugged));
     return cached(scaled(key, scale), [&]() -> std::optional<GaugeImage> {
         const QSizeF frame(insideGaugeWidth(charging, plugged), InsideGauge::kBodySize.height());
         if (charging) {
@@ -221,7 +227,7 @@ struct LabelLayout {
 
 void chooseIcon(const MenuBarLabel& label, double scale, LabelLayout& layout) {
     const auto& snapshot = label.snapshot;
-    const qint64 percent = snapshot ? snapshot->percent : 0;
+    const std::optional<qint64> percent = snapshot ? std::optional(snapshot->percent) : std::nullopt;
     const bool charging = snapshot && snapshot->isCharging;
     const bool plugged = snapshot && snapshot->isPluggedIn;
     QString fallback = label.systemSymbol();

@@ -58,8 +58,9 @@ struct MenuBarLabel {
     static QList<Metric> textMetrics(IconStyle style, const QList<Metric>& metrics);
     static QString systemSymbol(const std::optional<BatterySnapshot>& snapshot);
 
-    // The cached gauge pictures, or nothing when one cannot be drawn.
-    static std::optional<GaugeImage> miniGaugeImage(qint64 percent, bool charging, bool plugged,
+    // The cached gauge pictures, or nothing when one cannot be drawn. Without a reading (no
+    // percent) the gauges are drawn empty.
+    static std::optional<GaugeImage> miniGaugeImage(std::optional<qint64> percent, bool charging, bool plugged,
                                                     Appearance appearance,
                                                     double scale = mainScreenBackingScale());
     std::optional<GaugeImage> insideGaugeImage(double scale = mainScreenBackingScale()) const;

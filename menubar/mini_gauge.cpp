@@ -22,13 +22,15 @@ DynamicColor menuBarLevelColor(qint64 percent) {
 }
 
 double MiniGauge::fillWidth() const {
-    const double fraction = static_cast<double>(std::clamp<qint64>(percent, 0, 100)) / 100.0;
+    if (!percent) return 0;
+    const double fraction = static_cast<double>(std::clamp<qint64>(*percent, 0, 100)) / 100.0;
     return std::max(kFullFillWidth * fraction, kLeastFillWidth);
 }
 
 DynamicColor MiniGauge::fillColor() const {
+    if (!percent) return SystemColors::secondaryLabel;
     if (charging) return SystemColors::green;
-    return menuBarLevelColor(percent);
+    return menuBarLevelColor(*percent);
 }
 
 void MiniGauge::paint(QPainter& painter, const QPointF& origin, Appearance appearance) const {
@@ -44,11 +46,13 @@ void MiniGauge::paint(QPainter& painter, const QPointF& origin, Appearance appea
     painter.drawRoundedRect(body.adjusted(half, half, -half, -half), kCornerRadius - half,
                             kCornerRadius - half);
 
-    const QRectF fill(origin.x() + kFillInset, origin.y() + (kBodySize.height() - kFillHeight) / 2,
-                      fillWidth(), kFillHeight);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(fillColor().resolve(appearance));
-    painter.drawRoundedRect(fill, kFillCornerRadius, kFillCornerRadius);
+    if (percent) {
+        const QRectF fill(origin.x() + kFillInset, origin.y() + (kBodySize.height() - kFillHeight) / 2,
+                          fillWidth(), kFillHeight);
+        painter.setBrush(fillColor().resolve(appearance));
+        painter.drawRoundedRect(fill, kFillCornerRadius, kFillCornerRadius);
+    }
 
     const QRectF cap(body.right() + kCapOffset - kCapSize.width(), body.center().y() - kCapSize.height() / 2,
                      kCapSize.width(), kCapSize.height());

@@ -7,10 +7,14 @@
 #include <QSizeF>
 #include <QtGlobal>
 
+#include <optional>
+
 // The small battery of the "gauge" icon style: an outlined body with a level bar in the charge
 // colour, a bolt or plug over it, and a terminal cap.
 struct MiniGauge {
-    qint64 percent = 0;  // not clamped: the colour follows the reading as it is
+    // Not clamped: the colour follows the reading as it is. Nothing without a reading: the gauge
+    // is then drawn empty in the neutral colour (a machine without a battery is not at 0 %).
+    std::optional<qint64> percent = 0;
     bool charging = false;
     bool plugged = false;
 
@@ -29,9 +33,10 @@ struct MiniGauge {
     static constexpr double kBoltPointSize = 7.0;
     static constexpr double kPlugPointSize = 6.0;
 
-    // max(19 × percent clamped to 0-100 / 100, 2) points.
+    // max(19 × percent clamped to 0-100 / 100, 2) points; 0 without a reading.
     double fillWidth() const;
-    // Charging green while charging; otherwise red at 10 % or less, amber at 11-20 %, green above.
+    // Charging green while charging; otherwise red at 10 % or less, amber at 11-20 %, green above;
+    // the neutral secondary label colour without a reading.
     DynamicColor fillColor() const;
     // Draws the gauge with the top-left of its body at `origin`.
     void paint(QPainter& painter, const QPointF& origin, Appearance appearance) const;

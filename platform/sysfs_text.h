@@ -10,5 +10,7 @@ namespace SysfsText {
 
 std::optional<QString> readLine(const QString& path);  // first line, trimmed
 std::optional<qint64> readInteger(const QString& path);
+// A decimal integer from a value already read; nothing for an empty or malformed text.
+std::optional<qint64> parseInteger(const std::optional<QString>& text);
 
 }  // namespace SysfsText

@@ -23,22 +23,27 @@ std::optional<qint64> tenthsToHundredths(std::optional<qint64> tenths) {
 }
 
 std::optional<PropertyValue> adapterDetails(const SysfsPowerSupplies::ExternalPower& external) {
-    if (!external.usbPdAdapter) return std::nullopt;
+    if (!external.adapter) return std::nullopt;
     PropertyDictionary details;
-    setInteger(details, "Watts", external.usbPdAdapter->watts);
-    setText(details, "Name", external.usbPdAdapter->name);
+    setInteger(details, "Watts", external.adapter->watts);
+    setText(details, "Name", external.adapter->name);
+    setText(details, "Description", external.adapter->description);
     if (details.empty()) return std::nullopt;
     return PropertyValue::dictionary(std::move(details));
 }
 
 }  // namespace
 
-LinuxBatteryRegistry::LinuxBatteryRegistry(QString sysfsRoot) : sysfsRoot_(std::move(sysfsRoot)) {}
+LinuxBatteryRegistry::LinuxBatteryRegistry(const QString& sysfsRoot)
+    : LinuxBatteryRegistry(std::make_shared<PowerSupplyReader>(sysfsRoot)) {}
+
+LinuxBatteryRegistry::LinuxBatteryRegistry(std::shared_ptr<PowerSupplyReader> supplies)
+    : supplies_(std::move(supplies)) {}
 
 std::optional<PropertyDictionary> LinuxBatteryRegistry::batteryProperties() {
-    const auto battery = SysfsPowerSupplies::readBatteries(sysfsRoot_);
-    if (!battery) return std::nullopt;
-    return propertiesFor(*battery, SysfsPowerSupplies::readExternalPower(sysfsRoot_));
+    const SysfsPowerSupplies::Supplies supplies = supplies_->fresh();
+    if (!supplies.battery) return std::nullopt;
+    return propertiesFor(*supplies.battery, supplies.external);
 }
 
 std::optional<PropertyValue> LinuxBatteryRegistry::packBatteryData() {

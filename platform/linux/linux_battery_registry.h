@@ -1,7 +1,10 @@
 #pragma once
 
 #include "platform/battery_registry.h"
+#include "platform/linux/power_supply_reader.h"
 #include "platform/linux/sysfs_power_supplies.h"
+
+#include <memory>
 
 // The battery entry built from /sys/class/power_supply. Linux has no smoothed capacity, pack
 // data, lifetime statistics, daily charge range, design cycle count or virtual temperature, so
@@ -9,7 +12,9 @@
 // raw maximum).
 class LinuxBatteryRegistry final : public BatteryRegistry {
 public:
-    explicit LinuxBatteryRegistry(QString sysfsRoot);
+    // A registry with a reader of its own, or one it shares with the power-source list.
+    explicit LinuxBatteryRegistry(const QString& sysfsRoot);
+    explicit LinuxBatteryRegistry(std::shared_ptr<PowerSupplyReader> supplies);
 
     std::optional<PropertyDictionary> batteryProperties() override;
     std::optional<PropertyValue> packBatteryData() override;
@@ -19,5 +24,5 @@ public:
                                             const SysfsPowerSupplies::ExternalPower& external);
 
 private:
-    QString sysfsRoot_;
+    std::shared_ptr<PowerSupplyReader> supplies_;
 };

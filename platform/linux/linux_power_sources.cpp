@@ -2,9 +2,6 @@
 
 #include "platform/linux/system_bus.h"
 
-#include <QDBusArgument>
-#include <QDBusObjectPath>
-
 #include <cmath>
 #include <limits>
 
@@ -23,29 +20,8 @@ constexpr uint kStateFullyCharged = 4;
 constexpr qint64 kSecondsPerMinute = 60;
 constexpr qint64 kFullPercent = 100;
 
-// A D-Bus integer or real as a real; nothing for other kinds.
-std::optional<double> numberIn(const QVariantMap& map, const QString& key) {
-    const QVariant value = map.value(key);
-    switch (value.typeId()) {
-        case QMetaType::UChar:
-        case QMetaType::Short:
-        case QMetaType::UShort:
-        case QMetaType::Int:
-        case QMetaType::UInt:
-        case QMetaType::LongLong:
-        case QMetaType::ULongLong:
-        case QMetaType::Double:
-            return value.toDouble();
-        default:
-            return std::nullopt;
-    }
-}
-
-std::optional<bool> booleanIn(const QVariantMap& map, const QString& key) {
-    const QVariant value = map.value(key);
-    if (value.typeId() != QMetaType::Bool) return std::nullopt;
-    return value.toBool();
-}
+using SystemBus::booleanIn;
+using SystemBus::numberIn;
 
 // Whole minutes, rounded; nothing unless positive.
 std::optional<qint64> minutesFromSeconds(std::optional<double> seconds) {
@@ -84,7 +60,11 @@ bool isPresentBattery(const QVariantMap& device) {
 
 }  // namespace
 
-LinuxPowerSources::LinuxPowerSources(QString sysfsRoot) : sysfsRoot_(std::move(sysfsRoot)) {}
+LinuxPowerSources::LinuxPowerSources(const QString& sysfsRoot)
+    : LinuxPowerSources(std::make_shared<PowerSupplyReader>(sysfsRoot)) {}
+
+LinuxPowerSources::LinuxPowerSources(std::shared_ptr<PowerSupplyReader> supplies)
+    : supplies_(std::move(supplies)) {}
 
 std::optional<std::vector<PropertyDictionary>> LinuxPowerSources::sources() {
     if (auto upower = fromUPower()) return std::vector<PropertyDictionary>{std::move(*upower)};
@@ -108,9 +88,10 @@ std::optional<PropertyDictionary> LinuxPowerSources::describeUPowerDevice(const 
     return description;
 }
 
-std::optional<PropertyDictionary> LinuxPowerSources::describeSysfs(
-    const SysfsPowerSupplies::BatteryReading& battery, const SysfsPowerSupplies::ExternalPower& external) {
-    if (!battery.chargePercent) return std::nullopt;
+std::optional<PropertyDictionary> LinuxPowerSources::describeSysfs(const SysfsPowerSupplies::Supplies& supplies) {
+    if (!supplies.battery || !supplies.battery->chargePercent) return std::nullopt;
+    const SysfsPowerSupplies::BatteryReading& battery = *supplies.battery;
+    const SysfsPowerSupplies::ExternalPower& external = supplies.external;
     PropertyDictionary description = internalBattery(*battery.chargePercent);
     if (const auto connected = SysfsPowerSupplies::isExternalPowerConnected(external, battery.status))
         description["Power Source State"] = PropertyValue::text(powerSourceState(!*connected));
@@ -133,25 +114,16 @@ std::optional<PropertyDictionary> LinuxPowerSources::fromUPower() const {
                                                    SystemBus::kUPowerDeviceInterface)) {
         if (auto description = describeUPowerDevice(*display, isOnBattery)) return description;
     }
-    const auto devices = SystemBus::call(SystemBus::kUPowerService, SystemBus::kUPowerPath,
-                                         SystemBus::kUPowerInterface, "EnumerateDevices");
-    if (!devices || devices->isEmpty() || !devices->first().canConvert<QDBusArgument>()) return std::nullopt;
-    const auto list = devices->first().value<QDBusArgument>();
-    if (list.currentSignature() != QLatin1String("ao")) return std::nullopt;
-    const auto paths = qdbus_cast<QList<QDBusObjectPath>>(list);
-    for (const QDBusObjectPath& path : paths) {
-        const auto device =
-            SystemBus::properties(SystemBus::kUPowerService, path.path(), SystemBus::kUPowerDeviceInterface);
-        if (!device) continue;
-        if (auto description = describeUPowerDevice(*device, isOnBattery)) return description;
+    const auto devices = SystemBus::upowerDevices();
+    if (!devices) return std::nullopt;
+    for (const QVariantMap& device : *devices) {
+        if (auto description = describeUPowerDevice(device, isOnBattery)) return description;
     }
     return std::nullopt;
 }
 
-std::vector<PropertyDictionary> LinuxPowerSources::fromSysfs() const {
-    const auto battery = SysfsPowerSupplies::readBatteries(sysfsRoot_);
-    if (!battery) return {};
-    auto description = describeSysfs(*battery, SysfsPowerSupplies::readExternalPower(sysfsRoot_));
+std::vector<PropertyDictionary> LinuxPowerSources::fromSysfs() {
+    auto description = describeSysfs(supplies_->recent());
     if (!description) return {};
     return {std::move(*description)};
 }

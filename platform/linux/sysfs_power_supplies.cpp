@@ -2,47 +2,73 @@
 
 #include "platform/sysfs_text.h"
 
-#include <QDir>
+#include <QFile>
+#include <QStringList>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
+
+#include <dirent.h>
 
 namespace SysfsPowerSupplies {
 namespace {
 
 constexpr double kMicroPerMilli = 1000.0;
+constexpr double kMicroPerUnit = 1e6;
 constexpr double kMicroWattsSquaredPerWatt = 1e12;           // µV × µA per W
 constexpr double kLargestExactInteger = 9007199254740992.0;  // 2^53
 constexpr qint64 kPercentPerWhole = 100;
 
-// One supply's folder; every attribute is read afresh.
+// One supply's folder. Each attribute is read the first time it is asked for and kept for the
+// rest of the look, so a reading opens every file once.
 class Supply {
 public:
-    explicit Supply(QString path) : path_(std::move(path)) {}
+    Supply(QString name, const QString& folder) : name_(std::move(name)), path_(folder + '/' + name_) {}
+
+    const QString& name() const { return name_; }
 
     // The attribute's text; nothing when unreadable or empty.
     std::optional<QString> text(const char* attribute) const {
+        for (const auto& [known, value] : attributes_) {
+            if (std::strcmp(known, attribute) == 0) return value;
+        }
         auto value = SysfsText::readLine(path_ + '/' + QLatin1String(attribute));
-        if (!value || value->isEmpty()) return std::nullopt;
+        if (value && value->isEmpty()) value.reset();
+        attributes_.emplace_back(attribute, value);
         return value;
     }
     std::optional<qint64> integer(const char* attribute) const {
-        return SysfsText::readInteger(path_ + '/' + QLatin1String(attribute));
+        return SysfsText::parseInteger(text(attribute));
     }
 
     bool isDeviceScoped() const { return text("scope") == QStringLiteral("Device"); }
 
 private:
+    QString name_;
     QString path_;
+    // Few attributes per supply: a short list beats a map.
+    mutable std::vector<std::pair<const char*, std::optional<QString>>> attributes_;
 };
 
+// The supplies in name order, listed with one pass over the folder: entries are links to the
+// devices' folders, and nothing needs a look at each entry's kind beyond what the listing says.
 std::vector<Supply> listSupplies(const QString& sysfsRoot) {
-    const QDir folder(sysfsRoot + "/class/power_supply");
+    const QString folder = sysfsRoot + "/class/power_supply";
+    QStringList names;
+    if (DIR* listing = ::opendir(QFile::encodeName(folder).constData())) {
+        while (const dirent* entry = ::readdir(listing)) {
+            if (entry->d_name[0] == '.' || entry->d_type == DT_REG) continue;
+            names.append(QFile::decodeName(entry->d_name));
+        }
+        ::closedir(listing);
+    }
+    names.sort();
     std::vector<Supply> supplies;
-    for (const QString& name : folder.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name))
-        supplies.emplace_back(folder.filePath(name));
+    supplies.reserve(static_cast<size_t>(names.size()));
+    for (const QString& name : names) supplies.emplace_back(name, folder);
     return supplies;
 }
 
@@ -225,66 +251,64 @@ BatteryReading combine(const std::vector<BatteryReading>& batteries) {
     return pack;
 }
 
-// The selected entry of a list such as "C [PD] PD_PPS".
-std::optional<QString> selectedUsbType(const Supply& supply) {
-    const auto list = supply.text("usb_type");
-    if (!list) return std::nullopt;
-    for (const QString& entry : list->split(' ', Qt::SkipEmptyParts)) {
-        if (entry.size() > 2 && entry.startsWith('[') && entry.endsWith(']'))
-            return entry.mid(1, entry.size() - 2);
-    }
-    return std::nullopt;
+std::optional<qint64> wattsFromMicro(std::optional<qint64> voltageMicroV, std::optional<qint64> currentMicroA) {
+    if (!voltageMicroV || !currentMicroA) return std::nullopt;
+    return positive(
+        rounded(static_cast<double>(*voltageMicroV) * static_cast<double>(*currentMicroA) / kMicroWattsSquaredPerWatt));
 }
 
-bool isUsbPowerDelivery(const Supply& supply) {
-    // Older kernels named the negotiated mode in the type itself.
-    const auto type = supply.text("type");
-    if (type == QStringLiteral("USB_PD") || type == QStringLiteral("USB_PD_DRP")) return true;
-    const auto selected = selectedUsbType(supply);
-    return type && type->startsWith(QStringLiteral("USB")) && selected &&
-           selected->startsWith(QStringLiteral("PD"));
+// The rating the supply offers (a USB Power Delivery contract's maximum) comes first; drivers
+// that report no maximum may report the power, or the voltage and current, flowing now.
+std::optional<qint64> adapterWatts(const Supply& supply) {
+    if (auto offered = wattsFromMicro(positive(supply.integer("voltage_max")),
+                                      positive(supply.integer("current_max"))))
+        return offered;
+    if (const auto powerMicroW = positive(supply.integer("power_now")))
+        return positive(rounded(static_cast<double>(*powerMicroW) / kMicroPerUnit));
+    return wattsFromMicro(positive(supply.integer("voltage_now")), positive(supply.integer("current_now")));
 }
 
-UsbPdAdapter readUsbPdAdapter(const Supply& supply) {
-    UsbPdAdapter adapter;
-    const auto voltageMicroV = positive(supply.integer("voltage_max"));
-    const auto currentMicroA = positive(supply.integer("current_max"));
-    if (voltageMicroV && currentMicroA) {
-        adapter.watts = positive(rounded(static_cast<double>(*voltageMicroV) *
-                                         static_cast<double>(*currentMicroA) / kMicroWattsSquaredPerWatt));
-    }
+Adapter readAdapter(const Supply& supply) {
+    Adapter adapter;
+    adapter.watts = adapterWatts(supply);
     QStringList nameParts;
     if (const auto maker = supply.text("manufacturer")) nameParts.append(*maker);
     if (const auto model = supply.text("model_name")) nameParts.append(*model);
     if (!nameParts.isEmpty()) adapter.name = nameParts.join(' ');
+    adapter.description = supply.name();
     return adapter;
 }
 
-}  // namespace
-
-std::optional<BatteryReading> readBatteries(const QString& sysfsRoot) {
+std::optional<BatteryReading> readBatteries(const std::vector<Supply>& supplies) {
     std::vector<BatteryReading> batteries;
-    for (const Supply& supply : listSupplies(sysfsRoot)) {
+    for (const Supply& supply : supplies) {
         if (isSystemBattery(supply)) batteries.push_back(readBattery(supply));
     }
     if (batteries.empty()) return std::nullopt;
     return combine(batteries);
 }
 
-ExternalPower readExternalPower(const QString& sysfsRoot) {
+ExternalPower readExternalPower(const std::vector<Supply>& supplies) {
     ExternalPower external;
-    for (const Supply& supply : listSupplies(sysfsRoot)) {
+    for (const Supply& supply : supplies) {
         if (!isExternalSupply(supply)) continue;
         external.isAnySupplyListed = true;
         const auto online = supply.integer("online");
         if (!online || *online <= 0) continue;
         external.isOnline = true;
-        if (!isUsbPowerDelivery(supply)) continue;
-        UsbPdAdapter adapter = readUsbPdAdapter(supply);
-        if (!external.usbPdAdapter || adapter.watts.value_or(0) > external.usbPdAdapter->watts.value_or(0))
-            external.usbPdAdapter = adapter;
+        Adapter adapter = readAdapter(supply);
+        // The strongest one feeds the machine; a supply that tells its watts beats one that does not.
+        if (!external.adapter || adapter.watts.value_or(0) > external.adapter->watts.value_or(0))
+            external.adapter = std::move(adapter);
     }
     return external;
+}
+
+}  // namespace
+
+Supplies read(const QString& sysfsRoot) {
+    const std::vector<Supply> supplies = listSupplies(sysfsRoot);
+    return {readBatteries(supplies), readExternalPower(supplies)};
 }
 
 std::optional<bool> isExternalPowerConnected(const ExternalPower& external, ChargeStatus status) {

@@ -30,24 +30,38 @@ struct BatteryReading {
     ChargeStatus status = ChargeStatus::Unknown;
     std::optional<QString> serial;
     std::optional<QString> modelName;
+
+    bool operator==(const BatteryReading&) const = default;
 };
 
-// A USB Power Delivery source feeding the machine.
-struct UsbPdAdapter {
-    std::optional<qint64> watts;  // from the contract's maximum voltage and current
-    std::optional<QString> name;  // manufacturer and model, where the driver names them
+// The adapter feeding the machine: an online mains, USB (USB Power Delivery and UCSI sources
+// included) or wireless supply.
+struct Adapter {
+    // From the maximum voltage and current the supply offers, else from the power it reports,
+    // else from the present voltage and current; nothing when none is reported.
+    std::optional<qint64> watts;
+    std::optional<QString> name;         // manufacturer and model, where the driver names them
+    std::optional<QString> description;  // the supply's own name ("ADP1", "ucsi-source-psy-USBC000:001")
+
+    bool operator==(const Adapter&) const = default;
 };
 
 // Mains, USB and wireless supplies (not peripherals).
 struct ExternalPower {
     bool isAnySupplyListed = false;
     bool isOnline = false;
-    std::optional<UsbPdAdapter> usbPdAdapter;  // the strongest online one
+    std::optional<Adapter> adapter;  // the strongest online one
+
+    bool operator==(const ExternalPower&) const = default;
 };
 
-// Nothing when the machine has no battery.
-std::optional<BatteryReading> readBatteries(const QString& sysfsRoot);
-ExternalPower readExternalPower(const QString& sysfsRoot);
+// What one look at /sys/class/power_supply gives: the folder is listed once and each supply's
+// attributes are read at most once.
+struct Supplies {
+    std::optional<BatteryReading> battery;  // nothing when the machine has no battery
+    ExternalPower external;
+};
+Supplies read(const QString& sysfsRoot);
 
 // Whether external power is connected: the supplies' word when any is listed, else what the
 // batteries' status implies; nothing when neither tells.

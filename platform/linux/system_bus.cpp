@@ -3,6 +3,7 @@
 #include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QDBusObjectPath>
 #include <QDBusVariant>
 
 namespace {
@@ -38,6 +39,41 @@ std::optional<QVariantMap> properties(const QString& service, const QString& pat
     const auto argument = reply->first().value<QDBusArgument>();
     if (argument.currentSignature() != QLatin1String("a{sv}")) return std::nullopt;
     return qdbus_cast<QVariantMap>(argument);
+}
+
+std::optional<double> numberIn(const QVariantMap& map, const QString& key) {
+    const QVariant value = map.value(key);
+    switch (value.typeId()) {
+        case QMetaType::UChar:
+        case QMetaType::Short:
+        case QMetaType::UShort:
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+        case QMetaType::Double:
+            return value.toDouble();
+        default:
+            return std::nullopt;
+    }
+}
+
+std::optional<bool> booleanIn(const QVariantMap& map, const QString& key) {
+    const QVariant value = map.value(key);
+    if (value.typeId() != QMetaType::Bool) return std::nullopt;
+    return value.toBool();
+}
+
+std::optional<QList<QVariantMap>> upowerDevices() {
+    const auto reply = call(kUPowerService, kUPowerPath, kUPowerInterface, QStringLiteral("EnumerateDevices"));
+    if (!reply || reply->isEmpty() || !reply->first().canConvert<QDBusArgument>()) return std::nullopt;
+    const auto list = reply->first().value<QDBusArgument>();
+    if (list.currentSignature() != QLatin1String("ao")) return std::nullopt;
+    QList<QVariantMap> devices;
+    for (const QDBusObjectPath& path : qdbus_cast<QList<QDBusObjectPath>>(list)) {
+        if (auto device = properties(kUPowerService, path.path(), kUPowerDeviceInterface)) devices.append(*device);
+    }
+    return devices;
 }
 
 }  // namespace SystemBus

@@ -34,4 +34,13 @@ std::optional<QVariant> property(const QString& service, const QString& path, co
 // All properties of an interface through org.freedesktop.DBus.Properties.GetAll.
 std::optional<QVariantMap> properties(const QString& service, const QString& path, const QString& interface);
 
+// A property's value as a real when it is a D-Bus integer or real; nothing for other kinds.
+std::optional<double> numberIn(const QVariantMap& map, const QString& key);
+// A property's value when it is a D-Bus Boolean.
+std::optional<bool> booleanIn(const QVariantMap& map, const QString& key);
+
+// The org.freedesktop.UPower.Device properties of every device UPower enumerates, in its order (a
+// device whose properties cannot be had is left out); nothing when the daemon does not answer.
+std::optional<QList<QVariantMap>> upowerDevices();
+
 }  // namespace SystemBus

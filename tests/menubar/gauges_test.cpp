@@ -2,6 +2,7 @@
 #include "menubar/menu_bar_image.h"
 #include "menubar/menu_bar_label.h"
 #include "menubar/mini_gauge.h"
+#include "platform/defaults.h"
 #include "ui/system_colors.h"
 
 #include <gtest/gtest.h>
@@ -12,12 +13,15 @@ const DynamicColor kAmber{MenuBarLabel::kAmber, MenuBarLabel::kAmber};
 
 TEST(GaugesTest, MiniGaugeFillWidthAndColour) {
     struct Case {
-        qint64 percent;
+        std::optional<qint64> percent;
         bool charging;
         double width;
         DynamicColor color;
     };
     const Case cases[] = {
+        // No reading (a desktop): empty and neutral, never the critical red of 0 %.
+        {std::nullopt, false, 0.0, SystemColors::secondaryLabel},
+        {std::nullopt, true, 0.0, SystemColors::secondaryLabel},
         {0, false, 2.0, SystemColors::red},
         {-5, false, 2.0, SystemColors::red},
         {10, false, 2.0, SystemColors::red},
@@ -31,8 +35,8 @@ TEST(GaugesTest, MiniGaugeFillWidthAndColour) {
     };
     for (const Case& c : cases) {
         const MiniGauge gauge{c.percent, c.charging, false};
-        EXPECT_NEAR(gauge.fillWidth(), c.width, 1e-9) << c.percent;
-        EXPECT_EQ(gauge.fillColor(), c.color) << c.percent;
+        EXPECT_NEAR(gauge.fillWidth(), c.width, 1e-9) << c.percent.value_or(-1);
+        EXPECT_EQ(gauge.fillColor(), c.color) << c.percent.value_or(-1);
     }
 }
 
@@ -45,6 +49,7 @@ TEST(GaugesTest, InsideGaugeSizeNumberAndFill) {
     EXPECT_EQ(InsideGauge({0, false, false, std::nullopt}).fillWidth(), 2.0);
     EXPECT_EQ(InsideGauge({150, false, false, std::nullopt}).fillWidth(), 27.0);
     EXPECT_EQ(InsideGauge({150, false, false, std::nullopt}).clampedPercent(), 100);
+    EXPECT_EQ(InsideGauge({std::nullopt, false, false, std::nullopt}).fillWidth(), 0.0);
 }
 
 // The colour at a point of an image, unpremultiplied.
@@ -67,6 +72,31 @@ TEST(GaugesTest, MiniGaugeImageDrawsItsFillInTheLevelColour) {
     const auto full = MenuBarLabel::miniGaugeImage(100, true, true, Appearance::Dark, scale);
     ASSERT_TRUE(full);
     EXPECT_EQ(colorAt(full->image, 19.0, 6.5).rgb(), SystemColors::green.dark.rgb());
+}
+
+TEST(GaugesTest, WithoutAReadingTheGaugesAreDrawnEmpty) {
+    MenuBarLabel label;
+    MenuBarSettings settings(Defaults::suite("test.gauges.empty"));
+    label.settings = &settings;
+    for (Appearance appearance : {Appearance::Light, Appearance::Dark}) {
+        label.colorScheme = appearance;
+        const auto empty = MenuBarLabel::miniGaugeImage(std::nullopt, false, false, appearance, 2.0);
+        ASSERT_TRUE(empty);
+        // Inside the outline, where a level bar of any colour would start, nothing is drawn.
+        EXPECT_EQ(colorAt(empty->image, 3.0, 6.5).alpha(), 0);
+        const auto atZero = MenuBarLabel::miniGaugeImage(0, false, false, appearance, 2.0);
+        ASSERT_TRUE(atZero);
+        EXPECT_EQ(colorAt(atZero->image, 2.5, 6.5).rgb(), SystemColors::red.resolve(appearance).rgb());
+    }
+    const auto inside = label.insideGaugeImage(2.0);
+    const auto insideAtZero = renderMenuBarImage(InsideGauge{0, false, false, std::nullopt}, QSizeF(30, 13), 2.0);
+    ASSERT_TRUE(inside && insideAtZero);
+    EXPECT_NE(inside->image.convertToFormat(QImage::Format_ARGB32),
+              insideAtZero->convertToFormat(QImage::Format_ARGB32))
+        << "no 0 cut out of an empty body";
+    settings.setIconStyle(MenuBarSettings::IconStyle::Gauge);
+    EXPECT_EQ(label.tint(), std::nullopt);
+    Defaults::removePersistentDomain("test.gauges.empty");
 }
 
 TEST(GaugesTest, DotAndInsideImagesFromTheCache) {

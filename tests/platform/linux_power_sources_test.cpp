@@ -34,10 +34,7 @@ PropertyValue minutes(qint64 value) {
 }
 
 std::optional<PropertyDictionary> describeTree(const char* tree) {
-    const QString root = sysfsTree(tree);
-    const auto battery = SysfsPowerSupplies::readBatteries(root);
-    if (!battery) return std::nullopt;
-    return LinuxPowerSources::describeSysfs(*battery, SysfsPowerSupplies::readExternalPower(root));
+    return LinuxPowerSources::describeSysfs(SysfsPowerSupplies::read(sysfsTree(tree)));
 }
 
 TEST(LinuxPowerSources, DescribesTheSysfsBattery) {
@@ -52,6 +49,9 @@ TEST(LinuxPowerSources, DescribesTheSysfsBattery) {
          with(flags(internalBattery(50, "AC Power"), true, false), "Time to Full Charge", minutes(90))},
         // 1900 of 3600 mAh; neither battery's own estimate holds for the pair.
         {"two-batteries", flags(internalBattery(53, "Battery Power"), false, false)},
+        // 4600 of 4500 mAh and no capacity file: a full battery, never 102 %.
+        {"plugged-laptop", flags(internalBattery(100, "AC Power"), false, true)},
+        {"usb-pd-laptop", flags(internalBattery(40, "AC Power"), true, false)},
         // No percent to show: no source, so the reader relies on the registry.
         {"garbage", std::nullopt},
         {"peripheral-only", std::nullopt},

@@ -23,8 +23,11 @@ class FakeUPowerDevice : public QObject {
     Q_PROPERTY(uint State MEMBER state)
     Q_PROPERTY(qlonglong TimeToEmpty MEMBER secondsToEmpty)
     Q_PROPERTY(qlonglong TimeToFull MEMBER secondsToFull)
+    Q_PROPERTY(bool Online MEMBER isOnline)
+    Q_PROPERTY(QString NativePath MEMBER nativePath)
 
 public:
+    static constexpr uint kTypeLinePower = 1;
     static constexpr uint kTypeBattery = 2;
     static constexpr uint kTypeMouse = 5;
     static constexpr uint kStateCharging = 1;
@@ -38,6 +41,8 @@ public:
     uint state = 0;
     qlonglong secondsToEmpty = 0;
     qlonglong secondsToFull = 0;
+    bool isOnline = false;
+    QString nativePath;
 };
 
 class FakeUPower : public QObject {
@@ -84,6 +89,7 @@ class FakeDaemons {
 public:
     static inline const QString kBatteryPath = QStringLiteral("/org/freedesktop/UPower/devices/battery_BAT0");
     static inline const QString kMousePath = QStringLiteral("/org/freedesktop/UPower/devices/mouse_hid_0");
+    static inline const QString kLinePowerPath = QStringLiteral("/org/freedesktop/UPower/devices/line_power_AC");
 
     explicit FakeDaemons(const QString& busAddress)
         : bus_(QDBusConnection::connectToBus(busAddress, QStringLiteral("kestrin-fake-daemons"))) {
@@ -109,6 +115,7 @@ public:
                bus_.registerObject("/org/freedesktop/UPower/devices/DisplayDevice", &display, kExport) &&
                bus_.registerObject(kBatteryPath, &battery, kExport) &&
                bus_.registerObject(kMousePath, &mouse, kExport) &&
+               bus_.registerObject(kLinePowerPath, &linePower, kExport) &&
                bus_.registerService("org.freedesktop.UPower");
     }
 
@@ -148,11 +155,12 @@ public:
     FakeUPowerDevice display;
     FakeUPowerDevice battery;
     FakeUPowerDevice mouse;
+    FakeUPowerDevice linePower;
     FakePowerProfiles powerProfiles;
     FakeLogind logind;
 
 private:
-    QList<QObject*> objects() { return {&upower, &display, &battery, &mouse, &powerProfiles, &logind}; }
+    QList<QObject*> objects() { return {&upower, &display, &battery, &mouse, &linePower, &powerProfiles, &logind}; }
 
     QThread thread_;
     QDBusConnection bus_;

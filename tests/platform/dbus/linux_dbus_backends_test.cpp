@@ -1,4 +1,5 @@
 #include "platform/dbus/fake_daemons.h"
+#include "platform/linux/linux_battery_registry.h"
 #include "platform/linux/linux_low_power_mode.h"
 #include "platform/linux/linux_power_sources.h"
 #include "platform/linux/system_bus.h"
@@ -32,11 +33,7 @@ PropertyDictionary with(PropertyDictionary description, const QString& key, qint
 
 // What the sysfs fallback gives for a tree.
 std::vector<PropertyDictionary> sysfsSources(const char* tree) {
-    const QString root = sysfsTree(tree);
-    const auto battery = SysfsPowerSupplies::readBatteries(root);
-    if (!battery) return {};
-    const auto description =
-        LinuxPowerSources::describeSysfs(*battery, SysfsPowerSupplies::readExternalPower(root));
+    const auto description = LinuxPowerSources::describeSysfs(SysfsPowerSupplies::read(sysfsTree(tree)));
     if (!description) return {};
     return {*description};
 }
@@ -111,6 +108,34 @@ TEST_F(PrivateSystemBus, EnumeratedBatteryWhenTheDisplayDeviceShowsNone) {
     fake.upower.devices = {QDBusObjectPath(FakeDaemons::kMousePath)};
     EXPECT_EQ(sources.sources(), sysfsSources("charge-laptop"));
     EXPECT_EQ(LinuxPowerSources(sysfsTree("no-battery")).sources(), std::vector<PropertyDictionary>{});
+}
+
+TEST_F(PrivateSystemBus, UPowerLinePowerTellsOfTheAdapterWhereSysfsListsNoSupply) {
+    FakeDaemons& fake = daemons();
+    fake.linePower.type = FakeUPowerDevice::kTypeLinePower;
+    fake.linePower.isOnline = true;
+    fake.linePower.nativePath = "AC";
+    fake.upower.devices = {QDBusObjectPath(FakeDaemons::kBatteryPath), QDBusObjectPath(FakeDaemons::kLinePowerPath)};
+    ASSERT_TRUE(fake.publishUPower());
+
+    // The garbage tree lists no mains or USB supply at all.
+    LinuxBatteryRegistry registry(std::make_shared<PowerSupplyReader>(sysfsTree("garbage"), true));
+    auto properties = registry.batteryProperties();
+    ASSERT_TRUE(properties);
+    EXPECT_EQ(properties->at("ExternalConnected"), PropertyValue::boolean(true));
+    EXPECT_EQ(properties->at("AdapterDetails"),
+              PropertyValue::dictionary({{"Description", PropertyValue::text("AC")}}));
+
+    fake.linePower.isOnline = false;
+    properties = registry.batteryProperties();
+    ASSERT_TRUE(properties);
+    EXPECT_EQ(properties->at("ExternalConnected"), PropertyValue::boolean(false));
+    EXPECT_FALSE(properties->contains("AdapterDetails"));
+
+    // A tree that lists its supplies is not asked about.
+    fake.linePower.isOnline = true;
+    LinuxBatteryRegistry listed(std::make_shared<PowerSupplyReader>(sysfsTree("charge-laptop"), true));
+    EXPECT_EQ(listed.batteryProperties()->at("ExternalConnected"), PropertyValue::boolean(false));
 }
 
 TEST_F(PrivateSystemBus, PowerSaverProfileIsLowPowerMode) {
