@@ -1,11 +1,11 @@
 #include "battery/store_file.h"
 
+#include "platform/atomic_file.h"
 #include "platform/quarantine.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 #include <cmath>
@@ -16,10 +16,32 @@ namespace {
 constexpr double kLargestExactInteger = 9007199254740992.0;  // 2^53
 }
 
+namespace {
+
+// Set once by the entry point, before any store is built; read on the main thread only.
+QString& scratchFolder() {
+    static QString folder;
+    return folder;
+}
+
+}  // namespace
+
+QString userFolder() {
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/Brightwell";
+}
+
+QString folder() {
+    return scratchFolder().isEmpty() ? userFolder() : scratchFolder();
+}
+
+void recordInto(const QString& scratch) {
+    scratchFolder() = scratch;
+}
+
 QString defaultPath(const QString& fileName) {
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/Kestrin";
-    QDir().mkpath(folder);
-    return folder + "/" + fileName;
+    const QString stores = folder();
+    QDir().mkpath(stores);
+    return stores + "/" + fileName;
 }
 
 ReadResult read(const QString& path) {
@@ -49,13 +71,7 @@ WriteAccess load(const QString& path, const Clock& clock,
 }
 
 bool writeAtomically(const QString& path, const QByteArray& bytes) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return false;
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return AtomicFile::write(path, bytes);
 }
 
 std::optional<qint64> integer(const QJsonValue& value) {

@@ -13,8 +13,18 @@
 // What the stores (health history, heat log, charge timeline) share about their files.
 namespace StoreFile {
 
-// `fileName` in the data folder ($XDG_DATA_HOME/Kestrin); the folder is created when missing
-// (a failure is ignored: the store's writes then fail quietly).
+// The user's data folder, $XDG_DATA_HOME/Brightwell: the one place that names it. Every store
+// keeps its file there (and later stores follow `defaultPath`).
+QString userFolder();
+// Where the stores built without a path of their own keep their files: the user's data folder,
+// or the scratch folder a developer mode records into (see `recordInto`).
+QString folder();
+// From now on stores built without a path keep their files in `scratchFolder`, so a developer
+// mode (the self-test, the render modes) never writes the user's stores, nor shares a file with a
+// running Brightwell. An empty text goes back to the user's folder.
+void recordInto(const QString& scratchFolder);
+// `fileName` in `folder()`; the folder is created when missing (a failure is ignored: the store's
+// writes then fail quietly).
 QString defaultPath(const QString& fileName);
 
 // The outcome of reading a store file. Only a missing file is an ordinary empty store: a file that

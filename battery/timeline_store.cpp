@@ -2,18 +2,22 @@
 
 #include "battery/energy_log.h"
 #include "battery/rounding.h"
+#include "battery/timeline_lines.h"
 #include "platform/platform.h"
+#include "platform/quarantine.h"
 #include "platform/running_apps.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QMap>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -27,50 +31,6 @@ constexpr double kThousandths = 1000.0;
 constexpr double kTenths = 10.0;
 constexpr double kSecondsPerHour = 3600.0;
 
-bool byTime(const ChargeSample& a, const ChargeSample& b) {
-    return a.t < b.t;
-}
-
-std::optional<AppDrain> decodeDrain(const QJsonValue& value) {
-    if (!value.isObject()) return std::nullopt;
-    auto name = StoreFile::text(value.toObject().value("name"));
-    auto wh = StoreFile::real(value.toObject().value("wh"));
-    if (!name || !wh) return std::nullopt;
-    return AppDrain{*name, *wh};
-}
-
-std::optional<ChargeSample> decodeSample(const QByteArray& line) {
-    // A line torn or damaged into invalid UTF-8 is skipped like any other unreadable line.
-    if (!line.isValidUtf8()) return std::nullopt;
-    QJsonParseError error{};
-    const QJsonDocument document = QJsonDocument::fromJson(line, &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject()) return std::nullopt;
-    const QJsonObject object = document.object();
-    auto t = StoreFile::date(object.value("t"));
-    auto pct = StoreFile::integer(object.value("pct"));
-    auto plugged = StoreFile::boolean(object.value("plugged"));
-    auto charging = StoreFile::boolean(object.value("charging"));
-    if (!t || !pct || !plugged || !charging) return std::nullopt;
-    ChargeSample sample{*t, *pct, *plugged, *charging, std::nullopt, std::nullopt};
-
-    const QJsonValue watts = object.value("watts");
-    if (!watts.isUndefined() && !watts.isNull()) {
-        sample.watts = StoreFile::real(watts);
-        if (!sample.watts) return std::nullopt;
-    }
-    const QJsonValue apps = object.value("apps");
-    if (apps.isUndefined() || apps.isNull()) return sample;
-    if (!apps.isArray()) return std::nullopt;
-    QList<AppDrain> drains;
-    for (const QJsonValue& entry : apps.toArray()) {
-        auto drain = decodeDrain(entry);
-        if (!drain) return std::nullopt;
-        drains.append(*drain);
-    }
-    sample.apps = drains;
-    return sample;
-}
-
 std::optional<double> finitePower(const BatterySnapshot& snapshot) {
     const std::optional<double> power = snapshot.powerW();
     if (!power || !std::isfinite(*power)) return std::nullopt;
@@ -80,6 +40,29 @@ std::optional<double> finitePower(const BatterySnapshot& snapshot) {
 std::optional<double> oneDecimal(std::optional<double> value) {
     if (!value) return std::nullopt;
     return static_cast<double>(roundHalfAwayFromZero(*value * kTenths)) / kTenths;
+}
+
+// Appends `line` to the open file in one write; a short write is undone.
+bool appendWhole(int descriptor, QByteArray line) {
+    struct stat status {};
+    if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) return false;
+    const off_t previousLength = status.st_size;
+    // A crash during an earlier append can leave a last line without its line feed; the new line
+    // must not be glued onto it.
+    char lastByte = '\n';
+    if (previousLength > 0 && ::pread(descriptor, &lastByte, 1, previousLength - 1) != 1) lastByte = '\n';
+    if (lastByte != '\n') line.prepend('\n');
+    // The line goes out in one call. A short write (a full disk) would leave a cut line, so the
+    // file is cut back to where it was.
+    ssize_t written = -1;
+    do {
+        written = ::write(descriptor, line.constData(), static_cast<size_t>(line.size()));
+    } while (written < 0 && errno == EINTR);
+    if (written == line.size()) return true;
+    if (written > 0) {
+        [[maybe_unused]] const int truncated = ::ftruncate(descriptor, previousLength);
+    }
+    return false;
 }
 
 }  // namespace
@@ -97,8 +80,19 @@ TimelineStore::TimelineStore(const QString& filePath, const Clock& clock, Runnin
 void TimelineStore::load(const Clock& clock) {
     const StoreFile::ReadResult file = StoreFile::read(filePath_);
     if (file.status == StoreFile::ReadResult::Status::Unreadable) fileBlocked_ = true;
-    if (file.status == StoreFile::ReadResult::Status::Read) samples_ = decodeLines(file.bytes);
-    prune(clock.now());
+    if (file.status == StoreFile::ReadResult::Status::Read) {
+        TimelineLines::Decoded decoded = TimelineLines::decode(file.bytes);
+        samples_ = std::move(decoded.samples);
+        damagedLines_ = std::move(decoded.damaged);
+    }
+    // Loading counts as the day's prune. The file is rewritten only once a line has been past
+    // the retention for a whole day, so launches between two daily prunes leave it alone.
+    const Date now = clock.now();
+    lastPrune_ = now;
+    const Date rewriteBefore = now.addingSeconds(-kRetentionSeconds - kPruneEverySeconds);
+    const bool isRewriteDue = !samples_.isEmpty() && samples_.first().t < rewriteBefore;
+    dropOlderThanRetention(now);
+    if (isRewriteDue || !QFileInfo::exists(filePath_)) rewrite(now);
 }
 
 void TimelineStore::setSamples(const QList<ChargeSample>& samples) {
@@ -106,18 +100,27 @@ void TimelineStore::setSamples(const QList<ChargeSample>& samples) {
     Q_EMIT samplesChanged();
 }
 
-bool TimelineStore::isDue(const std::optional<ChargeSample>& last, Date at, qint64 percent, bool plugged) {
+bool TimelineStore::isDue(const std::optional<ChargeSample>& last, Date at, qint64 percent, bool plugged,
+                          bool lastWasPlugChange) {
     if (!last) return true;
     const double interval = at.secondsSince(last->t);
-    if (interval < 0 || plugged != last->plugged || interval >= kDueAfterSeconds) return true;
+    if (interval < 0 || interval >= kDueAfterSeconds) return true;
+    // A plug that flaps (a loose connector, a bad "online" file) would otherwise write a line
+    // every second; after a plug change the next one waits for the minute.
+    if (plugged != last->plugged) return !lastWasPlugChange || interval >= kStepAfterSeconds;
     return interval >= kStepAfterSeconds && std::llabs(percent - last->pct) >= kStepPercent;
+}
+
+bool TimelineStore::endsWithPlugChange(const QList<ChargeSample>& samples) {
+    const qsizetype count = samples.size();
+    return count >= 2 && samples[count - 1].plugged != samples[count - 2].plugged;
 }
 
 void TimelineStore::record(const BatterySnapshot& snapshot, Date at) {
     if (!persists_) return;
     const std::optional<ChargeSample> last =
         samples_.isEmpty() ? std::nullopt : std::optional<ChargeSample>(samples_.last());
-    if (!isDue(last, at, snapshot.percent, snapshot.isPluggedIn)) return;
+    if (!isDue(last, at, snapshot.percent, snapshot.isPluggedIn, endsWithPlugChange(samples_))) return;
 
     const std::optional<double> power = finitePower(snapshot);
     const bool onBattery = !snapshot.isPluggedIn;
@@ -161,15 +164,28 @@ QList<ChargeSample> TimelineStore::recentSamples(double hours, Date now) const {
 
 void TimelineStore::prune(Date at) {
     lastPrune_ = at;
+    if (dropOlderThanRetention(at) || !QFileInfo::exists(filePath_)) rewrite(at);
+}
+
+bool TimelineStore::dropOlderThanRetention(Date at) {
     const Date cutoff = at.addingSeconds(-kRetentionSeconds);
-    QList<ChargeSample> kept;
-    for (const ChargeSample& sample : samples_) {
-        if (!(sample.t < cutoff)) kept.append(sample);
-    }
-    if (kept.size() == samples_.size() && QFileInfo::exists(filePath_)) return;
-    samples_ = kept;
+    const auto isOld = [&](const ChargeSample& sample) { return sample.t < cutoff; };
+    if (std::none_of(samples_.cbegin(), samples_.cend(), isOld)) return false;
+    samples_.removeIf(isOld);
     Q_EMIT samplesChanged();
+    return true;
+}
+
+void TimelineStore::rewrite(Date at) {
     if (!persists_ || fileBlocked_) return;
+    // Lines that could not be read are the user's data all the same: they are kept aside, byte
+    // for byte, before the file is replaced, and the file stays as it is when that fails.
+    if (!damagedLines_.isEmpty()) {
+        QByteArray damaged;
+        for (const QByteArray& line : damagedLines_) damaged += line + '\n';
+        if (!setAsideCorruptCopy(filePath_, damaged, at)) return;
+        damagedLines_.clear();
+    }
     QByteArray text;
     for (const ChargeSample& sample : samples_) {
         if (auto line = encodeLine(sample)) text += *line + '\n';
@@ -184,19 +200,16 @@ void TimelineStore::appendLine(const ChargeSample& sample) {
     QByteArray line = *encoded + '\n';
 
     const bool existed = QFileInfo::exists(filePath_);
-    QFile file(filePath_);
-    if (!file.open(QIODevice::ReadWrite | QIODevice::Append)) {
+    const int descriptor = ::open(QFile::encodeName(filePath_).constData(), O_RDWR | O_APPEND | O_CLOEXEC);
+    if (descriptor < 0) {
         // A file that is there but refuses us keeps its lines; only a vanished one is started anew.
         if (!existed) StoreFile::writeAtomically(filePath_, line);
         return;
     }
-    // A crash during an earlier append can leave a last line without its line feed; the new line
-    // must not be glued onto it.
-    char lastByte = '\n';
-    if (file.size() > 0 && file.seek(file.size() - 1)) file.getChar(&lastByte);
-    if (lastByte != '\n') line.prepend('\n');
-    file.write(line);
+    appendWhole(descriptor, line);
+    ::close(descriptor);
 }
+
 
 QList<TimelineStore::Counter> TimelineStore::sampleCounters(std::optional<double> batteryDischargeW) {
     QList<Counter> counters;
@@ -238,13 +251,7 @@ QList<AppDrain> TimelineStore::appDrain(const QHash<qint32, double>& previous, D
 }
 
 QList<ChargeSample> TimelineStore::decodeLines(const QByteArray& bytes) {
-    QList<ChargeSample> samples;
-    for (const QByteArray& line : bytes.split('\n')) {
-        if (line.isEmpty()) continue;
-        if (auto sample = decodeSample(line)) samples.append(*sample);
-    }
-    std::stable_sort(samples.begin(), samples.end(), byTime);
-    return samples;
+    return TimelineLines::decode(bytes).samples;
 }
 
 QList<ChargeSample> TimelineStore::decodeLines(const QString& text) {
@@ -252,22 +259,5 @@ QList<ChargeSample> TimelineStore::decodeLines(const QString& text) {
 }
 
 std::optional<QByteArray> TimelineStore::encodeLine(const ChargeSample& sample) {
-    if (!std::isfinite(sample.t.sinceReference)) return std::nullopt;
-    QJsonObject object{{"t", StoreFile::dateValue(sample.t)},
-                       {"pct", sample.pct},
-                       {"plugged", sample.plugged},
-                       {"charging", sample.charging}};
-    if (sample.watts) {
-        if (!std::isfinite(*sample.watts)) return std::nullopt;
-        object["watts"] = *sample.watts;
-    }
-    if (sample.apps) {
-        QJsonArray apps;
-        for (const AppDrain& drain : *sample.apps) {
-            if (!std::isfinite(drain.wh)) return std::nullopt;
-            apps.append(QJsonObject{{"name", drain.name}, {"wh", drain.wh}});
-        }
-        object["apps"] = apps;
-    }
-    return QJsonDocument(object).toJson(QJsonDocument::Compact);
+    return TimelineLines::encodeLine(sample);
 }

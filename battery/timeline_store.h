@@ -40,7 +40,8 @@ struct TimelineSummary {
 
 // The charge timeline of the last seven days, one JSON object per line in "timeline.jsonl". A
 // sample is appended whenever one is due; old samples are pruned at most once a day by rewriting
-// the file whole. Damaged lines are skipped one by one, so one bad line never costs the rest.
+// the file whole. Damaged lines are skipped one by one, so one bad line never costs the rest, and
+// set aside before a rewrite.
 class TimelineStore : public QObject {
     Q_OBJECT
 
@@ -77,7 +78,7 @@ public:
     // The samples from `now` − hours to `now`, both ends included.
     QList<ChargeSample> recentSamples(double hours, Date now) const;
     // Drops samples older than seven days before `at`; rewrites the file when any went, or creates
-    // it when it is missing.
+    // it when it is missing. Lines of the file that could not be read are set aside first.
     void prune(Date at);
 
     // The energy counters of the running applications. `batteryDischargeW` lets a platform without
@@ -86,9 +87,15 @@ public:
 
     // --- The rules, on values ---
 
-    // Due with no previous sample; else when the clock went back, the plug state changed or
-    // 300 s passed; else after 60 s with a change of 2 points or more.
-    static bool isDue(const std::optional<ChargeSample>& last, Date at, qint64 percent, bool plugged);
+    // Due with no previous sample; else when the clock went back or 300 s passed; else on a plug
+    // change, at once unless the last sample was itself taken for a plug change under 60 s ago;
+    // else after 60 s with a change of 2 points or more. At most one sample a minute, however
+    // the plug flaps.
+    static bool isDue(const std::optional<ChargeSample>& last, Date at, qint64 percent, bool plugged,
+                      bool lastWasPlugChange = false);
+    // Whether the last sample was taken for a plug change (its plug state differs from the one
+    // before it).
+    static bool endsWithPlugChange(const QList<ChargeSample>& samples);
     // The energy each application used since the previous counters (taken at `previousAt`),
     // summed by name, at least 0.01 Wh, the three largest, each to 0.001 Wh.
     static QList<AppDrain> appDrain(const QHash<qint32, double>& previous, Date previousAt,
@@ -114,6 +121,9 @@ Q_SIGNALS:
 private:
     void load(const Clock& clock);
     void appendLine(const ChargeSample& sample);
+    // Whether any sample was older than the seven days before `at` (they are gone then).
+    bool dropOlderThanRetention(Date at);
+    void rewrite(Date at);
 
     QString filePath_;
     RunningApps& apps_;
@@ -122,6 +132,7 @@ private:
     // Set when the file was there but could not be read: it is then never written this run.
     bool fileBlocked_ = false;
     std::optional<Date> lastPrune_;
+    QList<QByteArray> damagedLines_;  // lines of the loaded file that are not samples
     QHash<qint32, double> lastCounters_;
     std::optional<Date> lastCountersAt_;
 };

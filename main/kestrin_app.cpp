@@ -4,6 +4,7 @@
 #include "app/app_language.h"
 #include "app/app_services.h"
 #include "app/command_line.h"
+#include "battery/store_file.h"
 #include "platform/single_instance.h"
 #include "tools/render/menu_bar_renders.h"
 #include "tools/selftest/self_test.h"
@@ -12,7 +13,9 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDir>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <cstdio>
 #include <cstdlib>
@@ -30,6 +33,14 @@ struct Overloaded : Ts... {
 
 bool hasDesktopSession() {
     return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+}
+
+// Removed when the process ends: every mode ends it through exit(), which destroys statics.
+void recordIntoScratchFolder() {
+    static QTemporaryDir scratch(QDir::tempPath() + "/brightwell-stores-XXXXXX");
+    // Without a scratch folder the temporary folder itself is unusable, and so is this name: the
+    // stores' writes then fail quietly instead of reaching the user's folder.
+    StoreFile::recordInto(scratch.isValid() ? scratch.path() : QDir::tempPath() + "/brightwell-stores");
 }
 
 QStringList commandLineWords(int argc, char** argv) {
@@ -94,6 +105,10 @@ int main(int argc, char** argv) {
         if (acquired.outcome == SingleInstance::Outcome::AnotherRuns) return 0;
         instance = std::move(acquired.instance);
     }
+
+    // The developer modes build the same services, but their stores record into a scratch folder:
+    // the user's stores are never written by them, nor shared with a running Brightwell.
+    if (dispatch.mode) recordIntoScratchFolder();
 
     // Every long-lived service exists, its always-on work started, before any mode runs.
     AppServices::shared();

@@ -1,9 +1,10 @@
 #include "platform/autostart_entry.h"
 
+#include "platform/atomic_file.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 #include <optional>
@@ -54,10 +55,7 @@ AutostartEntry::Status AutostartEntry::status() const {
 
 bool AutostartEntry::registerEntry() const {
     if (!QDir().mkpath(folder_)) return false;
-    QSaveFile file(filePath());
-    if (!file.open(QIODevice::WriteOnly)) return false;
-    file.write(entryText(programPath_).toUtf8());
-    return file.commit();
+    return AtomicFile::write(filePath(), entryText(programPath_).toUtf8());
 }
 
 bool AutostartEntry::unregisterEntry() const {

@@ -1,5 +1,6 @@
 #include "platform/defaults.h"
 
+#include "platform/atomic_file.h"
 #include "platform/quarantine.h"
 
 #include <QDir>
@@ -10,9 +11,9 @@
 #include <QMutex>
 #include <QMutexLocker>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QStandardPaths>
 
+#include <cmath>
 #include <map>
 
 namespace {
@@ -195,6 +196,28 @@ std::optional<QVariant> decode(const QJsonValue& json) {
     return std::nullopt;
 }
 
+constexpr double kLargestExactInteger = 9007199254740992.0;  // 2^53
+
+// The plain JSON a person writes by hand: a text, a number (whole: an integer; else a real), a
+// Boolean or a list of texts.
+std::optional<QVariant> decodePlain(const QJsonValue& json) {
+    if (json.isString()) return QVariant(json.toString());
+    if (json.isBool()) return QVariant(json.toBool());
+    if (json.isDouble()) {
+        const double number = json.toDouble();
+        if (std::floor(number) == number && std::fabs(number) <= kLargestExactInteger)
+            return QVariant::fromValue<qint64>(static_cast<qint64>(number));
+        return QVariant(number);
+    }
+    if (!json.isArray()) return std::nullopt;
+    QVariantList texts;
+    for (const QJsonValue& item : json.toArray()) {
+        if (!item.isString()) return std::nullopt;
+        texts.append(item.toString());
+    }
+    return texts;
+}
+
 bool isValidDomainName(const QString& name) {
     static const QRegularExpression pattern("^[A-Za-z0-9_-][A-Za-z0-9._-]{0,199}$");
     return pattern.match(name).hasMatch() && !name.contains("..");
@@ -206,12 +229,16 @@ struct Defaults::Domain {
     QString name;
     QString path;
     QVariantMap values;
+    // Entries of the file that are neither a typed value nor plain JSON of a kind we keep: written
+    // back as they stood, so a save never drops a setting it could not read.
+    QJsonObject unreadable;
     // False while the file on disk holds settings we could not take in (it could not be read, or
     // it is damaged and could not be moved aside): saving would destroy them.
     bool mayWrite = true;
 
     void load() {
         values.clear();
+        unreadable = {};
         mayWrite = true;
         QFile file(path);
         if (!file.exists()) return;
@@ -235,22 +262,26 @@ struct Defaults::Domain {
         }
         const QJsonObject entries = document.object().value("values").toObject();
         for (auto it = entries.begin(); it != entries.end(); ++it) {
-            if (auto value = decode(it.value())) values.insert(it.key(), *value);
+            if (auto value = decode(it.value())) {
+                values.insert(it.key(), *value);
+            } else if (auto plain = decodePlain(it.value())) {
+                values.insert(it.key(), *plain);
+            } else {
+                unreadable.insert(it.key(), it.value());
+            }
         }
     }
 
     void save() const {
         if (!mayWrite) return;
         QDir().mkpath(QFileInfo(path).absolutePath());
-        QJsonObject entries;
+        QJsonObject entries = unreadable;
         for (auto it = values.begin(); it != values.end(); ++it) entries[it.key()] = encode(it.value());
         QJsonObject root;
         root["domain"] = name;
         root["values"] = entries;
-        QSaveFile file(path);
-        if (!file.open(QIODevice::WriteOnly)) return;
-        file.write(QJsonDocument(root).toJson(QJsonDocument::Indented));
-        file.commit();  // a failed write leaves the previous file in place
+        // A failed write leaves the previous file in place.
+        AtomicFile::write(path, QJsonDocument(root).toJson(QJsonDocument::Indented));
     }
 };
 
@@ -317,6 +348,7 @@ std::optional<QVariant> Defaults::value(const QString& key) const {
 void Defaults::set(const QString& key, const QVariant& value) {
     QMutexLocker lock(&storeMutex());
     domain_->values.insert(key, value);
+    domain_->unreadable.remove(key);
     domain_->save();
 }
 
@@ -414,12 +446,16 @@ void Defaults::setDictionary(const QString& key, const QVariantMap& value) {
 
 void Defaults::remove(const QString& key) {
     QMutexLocker lock(&storeMutex());
-    if (domain_->values.remove(key) > 0) domain_->save();
+    const bool removedValue = domain_->values.remove(key) > 0;
+    const bool removedUnreadable = domain_->unreadable.contains(key);
+    domain_->unreadable.remove(key);
+    if (removedValue || removedUnreadable) domain_->save();
 }
 
 void Defaults::removePersistentDomain() {
     QMutexLocker lock(&storeMutex());
     domain_->values.clear();
+    domain_->unreadable = {};
     // Removing the domain is the caller's explicit wish, so even a file we could not read goes.
     QFile::remove(domain_->path);
     domain_->mayWrite = true;

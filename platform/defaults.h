@@ -11,7 +11,9 @@
 
 // The user's settings: a typed key-value store, one JSON file per domain, written atomically the
 // moment a value changes. Values keep their kind; a typed read of a value of another kind gives
-// nothing (a date is not a number, a real is not an integer).
+// nothing (a date is not a number, a real is not an integer). A value written by hand as plain
+// JSON is taken in too: a text, a number (an integer when whole, else a real), a Boolean or a
+// list of texts. An entry that is none of these stays in the file as it stood.
 //
 // The standard domain lives in $XDG_CONFIG_HOME/Brightwell/; named suites sit beside it. Handles
 // to the same domain share one in-memory copy.

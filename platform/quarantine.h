@@ -16,3 +16,8 @@ constexpr int kQuarantineNameAttempts = 100;
 // Returns the new path, or nothing when the file could not be moved. A caller must then leave the
 // file where it is and not write over it, or the damaged data would be lost.
 std::optional<QString> quarantineCorruptFile(const QString& path, Date now = Date::now());
+
+// Writes `bytes` (the unreadable part of a file that is about to be rewritten) into a new file
+// named as `quarantineCorruptFile` would name `path`'s set-aside copy; an existing file is never
+// replaced. Returns the new path, or nothing when it could not be written whole.
+std::optional<QString> setAsideCorruptCopy(const QString& path, const QByteArray& bytes, Date now = Date::now());

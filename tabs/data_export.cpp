@@ -1,5 +1,6 @@
 #include "tabs/data_export.h"
 
+#include "platform/atomic_file.h"
 #include "tabs/report_card_view.h"
 
 #include <QBuffer>
@@ -9,7 +10,6 @@
 #include <QJsonObject>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QStringList>
 
@@ -99,13 +99,7 @@ std::optional<QString> save(const std::optional<QByteArray>& bytes, const QStrin
     const auto folder = downloadsFolder();
     if (!folder) return std::nullopt;
     const QString path = QDir(*folder).filePath(fileName);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return std::nullopt;
-    if (file.write(*bytes) != bytes->size()) {
-        file.cancelWriting();
-        return std::nullopt;
-    }
-    if (!file.commit()) return std::nullopt;
+    if (!AtomicFile::write(path, *bytes)) return std::nullopt;
     return path;
 }
 

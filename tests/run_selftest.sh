@@ -14,6 +14,12 @@ trap 'rm -rf "$scratch"' EXIT
 mkdir -p "$scratch"/{config,data,state,cache,runtime,tmp}
 chmod 700 "$scratch/runtime"
 out="$scratch/out.txt"
+# The user's stores: the self-test may read them, never write them.
+stores="$scratch/data/Brightwell"
+mkdir -p "$stores"
+printf '%s\n' '{"t":800000000,"pct":80,"plugged":false,"charging":false}' >"$stores/timeline.jsonl"
+printf '%s' '[{"date":800000000,"healthPercent":91,"cycleCount":300,"maxCapacitymAh":4550}]' >"$stores/history.json"
+cp -r "$stores" "$scratch/stores-before"
 env -u DISPLAY -u WAYLAND_DISPLAY \
   HOME="$scratch" XDG_CONFIG_HOME="$scratch/config" XDG_DATA_HOME="$scratch/data" \
   XDG_STATE_HOME="$scratch/state" XDG_CACHE_HOME="$scratch/cache" XDG_RUNTIME_DIR="$scratch/runtime" \
@@ -35,6 +41,10 @@ results=$(printf '%s\n' "$body" | grep -cE '^\[(PASS|FAIL)\] ' || true)
 fails=$(printf '%s\n' "$body" | grep -cE '^\[FAIL\] ' || true)
 [ $((total - fails)) -eq "$passed" ] || fail "summary says $passed passed but $((total - fails)) did"
 [ "$total" -gt 0 ] || fail "no check was recorded"
+
+diff -r "$scratch/stores-before" "$stores" >/dev/null || fail "the self-test changed the user's stores"
+leftovers=$(ls -A "$scratch/tmp")
+[ -z "$leftovers" ] || fail "left in the temporary folder: $leftovers"
 
 if [ "$mode" = pass ]; then
   [ "$status" -eq 0 ] || fail "exit status $status, wanted 0"

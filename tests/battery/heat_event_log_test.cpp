@@ -131,7 +131,8 @@ TEST_F(HeatEventLogTest, DamagedFilesAreSetAsideAndUnreadableOnesLeftAlone) {
 
     const QByteArray stored = HeatEventLog::encode({event(1)});
     writeFile(path(), stored);
-    setMode(path(), 0);
+    // Unreadable yet replaceable, so only the log's own care keeps the file.
+    setMode(path(), 0222);
     {
         FileAccessAsUser user(folder.path());
         if (!user.active()) GTEST_SKIP() << "cannot drop root's file access";
@@ -142,6 +143,20 @@ TEST_F(HeatEventLogTest, DamagedFilesAreSetAsideAndUnreadableOnesLeftAlone) {
     }
     setMode(path(), 0600);
     EXPECT_EQ(readFile(path()), stored);
+}
+
+TEST_F(HeatEventLogTest, AWriteThatFailsKeepsTheFileWhole) {
+    const QByteArray stored = HeatEventLog::encode({event(1)});
+    writeFile(path(), stored);
+    auto log = open();
+    {
+        const FileSizeLimit fullDisk(static_cast<rlim_t>(stored.size()) / 2);
+        log->ingest(readingAt(41, 0));
+        log->ingest(readingAt(30, 1));
+    }
+    EXPECT_EQ(log->events().size(), 2) << "the episode stays in memory";
+    EXPECT_EQ(readFile(path()), stored);
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList{"heatlog.json"}) << "no temporary file left";
 }
 
 TEST(HeatEventLogDecode, IsStrictAboutKindsAndKeys) {

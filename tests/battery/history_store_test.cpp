@@ -152,7 +152,8 @@ TEST_F(HistoryStoreTest, ADamagedFileThatCannotBeMovedIsNeverSavedOver) {
 TEST_F(HistoryStoreTest, AFileThatCannotBeReadIsLeftAloneAndNotSavedOver) {
     const QByteArray stored = R"([{"date":50,"healthPercent":91,"cycleCount":1,"maxCapacitymAh":4550}])";
     writeFile(path(), stored);
-    setMode(path(), 0);
+    // Unreadable yet replaceable, so only the store's own care keeps the file.
+    setMode(path(), 0222);
     {
         FileAccessAsUser user(folder.path());
         if (!user.active()) GTEST_SKIP() << "cannot drop root's file access";
@@ -164,6 +165,27 @@ TEST_F(HistoryStoreTest, AFileThatCannotBeReadIsLeftAloneAndNotSavedOver) {
     setMode(path(), 0600);
     EXPECT_EQ(readFile(path()), stored);
     EXPECT_TRUE(asideFiles().isEmpty());
+}
+
+TEST_F(HistoryStoreTest, AWriteThatFailsKeepsTheFileWhole) {
+    auto store = open();
+    store->record(reading(kMarch1Noon));
+    const QByteArray stored = readFile(path());
+    {
+        const FileSizeLimit fullDisk(static_cast<rlim_t>(stored.size()) / 2);
+        store->record(reading(kMarch1Noon.addingSeconds(86400)));
+    }
+    EXPECT_EQ(store->samples().size(), 2) << "the new day stays in memory";
+    EXPECT_EQ(readFile(path()), stored);
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList{"history.json"}) << "no temporary file left";
+
+    // A file where the data folder should be: nothing is written, nothing breaks.
+    const QString notAFolder = folder.filePath("file");
+    writeFile(notAFolder, "kept");
+    HistoryStore blocked(notAFolder + "/history.json", kZone, clock);
+    blocked.record(reading(kMarch1Noon));
+    EXPECT_EQ(blocked.samples().size(), 1);
+    EXPECT_EQ(readFile(notAFolder), "kept");
 }
 
 TEST(HistoryStoreDecode, RefusesAnythingButCompleteWellTypedSamples) {

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -61,6 +62,7 @@ TEST(TimelineRule, IsDue) {
         qint64 percent;
         bool plugged;
         bool due;
+        bool lastWasPlugChange = false;
     };
     const Case cases[] = {
         {"same level within 5 minutes", 240, 50, false, false},
@@ -71,12 +73,21 @@ TEST(TimelineRule, IsDue) {
         {"1 point after a minute", 61, 49, false, false},
         {"5 points within a minute", 30, 45, false, false},
         {"clock set back", -10, 50, false, true},
+        // A flapping plug: one line a minute, not one a second.
+        {"plug change right after a plug change", 30, 50, true, false, true},
+        {"plug change a minute after a plug change", 60, 50, true, true, true},
+        {"level step right after a plug change", 30, 40, false, false, true},
     };
     EXPECT_TRUE(TimelineStore::isDue(std::nullopt, kStart, 50, false));
     for (const Case& c : cases) {
-        EXPECT_EQ(TimelineStore::isDue(last, kStart.addingSeconds(c.offset), c.percent, c.plugged), c.due)
+        EXPECT_EQ(TimelineStore::isDue(last, kStart.addingSeconds(c.offset), c.percent, c.plugged,
+                                       c.lastWasPlugChange),
+                  c.due)
             << c.name;
     }
+    EXPECT_FALSE(TimelineStore::endsWithPlugChange({sampleAt(0, 50, true)}));
+    EXPECT_FALSE(TimelineStore::endsWithPlugChange({sampleAt(0, 50, true), sampleAt(300, 50, true)}));
+    EXPECT_TRUE(TimelineStore::endsWithPlugChange({sampleAt(0, 50, false), sampleAt(9, 50, true)}));
 }
 
 TEST(TimelineRule, AppDrainRoundsAndKeepsTheThreeLargest) {
@@ -204,13 +215,15 @@ TEST_F(TimelineStoreTest, CreatesAnEmptyFileAndIgnoresEverythingWhenNotPersistin
     EXPECT_TRUE(readFile(path()).isEmpty());
 }
 
-TEST_F(TimelineStoreTest, PrunesSevenDaysAtLoadAndThenOnceADay) {
+TEST_F(TimelineStoreTest, PrunesSevenDaysAtLoadAndRewritesTheFileAtMostOnceADay) {
     const double week = TimelineStore::kRetentionSeconds;
+    const double day = TimelineStore::kPruneEverySeconds;
     writeFile(path(), lineOf(sampleAt(-week - 1, 90)) + lineOf(sampleAt(-week, 89)) +
                           lineOf(sampleAt(-week + 3600, 88)) + lineOf(sampleAt(-60, 80)));
+    const QByteArray stored = readFile(path());
     auto store = open();
     ASSERT_EQ(store->samples().size(), 3);  // exactly seven days old survives
-    EXPECT_EQ(TimelineStore::decodeLines(readFile(path())).size(), 3);
+    EXPECT_EQ(readFile(path()), stored) << "a line less than a day past the week is no reason to rewrite";
 
     // Two hours on, the 88 % sample is past seven days, but the day since the last prune is not up.
     store->record(reading(70), kStart.addingSeconds(7200));
@@ -218,13 +231,21 @@ TEST_F(TimelineStoreTest, PrunesSevenDaysAtLoadAndThenOnceADay) {
     store->record(reading(69), kStart.addingSeconds(86400));
     ASSERT_EQ(store->samples().size(), 3);
     EXPECT_EQ(TimelineStore::decodeLines(readFile(path())), store->samples());
+
+    // A line a whole day past the week: the launch rewrites the file.
+    store.reset();
+    writeFile(path(), lineOf(sampleAt(-week - day - 1, 95)) + lineOf(sampleAt(-60, 80)));
+    auto late = open();
+    ASSERT_EQ(late->samples().size(), 1);
+    EXPECT_EQ(readFile(path()), lineOf(sampleAt(-60, 80)));
 }
 
 TEST_F(TimelineStoreTest, AFileThatCannotBeReadOrAppendedToIsNeverReplaced) {
     const QByteArray stored = lineOf(sampleAt(-60, 80));
     writeFile(path(), stored);
 
-    setMode(path(), 0);
+    // Unreadable yet writable, so only the store's own care keeps the file.
+    setMode(path(), 0222);
     {
         FileAccessAsUser user(folder.path());
         if (!user.active()) GTEST_SKIP() << "cannot drop root's file access";
@@ -241,6 +262,62 @@ TEST_F(TimelineStoreTest, AFileThatCannotBeReadOrAppendedToIsNeverReplaced) {
         EXPECT_EQ(readOnly->samples().size(), 2);
     }
     EXPECT_EQ(readFile(path()), stored);
+}
+
+TEST_F(TimelineStoreTest, AFlappingPlugWritesOneLineAMinute) {
+    auto store = open();
+    constexpr int kSeconds = 600;
+    for (int second = 0; second < kSeconds; ++second)
+        store->record(reading(50, second % 2 == 1), kStart.addingSeconds(second));
+    EXPECT_LE(store->samples().size(), kSeconds / 60 + 1);
+    EXPECT_GE(store->samples().size(), kSeconds / 60 - 1);
+    // Once the plug settles, the timeline follows it within the minute.
+    store->record(reading(50, false), kStart.addingSeconds(kSeconds + 60));
+    EXPECT_FALSE(store->samples().last().plugged);
+    EXPECT_EQ(TimelineStore::decodeLines(readFile(path())), store->samples());
+}
+
+TEST_F(TimelineStoreTest, DamagedLinesAreSetAsideByteForByteBeforeARewrite) {
+    const double old = -TimelineStore::kRetentionSeconds - TimelineStore::kPruneEverySeconds - 1;
+    const QByteArray damaged = "{broken\n\xff\xfe not text\n";
+    writeFile(path(), lineOf(sampleAt(old, 90)) + "{broken\n" + lineOf(sampleAt(-60, 80)) + "\xff\xfe not text\n");
+    auto store = open();
+    EXPECT_EQ(readFile(path()), lineOf(sampleAt(-60, 80)));
+    const QStringList aside = QDir(folder.path()).entryList({"timeline.corrupt-*.json"});
+    ASSERT_EQ(aside.size(), 1);
+    EXPECT_EQ(readFile(folder.filePath(aside[0])), damaged);
+
+    // Set aside once: the next rewrite has nothing more to keep.
+    store->record(reading(50), kStart.addingSeconds(TimelineStore::kPruneEverySeconds));
+    EXPECT_EQ(QDir(folder.path()).entryList({"timeline.corrupt-*.json"}).size(), 1);
+}
+
+TEST_F(TimelineStoreTest, AFileWhoseDamagedLinesCannotBeSetAsideIsNotRewritten) {
+    const double old = -TimelineStore::kRetentionSeconds - TimelineStore::kPruneEverySeconds - 1;
+    const QByteArray stored = lineOf(sampleAt(old, 90)) + QByteArray(300, 'x') + "\n" + lineOf(sampleAt(-60, 80));
+    writeFile(path(), stored);
+    {
+        // Room for the rewritten timeline, not for the damaged line's copy.
+        const FileSizeLimit fullDisk(200);
+        auto store = open();
+        EXPECT_EQ(store->samples().size(), 1);
+    }
+    EXPECT_EQ(readFile(path()), stored);
+    EXPECT_TRUE(QDir(folder.path()).entryList({"timeline.corrupt-*.json"}).isEmpty());
+}
+
+TEST_F(TimelineStoreTest, AnAppendCutShortByAFullDiskIsUndone) {
+    const QByteArray stored = lineOf(sampleAt(-600, 80));
+    writeFile(path(), stored);
+    auto store = open();
+    {
+        const FileSizeLimit fullDisk(static_cast<rlim_t>(stored.size()) + 10);
+        store->record(reading(70), kStart);
+    }
+    EXPECT_EQ(readFile(path()), stored) << "no cut line is left behind";
+    EXPECT_EQ(store->samples().size(), 2) << "the sample stays in memory";
+    store->record(reading(60), kStart.addingSeconds(600));
+    EXPECT_EQ(TimelineStore::decodeLines(readFile(path())).size(), 2);
 }
 
 TEST_F(TimelineStoreTest, RecentSamplesIncludeBothEnds) {

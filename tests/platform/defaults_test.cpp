@@ -6,6 +6,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 
 #include <limits>
 
@@ -72,6 +74,70 @@ TEST_F(DefaultsTest, ValuesSurviveAReopenWithTheirKinds) {
     EXPECT_EQ(nested[1].toMap()["k"].typeId(), QMetaType::Bool);
 }
 
+TEST_F(DefaultsTest, HandWrittenPlainValuesAreTakenInAndNothingIsDropped) {
+    const QString path = Defaults::suite(kSuite).filePath();
+    QDir().mkpath(Defaults::folder());
+    writeFile(path, R"({"values": {
+        "AppleLanguages": ["de", "fr"],
+        "tempUnit": "fahrenheit",
+        "alertLowThreshold": 15,
+        "ratio": 0.5,
+        "mbSmart": true,
+        "nested": {"kept": [1, {"x": null}]},
+        "mixedList": ["a", 2],
+        "nothing": null,
+        "typedButBroken": {"kind": "integer", "value": "abc"},
+        "gone": {"kind": "other"}
+    }})");
+    const QJsonObject written = QJsonDocument::fromJson(readFile(path)).object()["values"].toObject();
+    {
+        Defaults store = Defaults::suite(kSuite);
+        EXPECT_EQ(store.textList("AppleLanguages"), QStringList({"de", "fr"}));
+        EXPECT_EQ(store.text("tempUnit"), QString("fahrenheit"));
+        EXPECT_EQ(store.integer("alertLowThreshold"), 15);
+        EXPECT_EQ(store.real("ratio"), 0.5);
+        EXPECT_EQ(store.boolean("mbSmart"), true);
+        for (const char* key : {"nested", "mixedList", "nothing", "typedButBroken"})
+            EXPECT_FALSE(store.contains(key)) << key;
+
+        store.setBoolean("new", true);
+        store.remove("gone");
+        store.setText("nothing", "now something");
+    }
+    const QJsonObject saved = QJsonDocument::fromJson(readFile(path)).object()["values"].toObject();
+    for (const char* key : {"nested", "mixedList", "typedButBroken"})
+        EXPECT_EQ(saved[key], written[key]) << key << ": kept as it stood";
+    EXPECT_FALSE(saved.contains("gone")) << "removed on request";
+    Defaults reopened = Defaults::suite(kSuite);
+    EXPECT_EQ(reopened.text("nothing"), QString("now something"));
+    EXPECT_EQ(reopened.textList("AppleLanguages"), QStringList({"de", "fr"}));
+    EXPECT_EQ(reopened.integer("alertLowThreshold"), 15);
+    EXPECT_EQ(reopened.boolean("new"), true);
+}
+
+TEST_F(DefaultsTest, ASaveReplacesTheFileWholeOrNotAtAll) {
+    Defaults store = Defaults::suite(kSuite);
+    store.setText("word", "first");
+    const QString path = store.filePath();
+    const QByteArray first = readFile(path);
+    // A second name for the file as it is now: an atomic save puts a new file in its place and
+    // leaves this one alone, while a write in place would change both.
+    const QString earlier = path + ".earlier";
+    ASSERT_EQ(::link(QFile::encodeName(path).constData(), QFile::encodeName(earlier).constData()), 0);
+    store.setText("word", "second");
+    EXPECT_EQ(readFile(earlier), first);
+    EXPECT_TRUE(readFile(path).contains("second"));
+    QFile::remove(earlier);
+
+    const QByteArray second = readFile(path);
+    {
+        const FileSizeLimit fullDisk(static_cast<rlim_t>(second.size()) / 2);
+        store.setText("word", "a third value that does not fit");
+    }
+    EXPECT_EQ(readFile(path), second) << "a failed save leaves the file whole";
+    EXPECT_EQ(store.text("word"), QString("a third value that does not fit"));
+}
+
 TEST_F(DefaultsTest, SharedHandlesAndRemovingTheDomain) {
     Defaults one = Defaults::suite(kSuite);
     Defaults two = Defaults::suite(kSuite);
@@ -121,7 +187,8 @@ TEST_F(DefaultsTest, UnreadableFileIsNeverSavedOver) {
     QDir().mkpath(Defaults::folder());
     const QString path = Defaults::folder() + "/test.defaults.locked.json";
     writeFile(path, R"({"values":{"kept":{"kind":"boolean","value":true}}})");
-    setMode(path, 0000);
+    // Unreadable yet replaceable, so only the store's own care keeps the file.
+    setMode(path, 0222);
     {
         FileAccessAsUser asUser(Defaults::folder());
         if (!asUser.active()) GTEST_SKIP() << "cannot make a file unreadable here";

@@ -71,7 +71,7 @@ TEST(KeepAwake, PreviewStateAnnouncesTheChangeBeforeAndAfter) {
 
 TEST(SleepDrainDetective, DefaultFileSitsBesideTheStoresAndStartRunsOnce) {
     SleepDrainDetective detective;
-    EXPECT_TRUE(detective.filePath().endsWith("/Kestrin/sleepdrain.json"))
+    EXPECT_TRUE(detective.filePath().endsWith("/Brightwell/sleepdrain.json"))
         << detective.filePath().toStdString();
     EXPECT_TRUE(detective.sessions().isEmpty());
     detective.start(nullptr, nullptr);

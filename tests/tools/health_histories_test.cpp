@@ -1,9 +1,9 @@
+#include "battery/store_file.h"
 #include "tools/selftest/health_histories.h"
 #include "test_support.h"
 
 #include <QDir>
 #include <QFile>
-#include <QStandardPaths>
 
 #include <gtest/gtest.h>
 
@@ -27,7 +27,7 @@ TEST(HealthHistoriesTest, ReplacedBatteryCyclesRestartAtSample100) {
 }
 
 TEST(HealthHistoriesTest, TheUsersHistoryIsReadWithoutTouchingIt) {
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/Kestrin";
+    const QString folder = StoreFile::userFolder();
     QDir(folder).removeRecursively();
     EXPECT_TRUE(SelfTest::userHistoryReadOnly().isEmpty());
     EXPECT_FALSE(QDir(folder).exists()) << "no folder made";

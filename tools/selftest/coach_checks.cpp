@@ -10,7 +10,6 @@
 #include "tools/selftest/self_test.h"
 #include "tools/selftest/self_test_text.h"
 
-#include <QStandardPaths>
 
 #include <algorithm>
 
@@ -80,8 +79,8 @@ void heatLogChecks() {
 }  // namespace
 
 QList<HealthSample> userHistoryReadOnly() {
-    const QString path =
-        QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/Kestrin/history.json";
+    // The user's own history, wherever this run's stores record.
+    const QString path = StoreFile::userFolder() + "/history.json";
     const StoreFile::ReadResult file = StoreFile::read(path);
     if (file.status != StoreFile::ReadResult::Status::Read) return {};
     QList<HealthSample> samples = HistoryStore::decode(file.bytes).value_or(QList<HealthSample>{});

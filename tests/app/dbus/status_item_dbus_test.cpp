@@ -328,10 +328,10 @@ TEST_F(ProgramOnBus, ShowsItsLabelFollowsTheBatteryOpensThePanelAndQuitsCleanly)
     ASSERT_TRUE(program.process.waitForFinished(5000));
     EXPECT_EQ(program.process.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(program.process.exitCode(), 0);
-    QFile history(scratch.filePath("data/Kestrin/history.json"));
+    QFile history(scratch.filePath("data/Brightwell/history.json"));
     ASSERT_TRUE(history.open(QIODevice::ReadOnly));
     EXPECT_TRUE(QJsonDocument::fromJson(history.readAll()).isArray());
-    QFile timeline(scratch.filePath("data/Kestrin/timeline.jsonl"));
+    QFile timeline(scratch.filePath("data/Brightwell/timeline.jsonl"));
     ASSERT_TRUE(timeline.open(QIODevice::ReadOnly));
     for (const QByteArray& line : timeline.readAll().split('\n')) {
         if (line.isEmpty()) continue;

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+namespace AtomicFile {
+
+// Replaces the whole file at `path` with `bytes`: a temporary file beside it, renamed over it once
+// written whole. False on any failure, which leaves the old file as it was. A write cut short (a
+// full disk) counts as the failure it is.
+bool write(const QString& path, const QByteArray& bytes);
+
+}  // namespace AtomicFile
