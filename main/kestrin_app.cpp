@@ -6,6 +6,7 @@
 #include "app/command_line.h"
 #include "battery/store_file.h"
 #include "platform/single_instance.h"
+#include "tools/render/charge_frame_export.h"
 #include "tools/render/menu_bar_renders.h"
 #include "tools/selftest/self_test.h"
 #include "ui/app_appearance.h"
@@ -63,6 +64,7 @@ QStringList commandLineWords(int argc, char** argv) {
     using namespace CommandLine;
     std::visit(Overloaded{
                    [](const SelfTestRun&) { SelfTest::run(); },
+                   [](const ChargeFrames& m) { ChargeFrameExport::renderChargeFrames(m.arguments); },
                    [](const RenderMenuBar& m) { MenuBarRenders::renderMenuBarLabel(m.out, m.state); },
                    [&](const RenderView& m) {
                        if (m.kind == RenderView::Kind::InsideGlyph)

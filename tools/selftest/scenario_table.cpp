@@ -31,7 +31,7 @@ const QList<Scenario>& scenarios() {
         {"testSMCConnection", testSMCConnection},
         {"testLivePower", testLivePower},
         {"testBreathingGlow", {}},
-        {"testChargeAnimation", {}},
+        {"testChargeAnimation", testChargeAnimation},
         {"testMenuBarWatts", testMenuBarWatts},
         {"testChargeLimitWithoutHelper", {}},
         {"testHelperBundle", testHelperBundle},

@@ -50,6 +50,7 @@ void testBluetoothParsers();
 void testDeviceLinger();
 void testDeviceStaleness();
 void testDevices0329();
+void testChargeAnimation();
 
 void testStablePanelPolicy();
 void testTabPickerGeometry();

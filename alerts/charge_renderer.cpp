@@ -1,0 +1,122 @@
+#include "alerts/charge_renderer.h"
+
+#include "alerts/charge_light.h"
+
+#include <QColorSpace>
+#include <QSemaphore>
+#include <QThread>
+#include <QThreadPool>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+namespace {
+
+// The largest frame drawn: each side at most 32768 pixels and at most 2^28 pixels (1 GiB) in all.
+constexpr float kLargestSide = 32768.0f;
+constexpr qint64 kMostPixels = qint64(1) << 28;
+// Rows handed to a thread at a time: small enough to share the work evenly.
+constexpr int kRowsPerBand = 16;
+
+std::uint8_t toByte(float value) {
+    if (!(value > 0)) return 0;  // also not-a-number
+    if (value >= 1) return 255;
+    return static_cast<std::uint8_t>(value * 255.0f + 0.5f);
+}
+
+// The frame's pixels, taken once on the calling thread: the threads write into disjoint rows.
+struct Pixels {
+    std::uint8_t* bits;
+    qsizetype bytesPerLine;
+    int width;
+    int height;
+};
+
+template <class Scene>
+void renderRows(const Scene& scene, const Pixels& pixels, int firstRow, int endRow) {
+    const float width = static_cast<float>(pixels.width);
+    const float height = static_cast<float>(pixels.height);
+    for (int y = firstRow; y < endRow; ++y) {
+        std::uint8_t* row = pixels.bits + y * pixels.bytesPerLine;
+        for (int x = 0; x < pixels.width; ++x) {
+            const Vec4 c = ChargeLight::light(scene, ChargeLight::pixelCenter(x, y, width, height));
+            row[4 * x + 0] = toByte(c.x);
+            row[4 * x + 1] = toByte(c.y);
+            row[4 * x + 2] = toByte(c.z);
+            row[4 * x + 3] = toByte(c.w);
+        }
+    }
+}
+
+// Fills the image band by band on the pool and waits for every band.
+template <class Scene>
+void renderBands(const Scene& scene, QImage& image, QThreadPool* pool) {
+    const Pixels pixels{image.bits(), image.bytesPerLine(), image.width(), image.height()};
+    const int rows = pixels.height;
+    if (pool == nullptr) {
+        renderRows(scene, pixels, 0, rows);
+        return;
+    }
+    const int bands = (rows + kRowsPerBand - 1) / kRowsPerBand;
+    QSemaphore finished;
+    for (int band = 0; band < bands; ++band) {
+        const int first = band * kRowsPerBand;
+        const int end = std::min(rows, first + kRowsPerBand);
+        pool->start([&scene, &pixels, &finished, first, end] {
+            renderRows(scene, pixels, first, end);
+            finished.release();
+        });
+    }
+    finished.acquire(bands);
+}
+
+}  // namespace
+
+ChargeRenderer& ChargeRenderer::shared() {
+    static ChargeRenderer* renderer =
+        new ChargeRenderer(backendNamed(qEnvironmentVariable("KESTRIN_CHARGE_RENDERER")));
+    return *renderer;
+}
+
+ChargeRenderer::Backend ChargeRenderer::backendNamed(const QString& name) {
+    return name == QLatin1String("none") ? Backend::none : Backend::cpu;
+}
+
+ChargeRenderer::ChargeRenderer(Backend backend, int threads) : backend_(backend) {
+    const int count = threads > 0 ? threads : QThread::idealThreadCount();
+    if (backend_ == Backend::cpu && count > 1) {
+        pool_ = std::make_unique<QThreadPool>();
+        pool_->setMaxThreadCount(count);
+    }
+}
+
+ChargeRenderer::~ChargeRenderer() = default;
+
+std::optional<QSize> ChargeRenderer::frameSize(Vec2 res) {
+    const auto side = [](float value) -> std::optional<int> {
+        if (!std::isfinite(value) || value < 1.0f || value >= kLargestSide + 1.0f) return std::nullopt;
+        return static_cast<int>(value);
+    };
+    const std::optional<int> width = side(res.x);
+    const std::optional<int> height = side(res.y);
+    if (!width || !height || qint64(*width) * qint64(*height) > kMostPixels) return std::nullopt;
+    return QSize(*width, *height);
+}
+
+std::optional<QImage> ChargeRenderer::render(ChargeAnimationStyle style, const ChargeUniforms& uniforms) const {
+    if (!isAvailable()) return std::nullopt;
+    const std::optional<QSize> size = frameSize(uniforms.res);
+    if (!size) return std::nullopt;
+    QImage image(*size, QImage::Format_RGBA8888_Premultiplied);
+    if (image.isNull()) return std::nullopt;
+    image.setColorSpace(QColorSpace(QColorSpace::DisplayP3));
+    // The light is worked out at the whole-pixel size the image has.
+    ChargeUniforms frame = uniforms;
+    frame.res = {static_cast<float>(size->width()), static_cast<float>(size->height())};
+    if (style == ChargeAnimationStyle::comet)
+        renderBands(ChargeLight::cometScene(frame), image, pool_.get());
+    else
+        renderBands(ChargeLight::singularityScene(frame), image, pool_.get());
+    return image;
+}
