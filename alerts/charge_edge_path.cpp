@@ -133,3 +133,50 @@ float ChargeEdgePath::distanceAtLeast(const Piece& piece, Vec2 p) {
     if (!piece.isArc) return nearest(piece, p).distance;
     return std::fabs(VectorMath::length(p - piece.center) - piece.radius);
 }
+
+ChargeEdgePath::Box ChargeEdgePath::Box::grown(float by) const {
+    if (low.x > high.x) return *this;
+    return {{low.x - by, low.y - by}, {high.x + by, high.y + by}};
+}
+
+ChargeEdgePath::Box ChargeEdgePath::Box::joined(const Box& other) const {
+    if (low.x > high.x) return other;
+    if (other.low.x > other.high.x) return *this;
+    return {{std::min(low.x, other.low.x), std::min(low.y, other.low.y)},
+            {std::max(high.x, other.high.x), std::max(high.y, other.high.y)}};
+}
+
+ChargeEdgePath::Box ChargeEdgePath::Box::around(Vec2 center, Vec2 half) {
+    return {{center.x - half.x, center.y - half.y}, {center.x + half.x, center.y + half.y}};
+}
+
+ChargeEdgePath::Box ChargeEdgePath::bounds(const Piece& piece) {
+    if (piece.isArc) return Box::around(piece.center, {piece.radius, piece.radius});
+    return {{std::min(piece.from.x, piece.to.x), std::min(piece.from.y, piece.to.y)},
+            {std::max(piece.from.x, piece.to.x), std::max(piece.from.y, piece.to.y)}};
+}
+
+std::uint32_t ChargeEdgePath::piecesAlong(float from, float to) const {
+    static_assert(sizeof(std::uint32_t) * 8 >= 19, "every piece has a bit");
+    if (!(to >= from) || !(length_ > 0)) return 0;
+    if (to - from >= length_) return (std::uint32_t(1) << pieces_.size()) - 1;
+    const float start = from - length_ * std::floor(from / length_);
+    const float end = start + (to - from);
+    std::uint32_t mask = 0;
+    for (std::size_t i = 0; i < pieces_.size(); ++i) {
+        const Piece& piece = pieces_[i];
+        const float pieceEnd = piece.start + piece.length;
+        // The span may run past the path's end into its start.
+        const bool overlaps = (piece.start <= end && pieceEnd >= start) ||
+                              (end > length_ && piece.start <= end - length_);
+        if (overlaps) mask |= std::uint32_t(1) << i;
+    }
+    return mask;
+}
+
+ChargeEdgePath::Box ChargeEdgePath::bounds(std::uint32_t pieces) const {
+    Box box;
+    for (std::size_t i = 0; i < pieces_.size(); ++i)
+        if (pieces & (std::uint32_t(1) << i)) box = box.joined(bounds(pieces_[i]));
+    return box;
+}

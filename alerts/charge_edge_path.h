@@ -3,6 +3,7 @@
 #include "alerts/charge_geometry.h"
 #include "alerts/charge_vector_math.h"
 
+#include <cstdint>
 #include <vector>
 
 // The path the charge light runs along: just inside the frame's edge, from the lower end of the
@@ -45,6 +46,24 @@ public:
     static Hit nearest(const Piece& piece, Vec2 p);
     // A cheap lower bound of a point's distance from a piece, to skip pieces far from it.
     static float distanceAtLeast(const Piece& piece, Vec2 p);
+
+    // An axis-aligned box; an empty one contains nothing.
+    struct Box {
+        Vec2 low{1, 1};
+        Vec2 high{0, 0};
+
+        bool contains(Vec2 p) const { return p.x >= low.x && p.x <= high.x && p.y >= low.y && p.y <= high.y; }
+        Box grown(float by) const;
+        Box joined(const Box& other) const;
+        static Box around(Vec2 center, Vec2 half);
+    };
+    static Box bounds(const Piece& piece);
+
+    // The pieces (bit i for piece i) that some part of the path from `from` to `to` lies on;
+    // lengths wrap around the path.
+    std::uint32_t piecesAlong(float from, float to) const;
+    // The box around the given pieces.
+    Box bounds(std::uint32_t pieces) const;
 
     // How far the path keeps from the frame's edge, and the inside rectangle's extent.
     float inset() const { return inset_; }

@@ -99,12 +99,22 @@ float outlinePlace(const IslandShape& island, Vec2 point) {
     return halfLength > 0 ? place / halfLength : 0.0f;
 }
 
-// Whether a point is far from all light the scene can give: off the edge band and off the island.
-bool isDark(const ChargeEdgePath& path, const IslandShape& island, float reach, float islandReach, Vec2 point) {
-    const float fromEdge = std::min({point.x - path.low().x, path.high().x - point.x, point.y - path.low().y,
-                                     path.high().y - point.y});
-    if (fromEdge <= reach) return false;
-    return roundedBox(point, island.outlineCenter, island.outlineHalf, island.outlineRadius) > islandReach;
+// The box around the island's outline, grown by `by`.
+ChargeEdgePath::Box islandBox(const IslandShape& island, float by) {
+    return ChargeEdgePath::Box::around(island.outlineCenter, island.outlineHalf).grown(by);
+}
+
+// The area lit by the given pieces of the path and by the island's zone.
+LitArea litArea(const ChargeEdgePath& path, std::uint32_t pieces, float reach, ChargeEdgePath::Box islandZone) {
+    return {path.bounds(pieces).grown(reach), reach, path.low(), path.high(), islandZone};
+}
+
+// Calls `visit` for each piece of the path named in `pieces`.
+template <class Visit>
+void forEachPiece(const ChargeEdgePath& path, std::uint32_t pieces, Visit visit) {
+    const std::vector<ChargeEdgePath::Piece>& all = path.pieces();
+    for (std::size_t i = 0; i < all.size(); ++i)
+        if (pieces & (std::uint32_t(1) << i)) visit(all[i]);
 }
 
 // The body of the island at a point (1 inside, with a soft edge one pixel wide).
@@ -143,24 +153,29 @@ TrailLight cometTrail(const CometScene& s, float distance, float behind) {
     const float d = capsuleDistance(distance, behind, s.trail);
     layers.over(ramp(m, s.bright, s.brand, s.deep),
                 0.6f * std::pow(1 - m, 1.35f) * s.gain * stroke(d, glowWidth * 0.5f, blur(12, s.pixel)));
-    layers.over(s.deep, 0.55f * stroke(d, points(2.5f), blur(2, s.pixel)));
-    layers.over(s.brand, 0.85f * stroke(capsuleDistance(distance, behind, 0.62f * s.trail), points(2.75f),
-                                        blur(1.4f, s.pixel)));
-    layers.over(s.bright, stroke(capsuleDistance(distance, behind, 0.3f * s.trail), points(2.25f), blur(0.9f, s.pixel)));
+    // The three trails end softly, each fading over the last fifth of its length.
+    const auto tail = [behind](float span) { return smoothstep(span, 0.8f * span, behind); };
+    layers.over(s.deep, 0.55f * tail(s.trail) * stroke(d, points(2.5f), blur(2, s.pixel)));
+    const float brandSpan = 0.62f * s.trail;
+    layers.over(s.brand, 0.85f * tail(brandSpan) *
+                             stroke(capsuleDistance(distance, behind, brandSpan), points(2.75f), blur(1.4f, s.pixel)));
+    const float brightSpan = 0.3f * s.trail;
+    layers.over(s.bright, tail(brightSpan) * stroke(capsuleDistance(distance, behind, brightSpan), points(2.25f),
+                                                    blur(0.9f, s.pixel)));
     out.light = layers.light;
     return out;
 }
 
 Vec3 cometTravelling(const CometScene& s, Vec2 point, float& veil) {
     Vec3 light;
-    for (const ChargeEdgePath::Piece& piece : s.path.pieces()) {
-        if (ChargeEdgePath::distanceAtLeast(piece, point) > s.reach) continue;
+    forEachPiece(s.path, s.pieces, [&](const ChargeEdgePath::Piece& piece) {
+        if (ChargeEdgePath::distanceAtLeast(piece, point) > s.reach) return;
         const ChargeEdgePath::Hit hit = ChargeEdgePath::nearest(piece, point);
-        if (hit.distance > s.reach) continue;
+        if (hit.distance > s.reach) return;
         const TrailLight trail = cometTrail(s, hit.distance, behindHead(s.head, hit.along, s.path.length()));
         light = maxOf(light, trail.light);
         veil = std::max(veil, trail.veil);
-    }
+    });
     const float toHead = length(point - s.headPoint);
     if (toHead > s.reach) return light;
     const float size = s.pulse * s.widthScale;
@@ -220,11 +235,10 @@ Vec3 singularityStream(const SingularityScene& s, Vec2 point, float& veil) {
     Vec3 light;
     const float span = s.streamHead - s.streamTail;
     if (!(s.streamOpacity > 0) || !(span > 0)) return light;
-    for (const ChargeEdgePath::Piece& piece : s.path.pieces()) {
-        if (piece.start > s.streamHead + s.reach || piece.start + piece.length < s.streamTail - s.reach) continue;
-        if (ChargeEdgePath::distanceAtLeast(piece, point) > s.reach) continue;
+    forEachPiece(s.path, s.pieces, [&](const ChargeEdgePath::Piece& piece) {
+        if (ChargeEdgePath::distanceAtLeast(piece, point) > s.reach) return;
         const ChargeEdgePath::Hit hit = ChargeEdgePath::nearest(piece, point);
-        if (hit.distance > s.reach) continue;
+        if (hit.distance > s.reach) return;
         const float behind = s.streamHead - hit.along;
         const float m = clamp01(behind / span);
         const float d = capsuleDistance(hit.distance, behind, span);
@@ -235,7 +249,7 @@ Vec3 singularityStream(const SingularityScene& s, Vec2 point, float& veil) {
                     std::pow(1 - m, 0.7f) * stroke(d, points(2) * s.widthScale, blur(1.5f, s.pixel)));
         light = maxOf(light, layers.light * s.streamOpacity);
         veil = std::max(veil, s.shade * s.streamOpacity * 0.5f * (1 - m) * stroke(d, points(16), blur(16, s.pixel)));
-    }
+    });
     const float toHead = length(point - s.streamHeadPoint);
     Layers head{light, 0};
     head.add(s.bright, 0.6f * s.streamOpacity * stroke(toHead, points(14) * s.widthScale, blur(16, s.pixel)));
@@ -257,14 +271,21 @@ Vec3 singularityGathered(const SingularityScene& s, Vec2 point, float& veil) {
         const float outsideY = std::max(0.0f, std::fabs(q.y) - island.outlineHalf.y);
         const float spreadX = outsideX / (points(70) * s.bandScale);
         const float spreadY = outsideY / (points(24) * s.bandScale);
-        const float disc = std::exp(-(spreadX * spreadX + spreadY * spreadY));
-        const float angle = std::atan2(q.y, q.x * 0.35f);
-        const float streaks = 0.6f + 0.4f * std::sin(13 * angle + 160 * fromOutline + s.swirl);
-        const float core = std::exp(-std::pow(fromOutline / (points(4) * s.bandScale), 2.0f));
-        layers.add(mix(s.brand, s.deep, clamp01(fromOutline / points(40))), s.gathered * 0.7f * disc * streaks);
-        layers.add(mix(s.white, s.bright, 0.35f), s.gathered * (core + 0.6f * s.flare * core));
-        layers.add(s.bright, s.gathered * 0.8f * stroke(std::fabs(fromOutline - points(7) * s.bandScale), points(0.6f),
-                                                        blur(1.5f, s.pixel)));
+        const float spread = spreadX * spreadX + spreadY * spreadY;
+        // Beyond this the disc adds less than a tenth of one step of an 8-bit component.
+        constexpr float kDiscEnd = 9;
+        if (spread < kDiscEnd) {
+            const float disc = std::exp(-spread);
+            const float angle = std::atan2(q.y, q.x * 0.35f);
+            const float streaks = 0.6f + 0.4f * std::sin(13 * angle + 160 * fromOutline + s.swirl);
+            const float band = fromOutline / (points(4) * s.bandScale);
+            const float core = std::exp(-band * band);
+            layers.add(mix(s.brand, s.deep, clamp01(fromOutline / points(40))), s.gathered * 0.7f * disc * streaks);
+            layers.add(mix(s.white, s.bright, 0.35f), s.gathered * (1 + 0.6f * s.flare) * core);
+            layers.add(s.bright, s.gathered * 0.8f *
+                                     stroke(std::fabs(fromOutline - points(7) * s.bandScale), points(0.6f),
+                                            blur(1.5f, s.pixel)));
+        }
     }
     if (s.ringOpacity > 0)
         layers.add(s.bright, s.ringOpacity * stroke(std::fabs(fromOutline - s.ringDistance), points(1.5f),
@@ -273,6 +294,13 @@ Vec3 singularityGathered(const SingularityScene& s, Vec2 point, float& veil) {
 }
 
 }  // namespace
+
+bool LitArea::mayLight(Vec2 p) const {
+    if (islandZone.contains(p)) return true;
+    if (!pathBox.contains(p)) return false;
+    const float fromEdge = std::min({p.x - edgeLow.x, edgeHigh.x - p.x, p.y - edgeLow.y, edgeHigh.y - p.y});
+    return fromEdge <= reach;
+}
 
 Vec2 pixelCenter(int x, int y, float width, float height) {
     return {(static_cast<float>(x) + 0.5f - width * 0.5f) / height, (static_cast<float>(y) + 0.5f) / height};
@@ -305,8 +333,12 @@ IslandShape islandShape(const ChargeUniforms& u, float inset) {
     return island;
 }
 
-CometScene cometScene(const ChargeUniforms& u) {
-    CometScene s;
+namespace {
+
+void prepare(Scene& s, const ChargeUniforms& uniforms) {
+    ChargeUniforms u = uniforms;
+    s.mirror = u.side > 0 ? -1.0f : 1.0f;
+    u.ic.x *= s.mirror;
     const float height = std::max(1.0f, u.res.y);
     const ChargeGeometry::Island island{u.notch, u.physical, u.ic, u.ib, u.ir};
     s.path = ChargeEdgePath::around(std::max(u.res.x, 1.0f) / height, island);
@@ -317,8 +349,20 @@ CometScene cometScene(const ChargeUniforms& u) {
     s.white = {u.peak, u.peak, u.peak};
     s.pixel = 1.0f / height;
     s.widthScale = 0.8f + 0.2f * u.w;
-    s.gain = std::clamp(0.85f + 0.15f * u.w, 0.0f, 1.2f);
     s.shade = clamp01(u.shade);
+}
+
+// The point a pixel's light is worked out at: mirrored when the charger is on the right.
+Vec2 seen(const Scene& s, Vec2 point) {
+    return {point.x * s.mirror, point.y};
+}
+
+}  // namespace
+
+CometScene cometScene(const ChargeUniforms& u) {
+    CometScene s;
+    prepare(s, u);
+    s.gain = std::clamp(0.85f + 0.15f * u.w, 0.0f, 1.2f);
     s.b = clamp01(u.b);
     s.reach = points(55) * std::max(1.0f, s.widthScale) + 4 * s.pixel;
 
@@ -341,7 +385,8 @@ CometScene cometScene(const ChargeUniforms& u) {
         s.backdrop = std::min(0.5f, 1.2f * trail + 0.006f) * length;
         s.pulse = 1 + kPulseDepth * std::sin(kTwoPi * (kPulseHz * t + u.seed));
         s.bodyOpacity = s.shade * smoothstep(travel - kBodyFadeInSeconds, travel, t);
-        s.islandReach = s.reach;
+        s.pieces = s.path.piecesAlong(s.head - std::max(s.trail, s.backdrop) - s.reach, s.head + s.reach);
+        s.lit = litArea(s.path, s.pieces, s.reach, islandBox(s.island, s.reach));
     } else {
         s.travelling = false;
         s.phase = travel > 0 ? std::min(1.0f, (t - travel) / kBloomSeconds) : 1.0f;
@@ -350,35 +395,22 @@ CometScene cometScene(const ChargeUniforms& u) {
         s.landingPoint = s.path.pointAt(s.path.landingAlong());
         s.hold = smoothstep(0.35f, 0.9f, s.phase) * fadeOut;
         s.bodyOpacity = s.shade * fadeOut;
-        s.islandReach = points(130);
+        s.lit = litArea(s.path, 0, 0, islandBox(s.island, points(130)));
     }
     return s;
 }
 
 Vec4 light(const CometScene& s, Vec2 point) {
-    if (isDark(s.path, s.island, s.reach, s.islandReach, point)) return {};
+    const Vec2 p = seen(s, point);
+    if (!s.lit.mayLight(p)) return {};
     float veil = 0;
-    const Vec3 light = s.travelling ? cometTravelling(s, point, veil) : cometLanding(s, point);
-    return finish(light, veil, s.bodyOpacity, bodyCoverage(s.island, point, s.pixel));
+    const Vec3 light = s.travelling ? cometTravelling(s, p, veil) : cometLanding(s, p);
+    return finish(light, veil, s.bodyOpacity, bodyCoverage(s.island, p, s.pixel));
 }
 
-SingularityScene singularityScene(const ChargeUniforms& uniforms) {
+SingularityScene singularityScene(const ChargeUniforms& u) {
     SingularityScene s;
-    // Worked out as if the charger were on the left; a charger on the right mirrors the frame.
-    ChargeUniforms u = uniforms;
-    s.mirror = u.side > 0 ? -1.0f : 1.0f;
-    u.ic.x *= s.mirror;
-    const float height = std::max(1.0f, u.res.y);
-    const ChargeGeometry::Island island{u.notch, u.physical, u.ic, u.ib, u.ir};
-    s.path = ChargeEdgePath::around(std::max(u.res.x, 1.0f) / height, island);
-    s.island = islandShape(u, s.path.inset());
-    s.bright = rgb(u.c0);
-    s.brand = rgb(u.c1);
-    s.deep = rgb(u.c2);
-    s.white = {u.peak, u.peak, u.peak};
-    s.pixel = 1.0f / height;
-    s.widthScale = 0.8f + 0.2f * u.w;
-    s.shade = clamp01(u.shade);
+    prepare(s, u);
 
     const float t = std::max(0.0f, u.t);
     const float landing = s.path.landingAlong();
@@ -399,13 +431,15 @@ SingularityScene singularityScene(const ChargeUniforms& uniforms) {
     s.wellOpacity = s.shade * smoothstep(0.9f, 2.2f, t) * ending;
     s.bodyOpacity = smoothstep(0, 0.3f, t) * ending;
     s.reach = points(48) * std::max(1.0f, s.widthScale) + 4 * s.pixel;
-    s.islandReach = std::max(kWellReach, points(100));
+    if (s.streamOpacity > 0 && s.streamHead > s.streamTail)
+        s.pieces = s.path.piecesAlong(s.streamTail - s.reach, s.streamHead + s.reach);
+    s.lit = litArea(s.path, s.pieces, s.reach, islandBox(s.island, kWellReach));
     return s;
 }
 
 Vec4 light(const SingularityScene& s, Vec2 point) {
-    const Vec2 p{point.x * s.mirror, point.y};
-    if (isDark(s.path, s.island, s.reach, s.islandReach, p)) return {};
+    const Vec2 p = seen(s, point);
+    if (!s.lit.mayLight(p)) return {};
     float veil = 0;
     const Vec3 stream = singularityStream(s, p, veil);
     const Vec3 gathered = singularityGathered(s, p, veil);

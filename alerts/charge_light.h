@@ -5,6 +5,8 @@
 #include "alerts/charge_vector_math.h"
 #include "settings/charge_animation_style.h"
 
+#include <cstdint>
+
 // The charge animation's light as a function of the uniforms and a pixel, computed on the
 // processor the way a fragment shader would compute it on a graphics card. Each style first works
 // out what does not depend on the pixel (its scene), then `light` gives one pixel: premultiplied
@@ -32,14 +34,38 @@ struct IslandShape {
     Vec2 visibleCenter;
 };
 
-struct CometScene {
+// Where a frame's light can be: near the pieces of the path in use (inside their box and within
+// `reach` of the frame's edge band), or near the island. Everywhere else a pixel is left dark
+// without working anything out.
+struct LitArea {
+    ChargeEdgePath::Box pathBox;
+    float reach = 0;
+    Vec2 edgeLow;  // the path's rectangle
+    Vec2 edgeHigh;
+    ChargeEdgePath::Box islandZone;
+
+    bool mayLight(Vec2 p) const;
+};
+
+// What both styles work out the same way from the uniforms. A charger on the right mirrors the
+// frame: the light is worked out as if it came from the left, at the pixel's mirror image.
+struct Scene {
     ChargeEdgePath path;
     IslandShape island;
-    Vec3 bright, brand, deep, white;
-    float pixel = 0;      // one pixel, in frame heights
-    float widthScale = 1;  // the charger's power widens the head and the glow…
-    float gain = 1;        // …and brightens the glow
+    Vec3 bright, brand, deep;  // the palette's colours
+    Vec3 white;                // white as bright as the screen can show
+    float pixel = 0;           // one pixel, in frame heights
+    float mirror = 1;          // -1 when the charger is on the right
+    float widthScale = 1;      // the charger's power widens the light
     float shade = 1;
+    float bodyOpacity = 0;     // the island's dark body
+    float reach = 0;           // no light farther than this from the path
+    std::uint32_t pieces = 0;  // the pieces of the path the light lies on
+    LitArea lit;
+};
+
+struct CometScene : Scene {
+    float gain = 1;  // the charger's power brightens the glow
     float b = 0.5f;
     bool travelling = true;
     // While travelling: the head's position along the path, the trail's length behind it, the
@@ -55,19 +81,9 @@ struct CometScene {
     Vec2 landingPoint;
     float spread = 0;
     float hold = 0;
-    float bodyOpacity = 0;  // the island's dark body (only with the backdrop)
-    float reach = 0;        // no light farther than this from the path…
-    float islandReach = 0;  // …or from the island
 };
 
-struct SingularityScene {
-    ChargeEdgePath path;
-    IslandShape island;
-    Vec3 bright, brand, deep, white;
-    float pixel = 0;
-    float mirror = 1;  // -1 when the charger is on the right: the light is worked out mirrored
-    float widthScale = 1;
-    float shade = 1;
+struct SingularityScene : Scene {
     // The stream climbing the charger's side: its head and tail along the path.
     float streamHead = 0;
     float streamTail = 0;
@@ -82,9 +98,6 @@ struct SingularityScene {
     float ringOpacity = 0;
     float ringDistance = 0;
     float wellOpacity = 0;  // the dark well around the island
-    float bodyOpacity = 0;
-    float reach = 0;
-    float islandReach = 0;
 };
 
 IslandShape islandShape(const ChargeUniforms& uniforms, float inset);

@@ -167,16 +167,18 @@ TEST(ChargeRendererTest, SingularityGathersOnEveryIsland) {
     }
 }
 
-// A charger on the right mirrors the singularity's light.
+// A charger on the right mirrors the light of both styles.
 TEST(ChargeRendererTest, TheChargerSideMirrorsTheLight) {
-    ChargeUniforms left = uniforms(ChargeAnimationStyle::singularity, 0.8f);
-    ChargeUniforms right = left;
-    right.side = 1;
-    const QImage leftFrame = render(ChargeAnimationStyle::singularity, left);
-    const QImage rightFrame = render(ChargeAnimationStyle::singularity, right);
-    EXPECT_EQ(rightFrame, leftFrame.mirrored(true, false));
-    EXPECT_GT(totals(leftFrame, QRect(0, 0, kWidth / 2, kHeight)).light, 0);
-    EXPECT_EQ(totals(leftFrame, QRect(kWidth / 2, 0, kWidth / 2, kHeight)).light, 0);
+    for (ChargeAnimationStyle style : ChargeAnimationStyles::all()) {
+        ChargeUniforms left = uniforms(style, 0.8f);
+        ChargeUniforms right = left;
+        right.side = 1;
+        const QImage leftFrame = render(style, left);
+        EXPECT_EQ(render(style, right), leftFrame.mirrored(true, false)) << ChargeAnimationStyles::caseName(style).toStdString();
+        EXPECT_GT(totals(leftFrame, QRect(0, 0, kWidth / 2, kHeight)).light, 0);
+    }
+    const QImage singularity = render(ChargeAnimationStyle::singularity, uniforms(ChargeAnimationStyle::singularity, 0.8f));
+    EXPECT_EQ(totals(singularity, QRect(kWidth / 2, 0, kWidth / 2, kHeight)).light, 0) << "it starts on one side";
 }
 
 // Before it lands the comet lights only the band along the frame's edge.
