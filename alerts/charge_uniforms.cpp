@@ -30,6 +30,25 @@ float ChargeUniforms::powerScale(std::optional<qint64> watts) {
     return kLargestChargerScale;
 }
 
+void ChargeUniforms::setIsland(const ChargeGeometry::Island& island) {
+    notch = island.notch;
+    physical = island.physical;
+    ic = island.center;
+    ib = island.half;
+    ir = island.radius;
+}
+
+void ChargeUniforms::setPalette(const CometPalette& palette) {
+    c0 = p3Color(palette.bright);
+    c1 = p3Color(palette.brand);
+    c2 = p3Color(palette.deep);
+}
+
+void ChargeUniforms::setTiming(const ChargeAnimationStyles::Timing& timing) {
+    lab = timing.lab;
+    lap = timing.lap;
+}
+
 Vec4 p3Color(const P3Color& colour) {
     return {colour.red, colour.green, colour.blue, 1.0f};
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "alerts/charge_geometry.h"
+#include "alerts/charge_timing.h"
 #include "alerts/charge_vector_math.h"
 #include "alerts/comet_palette.h"
 
@@ -34,6 +36,12 @@ struct alignas(16) ChargeUniforms {
     // The charger's watts as a scale of the light: 1 without a rating (or 0 W and less), 0.62 up
     // to 30 W, rising to 1 at 96 W and to 1.45 at 140 W and above.
     static float powerScale(std::optional<qint64> watts);
+
+    // Fill `notch`, `physical`, `ic`, `ib` and `ir` from an island; `c0`, `c1` and `c2` from a
+    // palette; `lab` and `lap` from a timing.
+    void setIsland(const ChargeGeometry::Island& island);
+    void setPalette(const CometPalette& palette);
+    void setTiming(const ChargeAnimationStyles::Timing& timing);
 };
 
 static_assert(sizeof(ChargeUniforms) == 128, "the uniform block is 128 bytes");

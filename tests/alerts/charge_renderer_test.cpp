@@ -26,18 +26,11 @@ ChargeUniforms uniforms(ChargeAnimationStyle style, float t, std::optional<QRect
     ChargeUniforms u;
     u.res = {kWidth, kHeight};
     u.t = t;
-    u.notch = island.notch;
-    u.physical = island.physical;
-    u.ic = island.center;
-    u.ib = island.half;
-    u.ir = island.radius;
+    u.setIsland(island);
     u.side = -1;
     u.b = 0.58f;
-    u.c0 = p3Color(palette.bright);
-    u.c1 = p3Color(palette.brand);
-    u.c2 = p3Color(palette.deep);
-    u.lab = times.lab;
-    u.lap = times.lap;
+    u.setPalette(palette);
+    u.setTiming(times);
     return u;
 }
 

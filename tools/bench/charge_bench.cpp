@@ -26,16 +26,9 @@ ChargeUniforms frameUniforms(ChargeAnimationStyle style, QSize size, float t) {
     ChargeUniforms u;
     u.res = {float(size.width()), float(size.height())};
     u.t = t;
-    u.notch = island.notch;
-    u.physical = island.physical;
-    u.ic = island.center;
-    u.ib = island.half;
-    u.ir = island.radius;
-    u.c0 = p3Color(palette.bright);
-    u.c1 = p3Color(palette.brand);
-    u.c2 = p3Color(palette.deep);
-    u.lab = timing.lab;
-    u.lap = timing.lap;
+    u.setIsland(island);
+    u.setPalette(palette);
+    u.setTiming(timing);
     return u;
 }
 

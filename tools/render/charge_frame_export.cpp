@@ -55,12 +55,19 @@ std::optional<qint64> integerAfter(const QStringList& commandLine, const QString
     return word ? CommandLine::integerWord(*word) : std::nullopt;
 }
 
+// The parts of a word split at `separator` that read as numbers, in order; the others are dropped.
+template <class Number>
+QList<Number> numbersIn(const QString& word, QChar separator, std::optional<Number> (*read)(const QString&)) {
+    QList<Number> numbers;
+    for (const QString& part : word.split(separator))
+        if (const std::optional<Number> number = read(part)) numbers.append(*number);
+    return numbers;
+}
+
 std::optional<QSizeF> notchSize(const QStringList& commandLine) {
     const std::optional<QString> word = valueAfter(commandLine, QStringLiteral("--notch"));
     if (!word) return std::nullopt;
-    QList<double> numbers;
-    for (const QString& part : word->split(QLatin1Char('x')))
-        if (const auto number = CommandLine::realWord(part)) numbers.append(*number);
+    const QList<double> numbers = numbersIn(*word, QLatin1Char('x'), CommandLine::realWord);
     if (numbers.size() != 2) return std::nullopt;
     return QSizeF(numbers[0], numbers[1]);
 }
@@ -69,9 +76,7 @@ std::optional<QSizeF> notchSize(const QStringList& commandLine) {
 std::optional<LabelValues> labelValues(const QStringList& commandLine) {
     const std::optional<QString> word = valueAfter(commandLine, QStringLiteral("--label"));
     if (!word) return std::nullopt;
-    QList<qint64> numbers;
-    for (const QString& part : word->split(QLatin1Char(':')))
-        if (const auto number = CommandLine::integerWord(part)) numbers.append(*number);
+    const QList<qint64> numbers = numbersIn(*word, QLatin1Char(':'), CommandLine::integerWord);
     if (numbers.isEmpty()) return std::nullopt;
     return LabelValues{numbers[0], numbers.size() > 1 ? std::optional<qint64>(numbers[1]) : std::nullopt};
 }
@@ -148,19 +153,12 @@ Plan plan(const Options& options) {
     ChargeUniforms& u = plan.uniforms;
     u.res = {static_cast<float>(width), static_cast<float>(height)};
     u.t = 0;
-    u.notch = island.notch;
-    u.physical = island.physical;
-    u.ic = island.center;
-    u.ib = island.half;
-    u.ir = island.radius;
+    u.setIsland(island);
     u.side = options.chargeRight ? 1.0f : -1.0f;
     u.w = ChargeUniforms::powerScale(options.watts);
     u.b = kCharge;
-    u.c0 = p3Color(palette.bright);
-    u.c1 = p3Color(palette.brand);
-    u.c2 = p3Color(palette.deep);
-    u.lab = timing.lab;
-    u.lap = timing.lap;
+    u.setPalette(palette);
+    u.setTiming(timing);
     u.peak = 1;
     u.seed = 0;
     u.shade = 1;

@@ -226,11 +226,7 @@ ChargeUniforms baseUniforms(const Island& notch) {
     ChargeUniforms u;
     u.res = {kFrameWidth, kFrameHeight};
     u.t = 2.0f;
-    u.notch = notch.notch;
-    u.physical = notch.physical;
-    u.ic = notch.center;
-    u.ib = notch.half;
-    u.ir = notch.radius;
+    u.setIsland(notch);
     u.side = -1;
     u.w = 1;
     u.b = 0.5f;
