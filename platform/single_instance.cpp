@@ -2,16 +2,29 @@
 
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
 #include <QLocalSocket>
-#include <QStandardPaths>
+#include <QSocketNotifier>
 #include <QThread>
+#include <QTimer>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 namespace {
 
 const QByteArray kShowRequest = "show\n";
 const QByteArray kShowAnswer = "ok\n";
-constexpr int kRetryMilliseconds = 100;
+constexpr int kConnectRetryMilliseconds = 100;
 constexpr qint64 kLongestRequestBytes = 64;
+constexpr int kBacklog = 16;
+constexpr int kLongestListenRetryMilliseconds = 60000;
 
 QString lockPath(const QString& folder) {
     return QDir(folder).filePath(QString::fromLatin1(SingleInstance::kLockName));
@@ -38,7 +51,10 @@ SingleInstance::SingleInstance(const QString& folder) : folder_(folder), lock_(l
 }
 
 SingleInstance::~SingleInstance() {
-    server_.close();
+    if (isListening()) {
+        stopListening();
+        ::unlink(QFile::encodeName(socketPath(folder_)).constData());
+    }
     lock_.unlock();
 }
 
@@ -46,7 +62,7 @@ SingleInstance::Acquired SingleInstance::acquire(const QString& folder) {
     std::unique_ptr<SingleInstance> instance(new SingleInstance(folder));
     if (instance->lock_.tryLock(0)) {
         // Without the socket a later start cannot reach this one, but still finds the lock held.
-        instance->listen();
+        if (!instance->listen()) instance->listenAgainSoon();
         return {Outcome::First, std::move(instance)};
     }
     if (instance->lock_.error() != QLockFile::LockFailedError) return {Outcome::NoLock, nullptr};
@@ -55,34 +71,116 @@ SingleInstance::Acquired SingleInstance::acquire(const QString& folder) {
 }
 
 bool SingleInstance::listen() {
-    const QString path = socketPath(folder_);
+    const QByteArray path = QFile::encodeName(socketPath(folder_));
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (static_cast<size_t>(path.size()) >= sizeof address.sun_path) return false;
+    std::memcpy(address.sun_path, path.constData(), static_cast<size_t>(path.size()));
+
+    const int descriptor = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (descriptor < 0) return false;
     // The lock is ours, so a socket file left here belongs to a process that has ended.
-    QLocalServer::removeServer(path);
-    server_.setSocketOptions(QLocalServer::UserAccessOption);
-    connect(&server_, &QLocalServer::newConnection, this, &SingleInstance::answer);
-    return server_.listen(path);
+    ::unlink(path.constData());
+    // The folder is the user's own; the socket is besides readable and writable by the user only.
+    if (::bind(descriptor, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+        ::chmod(path.constData(), S_IRUSR | S_IWUSR) != 0 || ::listen(descriptor, kBacklog) != 0) {
+        ::close(descriptor);
+        return false;
+    }
+    listener_ = descriptor;
+    listenRetryMilliseconds_ = kRetryMilliseconds;
+    notifier_ = new QSocketNotifier(static_cast<qintptr>(descriptor), QSocketNotifier::Read, this);
+    connect(notifier_, &QSocketNotifier::activated, this, &SingleInstance::acceptPending);
+    return true;
 }
 
-void SingleInstance::answer() {
-    while (QLocalSocket* socket = server_.nextPendingConnection()) {
-        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        const auto serve = [this, socket] {
-            if (!socket->canReadLine()) {
-                if (socket->bytesAvailable() > kLongestRequestBytes) socket->abort();
+void SingleInstance::stopListening() {
+    delete notifier_;
+    notifier_ = nullptr;
+    if (listener_ >= 0) ::close(listener_);
+    listener_ = -1;
+}
+
+void SingleInstance::listenAgainSoon() {
+    // Each failed attempt waits twice as long as the one before, up to a minute.
+    QTimer::singleShot(listenRetryMilliseconds_, this, [this] {
+        if (isListening() || listen()) return;
+        listenRetryMilliseconds_ = std::min(listenRetryMilliseconds_ * 2, kLongestListenRetryMilliseconds);
+        listenAgainSoon();
+    });
+}
+
+void SingleInstance::acceptPending() {
+    while (listener_ >= 0) {
+        const int connection = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        if (connection >= 0) {
+            // Beyond the few served at once a connection is closed unheard: a flood of idle
+            // connections must not use up the process's descriptors.
+            if (served_ >= kMostConnectionsServed) {
+                ::close(connection);
+            } else {
+                serve(connection);
+            }
+            continue;
+        }
+        switch (errno) {
+            case EAGAIN:
                 return;
-            }
-            const QByteArray request = socket->readLine(kLongestRequestBytes);
-            if (request == kShowRequest) {
-                socket->write(kShowAnswer);
-                socket->flush();
-                Q_EMIT showRequested();
-            }
-            socket->disconnectFromServer();
-        };
-        connect(socket, &QLocalSocket::readyRead, this, serve);
-        // The request may have arrived with the connection.
-        if (socket->bytesAvailable() > 0) serve();
+            case EINTR:
+            case ECONNABORTED:
+            case EPROTO:
+                continue;
+            case EMFILE:
+            case ENFILE:
+            case ENOBUFS:
+            case ENOMEM:
+                // Out of descriptors or memory for now: the waiting connections stay queued and
+                // the socket stays open; accepting resumes in a moment.
+                notifier_->setEnabled(false);
+                QTimer::singleShot(kRetryMilliseconds, this, [this] {
+                    if (notifier_) notifier_->setEnabled(true);
+                });
+                return;
+            default:
+                // The socket itself failed: listen on a new one.
+                stopListening();
+                listenAgainSoon();
+                return;
+        }
     }
+}
+
+void SingleInstance::serve(int descriptor) {
+    auto* socket = new QLocalSocket(this);
+    if (!socket->setSocketDescriptor(descriptor)) {
+        ::close(descriptor);
+        delete socket;
+        return;
+    }
+    ++served_;
+    connect(socket, &QObject::destroyed, this, [this] { --served_; });
+    connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+    // A connection that does not say what it wants in time is closed.
+    QTimer::singleShot(kRequestTimeoutMilliseconds, socket, [socket] {
+        socket->abort();
+        socket->deleteLater();
+    });
+    const auto answer = [this, socket] {
+        if (!socket->canReadLine()) {
+            if (socket->bytesAvailable() > kLongestRequestBytes) socket->abort();
+            return;
+        }
+        const QByteArray request = socket->readLine(kLongestRequestBytes);
+        if (request == kShowRequest) {
+            socket->write(kShowAnswer);
+            socket->flush();
+            Q_EMIT showRequested();
+        }
+        socket->disconnectFromServer();
+    };
+    connect(socket, &QLocalSocket::readyRead, this, answer);
+    // The request may have arrived with the connection.
+    if (socket->bytesAvailable() > 0) answer();
 }
 
 bool SingleInstance::askRunningToShow(const QString& folder, int timeoutMilliseconds) {
@@ -93,13 +191,14 @@ bool SingleInstance::askRunningToShow(const QString& folder, int timeoutMillisec
         socket.connectToServer(socketPath(folder));
         if (socket.waitForConnected(static_cast<int>(deadline.remainingTime()))) {
             socket.write(kShowRequest);
-            if (!socket.waitForBytesWritten(static_cast<int>(deadline.remainingTime()))) return false;
-            while (!socket.canReadLine()) {
-                if (!socket.waitForReadyRead(static_cast<int>(deadline.remainingTime()))) return false;
+            if (socket.waitForBytesWritten(static_cast<int>(deadline.remainingTime()))) {
+                while (!socket.canReadLine() && socket.waitForReadyRead(static_cast<int>(deadline.remainingTime()))) {
+                }
+                if (socket.canReadLine()) return socket.readLine(kLongestRequestBytes) == kShowAnswer;
             }
-            return socket.readLine(kLongestRequestBytes) == kShowAnswer;
+            // Closed unheard: the first serves a few connections at a time, so ask again.
         }
-        QThread::msleep(kRetryMilliseconds);
+        QThread::msleep(kConnectRetryMilliseconds);
     }
     return false;
 }
