@@ -1,5 +1,7 @@
 #include "battery/energy_log.h"
 
+#include "platform/outside_text.h"
+
 #include <QCoreApplication>
 #include <QLoggingCategory>
 
@@ -43,8 +45,10 @@ bool isEnabled() {
     return switchFromArguments();
 }
 
-void write(const QString& message) {
+void write(const QString& text) {
     if (!isEnabled()) return;
+    // Lines may carry process and device names.
+    const QString message = OutsideText::oneLine(text);
     qCDebug(energyCategory, "%s", qUtf8Printable(message));
     const QString line = "[energy] " + message + "\n";
     if (testOverride() && testOverride()->sink) {

@@ -1,6 +1,7 @@
 #include "platform/sim/sim_fixture.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 
@@ -10,13 +11,20 @@ namespace SimFixture {
 
 namespace {
 constexpr double kLargestExactDouble = 9007199254740992.0;  // 2^53
-}
+// Far beyond any fixture; a file larger than this is not one.
+constexpr qint64 kLargestFixtureBytes = 4 * 1024 * 1024;
+}  // namespace
 
 std::optional<QByteArray> readBytes(const QString& folder, const QString& file) {
     if (file.contains('/') || file.startsWith('.')) return std::nullopt;
-    QFile handle(folder + "/" + file);
+    const QString path = folder + "/" + file;
+    // Only a regular file (after links) is read: a device or a pipe could go on forever or block.
+    if (!QFileInfo(path).isFile()) return std::nullopt;
+    QFile handle(path);
     if (!handle.open(QIODevice::ReadOnly)) return std::nullopt;
-    return handle.readAll();
+    QByteArray bytes = handle.read(kLargestFixtureBytes + 1);
+    if (bytes.size() > kLargestFixtureBytes) return std::nullopt;
+    return bytes;
 }
 
 std::optional<QJsonValue> readValue(const QString& folder, const QString& file) {

@@ -13,7 +13,8 @@ namespace SimFixture {
 // The JSON object in `file` of `folder`; nothing when missing or malformed.
 std::optional<QJsonObject> readObject(const QString& folder, const QString& file);
 std::optional<QJsonValue> readValue(const QString& folder, const QString& file);
-// The raw bytes of a file (canned command output); nothing when missing.
+// The raw bytes of a file (canned command output); nothing when missing, not a regular file or
+// larger than any fixture (4 MiB).
 std::optional<QByteArray> readBytes(const QString& folder, const QString& file);
 
 // An integer from a JSON number (whole, within ±2^53) or from {"int": "<decimal>"}.

@@ -1,5 +1,7 @@
 #include "platform/sim/sim_fixture_watcher.h"
 
+#include "platform/sim/sim_fixture.h"
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -44,7 +46,7 @@ void SimFixtureWatcher::check() {
 }
 
 std::optional<QByteArray> SimFixtureWatcher::fingerprint(const QString& file) const {
-    QFile handle(QDir(folder_).filePath(file));
-    if (!handle.open(QIODevice::ReadOnly)) return std::nullopt;
-    return QCryptographicHash::hash(handle.readAll(), QCryptographicHash::Sha256);
+    const auto bytes = SimFixture::readBytes(folder_, file);
+    if (!bytes) return std::nullopt;
+    return QCryptographicHash::hash(*bytes, QCryptographicHash::Sha256);
 }

@@ -57,4 +57,10 @@ TEST_F(EnergyLogTest, WritesEachEventAsOneLine) {
     EXPECT_TRUE(lines[0].toUtf8().contains("\xe2\x86\x92")) << "the arrow is written in UTF-8";
 }
 
+TEST_F(EnergyLogTest, OutsideTextStaysOnItsLine) {
+    enable(true);
+    EnergyLog::write(QString::fromUtf8("app \"Evil\nName\x1b[2J\" \u2028ok"));
+    EXPECT_EQ(lines, QStringList{QString::fromUtf8("[energy] app \"Evil\uFFFDName\uFFFD[2J\" \uFFFDok\n")});
+}
+
 }  // namespace

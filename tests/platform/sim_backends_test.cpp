@@ -1,4 +1,5 @@
 #include "platform/sim/sim_backends.h"
+#include "platform/sim/sim_fixture.h"
 #include "platform/sim/sim_property_json.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,8 @@
 #include <QTemporaryDir>
 
 #include <cstring>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -58,6 +61,20 @@ protected:
 
     QTemporaryDir folder_;
 };
+
+TEST_F(SimBackendsTest, OnlyRegularFixtureFilesOfAFixtureSizeAreRead) {
+    write("small.json", "{}");
+    EXPECT_EQ(SimFixture::readBytes(folder(), "small.json"), QByteArray("{}"));
+    // A link to an endless device, a pipe without a writer and a huge file give nothing, at once.
+    ASSERT_TRUE(QFile::link("/dev/zero", folder() + "/endless.json"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(folder() + "/pipe.json").constData(), 0600), 0);
+    QFile huge(folder() + "/huge.json");
+    ASSERT_TRUE(huge.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(huge.resize(5 * 1024 * 1024));
+    huge.close();
+    for (const char* file : {"endless.json", "pipe.json", "huge.json", "missing.json"})
+        EXPECT_EQ(SimFixture::readBytes(folder(), file), std::nullopt) << file;
+}
 
 TEST_F(SimBackendsTest, RegistryAndPackAreReadAfreshOnEveryCall) {
     const auto registry = SimBackends::batteryRegistry(folder());

@@ -33,6 +33,9 @@ TEST(SelfTestRunnerTest, DeviceSoakWordParsing) {
 TEST(SelfTestRunnerTest, ResultLinesSummaryAndStatus) {
     EXPECT_EQ(SelfTest::resultLine({"a check", true, ""}), "[PASS] a check");
     EXPECT_EQ(SelfTest::resultLine({"watts", false, "12.3 W"}), QString::fromUtf8("[FAIL] watts  — 12.3 W"));
+    // What a machine reports (a serial, a supply's name) never breaks the line or drives the terminal.
+    EXPECT_EQ(SelfTest::resultLine({"serial\rSN", true, QString::fromUtf8("BAT\n0\x1b[31m\u2029\x7f")}),
+              QString::fromUtf8("[PASS] serial\uFFFDSN  — BAT\uFFFD0\uFFFD[31m\uFFFD\uFFFD"));
 
     const QList<SelfTest::CheckResult> three = {{"a", true, ""}, {"b", false, ""}, {"c", true, ""}};
     EXPECT_EQ(SelfTest::summaryLine(three), "=== 2/3 passed ===");

@@ -1,6 +1,7 @@
 #include "tools/selftest/self_test.h"
 
 #include "battery/rounding.h"
+#include "platform/outside_text.h"
 #include "tools/selftest/self_test_text.h"
 
 #include <QCoreApplication>
@@ -44,7 +45,7 @@ void check(const QString& name, bool passed, const QString& detail) {
 }
 
 void info(const QString& text) {
-    printLine("[info] " + text);
+    printLine("[info] " + OutsideText::oneLine(text));
 }
 
 std::optional<double> deviceSoakMinutes(const QStringList& arguments) {
@@ -57,8 +58,9 @@ std::optional<double> deviceSoakMinutes(const QStringList& arguments) {
 }
 
 QString resultLine(const CheckResult& result) {
-    QString line = (result.passed ? "[PASS] " : "[FAIL] ") + result.name;
-    if (!result.detail.isEmpty()) line += QString::fromUtf8("  — ") + result.detail;
+    // Names and details may carry what the machine reports (supply names, serials): one line each.
+    QString line = (result.passed ? "[PASS] " : "[FAIL] ") + OutsideText::oneLine(result.name);
+    if (!result.detail.isEmpty()) line += QString::fromUtf8("  — ") + OutsideText::oneLine(result.detail);
     return line;
 }
 
