@@ -8,6 +8,7 @@
 #include "platform/linux/linux_lid.h"
 #include "platform/linux/linux_power_events.h"
 #include "platform/linux/linux_running_apps.h"
+#include "platform/linux/linux_smc_client.h"
 #include "platform/linux/linux_sleep_lock.h"
 #include "platform/linux/linux_system_facts.h"
 #include "platform/linux/linux_top_process.h"
@@ -68,6 +69,11 @@ QString procRoot() {
 }
 QString etcRoot() {
     return environmentOr("KESTRIN_ETC_ROOT", "/etc");
+}
+
+Facilities facilities() {
+    if (backend() == Backend::Sim) return {};
+    return {LinuxSmcClient::hasDriver(sysfsRoot()), false, false};
 }
 
 SystemFacts& systemFacts() {

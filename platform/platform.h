@@ -35,6 +35,16 @@ QString sysfsRoot();
 QString procRoot();
 QString etcRoot();  // KESTRIN_ETC_ROOT (default /etc), for os-release
 
+// Facilities only some machines have at all. The simulated Mac has every one; on Linux the
+// controller is there with the applesmc driver, and there is never battery lifetime data nor a
+// system capacity figure. A missing facility is no failure (one that is there and fails is).
+struct Facilities {
+    bool smcController = true;
+    bool lifetimeData = true;
+    bool systemCapacityFigure = true;
+};
+Facilities facilities();
+
 SystemFacts& systemFacts();
 SystemCommands& systemCommands();
 BatteryRegistry& batteryRegistry();

@@ -23,10 +23,17 @@ SmcClient::Record failure(std::uint8_t result) {
     return reply;
 }
 
+QString driverFolderIn(const QString& sysfsRoot) {
+    return sysfsRoot + "/devices/platform/applesmc.768";
+}
+
 }  // namespace
 
-LinuxSmcClient::LinuxSmcClient(QString sysfsRoot)
-    : driverFolder_(std::move(sysfsRoot) + "/devices/platform/applesmc.768") {}
+LinuxSmcClient::LinuxSmcClient(QString sysfsRoot) : driverFolder_(driverFolderIn(sysfsRoot)) {}
+
+bool LinuxSmcClient::hasDriver(const QString& sysfsRoot) {
+    return QFileInfo(driverFolderIn(sysfsRoot)).isDir();
+}
 
 std::optional<std::uint32_t> LinuxSmcClient::open() {
     if (!QFileInfo(driverFolder_).isDir()) return std::nullopt;

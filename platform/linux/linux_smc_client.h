@@ -13,6 +13,9 @@ class LinuxSmcClient final : public SmcClient {
 public:
     explicit LinuxSmcClient(QString sysfsRoot);
 
+    // Whether the applesmc driver is there at all.
+    static bool hasDriver(const QString& sysfsRoot);
+
     std::optional<std::uint32_t> open() override;
     std::optional<Record> call(std::uint32_t connection, std::uint32_t selector,
                                const Record& input) override;

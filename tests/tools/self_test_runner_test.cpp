@@ -45,6 +45,13 @@ TEST(SelfTestRunnerTest, ResultLinesSummaryAndStatus) {
     EXPECT_EQ(SelfTest::exitStatus({{"a", true, ""}}), 0);
 }
 
+TEST(SelfTestRunnerTest, OneLineNamesWhatWasLeftOut) {
+    EXPECT_EQ(SelfTest::skippedLine({}), QString());
+    EXPECT_EQ(SelfTest::skippedLine({{"AppleSMC connection opens", "no applesmc driver"}, {"b", "why"}}),
+              "Not checked, this machine has no such facility: AppleSMC connection opens (no applesmc driver); "
+              "b (why)");
+}
+
 TEST(SelfTestRunnerTest, PrintsInfoLinesFirstThenResultsInOrder) {
     SelfTest::results().clear();
     QStringList lines;

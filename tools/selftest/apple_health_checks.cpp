@@ -75,6 +75,10 @@ void testAppleHealthParse() {
 
     // Only a machine with a battery has a figure to read.
     if (!Platform::batteryRegistry().batteryProperties()) return;
+    if (!Platform::facilities().systemCapacityFigure) {
+        skip("apple health: reads this Mac's Maximum Capacity", "no system capacity figure");
+        return;
+    }
     const auto output = runProcess("/usr/sbin/system_profiler", {"SPPowerDataType", "-json"},
                                    AppleBatteryHealth::kProfilerTimeLimitSeconds);
     const auto figure = output ? AppleBatteryHealth::parseMaximumCapacity(*output) : std::nullopt;

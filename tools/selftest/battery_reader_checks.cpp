@@ -290,6 +290,10 @@ void testLifetimeStats() {
           SelfTestText::shortest(parsed.avgTempC.value_or(-1.0)) + " " +
               SelfTestText::shortest(parsed.maxDischargeCurrentA.value_or(-1.0)));
 
+    if (!Platform::facilities().lifetimeData) {
+        skip("lifetime stats present and sane", "no battery lifetime data");
+        return;
+    }
     const auto reading = BatteryReader::read();
     if (!reading || !reading->lifetime) {
         check("lifetime stats present", false);

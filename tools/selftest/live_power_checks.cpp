@@ -2,6 +2,7 @@
 #include "battery/live_value.h"
 #include "battery/smc_power_reader.h"
 #include "battery/smc_service.h"
+#include "platform/platform.h"
 #include "tools/selftest/scenarios.h"
 #include "tools/selftest/self_test.h"
 
@@ -91,6 +92,10 @@ void checkPublishes() {
 
 // Opens the controller's user client and closes it again.
 void testSMCConnection() {
+    if (!Platform::facilities().smcController) {
+        skip("AppleSMC connection opens", "no applesmc driver");
+        return;
+    }
     const SMCService service;
     check("AppleSMC connection opens", service.isAvailable());
 }

@@ -44,6 +44,22 @@ void check(const QString& name, bool passed, const QString& detail) {
     results().append({name, passed, detail});
 }
 
+QList<Skipped>& skipped() {
+    static QList<Skipped> list;
+    return list;
+}
+
+void skip(const QString& checks, const QString& reason) {
+    skipped().append({checks, reason});
+}
+
+QString skippedLine(const QList<Skipped>& list) {
+    if (list.isEmpty()) return {};
+    QStringList parts;
+    for (const Skipped& entry : list) parts.append(entry.checks + " (" + entry.reason + ")");
+    return "Not checked, this machine has no such facility: " + parts.join("; ");
+}
+
 void info(const QString& text) {
     printLine("[info] " + OutsideText::oneLine(text));
 }
@@ -99,6 +115,8 @@ void run() {
     }
     const int status = runScenarios(scenarios(), printLine);
     std::fflush(stdout);
+    if (const QString line = skippedLine(skipped()); !line.isEmpty())
+        std::fputs((line + "\n").toUtf8().constData(), stderr);
     std::exit(status);
 }
 

@@ -28,6 +28,19 @@ void check(const QString& name, bool passed, const QString& detail = QString());
 // The process-wide list of recorded checks, in recording order.
 QList<CheckResult>& results();
 
+// Checks left out because this machine has no such facility at all (the SMC on a laptop without
+// the applesmc driver, say): they are not recorded, and the run names them on standard error.
+struct Skipped {
+    QString checks;
+    QString reason;
+
+    bool operator==(const Skipped&) const = default;
+};
+void skip(const QString& checks, const QString& reason);
+QList<Skipped>& skipped();
+// One line naming what was left out and why; empty when nothing was.
+QString skippedLine(const QList<Skipped>& list);
+
 // Prints a plain "[info] " line while the scenarios run (not a result).
 void info(const QString& text);
 
