@@ -1,6 +1,5 @@
 #include "panel/arrow_backdrop_view.h"
 
-#include "panel/panel_geometry.h"
 #include "ui/view_appearance.h"
 
 #include <QPainter>
@@ -25,9 +24,19 @@ void ArrowBackdropView::setArrowX(double x) {
     update();
 }
 
+void ArrowBackdropView::setArrowEdge(PanelGeometry::ArrowEdge edge) {
+    if (edge == edge_) return;
+    edge_ = edge;
+    update();
+}
+
+QPainterPath ArrowBackdropView::shape() const {
+    return PanelGeometry::backdropShape(width(), height(), arrowX_, edge_).simplified();
+}
+
 void ArrowBackdropView::paintEvent(QPaintEvent*) {
     const Appearance appearance = ViewAppearance::of(this);
-    const QPainterPath shape = PanelGeometry::backdropShape(width(), height(), arrowX_).simplified();
+    const QPainterPath shape = this->shape();
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.fillPath(shape, kMaterial.resolve(appearance));

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "panel/panel_geometry.h"
+
+#include <QPainterPath>
 #include <QWidget>
 
 // The panel's visible shape: a popover-coloured surface with rounded corners and, in the 11-pixel
-// band at its top, an arrow that points at the status button. Everything outside the shape is
+// band on one edge (the top unless told otherwise), an arrow that points at the status button. Everything outside the shape is
 // transparent (the panel window is translucent).
 class ArrowBackdropView : public QWidget {
     Q_OBJECT
@@ -11,13 +14,18 @@ class ArrowBackdropView : public QWidget {
 public:
     explicit ArrowBackdropView(QWidget* parent = nullptr);
 
-    // The arrow tip's horizontal position in the view (clamped when drawn).
+    // The arrow tip's position along its edge (clamped when drawn).
     double arrowX() const { return arrowX_; }
     void setArrowX(double x);
+    PanelGeometry::ArrowEdge arrowEdge() const { return edge_; }
+    void setArrowEdge(PanelGeometry::ArrowEdge edge);
+    // The visible shape at the view's size.
+    QPainterPath shape() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
     double arrowX_ = 0;
+    PanelGeometry::ArrowEdge edge_ = PanelGeometry::ArrowEdge::Top;
 };

@@ -15,6 +15,7 @@
 #include <QMouseEvent>
 #include <QScreen>
 #include <QTimer>
+#include <QLayout>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -26,11 +27,9 @@ bool holdsPanel() {
     return hold;
 }
 
-QRectF visibleFrameFor(const QRectF& button) {
-    if (QScreen* screen = QGuiApplication::screenAt(button.center().toPoint()))
-        return screen->availableGeometry();
-    if (QScreen* screen = QGuiApplication::primaryScreen()) return screen->availableGeometry();
-    return button;
+QScreen* screenFor(const QRectF& button) {
+    if (QScreen* screen = QGuiApplication::screenAt(button.center().toPoint())) return screen;
+    return QGuiApplication::primaryScreen();
 }
 
 // Lays a window's widgets out and paints them once without putting the window on screen, so the
@@ -133,7 +132,11 @@ void MenuPanelController::presentClassic(std::unique_ptr<QWidget> root, const Pa
     panel->onResignKey = [self] {
         if (self) self->windowDidResignKey();
     };
+    panel->onCancel = [self] {
+        if (self) self->close();
+    };
     panel_ = panel;
+    arrowEdge_ = PanelGeometry::ArrowEdge::Top;
     anchor_ = anchor;
     place();
     bringToFront();
@@ -144,9 +147,11 @@ void MenuPanelController::presentClassic(std::unique_ptr<QWidget> root, const Pa
 
 void MenuPanelController::fitToContent() {
     if (!panel_ || !hostingController_ || !anchor_) return;
-    const double height = hostingController_->fittingSize().height() + PanelGeometry::kArrowBand;
-    if (height <= 1 || std::abs(height - panel_->height()) <= PanelGeometry::kFitThreshold) return;
-    panel_->resize(static_cast<int>(PanelGeometry::kPanelWidth), static_cast<int>(std::ceil(height)));
+    const double height = hostingController_->fittingSize().height();
+    const double current = PanelGeometry::bodyRect(QSizeF(panel_->size()), arrowEdge_).height();
+    if (height <= 1 || std::abs(height - current) <= PanelGeometry::kFitThreshold) return;
+    const QSizeF body(PanelGeometry::kPanelWidth, std::ceil(height));
+    panel_->resize(PanelGeometry::windowSize(body, arrowEdge_).toSize());
     place();
 }
 
@@ -161,6 +166,7 @@ void MenuPanelController::buildStablePanel(std::unique_ptr<QWidget> root) {
     hostingController_ = host;
     stableShellController_ = shell;
     panel_ = panel;
+    arrowEdge_ = PanelGeometry::ArrowEdge::Top;
     layoutStableShell();
 }
 
@@ -213,6 +219,9 @@ void MenuPanelController::showStable(const PanelAnchor& anchor) {
     panel_->onResignKey = [self] {
         if (self) self->windowDidResignKey();
     };
+    panel_->onCancel = [self] {
+        if (self) self->close();
+    };
     place();
     layoutStableShell();
     stablePresentationActive_ = true;
@@ -244,10 +253,27 @@ void MenuPanelController::place() {
     const std::optional<QRect> button = anchor_->buttonRect();
     if (!button) return;
     const QRectF buttonRect(*button);
-    const PanelGeometry::Placement placement =
-        PanelGeometry::place(buttonRect, visibleFrameFor(buttonRect), QSizeF(panel_->size()));
+    const QScreen* screen = screenFor(buttonRect);
+    const QRectF workArea = screen ? QRectF(screen->availableGeometry()) : buttonRect;
+    const QRectF screenArea = screen ? QRectF(screen->geometry()) : buttonRect;
+    const QSizeF body = PanelGeometry::bodyRect(QSizeF(panel_->size()), arrowEdge_).size();
+    const PanelGeometry::Placement placement = PanelGeometry::placeNextTo(buttonRect, workArea, screenArea, body);
+    arrowEdge_ = placement.edge;
+    if (panel_->size() != placement.size.toSize()) panel_->resize(placement.size.toSize());
     panel_->move(placement.origin.toPoint());
-    if (ArrowBackdropView* backdrop = findBackdrop(panel_)) backdrop->setArrowX(placement.arrowX);
+    if (ArrowBackdropView* backdrop = findBackdrop(panel_)) {
+        backdrop->setArrowEdge(placement.edge);
+        backdrop->setArrowX(placement.arrowX);
+        // The classic panel's content sits in the backdrop's layout, clear of the arrow band.
+        if (QLayout* layout = backdrop->layout()) {
+            const QRectF inner = PanelGeometry::bodyRect(placement.size, placement.edge);
+            layout->setContentsMargins(static_cast<int>(inner.left()), static_cast<int>(inner.top()),
+                                       static_cast<int>(placement.size.width() - inner.right()),
+                                       static_cast<int>(placement.size.height() - inner.bottom()));
+        }
+    }
+    if (stableShellController_) stableShellController_->layOutContent();
+    panel_->updateShape();
 }
 
 ArrowBackdropView* MenuPanelController::findBackdrop(PanelWindow* panel) {

@@ -2,6 +2,7 @@
 
 #include "panel/hosting_view.h"
 #include "panel/menu_panel_shell_controller.h"
+#include "panel/panel_geometry.h"
 #include "panel/panel_window.h"
 
 #include <QObject>
@@ -115,6 +116,8 @@ private:
     static ArrowBackdropView* findBackdrop(PanelWindow* panel);
 
     QPointer<PanelWindow> panel_;
+    // The edge the arrow was last placed on, so the body's size is known before the next placement.
+    PanelGeometry::ArrowEdge arrowEdge_ = PanelGeometry::ArrowEdge::Top;
     QPointer<HostingView> hostingController_;
     QPointer<MenuPanelShellController> stableShellController_;
     std::optional<PanelAnchor> anchor_;

@@ -33,9 +33,9 @@ void MenuPanelShellController::setHostLeading(double leading) {
 void MenuPanelShellController::layOutContent() {
     backdrop_->setGeometry(rect());
     if (!host_) return;
-    const int top = static_cast<int>(PanelGeometry::kArrowBand);
-    host_->setGeometry(static_cast<int>(std::lround(hostLeading_.value_or(0))), top,
-                       static_cast<int>(kHostWidth), std::max(height() - top, 0));
+    const QRect body = PanelGeometry::bodyRect(QSizeF(size()), backdrop_->arrowEdge()).toRect();
+    host_->setGeometry(body.left() + static_cast<int>(std::lround(hostLeading_.value_or(0))), body.top(),
+                       static_cast<int>(kHostWidth), std::max(body.height(), 0));
 }
 
 void MenuPanelShellController::resizeEvent(QResizeEvent* event) {

@@ -8,8 +8,8 @@
 class ArrowBackdropView;
 class HostingView;
 
-// The stable panel's content: the arrow backdrop filling it and, above it, the hosting view 11
-// below the top, 400 wide, down to the bottom. The hosting view's left edge is adjustable
+// The stable panel's content: the arrow backdrop filling it and, above it, the hosting view in the
+// backdrop's body (all but the arrow band), 400 wide. The hosting view's left edge is adjustable
 // (`hostLeading`), so the panel controller can shift the content sideways without moving the
 // backdrop.
 class MenuPanelShellController : public QWidget {

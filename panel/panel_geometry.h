@@ -32,9 +32,14 @@ constexpr double kTabBandTolerance = 0.5;
 // A leading constraint closer than this to its target is left alone.
 constexpr double kLeadingChangeThreshold = 0.25;
 
+// The panel's edge that carries the arrow, the one facing the status item.
+enum class ArrowEdge { Top, Bottom, Left, Right };
+
 struct Placement {
     QPointF origin;     // the panel's top-left corner, in global coordinates
-    double arrowX = 0;  // the arrow tip, in the panel's own coordinates
+    double arrowX = 0;  // the arrow tip along its edge, in the panel's own coordinates
+    ArrowEdge edge = ArrowEdge::Top;
+    QSizeF size;        // the window's size (placeNextTo)
     bool operator==(const Placement&) const = default;
 };
 
@@ -43,6 +48,18 @@ struct Placement {
 // and never lower than 8 above the visible frame's bottom.
 Placement place(const QRectF& button, const QRectF& visibleFrame, const QSizeF& panelSize);
 
+// Where the arrow goes for a button: beside a panel at the left or right of the work area (the
+// screen less the desktop's panels), above a button in the lower half of its screen, else below.
+ArrowEdge edgeFor(const QRectF& button, const QRectF& workArea, const QRectF& screen);
+// The window around a body of `bodySize`: the arrow band added on the arrow's edge.
+QSizeF windowSize(const QSizeF& bodySize, ArrowEdge edge);
+// The body's rectangle in a window of `windowSize`: all but the arrow band.
+QRectF bodyRect(const QSizeF& windowSize, ArrowEdge edge);
+// Places a panel whose body is `bodySize` next to `button` and out of every desktop panel: below
+// or above it (as place(), kept within the work area), or beside it for a side panel, centred on
+// the button and 8 inside the work area. The arrow points at the button's centre.
+Placement placeNextTo(const QRectF& button, const QRectF& workArea, const QRectF& screen, const QSizeF& bodySize);
+
 // The classic panel's height for the hosted view's fitting height.
 double classicPanelHeight(double fittingHeight);
 
@@ -50,9 +67,10 @@ double classicPanelHeight(double fittingHeight);
 // body is too narrow for both).
 double clampedArrowX(double arrowX, double width);
 
-// The backdrop's shape for a view `width` × `height`: a rounded body below the arrow band and,
-// when the view is wider than two arrow margins, the arrow triangle with its tip on the top edge.
-QPainterPath backdropShape(double width, double height, double arrowX);
+// The backdrop's shape for a view `width` × `height`: a rounded body beside the arrow band and,
+// when the arrow's edge is longer than two arrow margins, the arrow triangle with its tip on that
+// edge at `arrowX` along it.
+QPainterPath backdropShape(double width, double height, double arrowX, ArrowEdge edge = ArrowEdge::Top);
 
 // The hosting view's leading constant that brings a tab band measured at `tabBandX` (under a
 // current constant `currentLeading`) to the inset; unchanged while it is within the tolerance.

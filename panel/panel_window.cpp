@@ -1,6 +1,13 @@
 #include "panel/panel_window.h"
 
+#include "panel/arrow_backdrop_view.h"
+#include "platform/window_hints.h"
+
 #include <QEvent>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QPainterPath>
+#include <QRegion>
 
 PanelWindow::PanelWindow(QWidget* content, QWidget* parent)
     : QWidget(parent,
@@ -16,6 +23,21 @@ PanelWindow::PanelWindow(QWidget* content, QWidget* parent)
         content->setGeometry(rect());
         content->show();
     }
+    // A tool window still shows in some task bars (LXQt's) unless told to stay out.
+    WindowHints::skipTaskbarAndPager(this);
+    shapeMasked_ = usesShapeMask(QGuiApplication::platformName(), WindowHints::compositorRunning());
+}
+
+bool PanelWindow::usesShapeMask(const QString& platformName, bool compositorRunning) {
+    return platformName == QStringLiteral("xcb") && !compositorRunning;
+}
+
+void PanelWindow::updateShape() {
+    if (!shapeMasked_) return;
+    const auto* backdrop = content_ ? qobject_cast<ArrowBackdropView*>(content_.data()) : nullptr;
+    if (!backdrop && content_) backdrop = content_->findChild<ArrowBackdropView*>(QString(), Qt::FindDirectChildrenOnly);
+    if (!backdrop) return;
+    setMask(QRegion(backdrop->shape().toFillPolygon().toPolygon()));
 }
 
 void PanelWindow::setIgnoresMouseEvents(bool ignores) {
@@ -27,7 +49,17 @@ void PanelWindow::changeEvent(QEvent* event) {
     if (event->type() == QEvent::ActivationChange && !isActiveWindow() && onResignKey) onResignKey();
 }
 
+// Escape reaches the window when the focused control does not use it.
+void PanelWindow::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && onCancel) {
+        onCancel();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
 void PanelWindow::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     if (content_) content_->setGeometry(rect());
+    updateShape();
 }

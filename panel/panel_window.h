@@ -6,7 +6,7 @@
 #include <functional>
 
 // The window the panel lives in: frameless, translucent, above other windows, kept out of the
-// task bar, with no window animation. It takes the keyboard focus when shown (so its arrow keys
+// task bar and the pager, with no window animation; Escape closes it. It takes the keyboard focus when shown (so its arrow keys
 // and tab focus work, and so losing the focus tells it that the user went elsewhere), and it
 // reports that loss to its delegate. Its content view fills it.
 //
@@ -25,11 +25,22 @@ public:
 
     // The panel controller, told when the window loses the focus; cleared while closing.
     std::function<void()> onResignKey;
+    // The panel controller, told when Escape is pressed in the window.
+    std::function<void()> onCancel;
+
+    // Whether the window is clipped to its shape instead of painting transparent corners: on X11
+    // without a compositor, where transparent pixels show black.
+    static bool usesShapeMask(const QString& platformName, bool compositorRunning);
+    // Clips the window to its backdrop's shape where usesShapeMask says so (after a resize or a
+    // new arrow); otherwise leaves it unclipped.
+    void updateShape();
 
 protected:
     void changeEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     QPointer<QWidget> content_;
+    bool shapeMasked_ = false;
 };

@@ -5,6 +5,8 @@
 #include "panel/tab_page.h"
 #include "platform/platform_version.h"
 
+#include <QKeyEvent>
+
 #include <gtest/gtest.h>
 
 #include <QAbstractScrollArea>
@@ -74,6 +76,21 @@ TEST_F(ClassicPanelTest, OpensSizedToItsContentUnderTheAnchor) {
     // Content starts under the arrow band.
     EXPECT_EQ(controller.hostingView()->geometry().top(), 11);
     EXPECT_TRUE(controller.hasClickMonitors());
+}
+
+TEST_F(ClassicPanelTest, EscapeCloses) {
+    controller.present(fixture.makeRoot(), PanelAnchor::atPoint(QPoint(600, 0)));
+    ASSERT_NE(controller.panel(), nullptr);
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(controller.panel(), &escape);
+    EXPECT_FALSE(controller.isShown());
+}
+
+TEST(PanelWindowTest, ClipsToItsShapeOnlyOnX11WithoutACompositor) {
+    EXPECT_TRUE(PanelWindow::usesShapeMask("xcb", false)) << "transparent corners would paint black";
+    EXPECT_FALSE(PanelWindow::usesShapeMask("xcb", true));
+    EXPECT_FALSE(PanelWindow::usesShapeMask("wayland", false));
+    EXPECT_FALSE(PanelWindow::usesShapeMask("offscreen", false));
 }
 
 TEST_F(ClassicPanelTest, FollowsItsContentsHeight) {

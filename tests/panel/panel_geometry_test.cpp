@@ -37,6 +37,39 @@ TEST(PanelPlacementTest, PlacesUnderTheButtonWithinTheScreen) {
     }
 }
 
+TEST(PanelPlacementTest, OpensBesideAnyPanelEdgeOutOfThePanelsWithTheArrowAtTheItem) {
+    const QRectF screen(0, 0, 1440, 900);
+    const QSizeF body(400, 500);
+    struct Case {
+        const char* name;
+        QRectF button;
+        QRectF workArea;
+        ArrowEdge edge;
+        QPointF origin;
+        double arrowX;
+    };
+    const Case cases[] = {
+        {"top panel", {600, 0, 40, 24}, {0, 24, 1440, 876}, ArrowEdge::Top, {420, 26}, 200},
+        // A host that reports the click's point, inside a 30-pixel top panel: under the panel.
+        {"point inside a top panel", {620, 12, 1, 1}, {0, 30, 1440, 870}, ArrowEdge::Top, {420.5, 30}, 200},
+        {"bottom panel", {600, 870, 40, 30}, {0, 0, 1440, 870}, ArrowEdge::Bottom, {420, 357}, 200},
+        {"bottom right corner", {1410, 876, 24, 24}, {0, 0, 1440, 870}, ArrowEdge::Bottom, {1032, 359}, 390},
+        {"left panel", {0, 400, 30, 30}, {30, 0, 1410, 900}, ArrowEdge::Left, {32, 165}, 250},
+        {"right panel, near the top", {1410, 10, 30, 30}, {0, 0, 1410, 900}, ArrowEdge::Right, {997, 8}, 17},
+        {"no reserved space, lower half", {700, 880, 20, 20}, screen, ArrowEdge::Bottom, {510, 367}, 200},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Placement placement = placeNextTo(c.button, c.workArea, screen, body);
+        EXPECT_EQ(placement.edge, c.edge);
+        EXPECT_EQ(placement.origin, c.origin);
+        EXPECT_EQ(placement.arrowX, c.arrowX);
+        EXPECT_EQ(placement.size, windowSize(body, c.edge));
+        EXPECT_TRUE(c.workArea.contains(QRectF(placement.origin, placement.size))) << "out of every panel";
+        EXPECT_EQ(bodyRect(placement.size, c.edge).size(), body);
+    }
+}
+
 TEST(PanelPlacementTest, ClassicHeightRule) {
     const std::pair<double, double> cases[] = {{0, 511}, {100, 511}, {100.5, 111.5}, {300, 311}, {600, 611}};
     for (auto [fitting, height] : cases) EXPECT_EQ(classicPanelHeight(fitting), height) << fitting;
@@ -59,6 +92,24 @@ TEST(ArrowBackdropTest, ShapeHasAnArrowOnlyWhenWideEnough) {
     // 48 wide or less: a plain rounded body, nothing in the arrow band.
     const QPainterPath narrow = backdropShape(48, 100, 24);
     EXPECT_EQ(narrow.boundingRect(), QRectF(0, 11, 48, 89));
+
+    // On the other edges the same shape, its tip on the edge facing the item.
+    const struct {
+        ArrowEdge edge;
+        QSizeF size;
+        QPointF tip, besideTip;
+    } edges[] = {
+        {ArrowEdge::Bottom, {400, 300}, {100, 299}, {60, 295}},
+        {ArrowEdge::Left, {300, 400}, {1, 100}, {5, 60}},
+        {ArrowEdge::Right, {300, 400}, {299, 100}, {295, 60}},
+    };
+    for (const auto& e : edges) {
+        const QPainterPath shape = backdropShape(e.size.width(), e.size.height(), 100, e.edge);
+        EXPECT_EQ(shape.boundingRect(), QRectF(QPointF(0, 0), e.size)) << static_cast<int>(e.edge);
+        EXPECT_TRUE(shape.contains(e.tip)) << static_cast<int>(e.edge);
+        EXPECT_FALSE(shape.contains(e.besideTip)) << static_cast<int>(e.edge);
+        EXPECT_TRUE(shape.contains(bodyRect(e.size, e.edge).center()));
+    }
 
     // Lower than the band: the body is empty and only the arrow remains.
     const QPainterPath low = backdropShape(100, 8, 50);

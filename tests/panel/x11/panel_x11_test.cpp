@@ -99,9 +99,10 @@ TEST_P(PanelOnX11Test, OpensUnderItsAnchorAndClosesOnAClickElsewhere) {
     waitFor([] { return false; }, 300);
     ASSERT_TRUE(panel->isActiveWindow()) << "something took the focus from the panel";
 
-    const QRect visible = QGuiApplication::primaryScreen()->availableGeometry();
-    const PanelGeometry::Placement expected =
-        PanelGeometry::place(QRectF(button), QRectF(visible), QSizeF(panel->size()));
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const PanelGeometry::Placement expected = PanelGeometry::placeNextTo(
+        QRectF(button), QRectF(screen->availableGeometry()), QRectF(screen->geometry()),
+        PanelGeometry::bodyRect(QSizeF(panel->size()), PanelGeometry::ArrowEdge::Top).size());
     const std::optional<QPoint> onServer = serverPosition(panel->winId());
     ASSERT_TRUE(onServer.has_value());
     EXPECT_EQ(*onServer, expected.origin.toPoint());

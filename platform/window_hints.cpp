@@ -1,0 +1,54 @@
+#include "platform/window_hints.h"
+
+#include <QGuiApplication>
+#include <QWidget>
+
+#include <xcb/xcb.h>
+
+#include <memory>
+
+namespace {
+
+xcb_connection_t* x11Connection() {
+    if (QGuiApplication::platformName() != QStringLiteral("xcb")) return nullptr;
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    return x11 ? x11->connection() : nullptr;
+}
+
+xcb_atom_t atom(xcb_connection_t* connection, const QByteArray& name) {
+    const std::unique_ptr<xcb_intern_atom_reply_t, decltype(&free)> reply(
+        xcb_intern_atom_reply(connection,
+                              xcb_intern_atom(connection, 0, static_cast<uint16_t>(name.size()), name.constData()),
+                              nullptr),
+        &free);
+    return reply ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
+}
+
+}  // namespace
+
+namespace WindowHints {
+
+void skipTaskbarAndPager(QWidget* window) {
+    xcb_connection_t* connection = x11Connection();
+    if (!connection || !window) return;
+    const auto id = static_cast<xcb_window_t>(window->winId());
+    const xcb_atom_t states[] = {atom(connection, "_NET_WM_STATE_SKIP_TASKBAR"),
+                                 atom(connection, "_NET_WM_STATE_SKIP_PAGER")};
+    xcb_change_property(connection, XCB_PROP_MODE_APPEND, id, atom(connection, "_NET_WM_STATE"), XCB_ATOM_ATOM,
+                        32, 2, states);
+    xcb_flush(connection);
+}
+
+bool compositorRunning() {
+    xcb_connection_t* connection = x11Connection();
+    if (!connection) return true;
+    // The default screen's number; Qt opens one X screen per connection in practice.
+    const QByteArray name = "_NET_WM_CM_S0";
+    const std::unique_ptr<xcb_get_selection_owner_reply_t, decltype(&free)> reply(
+        xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, atom(connection, name)),
+                                      nullptr),
+        &free);
+    return reply && reply->owner != XCB_WINDOW_NONE;
+}
+
+}  // namespace WindowHints

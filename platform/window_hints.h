@@ -1,0 +1,18 @@
+#pragma once
+
+class QWidget;
+
+// What a window asks of an X11 window manager beyond Qt's own flags. Nothing happens, and the
+// answers are the ones for a composited desktop, on other platforms.
+namespace WindowHints {
+
+// Keeps a top-level window out of the task bar and the pager (_NET_WM_STATE_SKIP_TASKBAR and
+// _NET_WM_STATE_SKIP_PAGER). Call before the window is first shown: Qt keeps these states when it
+// maps the window.
+void skipTaskbarAndPager(QWidget* window);
+
+// Whether a compositing manager draws the screen (it owns the selection _NET_WM_CM_S<screen>);
+// without one a translucent window's transparent pixels show black.
+bool compositorRunning();
+
+}  // namespace WindowHints
