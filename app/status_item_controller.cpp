@@ -170,6 +170,7 @@ void StatusItemController::install() {
     }
     observeSystem();
     watchLabel();
+    scheduler().after(kFirstShowingSeconds, this, [this] { noticeIfUnseen(); });
     if (services_.switches.testIconLoss) {
         scheduler().after(kTestIconLossDelaySeconds, this, [this] {
             if (!statusItem_) return;
@@ -364,10 +365,12 @@ void StatusItemController::ensureVisible(bool force) {
     statusItem_->verify();
     if (alive) {
         misses_ = 0;
+        noticedUnseen_ = false;
         return;
     }
     misses_ += 1;
     if (!rebuild) return;
+    noticeIfUnseen();
     misses_ = 0;
     rebuilds_ += 1;
     diagnostic(QStringLiteral("rebuilding status item"));
@@ -396,6 +399,17 @@ void StatusItemController::reassertSoon() {
         ensureVisible(true);
         renderLabel();
     });
+}
+
+void StatusItemController::noticeIfUnseen() {
+    if (noticedUnseen_ || (statusItem_ && statusItem_->isAlive())) return;
+    noticedUnseen_ = true;
+    if (services_.notice) {
+        services_.notice(kNoStatusAreaNotice);
+        return;
+    }
+    std::fputs((kNoStatusAreaNotice + "\n").toUtf8().constData(), stderr);
+    std::fflush(stderr);
 }
 
 // --- The panel ---

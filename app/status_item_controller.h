@@ -52,6 +52,12 @@ public:
     static constexpr double kReassertDelaySeconds = 1;
     static constexpr double kTestIconLossDelaySeconds = 8;
     static constexpr double kReopenSwallowSeconds = 0.25;
+    // How long after the start a host has to show the item before the notice says none does.
+    static constexpr double kFirstShowingSeconds = 5;
+    static inline const QString kNoStatusAreaNotice = QStringLiteral(
+        "Brightwell: nothing shows its status item: this session has neither a StatusNotifierItem host "
+        "nor an XEmbed system tray. Add a system tray (Status Tray, Status Notifier) to the desktop's "
+        "panel; on GNOME, turn on the AppIndicator extension.");
     static inline const QString kAutosaveName = QStringLiteral("app.brightwell.statusitem");
     static inline const QString kAccessibilityLabel = QStringLiteral("Brightwell");
     // A Boolean setting: true, the host draws the label's text beside a gauge-only picture; false,
@@ -91,6 +97,8 @@ public:
         std::function<std::unique_ptr<PowerEvents>()> makePowerEvents;
         // What the status-area host does beyond its protocol; none: the session's.
         std::optional<StatusHostTraits> hostTraits;
+        // Where the notice of a missing status area goes; none: standard error.
+        std::function<void(const QString&)> notice;
         Switches switches;
     };
 
@@ -184,6 +192,8 @@ private:
     void logDrawnState(const std::optional<BatterySnapshot>& snapshot);
     PanelAnchor anchor() const;
     void markCoordinatorOpen();
+    // Says once, until the item is shown again, that nothing shows it.
+    void noticeIfUnseen();
 
     Services services_;
     std::unique_ptr<MenuPanelController> panelController_;
@@ -200,4 +210,5 @@ private:
     qint64 rebuilds_ = 0;
     std::optional<Date> lastCloseAt_;
     bool installed_ = false;
+    bool noticedUnseen_ = false;
 };

@@ -5,6 +5,7 @@
 #include "app/app_services.h"
 #include "app/command_line.h"
 #include "battery/store_file.h"
+#include "platform/qt_platform_choice.h"
 #include "platform/single_instance.h"
 #include "tools/render/charge_frame_export.h"
 #include "tools/render/menu_bar_renders.h"
@@ -93,6 +94,7 @@ int main(int argc, char** argv) {
         }
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
+    if (!dispatch.mode) QtPlatformChoice::applyToEnvironment();
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName("Brightwell");
     QCoreApplication::setOrganizationName("Kestrin");

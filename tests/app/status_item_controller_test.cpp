@@ -70,6 +70,7 @@ protected:
     Appearance appearance = Appearance::Dark;
     FakePowerEvents* wakes = nullptr;
     StatusHostTraits hostTraits;
+    QStringList notices;
     std::unique_ptr<StatusItemController> controller;
 
     void TearDown() override { suite.removePersistentDomain(); }
@@ -93,6 +94,7 @@ protected:
         };
         services.switches = switches;
         services.hostTraits = hostTraits;
+        services.notice = [this](const QString& line) { notices.append(line); };
         controller = std::make_unique<StatusItemController>(services);
         controller->install();
         turnMainLoop();
@@ -193,7 +195,9 @@ TEST_F(StatusItemTest, ACappedStormEndsWithOneTrailingDraw) {
     const qint64 before = controller->renders();
     for (int i = 0; i < 25; ++i) controller->renderLabel();
     EXPECT_EQ(controller->renders(), before + 20);
-    EXPECT_EQ(harness.scheduler.pendingDelays(), std::vector<double>{1.0});
+    // One trailing draw at the window's end (beside the start's check that a host shows the item).
+    const std::vector<double> delays = harness.scheduler.pendingDelays();
+    EXPECT_EQ(std::count(delays.begin(), delays.end(), 1.0), 1);
     harness.scheduler.advance(1.0);
     EXPECT_EQ(controller->renders(), before + 21) << "the trailing draw carries the final state";
 }
@@ -342,4 +346,24 @@ TEST_F(StatusItemTest, HealthTickResyncsALabelBehindTheReading) {
     controller->healthTick();
     EXPECT_EQ(MenuBarLog::lines().filter("menu-bar label resynced: showed 62%, battery 40%").size(), 1);
     EXPECT_EQ(controller->drawnPercent(), 40);
+}
+
+TEST_F(StatusItemTest, SaysOnceWhenNothingShowsTheItemAndAgainAfterItWasShown) {
+    build();
+    bar.current->alive = false;
+    harness.scheduler.advance(StatusItemController::kFirstShowingSeconds);
+    EXPECT_EQ(notices, QStringList{StatusItemController::kNoStatusAreaNotice}) << "at start";
+    controller->ensureVisible(true);
+    EXPECT_EQ(notices.size(), 1) << "once while it stays lost, the rebuild included";
+    bar.current->alive = true;
+    controller->ensureVisible(false);
+    bar.current->alive = false;
+    controller->ensureVisible(true);
+    EXPECT_EQ(notices.size(), 2) << "lost again after being shown";
+}
+
+TEST_F(StatusItemTest, NoNoticeWhileAHostShowsTheItem) {
+    build();
+    harness.scheduler.advance(StatusItemController::kFirstShowingSeconds);
+    EXPECT_TRUE(notices.isEmpty());
 }
