@@ -81,7 +81,7 @@ bool SingleInstance::listen() {
     if (descriptor < 0) return false;
     // The lock is ours, so a socket file left here belongs to a process that has ended.
     ::unlink(path.constData());
-    // The folder is the user's own; the socket is besides readable and writable by the user only.
+    // The folder is the user's own, and the socket is readable and writable by the user alone.
     if (::bind(descriptor, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
         ::chmod(path.constData(), S_IRUSR | S_IWUSR) != 0 || ::listen(descriptor, kBacklog) != 0) {
         ::close(descriptor);
