@@ -10,8 +10,10 @@
 #include "panel/swipe_hint.h"
 #include "panel/tab_page.h"
 #include "panel/tab_scroll_view.h"
+#include "panel/view_tab_page.h"
 #include "platform/localization.h"
 #include "platform/notification_center.h"
+#include "tabs/apps_view.h"
 #include "ui/trackpad_swipe.h"
 #include "ui/view_appearance.h"
 
@@ -149,8 +151,16 @@ std::optional<PopoverView::Tab> PopoverView::stepTarget(Tab from, int direction)
     return tabOrder()[k];
 }
 
-TabPage* PopoverView::tabContent(Tab, const Services&) {
-    return new EmptyTabPage;
+TabPage* PopoverView::tabContent(Tab tab, const Services& services) {
+    switch (tab) {
+    case Tab::Apps: {
+        // Its own model; the panel's open state (the page is active) drives its sampling.
+        auto* apps = new AppsView({services.monitor, services.energy}, nullptr, false, true);
+        return new ViewTabPage(apps, [apps](bool active) { apps->setPopoverOpen(active); });
+    }
+    default:
+        return new EmptyTabPage;
+    }
 }
 
 PopoverView::PopoverView(const Services& services, Defaults store, QWidget* parent)

@@ -2,11 +2,13 @@
 
 #include "platform/device_sources.h"
 #include "platform/helper_registry.h"
+#include "platform/linux/linux_application_quitter.h"
 #include "platform/linux/linux_backends.h"
 #include "platform/linux/linux_display_awake.h"
 #include "platform/linux/linux_helper_registry.h"
 #include "platform/linux/linux_lid.h"
 #include "platform/linux/linux_power_events.h"
+#include "platform/linux/linux_process_power.h"
 #include "platform/linux/linux_running_apps.h"
 #include "platform/linux/linux_smc_client.h"
 #include "platform/linux/linux_sleep_lock.h"
@@ -93,7 +95,8 @@ SystemCommands& systemCommands() {
 
 // Each backend object is made once, on first use, and lives for the process. The backends are
 // safe to call from any thread: they keep no state between calls (except the running-applications
-// sampler, which keeps its previous sample and is called from the main thread only).
+// sampler, which keeps its previous sample, and the quit, which may end simulated applications:
+// both are called from the main thread only).
 #define KESTRIN_BACKEND(Type, accessor, linuxMake, simMake)                                            \
     Type& accessor() {                                                                                 \
         static const std::unique_ptr<Type> instance = backend() == Backend::Sim ? simMake : linuxMake; \
@@ -119,6 +122,15 @@ KESTRIN_BACKEND(HelperRegistry, helperRegistry,
                 std::unique_ptr<HelperRegistry>(new LinuxHelperRegistry(
                     QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation), etcRoot())),
                 std::unique_ptr<HelperRegistry>(new SimHelperRegistry(simFolder())))
+KESTRIN_BACKEND(ProcessPower, processPower, std::unique_ptr<ProcessPower>(new LinuxProcessPower(procRoot())),
+                std::unique_ptr<ProcessPower>(new SimProcessPower(simFolder())))
+KESTRIN_BACKEND(ProcessOwners, processOwners, std::unique_ptr<ProcessOwners>(new LinuxProcessOwners(procRoot())),
+                std::unique_ptr<ProcessOwners>(new SimProcessOwners(simFolder())))
+// The simulated quit ends applications in the simulated list.
+KESTRIN_BACKEND(ApplicationQuitter, applicationQuitter,
+                std::unique_ptr<ApplicationQuitter>(new LinuxApplicationQuitter(procRoot())),
+                std::unique_ptr<ApplicationQuitter>(
+                    new SimApplicationQuitter(simFolder(), static_cast<SimRunningApps&>(runningApps()))))
 
 #undef KESTRIN_BACKEND
 

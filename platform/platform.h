@@ -4,6 +4,7 @@
 
 #include <memory>
 
+class ApplicationQuitter;
 class BatteryRegistry;
 class BluetoothBatteries;
 class DisplayAwake;
@@ -14,6 +15,8 @@ class MobileDevices;
 class PowerEvents;
 class PortRegistry;
 class PowerSources;
+class ProcessOwners;
+class ProcessPower;
 class RunningApps;
 class SleepLock;
 class SmcClient;
@@ -56,6 +59,10 @@ RunningApps& runningApps();
 TopProcess& topProcess();
 // Whether the helper service is registered (linux: its socket unit enabled for the user).
 HelperRegistry& helperRegistry();
+// The busiest processes and whose they are (for the energy card); the polite quit.
+ProcessPower& processPower();
+ProcessOwners& processOwners();
+ApplicationQuitter& applicationQuitter();
 // The user's other devices (none can be seen on either backend yet).
 BluetoothBatteries& bluetoothBatteries();
 UsbDevices& usbDevices();

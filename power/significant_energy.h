@@ -6,9 +6,14 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
+#include <optional>
+
+class ProcessOwners;
+class ProcessPower;
 
 // One application that draws significant power right now.
 struct EnergyUser {
@@ -29,11 +34,22 @@ public:
     static constexpr double kIntervalSeconds = 30;
     static constexpr double kFloor = 2.0;  // least summed impact an application needs to be listed
     static constexpr qsizetype kMaxApps = 3;
+    // A process's power must be above this for its executable to be looked up.
+    static constexpr double kLeastProcessPower = 0.3;
 
-    // One measurement, on the worker queue, given the program's own process id. Linux has no
-    // per-application power figure yet, so the default measures nothing (an empty list).
-    using Measure = std::function<QList<EnergyUser>(qint64 ownPid)>;
+    // One process-list row.
+    struct Row {
+        qint32 pid = 0;
+        double power = 0;
 
+        bool operator==(const Row&) const = default;
+    };
+
+    // One measurement, on the worker queue, given the program's own process id, the floor and the
+    // most applications to list; it reads nothing of the sampler.
+    using Measure = std::function<QList<EnergyUser>(qint64 ownPid, double floor, qsizetype maxApps)>;
+
+    // Measures with the platform's process list and owners.
     explicit SignificantEnergy(QObject* parent = nullptr);
     SignificantEnergy(Measure measure, Scheduler& scheduler, QObject* parent = nullptr);
     ~SignificantEnergy() override;
@@ -50,6 +66,24 @@ public:
     void stop(const QList<EnergyUser>& apps);
     // One measurement, queued.
     void sample();
+
+    // --- The rules, on given values ---
+
+    // The measurement: the process list's rows above 0.3 (but the program's own), each counted
+    // toward the application its executable belongs to (appName of the path, else the process's
+    // owner; a process without either, or of this program, counts toward nothing), the sums of at
+    // least `floor` highest first (equal sums keep the order first seen), at most `maxApps`.
+    static QList<EnergyUser> measure(qint64 ownPid, double floor, qsizetype maxApps, ProcessPower& power,
+                                     ProcessOwners& owners);
+    // The application an executable belongs to: "Simulator" for anything inside "/CoreSimulator/";
+    // else the outermost path component ending in ".app", without it; else nothing.
+    static std::optional<QString> appName(const QString& executablePath);
+    // The rows after the last header (a line holding "PID" and "POWER" in any case), one per line
+    // whose first field is a whole number (an optional sign; within a 32-bit pid) and whose second
+    // is a real number; other lines are skipped.
+    static QList<Row> parseTop(const QString& text);
+    // The fields of a line, split at spaces and tabs, empty ones dropped.
+    static QStringList splitFields(const QString& line);
 
 Q_SIGNALS:
     void appsChanged();

@@ -13,5 +13,9 @@ inline const DynamicColor orange{srgb255(255, 149, 0), srgb255(255, 159, 10)};
 inline const DynamicColor label{grey(0.0, 0.85), grey(1.0, 1.0)};
 // Secondary text and outlines.
 inline const DynamicColor secondaryLabel{grey(0.0, 0.5), grey(1.0, 0.55)};
+// Tertiary text: footnotes.
+inline const DynamicColor tertiaryLabel{grey(0.0, 0.26), grey(1.0, 0.25)};
+// Lines between the rows of a list.
+inline const DynamicColor separator{grey(0.0, 0.10), grey(1.0, 0.10)};
 
 }  // namespace SystemColors

@@ -40,75 +40,6 @@ std::optional<quint32> realUid(const QString& procRoot, qint32 pid) {
     return std::nullopt;
 }
 
-QHash<QByteArray, QByteArray> environment(const QString& procRoot, qint32 pid) {
-    QHash<QByteArray, QByteArray> variables;
-    auto bytes = ProcFiles::readSmallFile(pidFile(procRoot, pid, "environ"));
-    if (!bytes) return variables;
-    for (const QByteArray& entry : bytes->split('\0')) {
-        const qsizetype equals = entry.indexOf('=');
-        if (equals > 0) variables.insert(entry.left(equals), entry.mid(equals + 1));
-    }
-    return variables;
-}
-
-bool isApplicationUnit(const QString& name) {
-    return name.startsWith("app-") && (name.endsWith(".scope") || name.endsWith(".service"));
-}
-
-// The innermost application unit among the process's cgroups (v2 or the v1 systemd hierarchy).
-std::optional<QString> applicationUnit(const QString& procRoot, qint32 pid) {
-    auto bytes = ProcFiles::readSmallFile(pidFile(procRoot, pid, "cgroup"));
-    if (!bytes) return std::nullopt;
-    for (const QByteArray& line : bytes->split('\n')) {
-        const qsizetype first = line.indexOf(':');
-        const qsizetype second = first < 0 ? -1 : line.indexOf(':', first + 1);
-        if (second < 0) continue;
-        const QStringList components = QString::fromUtf8(line.mid(second + 1)).split('/', Qt::SkipEmptyParts);
-        for (auto it = components.crbegin(); it != components.crend(); ++it) {
-            if (isApplicationUnit(*it)) return *it;
-        }
-    }
-    return std::nullopt;
-}
-
-// systemd writes characters that are special in unit names as "\xNN".
-QString unescapeUnitName(const QString& text) {
-    QByteArray bytes;
-    const QByteArray source = text.toUtf8();
-    for (qsizetype i = 0; i < source.size(); ++i) {
-        if (source[i] == '\\' && i + 3 < source.size() && source[i + 1] == 'x') {
-            bool ok = false;
-            const int value = source.mid(i + 2, 2).toInt(&ok, 16);
-            if (ok) {
-                bytes.append(static_cast<char>(value));
-                i += 3;
-                continue;
-            }
-        }
-        bytes.append(source[i]);
-    }
-    return QString::fromUtf8(bytes);
-}
-
-// The key=value pairs of the [Desktop Entry] group.
-QHash<QString, QString> desktopEntry(const QByteArray& file) {
-    QHash<QString, QString> entry;
-    bool inEntry = false;
-    for (const QByteArray& rawLine : file.split('\n')) {
-        const QString line = QString::fromUtf8(rawLine).trimmed();
-        if (line.startsWith('[')) {
-            inEntry = line == "[Desktop Entry]";
-            continue;
-        }
-        if (!inEntry || line.startsWith('#')) continue;
-        const qsizetype equals = line.indexOf('=');
-        if (equals <= 0) continue;
-        const QString key = line.left(equals).trimmed();
-        if (!entry.contains(key)) entry.insert(key, line.mid(equals + 1).trimmed());
-    }
-    return entry;
-}
-
 std::optional<quint64> counterFile(const QString& path) {
     auto value = SysfsText::readInteger(path);
     if (!value || *value < 0) return std::nullopt;
@@ -117,49 +48,20 @@ std::optional<quint64> counterFile(const QString& path) {
 
 }  // namespace
 
-LinuxRunningApps::LinuxRunningApps(QString procRoot, QString sysfsRoot, QStringList applicationFolders,
-                                   quint32 uid)
+LinuxRunningApps::LinuxRunningApps(QString procRoot, QString sysfsRoot, QStringList applicationFolders, quint32 uid,
+                                   QStringList mimeappsLists, qint32 ownPid)
     : procRoot_(std::move(procRoot)),
       sysfsRoot_(std::move(sysfsRoot)),
       applicationFolders_(std::move(applicationFolders)),
-      uid_(uid) {}
+      uid_(uid),
+      mimeappsLists_(std::move(mimeappsLists)),
+      ownPid_(ownPid) {}
 
 LinuxRunningApps::LinuxRunningApps(QString procRoot, QString sysfsRoot)
     : LinuxRunningApps(std::move(procRoot), std::move(sysfsRoot),
                        QStandardPaths::standardLocations(QStandardPaths::ApplicationsLocation),
-                       static_cast<quint32>(getuid())) {}
-
-std::optional<QString> LinuxRunningApps::applicationId(const QString& unitName) {
-    if (!isApplicationUnit(unitName)) return std::nullopt;
-    const bool isScope = unitName.endsWith(".scope");
-    QString name = unitName.mid(4);
-    name.chop(isScope ? 6 : 8);
-    // Services carry an instance after '@'; scopes end in a random "-<number>".
-    if (!isScope && name.contains('@')) name = name.left(name.indexOf('@'));
-    QStringList parts = name.split('-', Qt::SkipEmptyParts);
-    if (isScope && parts.size() > 1) parts.removeLast();
-    if (parts.isEmpty()) return std::nullopt;
-    const QString id = unescapeUnitName(parts.last());
-    if (id.isEmpty()) return std::nullopt;
-    return id;
-}
-
-std::optional<QString> LinuxRunningApps::desktopEntryName(const QByteArray& desktopFile,
-                                                          const QString& locale) {
-    const QHash<QString, QString> entry = desktopEntry(desktopFile);
-    const QString language = locale.section('_', 0, 0);
-    for (const QString& key :
-         {QString("Name[%1]").arg(locale), QString("Name[%1]").arg(language), QString("Name")}) {
-        const QString value = entry.value(key);
-        if (!value.isEmpty()) return value;
-    }
-    return std::nullopt;
-}
-
-bool LinuxRunningApps::desktopEntryIsHidden(const QByteArray& desktopFile) {
-    const QHash<QString, QString> entry = desktopEntry(desktopFile);
-    return entry.value("NoDisplay") == "true" || entry.value("Hidden") == "true";
-}
+                       static_cast<quint32>(getuid()), DesktopApplications::standardMimeappsLists(),
+                       static_cast<qint32>(getpid())) {}
 
 QList<LinuxRunningApps::Group> LinuxRunningApps::findGroups() const {
     QMap<QString, Group> groups;
@@ -168,50 +70,22 @@ QList<LinuxRunningApps::Group> LinuxRunningApps::findGroups() const {
         auto stat = ProcFiles::readStat(procRoot_, pid);
         if (!stat || stat->isKernelThread() || realUid(procRoot_, pid) != uid_) continue;
         const Member member{pid, stat->startTicks, stat->cpuTicks(), stat->comm};
-        if (auto unit = applicationUnit(procRoot_, pid)) {
-            Group& group = groups["unit:" + *unit];
-            group.key = "unit:" + *unit;
-            group.applicationId = applicationId(*unit).value_or(QString());
+        if (auto membership = DesktopApplications::membership(procRoot_, pid)) {
+            Group& group = groups[membership->key];
+            group.membership = *membership;
             group.members.append(member);
             continue;
         }
-        const QHash<QByteArray, QByteArray> variables = environment(procRoot_, pid);
-        const QString desktopFile = QString::fromUtf8(variables.value("GIO_LAUNCHED_DESKTOP_FILE"));
-        if (!desktopFile.isEmpty()) {
-            const QByteArray launchedPid = variables.value("GIO_LAUNCHED_DESKTOP_FILE_PID");
-            const QString key = "desktop:" + desktopFile + ":" + QString::fromLatin1(launchedPid);
-            Group& group = groups[key];
-            group.key = key;
-            group.desktopFile = desktopFile;
-            bool ok = false;
-            const qint32 mainPid = launchedPid.toInt(&ok);
-            if (ok) group.mainPid = mainPid;
-            group.members.append(member);
-            continue;
-        }
+        const QHash<QByteArray, QByteArray> variables = DesktopApplications::environment(procRoot_, pid);
         const bool graphical = variables.contains("DISPLAY") || variables.contains("WAYLAND_DISPLAY");
         if (graphical && stat->ttyNr == 0) {
             const QString key = "name:" + stat->comm;
             Group& group = displayGroups[key];
-            group.key = key;
+            group.membership.key = key;
             group.members.append(member);
         }
     }
     return groups.isEmpty() ? displayGroups.values() : groups.values();
-}
-
-std::optional<QByteArray> LinuxRunningApps::desktopFileFor(const Group& group) const {
-    if (!group.desktopFile.isEmpty()) {
-        if (!QDir::isAbsolutePath(group.desktopFile) || !group.desktopFile.endsWith(".desktop"))
-            return std::nullopt;
-        return ProcFiles::readSmallFile(group.desktopFile);
-    }
-    const QString& id = group.applicationId;
-    if (id.isEmpty() || id.contains('/') || id.startsWith('.')) return std::nullopt;
-    for (const QString& folder : applicationFolders_) {
-        if (auto file = ProcFiles::readSmallFile(folder + "/" + id + ".desktop")) return file;
-    }
-    return std::nullopt;
 }
 
 QHash<QString, LinuxRunningApps::PackageReading> LinuxRunningApps::readPackages() const {
@@ -285,6 +159,13 @@ double LinuxRunningApps::ticksInInterval(const Member& member) const {
     return 0.0;
 }
 
+std::optional<LinuxRunningApps::Member> LinuxRunningApps::ownMember() const {
+    if (ownPid_ <= 0) return std::nullopt;
+    auto stat = ProcFiles::readStat(procRoot_, ownPid_);
+    if (!stat) return std::nullopt;
+    return Member{ownPid_, stat->startTicks, stat->cpuTicks(), stat->comm};
+}
+
 QList<RunningApp> LinuxRunningApps::sample(std::optional<double> batteryDischargeW) {
     const std::optional<double> now = ProcFiles::uptimeSeconds(procRoot_);
     const std::optional<quint64> busyNow = ProcFiles::busyTicks(procRoot_);
@@ -306,38 +187,58 @@ QList<RunningApp> LinuxRunningApps::sample(std::optional<double> batteryDischarg
     if (busyNow && previousBusyTicks_ && *busyNow >= *previousBusyTicks_)
         allTicks = std::max(allTicks, static_cast<double>(*busyNow - *previousBusyTicks_));
 
+    // Each followed process's energy, once an interval's energy is known.
+    QHash<QString, quint64> ticks;
+    QHash<QString, double> processEnergy;
+    const auto follow = [&](const Member& member) {
+        const QString key = memberKey(member.pid, member.startTicks);
+        if (ticks.contains(key)) return;
+        ticks.insert(key, member.cpuTicks);
+        std::optional<double> wattHours;
+        if (auto before = processEnergyWh_.constFind(key); before != processEnergyWh_.cend()) wattHours = *before;
+        if (joules && allTicks > 0) {
+            const double share = std::min(1.0, ticksInInterval(member) / allTicks);
+            wattHours = wattHours.value_or(0.0) + *joules * share / kJoulesPerWattHour;
+        }
+        if (wattHours) processEnergy.insert(key, *wattHours);
+    };
+    for (const Group& group : groups) {
+        for (const Member& member : group.members) follow(member);
+    }
+    if (auto own = ownMember()) follow(*own);
+
+    const std::optional<QString> folderHandler =
+        DesktopApplications::folderHandler(mimeappsLists_, applicationFolders_);
     QList<RunningApp> apps;
     QHash<QString, double> energy;
-    QHash<QString, quint64> ticks;
     const QString locale = QLocale().name();
     for (qsizetype index = 0; index < groups.size(); ++index) {
         const Group& group = groups[index];
-        for (const Member& member : group.members)
-            ticks.insert(memberKey(member.pid, member.startTicks), member.cpuTicks);
-        auto desktopFile = desktopFileFor(group);
-        if (desktopFile && desktopEntryIsHidden(*desktopFile)) continue;
+        const auto located = DesktopApplications::entryFor(group.membership, applicationFolders_);
+        if (located && located->entry.isHidden()) continue;
 
-        double wattHours = energyWh_.value(group.key, 0.0);
+        double wattHours = energyWh_.value(group.membership.key, 0.0);
         if (joules && allTicks > 0) wattHours += *joules * groupTicks[index] / allTicks / kJoulesPerWattHour;
-        energy.insert(group.key, wattHours);
+        energy.insert(group.membership.key, wattHours);
 
         const auto oldest = std::min_element(
             group.members.cbegin(), group.members.cend(), [](const Member& a, const Member& b) {
                 return std::tie(a.startTicks, a.pid) < std::tie(b.startTicks, b.pid);
             });
-        const auto launcher = std::find_if(group.members.cbegin(), group.members.cend(),
-                                           [&](const Member& m) { return group.mainPid == m.pid; });
+        const auto launcher =
+            std::find_if(group.members.cbegin(), group.members.cend(),
+                         [&](const Member& m) { return group.membership.launcherPid == m.pid; });
         const Member& main = launcher != group.members.cend() ? *launcher : *oldest;
 
         RunningApp app;
         app.pid = main.pid;
-        app.name = desktopFile ? desktopEntryName(*desktopFile, locale).value_or(main.comm) : main.comm;
-        if (bootTime) {
-            app.launched =
-                Date::fromUnixSeconds(static_cast<double>(*bootTime) +
-                                      static_cast<double>(main.startTicks) / ProcFiles::ticksPerSecond());
-        }
+        app.name = located ? located->entry.name(locale).value_or(main.comm) : main.comm;
+        if (bootTime) app.launched = ProcFiles::startDate(*bootTime, main.startTicks);
         app.energyWh = wattHours;
+        if (located) {
+            app.iconName = located->entry.icon();
+            app.isFileManager = folderHandler == located->fileId;
+        }
         apps.append(app);
     }
     std::sort(apps.begin(), apps.end(),
@@ -348,5 +249,18 @@ QList<RunningApp> LinuxRunningApps::sample(std::optional<double> batteryDischarg
     previousBusyTicks_ = busyNow;
     previousTicks_ = ticks;
     energyWh_ = energy;
+    processEnergyWh_ = processEnergy;
     return apps;
+}
+
+std::optional<RunningApp> LinuxRunningApps::process(qint32 pid) {
+    auto stat = ProcFiles::readStat(procRoot_, pid);
+    if (!stat) return std::nullopt;
+    RunningApp app;
+    app.pid = pid;
+    app.name = stat->comm;
+    if (auto bootTime = ProcFiles::bootTime(procRoot_)) app.launched = ProcFiles::startDate(*bootTime, stat->startTicks);
+    auto energy = processEnergyWh_.constFind(memberKey(pid, stat->startTicks));
+    if (energy != processEnergyWh_.cend()) app.energyWh = *energy;
+    return app;
 }

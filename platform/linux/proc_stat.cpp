@@ -151,4 +151,8 @@ double ticksPerSecond() {
     return ticks;
 }
 
+Date startDate(qint64 bootTime, quint64 startTicks) {
+    return Date::fromUnixSeconds(static_cast<double>(bootTime) + static_cast<double>(startTicks) / ticksPerSecond());
+}
+
 }  // namespace ProcFiles

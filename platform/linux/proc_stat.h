@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/date.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -37,6 +39,8 @@ std::optional<qint64> bootTime(const QString& procRoot);
 std::optional<double> uptimeSeconds(const QString& procRoot);
 // Clock ticks per second of the stat files.
 double ticksPerSecond();
+// When a process started: the boot time ("btime") plus its start ticks.
+Date startDate(qint64 bootTime, quint64 startTicks);
 // A whole small file; nothing when it cannot be read.
 std::optional<QByteArray> readSmallFile(const QString& path);
 

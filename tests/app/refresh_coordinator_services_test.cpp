@@ -65,7 +65,7 @@ protected:
     int lines(const QString& text) const { return static_cast<int>(energyLines.filter(text).size()); }
 
     Monitor harness;
-    SignificantEnergy energy{[](qint64) { return QList<EnergyUser>{}; }, harness.scheduler};
+    SignificantEnergy energy{[](qint64, double, qsizetype) { return QList<EnergyUser>{}; }, harness.scheduler};
     BluetoothScanner bluetooth{[] { return QList<BTDevice>{}; }, harness.scheduler, harness.clock};
     DeviceScanner usb{harness.scheduler};
     MobileDeviceBridge bridge{harness.scheduler};

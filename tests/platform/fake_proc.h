@@ -63,6 +63,11 @@ public:
         writeStat(processes_[pid]);
     }
 
+    // /proc/<pid>/exe as a link to `path` (which need not exist).
+    void executable(qint32 pid, const QString& path) {
+        QFile::link(path, root_.filePath(QString("proc/%1/exe").arg(pid)));
+    }
+
     void desktopFile(const QString& id, const QByteArray& entry) {
         write("applications/" + id + ".desktop", "[Desktop Entry]\nType=Application\n" + entry);
     }

@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QTemporaryDir>
+
+#include <algorithm>
+
 namespace {
 
 constexpr quint32 kUser = 1000;
@@ -146,7 +150,7 @@ TEST(LinuxRunningAppsRules, FallsBackToLaunchedDesktopFilesThenGraphicalProcesse
     EXPECT_EQ(graphical[0].name, "xterm");
 }
 
-TEST(LinuxRunningAppsRules, ApplicationIdsFromUnitNames) {
+TEST(DesktopApplications, ApplicationIdsFromUnitNames) {
     struct Case {
         const char* unit;
         std::optional<QString> id;
@@ -162,17 +166,73 @@ TEST(LinuxRunningAppsRules, ApplicationIdsFromUnitNames) {
         {"app.slice", std::nullopt},
         {"app-dbus\\x2d:1.2\\x2dorg.a11y.Bus.slice", std::nullopt},
     };
-    for (const Case& c : cases) EXPECT_EQ(LinuxRunningApps::applicationId(c.unit), c.id) << c.unit;
+    for (const Case& c : cases) EXPECT_EQ(DesktopApplications::applicationId(c.unit), c.id) << c.unit;
 }
 
-TEST(LinuxRunningAppsRules, DesktopEntryNamesPreferTheUsersLanguage) {
+TEST(DesktopApplications, DesktopEntryNamesPreferTheUsersLanguage) {
     const QByteArray entry =
         "[Desktop Entry]\nName=Files\nName[de]=Dateien\nName[de_AT]=Dateien (AT)\n"
         "[Desktop Action new]\nName=New Window\n";
-    EXPECT_EQ(LinuxRunningApps::desktopEntryName(entry, "de_AT"), "Dateien (AT)");
-    EXPECT_EQ(LinuxRunningApps::desktopEntryName(entry, "de_DE"), "Dateien");
-    EXPECT_EQ(LinuxRunningApps::desktopEntryName(entry, "fr_FR"), "Files");
-    EXPECT_FALSE(LinuxRunningApps::desktopEntryName("[Desktop Action x]\nName=X\n", "C").has_value());
+    using DesktopApplications::DesktopEntry;
+    EXPECT_EQ(DesktopEntry::parse(entry).name("de_AT"), "Dateien (AT)");
+    EXPECT_EQ(DesktopEntry::parse(entry).name("de_DE"), "Dateien");
+    EXPECT_EQ(DesktopEntry::parse(entry).name("fr_FR"), "Files");
+    EXPECT_FALSE(DesktopEntry::parse("[Desktop Action x]\nName=X\n").name("C").has_value());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(LinuxRunningAppsTest, IconsFileManagerAndTheProgramsOwnEnergy) {
+    fake.desktopFile("org.gnome.Nautilus", "Name=Files\nIcon=org.gnome.Nautilus\n");
+    fake.desktopFile("org.kde.dolphin", "Name=Dolphin\n");
+    fake.add({600, "nautilus", kUser, kAppSlice + "app-gnome-org.gnome.Nautilus-5200.scope", 700, 10});
+    fake.add({700, "kestrin", kUser, "/user.slice/user-1000.slice/session-2.scope", 900, 20});
+    // The first installed default wins; the user's list comes before the system's.
+    QTemporaryDir lists;
+    const QString user = lists.filePath("mimeapps.list");
+    const QString system = lists.filePath("gnome-mimeapps.list");
+    {
+        QFile file(user);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("[Added Associations]\ninode/directory=org.kde.dolphin.desktop;\n"
+                   "[Default Applications]\ninode/directory=missing.desktop;org.gnome.Nautilus.desktop;\n");
+    }
+    {
+        QFile file(system);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("[Default Applications]\ninode/directory=org.kde.dolphin.desktop\n");
+    }
+    EXPECT_EQ(DesktopApplications::folderHandler({user, system}, {fake.applications()}),
+              "org.gnome.Nautilus.desktop");
+    EXPECT_EQ(DesktopApplications::folderHandler({lists.filePath("none.list"), system}, {fake.applications()}),
+              "org.kde.dolphin.desktop");
+    EXPECT_FALSE(DesktopApplications::folderHandler({}, {fake.applications()}).has_value());
+
+    fake.zone("intel-rapl:0", "package-0", 1'000'000, 262'143'328'850);
+    LinuxRunningApps running(fake.proc(), fake.sys(), {fake.applications()}, kUser, {user, system}, 700);
+    const QList<RunningApp> first = running.sample(std::nullopt);
+    const auto files = std::find_if(first.cbegin(), first.cend(), [](const RunningApp& a) { return a.pid == 600; });
+    ASSERT_NE(files, first.cend());
+    EXPECT_EQ(files->name, "Files");
+    EXPECT_EQ(files->iconName, "org.gnome.Nautilus");
+    EXPECT_TRUE(files->isFileManager);
+    EXPECT_EQ(std::count_if(first.cbegin(), first.cend(), [](const RunningApp& a) { return a.isFileManager; }), 1);
+    EXPECT_TRUE(running.energyIsEstimated());
+
+    // Before an interval with a known energy the program's own figure is unknown; then it is its share.
+    ASSERT_TRUE(running.process(700).has_value());
+    EXPECT_EQ(running.process(700)->name, "kestrin");
+    EXPECT_EQ(running.process(700)->launched, Date::fromUnixSeconds(FakeProc::kBootTime + 900));
+    EXPECT_FALSE(running.process(700)->energyWh.has_value());
+    fake.setClock(1060, 10600);
+    fake.setCpu(700, 80);  // 60 of 600 busy ticks
+    fake.zone("intel-rapl:0", "package-0", 37'000'000, 262'143'328'850);
+    running.sample(std::nullopt);
+    EXPECT_NEAR(*running.process(700)->energyWh, 36.0 * 60 / 600 / kJoulesPerWh, 1e-12);
+    EXPECT_FALSE(running.process(4242).has_value()) << "no such process";
+    EXPECT_FALSE(running.process(400)->energyWh.has_value()) << "not followed: neither an application's nor ours";
 }
 
 }  // namespace

@@ -1,9 +1,11 @@
 #include "platform/sim/sim_backends.h"
 #include "platform/sim/sim_fixture.h"
 #include "platform/sim/sim_property_json.h"
+#include "platform/sim/sim_running_apps.h"
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -191,6 +193,45 @@ TEST_F(SimBackendsTest, SmcAnswersKeyInformationAndBytes) {
     EXPECT_EQ(exchange(*smc, *connection, "B0AC", 9, 0)->dataSize, 40u);
     EXPECT_EQ(exchange(*smc, *connection, "B0AC", 5, 2)->data, QByteArray::fromHex("28fb"));
     EXPECT_NE(exchange(*smc, *connection, "TB1T", 9, 0)->result, 0);
+}
+
+TEST_F(SimBackendsTest, ApplicationsTheirQuitProcessesAndOwners) {
+    write("apps.json", R"({
+      "apps": [ { "pid": 412, "name": "Safari", "wh": 1.25, "icon": "safari" },
+                { "pid": 530, "name": "Mail", "launchedSecondsAgo": 60, "endsOnQuit": true },
+                { "pid": 320, "name": "Finder", "fileManager": true } ],
+      "self": { "name": "Brightwell", "wh": 0.02 },
+      "executables": { "611": "/Applications/Xcode.app/Contents/MacOS/Xcode" } })");
+    write("commands.json", R"({ "/usr/bin/top -l 2 -s 1 -n 30 -o power -stats pid,power": "top.txt" })");
+    write("top.txt", "PID POWER\n611 12.5\n");
+    SimRunningApps apps(folder());
+    SimApplicationQuitter quitter(folder(), apps);
+
+    const QList<RunningApp> listed = apps.sample(std::nullopt);
+    ASSERT_EQ(listed.size(), 3);
+    EXPECT_EQ(listed[0].iconName, "safari");
+    EXPECT_TRUE(listed[2].isFileManager);
+    const qint32 ownPid = static_cast<qint32>(QCoreApplication::applicationPid());
+    ASSERT_TRUE(apps.process(ownPid).has_value());
+    EXPECT_EQ(apps.process(ownPid)->pid, ownPid);
+    EXPECT_EQ(apps.process(ownPid)->energyWh, 0.02);
+    EXPECT_EQ(apps.process(412)->name, "Safari");
+    EXPECT_FALSE(apps.process(999).has_value());
+
+    // Safari declines; Mail ends when asked; a pid not listed cannot be asked.
+    EXPECT_TRUE(quitter.requestQuit(412, std::nullopt, "Safari"));
+    EXPECT_TRUE(quitter.isRunning(412, std::nullopt));
+    EXPECT_TRUE(quitter.requestQuit(530, std::nullopt, "Mail"));
+    EXPECT_FALSE(quitter.isRunning(530, std::nullopt));
+    EXPECT_FALSE(quitter.requestQuit(530, std::nullopt, "Mail"));
+    EXPECT_FALSE(quitter.requestQuit(999, std::nullopt, "Ghost"));
+    EXPECT_EQ(apps.sample(std::nullopt).size(), 2) << "an ended application is listed no more";
+
+    EXPECT_EQ(SimProcessPower(folder()).processList(8), QByteArray("PID POWER\n611 12.5\n"));
+    SimProcessOwners owners(folder());
+    EXPECT_EQ(owners.executablePath(611), "/Applications/Xcode.app/Contents/MacOS/Xcode");
+    EXPECT_FALSE(owners.executablePath(412).has_value());
+    EXPECT_FALSE(owners.owningApplication(611).has_value());
 }
 
 }  // namespace

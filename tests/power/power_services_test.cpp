@@ -31,7 +31,7 @@ TEST(SignificantEnergy, StartsOnceSamplesAtOnceAndPublishesOnlyChanges) {
     ManualScheduler scheduler(clock, uptime);
     std::atomic<int> measured = 0;
     const QList<EnergyUser> users = {{"Editor", "Editor", 4.5}};
-    SignificantEnergy energy([&](qint64) { return ++measured, users; }, scheduler);
+    SignificantEnergy energy([&](qint64, double, qsizetype) { return ++measured, users; }, scheduler);
     int published = 0;
     QObject::connect(&energy, &SignificantEnergy::appsChanged, [&published] { ++published; });
 

@@ -42,6 +42,10 @@ const char* const kSymbolsInUse[] = {
     "magicmouse",
     "trackpad",
     "dot.radiowaves.left.and.right",
+    // The Apps tab and the energy card.
+    "leaf.fill",
+    "app.dashed",
+    "xmark.circle.fill",
 };
 
 TEST(SymbolsTest, EverySymbolInUseHasAValidDrawing) {

@@ -1,0 +1,87 @@
+#include "platform/linux/linux_process_power.h"
+
+#include "platform/linux/desktop_applications.h"
+#include "platform/linux/proc_stat.h"
+
+#include <QElapsedTimer>
+#include <QLocale>
+#include <QStandardPaths>
+#include <QThread>
+
+#include <algorithm>
+
+#include <unistd.h>
+
+namespace {
+constexpr double kPercent = 100.0;
+constexpr double kMillisecondsPerSecond = 1000.0;
+// As much of a link's target as the system gives a path.
+constexpr size_t kPathBufferBytes = 4096;
+}  // namespace
+
+LinuxProcessPower::LinuxProcessPower(QString procRoot, std::chrono::milliseconds moment)
+    : procRoot_(std::move(procRoot)), moment_(moment) {}
+
+QByteArray LinuxProcessPower::list(const LinuxTopProcess::Readings& before, const LinuxTopProcess::Readings& after,
+                                   double seconds, int limit) {
+    struct Row {
+        qint32 pid;
+        double power;
+    };
+    QList<Row> rows;
+    if (seconds > 0) {
+        for (auto it = after.cbegin(); it != after.cend(); ++it) {
+            auto earlier = before.constFind(it.key());
+            if (earlier == before.cend() || earlier->startTicks != it->startTicks) continue;
+            if (it->cpuTicks <= earlier->cpuTicks) continue;
+            const double used = static_cast<double>(it->cpuTicks - earlier->cpuTicks) / ProcFiles::ticksPerSecond();
+            rows.append({it.key(), used / seconds * kPercent});
+        }
+    }
+    std::sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) {
+        return a.power != b.power ? a.power > b.power : a.pid < b.pid;
+    });
+    QByteArray text = "PID    POWER\n";
+    for (qsizetype index = 0; index < rows.size() && index < limit; ++index)
+        text += QByteArray::number(rows[index].pid) + " " + QByteArray::number(rows[index].power, 'f', 1) + "\n";
+    return text;
+}
+
+std::optional<QByteArray> LinuxProcessPower::processList(double timeLimitSeconds) {
+    const LinuxTopProcess reader(procRoot_, std::chrono::milliseconds(0));
+    QElapsedTimer elapsed;
+    elapsed.start();
+    const LinuxTopProcess::Readings before = reader.read();
+    QThread::msleep(static_cast<unsigned long>(moment_.count()));
+    // Each process is read at about the same point of both passes: they lie one start apart.
+    const double seconds = static_cast<double>(elapsed.elapsed()) / kMillisecondsPerSecond;
+    const LinuxTopProcess::Readings after = reader.read();
+    if (static_cast<double>(elapsed.elapsed()) / kMillisecondsPerSecond > timeLimitSeconds) return std::nullopt;
+    return list(before, after, seconds);
+}
+
+LinuxProcessOwners::LinuxProcessOwners(QString procRoot, QStringList applicationFolders)
+    : procRoot_(std::move(procRoot)), applicationFolders_(std::move(applicationFolders)) {}
+
+LinuxProcessOwners::LinuxProcessOwners(QString procRoot)
+    : LinuxProcessOwners(std::move(procRoot), QStandardPaths::standardLocations(QStandardPaths::ApplicationsLocation)) {}
+
+std::optional<QString> LinuxProcessOwners::executablePath(qint32 pid) {
+    const QByteArray link = QString("%1/%2/exe").arg(procRoot_).arg(pid).toLocal8Bit();
+    char target[kPathBufferBytes];
+    const ssize_t length = ::readlink(link.constData(), target, sizeof target);
+    if (length <= 0 || static_cast<size_t>(length) >= sizeof target) return std::nullopt;
+    return QString::fromLocal8Bit(target, static_cast<qsizetype>(length));
+}
+
+std::optional<QString> LinuxProcessOwners::owningApplication(qint32 pid) {
+    const auto membership = DesktopApplications::membership(procRoot_, pid);
+    if (!membership) return std::nullopt;
+    const auto located = DesktopApplications::entryFor(*membership, applicationFolders_);
+    if (located && located->entry.isHidden()) return std::nullopt;
+    if (located) {
+        if (auto name = located->entry.name(QLocale().name())) return name;
+    }
+    if (membership->applicationId.isEmpty()) return std::nullopt;
+    return membership->applicationId;
+}

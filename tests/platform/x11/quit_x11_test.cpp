@@ -1,0 +1,45 @@
+// The polite quit on a real X server: the window manager is asked to close the program's window,
+// the program closes it and ends by itself. Run by run_under_xvfb.sh, which provides the server
+// and a window manager.
+#include "platform/linux/linux_application_quitter.h"
+#include "platform/linux/proc_stat.h"
+
+#include <gtest/gtest.h>
+
+#include <QDeadlineTimer>
+#include <QProcess>
+#include <QThread>
+
+namespace {
+
+// Generous: a busy machine (a parallel test run) can be slow to map windows.
+constexpr int kWaitMs = 10000;
+constexpr int kRetryMs = 100;
+
+TEST(QuitOnX11, ClosingTheWindowEndsTheProgramWithoutASignal) {
+    if (qEnvironmentVariableIsEmpty("DISPLAY")) GTEST_SKIP() << "needs an X server";
+    QProcess target;
+    target.start(QString(KESTRIN_QUIT_TARGET), {});
+    ASSERT_TRUE(target.waitForStarted(kWaitMs));
+    const auto pid = static_cast<qint32>(target.processId());
+    const auto stat = ProcFiles::readStat("/proc", pid);
+    const auto boot = ProcFiles::bootTime("/proc");
+    ASSERT_TRUE(stat && boot);
+    const Date launched = ProcFiles::startDate(*boot, stat->startTicks);
+
+    LinuxApplicationQuitter quitter("/proc");
+    EXPECT_TRUE(quitter.isRunning(pid, launched));
+    // Until the window manager lists the window there is nothing to ask.
+    bool asked = false;
+    for (QDeadlineTimer deadline(kWaitMs); !asked && !deadline.hasExpired(); QThread::msleep(kRetryMs))
+        asked = quitter.requestQuit(pid, launched, "kestrin-quit-target");
+    ASSERT_TRUE(asked) << "the window never appeared in the window manager's list";
+
+    ASSERT_TRUE(target.waitForFinished(kWaitMs)) << "the program did not end";
+    EXPECT_EQ(target.exitStatus(), QProcess::NormalExit) << "ended by a signal";
+    EXPECT_EQ(target.exitCode(), 0);
+    EXPECT_TRUE(target.readAllStandardOutput().contains("close requested"));
+    EXPECT_FALSE(quitter.isRunning(pid, launched));
+}
+
+}  // namespace
