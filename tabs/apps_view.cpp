@@ -189,6 +189,7 @@ protected:
     void paintEvent(QPaintEvent*) override {
         const Appearance look = ViewAppearance::of(this);
         const AppsListLayout parts = layout(width());
+        painted_ = true;
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setRenderHint(QPainter::TextAntialiasing);
@@ -213,6 +214,7 @@ protected:
     }
     void hideEvent(QHideEvent* event) override {
         QWidget::hideEvent(event);
+        painted_ = false;
         updateSpinner();
     }
 
@@ -222,7 +224,8 @@ private:
         QPointF at;
     };
 
-    bool animates() const { return popoverOpen_ && isVisible() && !::RenderFlags::assetRenderMode; }
+    // Changes animate only on a list already seen: the first fill as the tab appears does not.
+    bool animates() const { return popoverOpen_ && isVisible() && painted_ && !::RenderFlags::assetRenderMode; }
 
     bool hasDetail(const OpenApp& app) const {
         return model_.quitting().contains(app.pid) || app.launchDate.has_value();
@@ -450,6 +453,7 @@ private:
 
     OpenAppsModel& model_;
     bool popoverOpen_;
+    bool painted_ = false;  // since it was last shown
     AppsViewMetrics metrics_;
     QList<OpenApp> rows_;
     QHash<qint32, QuitButton*> buttons_;

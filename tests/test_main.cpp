@@ -16,7 +16,12 @@ int main(int argc, char** argv) {
         qputenv(name, path.toUtf8());
     }
     qputenv("HOME", scratch.path().toUtf8());
+#ifdef KESTRIN_TEST_PLATFORM
+    // A suite that runs whole on one platform (the simulated laptop).
+    qputenv("KESTRIN_PLATFORM", KESTRIN_TEST_PLATFORM);
+#else
     qunsetenv("KESTRIN_PLATFORM");
+#endif
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     return RUN_ALL_TESTS();

@@ -20,7 +20,7 @@ const QList<Scenario>& scenarios() {
         {"testChargeHoldHint", testChargeHoldHint},
         {"testBackupWideAwake", {}},
         {"testBluetoothParsers", testBluetoothParsers},
-        {"testProcessEnergy", {}},
+        {"testProcessEnergy", testProcessEnergy},
         {"testReportCardExport", {}},
         {"testLifetimeStats", testLifetimeStats},
         {"testHistoryStore", testHistoryStore},
@@ -57,9 +57,9 @@ const QList<Scenario>& scenarios() {
         {"testWideAwake", testWideAwake},
         {"testCometPalettes", {}},
         {"testSleepDrain", {}},
-        {"testOpenApps", {}},
-        {"testDurationFormat", {}},
-        {"testSnapshotHealth", {}},
+        {"testOpenApps", testOpenApps},
+        {"testDurationFormat", testDurationFormat},
+        {"testSnapshotHealth", testSnapshotHealth},
         {"testLiveIOSDeviceRead", {}},
     };
     return list;

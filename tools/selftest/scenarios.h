@@ -58,5 +58,9 @@ void testPanelSwitchRender();
 
 void testKeepAwake();
 void testWideAwake();
+void testProcessEnergy();
+void testOpenApps();
+void testDurationFormat();
+void testSnapshotHealth();
 
 }  // namespace SelfTest

@@ -1,0 +1,57 @@
+// The panel's Apps page on the simulated laptop, with its real data: the running applications,
+// the battery and the busiest processes all come from the fixture.
+#include "approved_image.h"
+#include "battery/battery_monitor.h"
+#include "panel/popover_view.h"
+#include "panel/view_tab_page.h"
+#include "power/significant_energy.h"
+#include "tabs/apps_view.h"
+#include "tabs/view_render_support.h"
+#include "test_support.h"
+
+#include <QDeadlineTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+template <typename Condition>
+bool waitFor(Condition done) {
+    QDeadlineTimer deadline(5000);
+    while (!done() && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return done();
+}
+
+TEST(AppsPageOnTheSimulatedLaptop, ApplicationsByEnergyUnderTheEnergyCard) {
+    ScopedLocale english(kEnglish);
+    BatteryMonitor monitor;
+    SignificantEnergy energy;
+    energy.start();
+    ASSERT_TRUE(waitFor([&] { return !energy.apps().isEmpty(); }));
+    energy.pause();
+    ASSERT_EQ(energy.apps().size(), 2);
+    EXPECT_EQ(energy.apps()[0].name, "Xcode");
+    EXPECT_NEAR(energy.apps()[0].impact, 12.0, 1e-9);
+    EXPECT_EQ(energy.apps()[1].name, "Safari");
+
+    PopoverView::Services services;
+    services.monitor = &monitor;
+    services.energy = &energy;
+    std::unique_ptr<TabPage> page(PopoverView::tabContent(PopoverView::Tab::Apps, services));
+    auto* view = qobject_cast<AppsView*>(static_cast<ViewTabPage*>(page.get())->view());
+    ASSERT_NE(view, nullptr);
+    page->setActive(true);
+    const QImage picture = renderView(*page, 368, Appearance::Light);
+
+    QStringList names;
+    for (const OpenApp& app : view->model().apps()) names.append(app.name);
+    EXPECT_EQ(names, (QStringList{"Xcode", "Safari", "Mail"}));
+    EXPECT_NE(view->model().timer(), nullptr) << "shown in the open panel: sampling";
+    EXPECT_EQ(view->headerSubtitle(), "your battery stores ≈69 Wh");
+    expectMatchesApproved(picture, "panel/apps-sim");
+
+    page->setActive(false);
+    EXPECT_EQ(view->model().timer(), nullptr);
+}
+
+}  // namespace
