@@ -249,6 +249,10 @@ private:
         const QList<OpenApp> next = model_.apps();
         if (mayAnimate && animates() && next != rows_) startListChange(next);
         rows_ = next;
+        QStringList figures;
+        for (const OpenApp& app : rows_) figures.append(app.name + " " + AppsView::energyFigure(app.energyWh));
+        setAccessibleName(AppsView::title(rows_.size()));
+        setAccessibleDescription(figures.join(", "));
         QHash<qint32, double> dim;
         for (const OpenApp& app : rows_) dim.insert(app.pid, dimTarget(app.pid));
         dim_ = dim;

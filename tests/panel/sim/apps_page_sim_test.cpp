@@ -9,6 +9,7 @@
 #include "tabs/view_render_support.h"
 #include "test_support.h"
 
+#include <QAbstractButton>
 #include <QDeadlineTimer>
 
 #include <gtest/gtest.h>
@@ -49,6 +50,14 @@ TEST(AppsPageOnTheSimulatedLaptop, ApplicationsByEnergyUnderTheEnergyCard) {
     EXPECT_NE(view->model().timer(), nullptr) << "shown in the open panel: sampling";
     EXPECT_EQ(view->headerSubtitle(), "your battery stores ≈69 Wh");
     expectMatchesApproved(picture, "panel/apps-sim");
+
+    // Mail ends when asked: its row goes at the first look after the request.
+    const QList<QAbstractButton*> buttons = page->findChildren<QAbstractButton*>("quit-button");
+    ASSERT_EQ(buttons.size(), 3);
+    buttons.last()->click();
+    EXPECT_TRUE(view->model().quitting().contains(530));
+    ASSERT_TRUE(waitFor([&] { return view->model().apps().size() == 2; }));
+    EXPECT_TRUE(view->model().quitting().isEmpty());
 
     page->setActive(false);
     EXPECT_EQ(view->model().timer(), nullptr);
