@@ -1,30 +1,49 @@
 #pragma once
 
 #include "devices/ios_device.h"
+#include "platform/clock.h"
 #include "platform/concurrent_queue.h"
 #include "platform/date.h"
+#include "platform/defaults.h"
+#include "platform/mobile_devices.h"
 #include "platform/scheduler.h"
 
 #include <QList>
 #include <QObject>
+#include <QStringList>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <map>
 #include <memory>
 #include <optional>
 #include <semaphore>
 #include <type_traits>
 
 // The link to the user's iOS devices: follows their attaching and detaching, reads their batteries
-// and publishes one list. One process-wide instance, built on first use and never freed. On Linux
-// the link is libimobiledevice; until that backend is built the link is unavailable and the list
-// stays empty.
+// (and those of the watches paired with the phones) and publishes one merged, ordered list. One
+// process-wide instance, built on first use and never freed; on Linux the link is libimobiledevice.
+//
+// Three places, each with its own tables: the main thread (the published list, the readings of the
+// attached devices and their watches, the held readings, both timers, saving and restoring); the
+// serial work queue "com.kestrin.mobiledevice" (attach, detach, the re-read loop, the attached
+// handles, failure counts, skips and the watch caches), which waits for each read; and the
+// concurrent io queue "com.kestrin.mobiledevice.io", where the device calls of each read run, so a
+// hung read keeps only its own thread. Results reach the main thread in the order they were made.
 class MobileDeviceBridge : public QObject {
     Q_OBJECT
 
 public:
     static constexpr double kRefreshIntervalSeconds = 12;
+    // Every read must answer within this …
+    static constexpr double kReadDeadlineSeconds = 20;
+    // … or its device is skipped, each skip counting as a failed read, for this long.
+    static constexpr double kSkipSeconds = 120;
+    // A phone's watches are read at most this often …
+    static constexpr double kWatchReadSpacingSeconds = 60;
+    // … and its list of paired watches is asked for again when it is this old.
+    static constexpr double kWatchListMaxAgeSeconds = 600;
     // A reading of a device that went away stays listed until it is this old …
     static constexpr double kLingerAgeSeconds = 1800;
     // … and never for less than this after the device went.
@@ -49,22 +68,51 @@ public:
         bool operator==(const FailedRead&) const = default;
     };
 
+    struct Timing {
+        double readDeadlineSeconds = kReadDeadlineSeconds;
+        double skipSeconds = kSkipSeconds;
+    };
+
+    // While set, nothing is saved (the self-test, the render modes and their demonstration
+    // devices). Main thread.
+    static inline bool persistenceDisabled = false;
+    // Whether a command line runs the self-test or a render mode: "--selftest", or an argument
+    // beginning with "--render".
+    static bool disablesPersistence(const QStringList& arguments);
+
+    // The shared bridge on the platform's link and the standard settings; under the self-test and
+    // the render modes it sets `persistenceDisabled` and restores nothing, else it restores the
+    // stored readings one turn of the main loop after it is built.
     static MobileDeviceBridge& shared();
+    // A bridge on `link`, keeping its readings in `store` (none: kept nowhere). `clock` is read on
+    // every queue and must outlive every read.
+    MobileDeviceBridge(Scheduler& scheduler, MobileDevices& link, std::optional<Defaults> store, const Clock& clock,
+                       Timing timing, QObject* parent = nullptr);
+    // A bridge with no link and nothing kept.
     explicit MobileDeviceBridge(Scheduler& scheduler, QObject* parent = nullptr);
     ~MobileDeviceBridge() override;
 
     const QList<IOSDevice>& devices() const { return devices_; }
-    // Whether the link to the devices could be set up.
+    // Whether the link to the devices is set up: the library loaded and its subscription accepted
+    // (set one turn of the main loop after the bridge is built).
     bool available() const { return available_; }
     // The 12 s re-read; present exactly while the Devices tab shows.
     Scheduler::Timer* refreshTimer() const { return refreshTimer_.get(); }
+    // The latest reading of each attached device, by attachment; and the held readings, by id.
+    const std::map<MobileDeviceKey, IOSDevice>& connected() const { return connected_; }
+    const std::map<QString, Lingering>& lingering() const { return lingering_; }
 
     // Re-reads every attached device now and every 12 s; nothing while already running.
     void startPeriodic();
     // The re-read off (with its energy-log line when it ran).
     void stopPeriodic();
-    // Queues one re-read of every attached device.
+    // Queues one re-read of every attached device; any thread.
     void refresh();
+    // Holds again the stored readings read under 1800 s ago, then publishes.
+    void restoreReadings();
+    // Blocks until every attach, detach and read queued so far has run, then applies their results
+    // (tests and the self-test).
+    void waitForWork();
 
     // --- The rules of the list, on given values ---
 
@@ -96,14 +144,43 @@ public:
     template <typename Work>
     static std::invoke_result_t<Work> runWithDeadline(ConcurrentQueue& queue, double seconds, Work work);
 
+    // --- The per-read rules of the work queue, on given values ---
+
+    // Whether a read of a phone includes its watches: 60 s after the last read that did.
+    static bool watchReadDue(Date now, std::optional<Date> lastWatchRead);
+    // The paired-watch list to reuse: the one fetched under 600 s ago, else none (ask again).
+    static std::optional<QStringList> reusableWatchIDs(Date now, const std::optional<std::pair<QStringList, Date>>& fetched);
+    // The placeholder listed for a device that does not trust this computer, read at attach.
+    static IOSDevice untrustedPlaceholder(MobileDeviceKey key, bool viaWiFi);
+
 Q_SIGNALS:
     void devicesChanged();
+    void availableChanged();
 
 private:
+    struct Worker;
+
+    // Main-thread steps, in the order the work queue hands them over.
+    void storeReading(const IOSDevice& device, MobileDeviceKey key);
+    void storeWatches(MobileDeviceKey key, const QList<IOSDevice>& watches);
+    void dropDevice(MobileDeviceKey key);
+    void dropAfterFailures(MobileDeviceKey key);
+    void hold(const IOSDevice& device, Date now);
+    void publish();
+    void saveReadings(const QList<IOSDevice>& devices);
+    void scheduleLingerSweep();
+
     Scheduler& scheduler_;
+    const Clock& clock_;
+    std::optional<Defaults> store_;
     QList<IOSDevice> devices_;
     bool available_ = false;
     std::unique_ptr<Scheduler::Timer> refreshTimer_;
+    std::map<MobileDeviceKey, IOSDevice> connected_;
+    std::map<MobileDeviceKey, QList<IOSDevice>> watches_;
+    std::map<QString, Lingering> lingering_;
+    quint64 lingerSweepGeneration_ = 0;  // a sweep scheduled before the latest one does nothing
+    std::shared_ptr<Worker> work_;
 };
 
 template <typename Work>

@@ -47,18 +47,11 @@ public:
     virtual QList<UsbDeviceEntry> attached(const QString& deviceClass) = 0;
 };
 
-// The link to iOS devices (phones, tablets, and the watches paired with them).
-class MobileDevices {
-public:
-    virtual ~MobileDevices() = default;
-    // Whether the link could be set up; false means no iOS device can ever be seen.
-    virtual bool isAvailable() = 0;
-};
+// The link to iOS devices is in mobile_devices.h.
 
 // The answer of a machine where none of these can be seen.
-class NoDeviceSources final : public BluetoothBatteries, public UsbDevices, public MobileDevices {
+class NoDeviceSources final : public BluetoothBatteries, public UsbDevices {
 public:
     QList<BluetoothBatteryReport> connectedAccessories() override { return {}; }
     QList<UsbDeviceEntry> attached(const QString&) override { return {}; }
-    bool isAvailable() override { return false; }
 };

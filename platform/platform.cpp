@@ -7,6 +7,7 @@
 #include "platform/linux/linux_display_awake.h"
 #include "platform/linux/linux_helper_registry.h"
 #include "platform/linux/linux_lid.h"
+#include "platform/linux/linux_mobile_devices.h"
 #include "platform/linux/linux_power_events.h"
 #include "platform/linux/linux_process_power.h"
 #include "platform/linux/linux_running_apps.h"
@@ -17,6 +18,7 @@
 #include "platform/sim/sim_backends.h"
 #include "platform/sim/sim_helper_registry.h"
 #include "platform/sim/sim_lid.h"
+#include "platform/sim/sim_mobile_devices.h"
 #include "platform/sim/sim_power_events.h"
 #include "platform/sim/sim_running_apps.h"
 #include "platform/sim/sim_stay_awake.h"
@@ -147,8 +149,15 @@ BluetoothBatteries& bluetoothBatteries() {
 UsbDevices& usbDevices() {
     return noDeviceSources();
 }
+// The link to iOS devices is never freed: the library's event thread calls into it until the
+// process ends.
 MobileDevices& mobileDevices() {
-    return noDeviceSources();
+    static MobileDevices* const devices =
+        backend() == Backend::Sim
+            ? static_cast<MobileDevices*>(new SimMobileDevices(simFolder()))
+            : new LinuxMobileDevices(ImobiledeviceLibrary::load(ImobiledeviceLibrary::deviceLibraryName(),
+                                                                ImobiledeviceLibrary::plistLibraryName()));
+    return *devices;
 }
 
 std::unique_ptr<PowerEvents> makePowerEvents() {

@@ -63,9 +63,10 @@ HelperRegistry& helperRegistry();
 ProcessPower& processPower();
 ProcessOwners& processOwners();
 ApplicationQuitter& applicationQuitter();
-// The user's other devices (none can be seen on either backend yet).
+// The user's other devices (no Bluetooth or USB device can be seen on either backend yet).
 BluetoothBatteries& bluetoothBatteries();
 UsbDevices& usbDevices();
+// iOS devices: libimobiledevice on linux, "ios.json" of the fixture on sim.
 MobileDevices& mobileDevices();
 // Event sources are made per owner (each subscribes on its own), on the main thread.
 std::unique_ptr<PowerEvents> makePowerEvents();
