@@ -56,6 +56,8 @@ if [ "$mode" = pass ]; then
   releases=$(grep -cxF "[qa] display awake off" "$scratch/err.txt" || true)
   [ "$holds" -eq "$releases" ] || fail "$holds display holds but $releases releases"
   [ ! -e "$scratch/config/Brightwell/bwl.selftest.wideawake.json" ] || fail "the wide-awake suite remains"
+  # The iOS devices read live are never stored under the self-test.
+  ! grep -rqF devicesLastReadings "$scratch/config" || fail "the self-test stored iOS device readings"
 else
   [ "$status" -eq 1 ] || fail "exit status $status, wanted 1"
   while IFS= read -r want; do

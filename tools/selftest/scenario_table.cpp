@@ -60,7 +60,7 @@ const QList<Scenario>& scenarios() {
         {"testOpenApps", testOpenApps},
         {"testDurationFormat", testDurationFormat},
         {"testSnapshotHealth", testSnapshotHealth},
-        {"testLiveIOSDeviceRead", {}},
+        {"testLiveIOSDeviceRead", testLiveIOSDeviceRead},
     };
     return list;
 }

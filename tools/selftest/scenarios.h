@@ -51,6 +51,7 @@ void testDeviceLinger();
 void testDeviceStaleness();
 void testDevices0329();
 void testChargeAnimation();
+void testLiveIOSDeviceRead();
 
 void testStablePanelPolicy();
 void testTabPickerGeometry();

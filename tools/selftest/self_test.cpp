@@ -64,6 +64,10 @@ void info(const QString& text) {
     printLine("[info] " + OutsideText::oneLine(text));
 }
 
+void print(const QString& line) {
+    printLine(line);
+}
+
 std::optional<double> deviceSoakMinutes(const QStringList& arguments) {
     const qsizetype at = arguments.indexOf("--devicesoak");
     if (at < 0) return std::nullopt;
@@ -101,11 +105,6 @@ int runScenarios(const QList<Scenario>& list, const std::function<void(const QSt
     for (const CheckResult& result : results()) out(resultLine(result));
     out(summaryLine(results()));
     return exitStatus(results());
-}
-
-void runDeviceSoak(double minutes) {
-    // The iOS device reader is not part of this build; there is nothing to soak yet.
-    Q_UNUSED(minutes);
 }
 
 void run() {

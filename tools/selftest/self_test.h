@@ -43,6 +43,8 @@ QString skippedLine(const QList<Skipped>& list);
 
 // Prints a plain "[info] " line while the scenarios run (not a result).
 void info(const QString& text);
+// Prints one line of the runner's own output (the device soak's lines).
+void print(const QString& line);
 
 // Runs the self-test (or the device soak) as the command line asks and ends the process.
 [[noreturn]] void run();
@@ -66,7 +68,8 @@ int exitStatus(const QList<CheckResult>& results);
 // returns the exit status.
 int runScenarios(const QList<Scenario>& list, const std::function<void(const QString& line)>& out);
 
-// The device soak; until the iOS device reader exists it returns at once.
+// The device soak: keeps the shared bridge re-reading for `minutes` and prints a line every 12 s
+// with the process's open sockets and each device's percent and age.
 void runDeviceSoak(double minutes);
 
 // --- Shared fixtures and isolation ---
