@@ -93,13 +93,13 @@ public:
 
     MobileDeviceOpening openSession() override {
         using Outcome = MobileDeviceOpening::Outcome;
-        ++counters_->sessions;
         const int read = reads_++;
         // The device as the file has it now; a device gone from the file cannot be reached.
         std::optional<QJsonObject> device;
         for (const QJsonObject& candidate : scriptedDevices(folder_)) {
             if (candidate.value("udid").toString() == udid_ && isViaWiFi(candidate) == viaWiFi_) device = candidate;
         }
+        ++counters_->sessions;  // counted once the file is read, so a test may change it from here on
         if (!device) return {Outcome::connectionRefused, nullptr};
         const QJsonArray script = device->value("reads").toArray();
         const QString behaviour = read < script.size() ? script.at(read).toString() : QStringLiteral("ok");
