@@ -111,7 +111,7 @@ public:
     // Holds again the stored readings read under 1800 s ago, then publishes.
     void restoreReadings();
     // Blocks until every attach, detach and read queued so far has run, then applies their results
-    // (tests and the self-test).
+    // (for tests).
     void waitForWork();
 
     // --- The rules of the list, on given values ---

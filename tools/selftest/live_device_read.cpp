@@ -7,9 +7,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QFile>
-#include <QTimer>
 
 #include <unistd.h>
 
@@ -25,13 +23,6 @@ constexpr double kWatchWaitSeconds = 60;
 constexpr double kWatchWaitStepSeconds = 1;
 constexpr double kSoakStepSeconds = 12;
 constexpr double kSecondsPerMinute = 60;
-
-// Runs the main loop (attach events, reads and their results land meanwhile) without spinning.
-void runMainLoop(double seconds) {
-    QEventLoop loop;
-    QTimer::singleShot(static_cast<int>(seconds * 1000), Qt::PreciseTimer, &loop, &QEventLoop::quit);
-    loop.exec();
-}
 
 bool aWatchHasALevel(const QList<IOSDevice>& devices) {
     return std::any_of(devices.cbegin(), devices.cend(),
@@ -100,12 +91,12 @@ int openSocketCount() {
 
 void testLiveIOSDeviceRead() {
     MobileDeviceBridge& bridge = MobileDeviceBridge::shared();
-    runMainLoop(kSettleSeconds);
+    waitOnMainLoop(kSettleSeconds);
     if (QCoreApplication::arguments().contains(QStringLiteral("--waitdevices"))) {
         QElapsedTimer waited;
         waited.start();
         while (waited.elapsed() < kWatchWaitSeconds * 1000 && !aWatchHasALevel(bridge.devices()))
-            runMainLoop(kWatchWaitStepSeconds);
+            waitOnMainLoop(kWatchWaitStepSeconds);
     }
     check("MobileDevice framework loaded", bridge.available());
     if (bridge.devices().isEmpty()) {
@@ -131,7 +122,7 @@ void runDeviceSoak(double minutes) {
     const double endSeconds = minutes * kSecondsPerMinute;
     bridge.startPeriodic();
     while (clock.elapsed() / 1000.0 < endSeconds) {
-        runMainLoop(kSoakStepSeconds);
+        waitOnMainLoop(kSoakStepSeconds);
         print(soakLine(clock.elapsed() / 1000.0, openSocketCount(), bridge.devices(), Date::now()));
     }
     bridge.stopPeriodic();

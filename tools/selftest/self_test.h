@@ -45,6 +45,8 @@ QString skippedLine(const QList<Skipped>& list);
 void info(const QString& text);
 // Prints one line of the runner's own output (the device soak's lines).
 void print(const QString& line);
+// Runs the main loop for `seconds` (queued work and timers run meanwhile), sleeping while idle.
+void waitOnMainLoop(double seconds);
 
 // Runs the self-test (or the device soak) as the command line asks and ends the process.
 [[noreturn]] void run();
