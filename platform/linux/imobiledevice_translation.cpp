@@ -93,7 +93,7 @@ std::optional<Attachments::Change> Attachments::apply(int eventType, const char*
     return std::nullopt;
 }
 
-MobileDeviceOpening::Outcome openingOutcome(lockdownd_error_t handshake) {
+MobileDeviceOpening::Outcome openingOutcome(int handshake) {
     using Outcome = MobileDeviceOpening::Outcome;
     switch (handshake) {
         case LOCKDOWN_E_SUCCESS:

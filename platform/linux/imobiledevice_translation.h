@@ -36,8 +36,9 @@ private:
     MobileDeviceKey nextKey_ = 1;
 };
 
-// What the handshake's result means for the read.
-MobileDeviceOpening::Outcome openingOutcome(lockdownd_error_t handshake);
+// What the handshake's result (a lockdownd_error_t, taken as a number so that a code newer than
+// these headers is no invalid enumerator) means for the read.
+MobileDeviceOpening::Outcome openingOutcome(int handshake);
 
 // Converts a property list node (borrowed) into our value: a Boolean, an unsigned integer (a
 // signed one up to INT64_MAX, unsigned above it, so a negative current sent as its 64-bit pattern

@@ -97,7 +97,7 @@ TEST(ImobiledeviceTranslation, EventsBecomeAttachAndDetachOfOurOwnKeys) {
 
 TEST(ImobiledeviceTranslation, EveryHandshakeErrorHasItsOutcome) {
     struct Case {
-        lockdownd_error_t error;
+        int error;
         Outcome outcome;
     } const cases[] = {
         {LOCKDOWN_E_SUCCESS, Outcome::connected},
@@ -141,7 +141,7 @@ TEST(ImobiledeviceTranslation, EveryHandshakeErrorHasItsOutcome) {
         {LOCKDOWN_E_MC_PROTECTED, Outcome::noSession},
         {LOCKDOWN_E_MC_CHALLENGE_REQUIRED, Outcome::noSession},
         {LOCKDOWN_E_UNKNOWN_ERROR, Outcome::connectionRefused},
-        {static_cast<lockdownd_error_t>(-999), Outcome::noSession},
+        {-999, Outcome::noSession},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ImobiledeviceTranslation::openingOutcome(c.error), c.outcome) << "error " << c.error;
