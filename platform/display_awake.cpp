@@ -1,7 +1,10 @@
 #include "platform/display_awake.h"
 
 std::unique_ptr<DisplayAwake::Hold> DisplayAwake::begin(const QString& reason) {
-    if (holds_++ == 0) holdSystem(reason);
+    if (holds_++ == 0) {
+        reason_ = reason;
+        holdSystem(reason);
+    }
     return std::make_unique<Hold>(*this);
 }
 

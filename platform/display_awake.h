@@ -28,6 +28,8 @@ public:
     std::unique_ptr<Hold> begin(const QString& reason);
     // Whether any hold is alive.
     bool isHeld() const { return holds_ > 0; }
+    // The reason the system was given for the holds alive now.
+    const QString& reason() const { return reason_; }
 
     // Puts the display to sleep now; returns at once without waiting for the result.
     virtual void sleepDisplayNow() = 0;
@@ -42,4 +44,5 @@ private:
     void endHold();
 
     int holds_ = 0;
+    QString reason_;
 };

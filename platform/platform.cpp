@@ -1,6 +1,7 @@
 #include "platform/platform.h"
 
 #include "platform/device_sources.h"
+#include "platform/display_awake.h"
 #include "platform/helper_registry.h"
 #include "platform/linux/linux_application_quitter.h"
 #include "platform/linux/linux_backends.h"
@@ -9,6 +10,7 @@
 #include "platform/linux/linux_lid.h"
 #include "platform/linux/linux_mobile_devices.h"
 #include "platform/linux/linux_power_events.h"
+#include "platform/linux/linux_power_log.h"
 #include "platform/linux/linux_process_power.h"
 #include "platform/linux/linux_running_apps.h"
 #include "platform/linux/linux_smc_client.h"
@@ -20,12 +22,14 @@
 #include "platform/sim/sim_lid.h"
 #include "platform/sim/sim_mobile_devices.h"
 #include "platform/sim/sim_power_events.h"
+#include "platform/sim/sim_power_log.h"
 #include "platform/sim/sim_running_apps.h"
 #include "platform/sim/sim_stay_awake.h"
 #include "platform/sim/sim_system_commands.h"
 #include "platform/sim/sim_system_facts.h"
 #include "platform/system_commands.h"
 
+#include <QCoreApplication>
 #include <QStandardPaths>
 
 #include <memory>
@@ -160,9 +164,30 @@ MobileDevices& mobileDevices() {
     return *devices;
 }
 
+namespace {
+// Never freed, like the locks below: a sleep's analysis may still be reading it as the process ends.
+LinuxPowerLog& linuxPowerLog() {
+    static LinuxPowerLog* const log =
+        new LinuxPowerLog(systemCommands(), procRoot(), static_cast<quint32>(QCoreApplication::applicationPid()));
+    return *log;
+}
+}  // namespace
+
 std::unique_ptr<PowerEvents> makePowerEvents() {
     if (backend() == Backend::Sim) return std::make_unique<SimPowerEvents>(simFolder());
-    return std::make_unique<LinuxPowerEvents>();
+    // What held sleep back at each announcement goes into the power log, with our own display hold.
+    return std::make_unique<LinuxPowerEvents>([](Date at, const QList<LogindInhibitor::Lock>& held) {
+        const DisplayAwake& display = displayAwake();
+        linuxPowerLog().noteSleep(at, held, display.isHeld() ? std::optional(display.reason()) : std::nullopt);
+    });
+}
+
+PowerLog& powerLog() {
+    if (backend() == Backend::Sim) {
+        static SimPowerLog* const simLog = new SimPowerLog(systemCommands());
+        return *simLog;
+    }
+    return linuxPowerLog();
 }
 
 std::unique_ptr<Lid> makeLid() {

@@ -13,6 +13,7 @@ class Lid;
 class LowPowerMode;
 class MobileDevices;
 class PowerEvents;
+class PowerLog;
 class PortRegistry;
 class PowerSources;
 class ProcessOwners;
@@ -74,5 +75,7 @@ std::unique_ptr<Lid> makeLid();
 // Staying awake: the process-wide lid-closed sleep lock (any thread) and display hold (main thread).
 SleepLock& sleepLock();
 DisplayAwake& displayAwake();
+// The record of what went on around the system's sleeps (any thread).
+PowerLog& powerLog();
 
 }  // namespace Platform

@@ -26,6 +26,12 @@ public:
     virtual QStringList startNotifications() = 0;
     // Starts the wake signals (`woke`); the wakes that can be seen.
     virtual QList<Wake> startWakeSignals() = 0;
+    // Starts the sleep announcement (`willSleep`); false when sleeps cannot be seen coming. Where
+    // the system lets a program hold a sleep back briefly, each coming sleep (from now on, and again
+    // after every wake) waits until `allowSleep` or the system's own short limit.
+    virtual bool startSleepSignal() { return false; }
+    // The announced sleep may go ahead: what had to be written before it is written.
+    virtual void allowSleep() {}
 
 Q_SIGNALS:
     // The power-source list changed (charger, percent or charge state).
@@ -33,4 +39,6 @@ Q_SIGNALS:
     // One of the further notifications fired.
     void notified(const QString& name);
     void woke(PowerEvents::Wake wake);
+    // The machine is about to sleep.
+    void willSleep();
 };

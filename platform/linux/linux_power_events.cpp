@@ -3,6 +3,7 @@
 #include "platform/linux/system_bus.h"
 
 #include <QDBusObjectPath>
+#include <QDBusPendingCallWatcher>
 #include <QDBusServiceWatcher>
 #include <QSet>
 
@@ -32,10 +33,11 @@ bool mentionsAny(const QVariantMap& changed, const QStringList& invalidated, con
 
 }  // namespace
 
-LinuxPowerEvents::LinuxPowerEvents(QObject* parent)
+LinuxPowerEvents::LinuxPowerEvents(SleepNote noteSleep, QObject* parent)
     : PowerEvents(parent),
       systemBus_(QDBusConnection::systemBus()),
-      sessionBus_(QDBusConnection::sessionBus()) {}
+      sessionBus_(QDBusConnection::sessionBus()),
+      noteSleep_(std::move(noteSleep)) {}
 
 LinuxPowerEvents::~LinuxPowerEvents() = default;
 
@@ -102,6 +104,46 @@ QList<PowerEvents::Wake> LinuxPowerEvents::startWakeSignals() {
         }
     }
     return wakes;
+}
+
+bool LinuxPowerEvents::startSleepSignal() {
+    if (followsSleep_) return true;
+    // Its own slot: the wake signal may be connected to PrepareForSleep as well.
+    if (!systemBus_.isConnected() ||
+        !systemBus_.connect(SystemBus::kLogindService, SystemBus::kLogindPath, SystemBus::kLogindManager,
+                            QStringLiteral("PrepareForSleep"), this, SLOT(onSleepAnnounced(bool))))
+        return false;
+    followsSleep_ = true;
+    holdSleep();
+    return true;
+}
+
+void LinuxPowerEvents::holdSleep() {
+    if (sleepDelay_) return;
+    const quint64 generation = ++sleepDelayGeneration_;
+    auto* watcher = new QDBusPendingCallWatcher(
+        systemBus_.asyncCall(LogindInhibitor::request(QStringLiteral("sleep"), kDelayWhy, LogindInhibitor::kDelay),
+                             SystemBus::kCallTimeoutMilliseconds),
+        this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, watcher, generation] {
+        watcher->deleteLater();
+        // A grant that arrives after the sleep was allowed is dropped, closing its descriptor.
+        if (generation == sleepDelayGeneration_) sleepDelay_ = LogindInhibitor::descriptorIn(watcher->reply());
+    });
+}
+
+void LinuxPowerEvents::allowSleep() {
+    ++sleepDelayGeneration_;
+    sleepDelay_.reset();  // the last copy of the descriptor closes it
+}
+
+void LinuxPowerEvents::onSleepAnnounced(bool starting) {
+    if (!starting) {
+        holdSleep();
+        return;
+    }
+    if (noteSleep_) noteSleep_(Date::now(), LogindInhibitor::list().value_or(QList<LogindInhibitor::Lock>()));
+    Q_EMIT willSleep();
 }
 
 bool LinuxPowerEvents::askIsUPowerRunning() const {

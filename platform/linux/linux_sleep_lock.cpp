@@ -105,17 +105,11 @@ bool LinuxSleepLock::canTakeWithoutAsking() {
 }
 
 bool LinuxSleepLock::listsOwnLock(const QVariantList& reply, quint32 pid) {
-    const auto rows = argumentOf(reply, "a(ssssuu)");
-    if (!rows) return false;
-    rows->beginArray();
-    while (!rows->atEnd()) {
-        QString what, who, why, mode;
-        quint32 uid = 0, holder = 0;
-        rows->beginStructure();
-        *rows >> what >> who >> why >> mode >> uid >> holder;
-        rows->endStructure();
-        const QStringList kinds = what.split(QLatin1Char(':'));
-        if (holder == pid && mode == LogindInhibitor::kBlock && kinds.contains(QStringLiteral("sleep")) &&
+    const auto locks = LogindInhibitor::locksIn(reply);
+    if (!locks) return false;
+    for (const LogindInhibitor::Lock& lock : *locks) {
+        const QStringList kinds = lock.kinds();
+        if (lock.pid == pid && lock.mode == LogindInhibitor::kBlock && kinds.contains(QStringLiteral("sleep")) &&
             kinds.contains(QStringLiteral("handle-lid-switch")))
             return true;
     }

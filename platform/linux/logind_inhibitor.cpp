@@ -2,6 +2,8 @@
 
 #include "platform/linux/system_bus.h"
 
+#include <QDBusArgument>
+
 namespace LogindInhibitor {
 
 QDBusMessage request(const QString& what, const QString& why, const QString& mode) {
@@ -18,6 +20,30 @@ std::optional<QDBusUnixFileDescriptor> descriptorIn(const QDBusMessage& reply) {
     const auto descriptor = arguments.first().value<QDBusUnixFileDescriptor>();
     if (!descriptor.isValid()) return std::nullopt;
     return descriptor;
+}
+
+std::optional<QList<Lock>> locksIn(const QVariantList& reply) {
+    if (reply.size() != 1 || reply.first().userType() != qMetaTypeId<QDBusArgument>()) return std::nullopt;
+    const auto rows = reply.first().value<QDBusArgument>();
+    if (rows.currentSignature() != QLatin1String("a(ssssuu)")) return std::nullopt;
+    QList<Lock> locks;
+    rows.beginArray();
+    while (!rows.atEnd()) {
+        Lock lock;
+        rows.beginStructure();
+        rows >> lock.what >> lock.who >> lock.why >> lock.mode >> lock.uid >> lock.pid;
+        rows.endStructure();
+        locks.append(lock);
+    }
+    rows.endArray();
+    return locks;
+}
+
+std::optional<QList<Lock>> list() {
+    const auto reply = SystemBus::call(SystemBus::kLogindService, SystemBus::kLogindPath,
+                                       SystemBus::kLogindManager, QStringLiteral("ListInhibitors"));
+    if (!reply) return std::nullopt;
+    return locksIn(*reply);
 }
 
 }  // namespace LogindInhibitor

@@ -138,7 +138,6 @@ TEST_F(SimEvents, PowerSourcesRegistryAndLid) {
     SimPowerEvents events(folder.path());
     EXPECT_TRUE(events.startPowerSource());
     EXPECT_EQ(events.startNotifications(), QStringList{"registry.json"});
-    EXPECT_TRUE(events.startWakeSignals().isEmpty());
     int sourceChanges = 0;
     QStringList notifications;
     QObject::connect(&events, &PowerEvents::powerSourceChanged, [&] { ++sourceChanges; });
@@ -162,6 +161,34 @@ TEST_F(SimEvents, PowerSourcesRegistryAndLid) {
     EXPECT_EQ(lid.clamshellState(), PropertyValue::boolean(false));
 
     EXPECT_FALSE(SimPowerEvents(folder.path() + "/missing").startPowerSource());
+}
+
+TEST_F(SimEvents, SleepAndWakeAreWrittenIntoTheirFile) {
+    SimPowerEvents events(folder.path());
+    QStringList seen;
+    QObject::connect(&events, &PowerEvents::willSleep, [&] { seen << "sleep"; });
+    QObject::connect(&events, &PowerEvents::woke, [&](PowerEvents::Wake wake) {
+        seen << (wake == PowerEvents::Wake::systemResumed ? "wake" : "other");
+    });
+    EXPECT_EQ(events.startWakeSignals(), QList<PowerEvents::Wake>{PowerEvents::Wake::systemResumed});
+    write("sleepwake.txt", "sleep\n");
+    settle();
+    EXPECT_TRUE(seen.isEmpty()) << "the announcement is not followed yet";
+    write("sleepwake.txt", "wake\n");
+    ASSERT_TRUE(waitFor([&] { return !seen.isEmpty(); }));
+
+    EXPECT_TRUE(events.startSleepSignal());
+    write("sleepwake.txt", "sleep");
+    ASSERT_TRUE(waitFor([&] { return seen.size() == 2; }));
+    write("sleepwake.txt", "nonsense");
+    settle();
+    write("sleepwake.txt", " wake ");
+    ASSERT_TRUE(waitFor([&] { return seen.size() == 3; }));
+    EXPECT_EQ(seen, (QStringList{"wake", "sleep", "wake"}));
+
+    SimPowerEvents elsewhere(folder.path() + "/missing");
+    EXPECT_TRUE(elsewhere.startWakeSignals().isEmpty());
+    EXPECT_FALSE(elsewhere.startSleepSignal());
 }
 
 }  // namespace
