@@ -57,8 +57,10 @@ AppServices::AppServices()
       sleepDrain_(std::make_unique<SleepDrainDetective>()),
       capacityWarning_(std::make_unique<CapacityWarningWatch>(&CapacityWarningWatch::presentOnSharedPresenter,
                                                               Defaults::standard())) {
-    // The lid-closed mode's end reports go to the island, which sits above the power modes.
+    // The lid-closed mode's end reports and the sleep-drain cards go to the island, which sits above
+    // the power modes.
     wideAwake_->emit = [](const SmartAlert& card) { SmartAlertPresenter::shared().present(card); };
+    sleepDrain_->emit = [](const SmartAlert& card) { SmartAlertPresenter::shared().present(card); };
 }
 
 AppServices::~AppServices() = default;

@@ -7,7 +7,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QRegularExpression>
 
 #include <algorithm>
 #include <cmath>
@@ -17,18 +16,10 @@ namespace {
 const char* const kFileName = "heatlog.json";
 const char* const kQueueLabel = "app.brightwell.heatlog.ps";
 
-std::optional<QUuid> uuidFrom(const QJsonValue& value) {
-    static const QRegularExpression pattern(
-        "^[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}$");
-    auto text = StoreFile::text(value);
-    if (!text || !pattern.match(*text).hasMatch()) return std::nullopt;
-    return QUuid::fromString(*text);
-}
-
 std::optional<HeatEventLog::HeatEvent> decodeEvent(const QJsonValue& value) {
     if (!value.isObject()) return std::nullopt;
     const QJsonObject object = value.toObject();
-    auto id = uuidFrom(object.value("id"));
+    auto id = StoreFile::uuid(object.value("id"));
     auto date = StoreFile::date(object.value("date"));
     auto peak = StoreFile::real(object.value("peakTempC"));
     auto charging = StoreFile::boolean(object.value("wasCharging"));
@@ -133,7 +124,7 @@ std::optional<QString> HeatEventLog::lastPathComponent(const QString& nameOrPath
 QByteArray HeatEventLog::encode(const QList<HeatEvent>& events) {
     QJsonArray array;
     for (const HeatEvent& event : events) {
-        QJsonObject object{{"id", event.id.toString(QUuid::WithoutBraces).toUpper()},
+        QJsonObject object{{"id", StoreFile::uuidText(event.id)},
                            {"date", StoreFile::dateValue(event.date)},
                            {"peakTempC", event.peakTempC},
                            {"wasCharging", event.wasCharging}};

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QStandardPaths>
 
 #include <cmath>
@@ -101,6 +102,14 @@ std::optional<Date> date(const QJsonValue& value) {
     auto seconds = real(value);
     if (!seconds) return std::nullopt;
     return Date{*seconds};
+}
+
+std::optional<QUuid> uuid(const QJsonValue& value) {
+    static const QRegularExpression pattern(
+        "^[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}$");
+    auto text = StoreFile::text(value);
+    if (!text || !pattern.match(*text).hasMatch()) return std::nullopt;
+    return QUuid::fromString(*text);
 }
 
 }  // namespace StoreFile

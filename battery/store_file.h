@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QJsonValue>
 #include <QString>
+#include <QUuid>
 
 #include <functional>
 #include <optional>
@@ -60,6 +61,12 @@ std::optional<bool> boolean(const QJsonValue& value);
 std::optional<QString> text(const QJsonValue& value);
 // Seconds since 2001-01-01 00:00:00 UTC.
 std::optional<Date> date(const QJsonValue& value);
+// A UUID in its hyphenated text form (either case), without braces.
+std::optional<QUuid> uuid(const QJsonValue& value);
+// How the stores write one: upper-case, hyphenated, without braces.
+inline QString uuidText(const QUuid& id) {
+    return id.toString(QUuid::WithoutBraces).toUpper();
+}
 inline QJsonValue dateValue(Date date) {
     return QJsonValue(date.sinceReference);
 }

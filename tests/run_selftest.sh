@@ -58,6 +58,9 @@ if [ "$mode" = pass ]; then
   [ ! -e "$scratch/config/Brightwell/bwl.selftest.wideawake.json" ] || fail "the wide-awake suite remains"
   # The iOS devices read live are never stored under the self-test.
   ! grep -rqF devicesLastReadings "$scratch/config" || fail "the self-test stored iOS device readings"
+  # The sleep-drain scenario leaves neither its file nor its suite behind.
+  ! compgen -G "$scratch/tmp/bwl-selftest-sleep-*" >/dev/null || fail "a sleep-drain file remains"
+  [ ! -e "$scratch/config/Brightwell/bwl.selftest.sleep.json" ] || fail "the sleep-drain suite remains"
 else
   [ "$status" -eq 1 ] || fail "exit status $status, wanted 1"
   while IFS= read -r want; do

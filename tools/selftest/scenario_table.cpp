@@ -56,7 +56,7 @@ const QList<Scenario>& scenarios() {
         {"testKeepAwake", testKeepAwake},
         {"testWideAwake", testWideAwake},
         {"testCometPalettes", {}},
-        {"testSleepDrain", {}},
+        {"testSleepDrain", testSleepDrain},
         {"testOpenApps", testOpenApps},
         {"testDurationFormat", testDurationFormat},
         {"testSnapshotHealth", testSnapshotHealth},

@@ -64,4 +64,6 @@ void testOpenApps();
 void testDurationFormat();
 void testSnapshotHealth();
 
+void testSleepDrain();
+
 }  // namespace SelfTest

@@ -1,11 +1,13 @@
 // The status item on a private session bus with a stand-in status-area host: the item object in
 // this process, and the whole program as a child process on the simulated laptop.
+#include "battery/store_file.h"
 #include "fake_status_watcher.h"
 #include "menubar/menu_bar_image.h"
 #include "menubar/menu_bar_label.h"
 #include "menubar/tray_icon.h"
 #include "platform/linux/sni_item_adaptor.h"
 #include "platform/linux/sni_status_item.h"
+#include "power/sleep_drain_detective.h"
 #include "settings/menu_bar_settings.h"
 
 #include <QCoreApplication>
@@ -17,6 +19,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -419,6 +422,56 @@ TEST_F(ProgramOnBus, ALostItemIsRebuiltOnTheSecondMiss) {
         << "one miss before the rebuild";
     EXPECT_FALSE(registeredItem(5000).isEmpty());
     EXPECT_NE(host.items().value(0), first) << "a new item";
+    program.process.terminate();
+    program.process.waitForFinished(5000);
+}
+
+// The sleep drain end to end: a wake finds the sleep announced two hours earlier at 80 % and the
+// battery at 62 %, and records it beside the other stores.
+TEST_F(ProgramOnBus, AWakeRecordsTheNightFromThePendingSleep) {
+    const QJsonObject pending{{"date", Date::now().addingSeconds(-7200).sinceReference},
+                              {"percent", 80},
+                              {"plugged", false}};
+    const QJsonObject settings{
+        {"domain", Defaults::kStandardDomain},
+        {"values", QJsonObject{{SleepDrainDetective::kPendingKey,
+                                QJsonObject{{"kind", "data"},
+                                            {"value", QString::fromLatin1(QJsonDocument(pending).toJson().toBase64())}}}}}};
+    QDir(scratch.path()).mkpath("config/Brightwell");
+    QFile file(scratch.filePath("config/Brightwell/app.brightwell.json"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QJsonDocument(settings).toJson());
+    file.close();
+    // Where the program keeps its stores, asked of the one place that names their folder.
+    const QByteArray ownDataHome = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", scratch.filePath("data").toUtf8());
+    const QString stored = StoreFile::userFolder() + "/" + SleepDrainDetective::kFileName;
+    qputenv("XDG_DATA_HOME", ownDataHome);
+
+    Program program(scratch.path(), scratch.filePath("fixture"));
+    program.start();
+    ASSERT_FALSE(registeredItem().isEmpty()) << program.errorLines.join("\n").toStdString();
+    QFile sleepWake(fixtureFile("sleepwake.txt"));
+    ASSERT_TRUE(sleepWake.open(QIODevice::WriteOnly));
+    QElapsedTimer sinceWake;
+    sinceWake.start();
+    sleepWake.write("wake\n");
+    sleepWake.close();
+    std::optional<QList<SleepDrainDetective::Session>> sessions;
+    const bool recorded = waitFor(
+        [&] {
+            QFile store(stored);
+            if (!store.open(QIODevice::ReadOnly)) return false;
+            sessions = SleepDrainDetective::decode(store.readAll());
+            return sessions && !sessions->isEmpty();
+        },
+        8000);
+    ASSERT_TRUE(recorded) << stored.toStdString() << "\n" << program.errorLines.join("\n").toStdString();
+    std::printf("[info] the night was recorded %lld ms after the wake\n", static_cast<long long>(sinceWake.elapsed()));
+    ASSERT_EQ(sessions->size(), 1);
+    EXPECT_EQ(sessions->first().sleepPercent, 80);
+    EXPECT_EQ(sessions->first().wakePercent, 62);
+    EXPECT_NEAR(sessions->first().wakeAt.secondsSince(sessions->first().sleepAt), 7200, 60);
     program.process.terminate();
     program.process.waitForFinished(5000);
 }

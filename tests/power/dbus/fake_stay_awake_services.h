@@ -122,6 +122,8 @@ public:
     void setShape(Shape shape) { QMutexLocker l(&mutex_); shape_ = shape; }
     void setReplyDelay(int milliseconds) { QMutexLocker l(&mutex_); delayMilliseconds_ = milliseconds; }
     void setDenies(bool denies) { QMutexLocker l(&mutex_); denies_ = denies; }
+    // Locks of other holders that ListInhibitors lists after the held ones.
+    void setOthers(const QList<FakeInhibitorRow>& rows) { QMutexLocker l(&mutex_); others_ = rows; }
 
     // What it saw.
     QList<Call> inhibitCalls() { QMutexLocker l(&mutex_); return calls_; }
@@ -161,7 +163,7 @@ public:
             } else {
                 QList<FakeInhibitorRow> rows;
                 for (const Held& held : held_) rows.append(held.row);
-                reply.setArguments({QVariant::fromValue(rows)});
+                reply.setArguments({QVariant::fromValue(rows + others_)});
             }
             connection.send(reply);
             return true;
@@ -209,6 +211,7 @@ private:
     bool denies_ = false;
     QList<Call> calls_;
     QList<Held> held_;
+    QList<FakeInhibitorRow> others_;
 };
 
 // polkit's authority: every CheckAuthorization gets the answer the test set.
@@ -304,6 +307,13 @@ public:
     FakeStayAwakeServices& operator=(const FakeStayAwakeServices&) = delete;
 
     bool isConnected() const { return bus_.isConnected(); }
+
+    // Sends a signal from the services' connection, the owner of their names.
+    bool emitSignal(const QString& path, const QString& interface, const QString& name, const QVariantList& arguments) {
+        QDBusMessage message = QDBusMessage::createSignal(path, interface, name);
+        message.setArguments(arguments);
+        return bus_.send(message);
+    }
 
     bool publishLogind() { return publish("/org/freedesktop/login1", &logind, "org.freedesktop.login1"); }
     bool publishPolkit() {
