@@ -1,6 +1,8 @@
 #include "devices/bluetooth_hid_battery.h"
 
 #include "devices/text_order.h"
+#include "platform/device_sources.h"
+#include "platform/platform.h"
 
 #include <QSet>
 
@@ -41,7 +43,58 @@ std::optional<qint64> wholePercent(const PropertyValue& value) {
     return std::nullopt;
 }
 
+const QStringList kNameKeys = {QStringLiteral("Product"), QStringLiteral("DeviceName"), QStringLiteral("BD_ADDR")};
+
+std::optional<QString> textOf(const PropertyDictionary& properties, const QString& key) {
+    const PropertyValue* value = findProperty(properties, key);
+    return value ? value->asText() : std::nullopt;
+}
+
+// The integer value of a number of any stored kind (a real loses its fraction).
+std::optional<qint64> integerOf(const PropertyDictionary& properties, const QString& key) {
+    const PropertyValue* value = findProperty(properties, key);
+    if (!value) return std::nullopt;
+    if (const auto number = value->asSignedInteger()) return number;
+    if (const auto number = value->asUnsignedInteger()) return qint64(*number);
+    if (const auto number = value->asReal(); number && std::isfinite(*number) && std::fabs(*number) < 1e18)
+        return qint64(*number);
+    return std::nullopt;
+}
+
+// The first name key holding text; an empty one does not fall back to the next.
+std::optional<QString> nameOf(const PropertyDictionary& properties) {
+    for (const QString& key : kNameKeys) {
+        if (auto name = textOf(properties, key)) {
+            if (name->isEmpty()) return std::nullopt;
+            return name;
+        }
+    }
+    return std::nullopt;
+}
+
 }  // namespace
+
+QList<Raw> scan(HidBatteries& source) {
+    QList<Raw> raws;
+    for (const QString& registryClass : registryClasses) {
+        for (const PropertyDictionary& properties : source.entries(registryClass)) {
+            const auto level = percent(properties);
+            if (!level) continue;
+            const auto name = nameOf(properties);
+            if (!name) continue;
+            const PropertyValue* builtIn = findProperty(properties, QStringLiteral("Built-In"));
+            raws.append(Raw{*name, *level, textOf(properties, QStringLiteral("Transport")),
+                            builtIn ? builtIn->asBoolean().value_or(false) : false,
+                            integerOf(properties, QStringLiteral("PrimaryUsagePage")),
+                            integerOf(properties, QStringLiteral("PrimaryUsage"))});
+        }
+    }
+    return raws;
+}
+
+QList<Raw> scan() {
+    return scan(Platform::hidBatteries());
+}
 
 std::optional<qint64> percent(const PropertyDictionary& properties) {
     for (const QString& key : kPercentKeys) {

@@ -9,6 +9,8 @@
 
 #include <optional>
 
+class HidBatteries;
+
 // The battery percent that Bluetooth keyboards, mice and trackpads publish on their input-device
 // entries, and the rule by which the Bluetooth scanner combines its sources.
 namespace BluetoothHIDBattery {
@@ -34,6 +36,11 @@ inline const QStringList registryClasses = {
 // The first of "BatteryPercent", "BatteryLevel", "DeviceBatteryLevel" and "BatteryPercentage" whose
 // value is a whole number from 0 to 100 (0 is a level; 255 and other values move on to the next key).
 std::optional<qint64> percent(const PropertyDictionary& properties);
+// Every entry of the registry classes with a percent and a name (the first text of "Product",
+// "DeviceName" and "BD_ADDR"; an empty one skips the entry), in class order, then registry order:
+// an accessory appears once per class that lists it. Blocks for a moment: the scanner's queue.
+QList<Raw> scan(HidBatteries& source);
+QList<Raw> scan();  // the platform's
 // The kind from the usage codes (trackpad 13/5, keyboard 1/6 and 1/7, mouse 1/2), else from the name.
 BTDevice::Kind kind(const Raw& raw);
 // The accessories among the entries: built-in ones, the internal "FIFO" transport and names with

@@ -5,6 +5,7 @@
 #include "devices/bluetooth_hid_battery.h"
 #include "devices/text_order.h"
 #include "platform/clock.h"
+#include "platform/bluetooth_radio.h"
 #include "platform/device_sources.h"
 #include "platform/platform.h"
 
@@ -79,22 +80,19 @@ std::optional<BTDevice> reportedDevice(const QString& name, const QJsonObject& p
 }  // namespace
 
 BluetoothScanner::BluetoothScanner(QObject* parent)
-    : BluetoothScanner(&BluetoothScanner::platformReport, Scheduler::main(), Clock::system(), parent) {}
+    : BluetoothScanner(Sources{Platform::bluetoothReport(), Platform::hidBatteries(),
+                               Platform::bluetoothBatteryPeripherals()},
+                       Scheduler::main(), Clock::system(), parent) {}
 
-BluetoothScanner::BluetoothScanner(Report report, Scheduler& scheduler, const Clock& clock, QObject* parent)
-    : QObject(parent), report_(std::move(report)), scheduler_(scheduler), clock_(clock) {}
+BluetoothScanner::BluetoothScanner(Sources sources, Scheduler& scheduler, const Clock& clock, QObject* parent)
+    : QObject(parent),
+      report_(sources.report),
+      hid_(sources.hid),
+      scheduler_(scheduler),
+      clock_(clock),
+      le_(sources.le) {}
 
 BluetoothScanner::~BluetoothScanner() = default;
-
-QList<BTDevice> BluetoothScanner::platformReport() {
-    QList<BTDevice> devices;
-    for (const BluetoothBatteryReport& row : Platform::bluetoothBatteries().connectedAccessories()) {
-        devices.append(BTDevice{row.id, row.name, BTDevice::classify(row.minorType, row.name), row.battery,
-                                row.left, row.right, row.caseLevel});
-    }
-    TextOrder::sortByName(devices);
-    return devices;
-}
 
 QList<BTDevice> BluetoothScanner::parseProfilerJSON(const std::optional<QByteArray>& data) {
     if (!data) return {};
@@ -143,13 +141,19 @@ void BluetoothScanner::scan() {
     scanning_ = true;
     EnergyLog::bluetoothScan();
     if (!queue_) queue_ = std::make_unique<SerialQueue>(kQueueLabel);
+    // The sources outlive the scanner, and its queue finishes its jobs before the scanner is gone.
     queue_->run(
-        this, [report = report_] { return report ? report() : QList<BTDevice>{}; },
-        [this](QList<BTDevice> devices) { finishScan(devices); });
+        this,
+        [&report = report_, &hid = hid_] {
+            return std::pair(parseProfilerJSON(report.document(kReportTimeLimitSeconds)),
+                             BluetoothHIDBattery::devices(BluetoothHIDBattery::scan(hid)));
+        },
+        [this](std::pair<QList<BTDevice>, QList<BTDevice>> lists) { finishScan(lists.first, lists.second); });
 }
 
-void BluetoothScanner::finishScan(const QList<BTDevice>& report) {
-    lastReport_ = report;
+void BluetoothScanner::finishScan(const QList<BTDevice>& report, const QList<BTDevice>& hid) {
+    lastProfiler_ = report;
+    lastHID_ = hid;
     lastScan_ = clock_.now();
     scanning_ = false;
     Q_EMIT lastScanChanged();
@@ -163,8 +167,20 @@ void BluetoothScanner::refreshIfStale(Date now, double maxAgeSeconds) {
     scan();
 }
 
+void BluetoothScanner::injectDevices(const QList<BTDevice>& devices) {
+    devices_ = devices;
+    lastScan_ = clock_.now();
+    Q_EMIT devicesChanged();
+    Q_EMIT lastScanChanged();
+}
+
+QList<BTDevice> BluetoothScanner::merged(const QList<BTDevice>& report, const QList<BTDevice>& le,
+                                         const QList<BTDevice>& hid) {
+    return BluetoothHIDBattery::merge(BluetoothHIDBattery::merge(report, le), hid);
+}
+
 void BluetoothScanner::mergeSources() {
-    const QList<BTDevice> merged = BluetoothHIDBattery::merge(lastReport_, le_.devices());
+    const QList<BTDevice> merged = BluetoothScanner::merged(lastProfiler_, le_.devices(), lastHID_);
     if (merged == devices_) return;
     devices_ = merged;
     Q_EMIT devicesChanged();

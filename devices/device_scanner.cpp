@@ -23,7 +23,10 @@ bool namesAnIOSDevice(const QString& name) {
 DeviceScanner::DeviceScanner(QObject* parent) : DeviceScanner(Scheduler::main(), parent) {}
 
 DeviceScanner::DeviceScanner(Scheduler& scheduler, QObject* parent)
-    : QObject(parent), scheduler_(scheduler) {}
+    : DeviceScanner(Platform::usbDevices(), scheduler, parent) {}
+
+DeviceScanner::DeviceScanner(UsbDevices& source, Scheduler& scheduler, QObject* parent)
+    : QObject(parent), source_(source), scheduler_(scheduler) {}
 
 DeviceScanner::~DeviceScanner() = default;
 
@@ -55,7 +58,7 @@ void DeviceScanner::scan() {
 
 QList<USBDevice> DeviceScanner::enumerate(const QString& deviceClass) const {
     QList<USBDevice> devices;
-    for (const UsbDeviceEntry& entry : Platform::usbDevices().attached(deviceClass)) {
+    for (const UsbDeviceEntry& entry : source_.attached(deviceClass)) {
         if (entry.vendorID != appleVendorID_) continue;
         const QString name = entry.productName.value_or(kDefaultName);
         if (!namesAnIOSDevice(name)) continue;

@@ -8,6 +8,8 @@
 
 #include <memory>
 
+class UsbDevices;
+
 // The iPhones, iPads and iPods attached by USB, for the Devices tab. Idle until started; the
 // refresh coordinator starts it while the Devices tab shows and stops it otherwise.
 class DeviceScanner : public QObject {
@@ -20,7 +22,8 @@ public:
                                                       QStringLiteral("IOUSBDevice")};
 
     explicit DeviceScanner(QObject* parent = nullptr);
-    explicit DeviceScanner(Scheduler& scheduler, QObject* parent = nullptr);
+    explicit DeviceScanner(Scheduler& scheduler, QObject* parent = nullptr);  // the platform's devices
+    DeviceScanner(UsbDevices& source, Scheduler& scheduler, QObject* parent = nullptr);
     ~DeviceScanner() override;
 
     // Attached devices, sorted by name.
@@ -42,6 +45,7 @@ Q_SIGNALS:
     void devicesChanged();
 
 private:
+    UsbDevices& source_;
     Scheduler& scheduler_;
     QList<USBDevice> devices_;
     std::unique_ptr<Scheduler::Timer> timer_;

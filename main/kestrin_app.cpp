@@ -5,6 +5,7 @@
 #include "app/app_services.h"
 #include "app/command_line.h"
 #include "battery/store_file.h"
+#include "devices/bluetooth_diagnostics.h"
 #include "platform/qt_platform_choice.h"
 #include "platform/single_instance.h"
 #include "tools/render/charge_frame_export.h"
@@ -66,6 +67,10 @@ QStringList commandLineWords(int argc, char** argv) {
     std::visit(Overloaded{
                    [](const SelfTestRun&) { SelfTest::run(); },
                    [](const ChargeFrames& m) { ChargeFrameExport::renderChargeFrames(m.arguments); },
+                   [](const BluetoothDiagnostic& m) {
+                       std::exit(m.full ? BluetoothDiagnostics::runFull(m.outPath)
+                                        : BluetoothDiagnostics::runLE(m.outPath));
+                   },
                    [](const RenderMenuBar& m) { MenuBarRenders::renderMenuBarLabel(m.out, m.state); },
                    [&](const RenderView& m) {
                        if (m.kind == RenderView::Kind::InsideGlyph)

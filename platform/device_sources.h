@@ -1,34 +1,44 @@
 #pragma once
 
+#include "platform/property_value.h"
+
+#include <QByteArray>
 #include <QList>
 #include <QString>
 
 #include <optional>
+#include <vector>
 
 // What the device scanners ask the system about the user's other devices: Bluetooth accessories
-// that report a battery, USB-attached devices, and iOS devices. The Linux answers come from BlueZ,
-// the USB device tree and libimobiledevice; until those backends are built, both backends answer
-// that nothing is connected, as a machine without such devices would.
+// that report a battery and USB-attached devices. The Linux answers come from BlueZ and sysfs. The
+// Bluetooth radio itself (advertisements, LE peripherals) is in bluetooth_radio.h.
 
-// One connected Bluetooth accessory with at least one battery level, as the system reports it.
-struct BluetoothBatteryReport {
-    QString id;
-    QString name;
-    std::optional<QString> minorType;  // the system's word for the kind of device
-    std::optional<qint64> battery;
-    std::optional<qint64> left;
-    std::optional<qint64> right;
-    std::optional<qint64> caseLevel;
+// --- The system's Bluetooth report ---
 
-    bool operator==(const BluetoothBatteryReport&) const = default;
-};
-
-class BluetoothBatteries {
+// The connected Bluetooth accessories as one JSON document in the shape of the system profiler's
+// Bluetooth report: {"SPBluetoothDataType": [{"device_connected": [{"<name>": {"device_address": …,
+// "device_minorType": …, "device_batteryLevelMain": …}}, …]}]}.
+class BluetoothReport {
 public:
-    virtual ~BluetoothBatteries() = default;
-    // The connected accessories; blocks for a moment, so it is called on a worker queue.
-    virtual QList<BluetoothBatteryReport> connectedAccessories() = 0;
+    virtual ~BluetoothReport() = default;
+    // The document, or nothing when no report can be had; blocks for at most about
+    // `timeLimitSeconds`, so it is called on a worker queue.
+    virtual std::optional<QByteArray> document(double timeLimitSeconds) = 0;
 };
+
+// --- Input devices that publish a battery ---
+
+// The property dictionaries of the input-device entries of one registry class, with the keys the
+// HID battery reader expects ("BatteryPercent", "Product", "Transport", "Built-In",
+// "PrimaryUsagePage", "PrimaryUsage"); any thread.
+class HidBatteries {
+public:
+    virtual ~HidBatteries() = default;
+    // The entries of `registryClass`, in registry order; none when the class cannot be listed.
+    virtual std::vector<PropertyDictionary> entries(const QString& registryClass) = 0;
+};
+
+// --- USB devices ---
 
 // One attached USB device, with the properties the USB scanner reads.
 struct UsbDeviceEntry {
@@ -48,10 +58,3 @@ public:
 };
 
 // The link to iOS devices is in mobile_devices.h.
-
-// The answer of a machine where none of these can be seen.
-class NoDeviceSources final : public BluetoothBatteries, public UsbDevices {
-public:
-    QList<BluetoothBatteryReport> connectedAccessories() override { return {}; }
-    QList<UsbDeviceEntry> attached(const QString&) override { return {}; }
-};

@@ -5,6 +5,7 @@
 #include "platform/helper_registry.h"
 #include "platform/linux/linux_application_quitter.h"
 #include "platform/linux/linux_backends.h"
+#include "platform/linux/linux_bluetooth_radio.h"
 #include "platform/linux/linux_display_awake.h"
 #include "platform/linux/linux_helper_registry.h"
 #include "platform/linux/linux_lid.h"
@@ -17,8 +18,11 @@
 #include "platform/linux/linux_sleep_lock.h"
 #include "platform/linux/linux_system_facts.h"
 #include "platform/linux/linux_top_process.h"
+#include "platform/linux/sysfs_hid_batteries.h"
+#include "platform/linux/sysfs_usb_devices.h"
 #include "platform/sim/sim_backends.h"
 #include "platform/sim/sim_helper_registry.h"
+#include "platform/sim/sim_device_sources.h"
 #include "platform/sim/sim_lid.h"
 #include "platform/sim/sim_mobile_devices.h"
 #include "platform/sim/sim_power_events.h"
@@ -137,22 +141,15 @@ KESTRIN_BACKEND(ApplicationQuitter, applicationQuitter,
                 std::unique_ptr<ApplicationQuitter>(new LinuxApplicationQuitter(procRoot())),
                 std::unique_ptr<ApplicationQuitter>(
                     new SimApplicationQuitter(simFolder(), static_cast<SimRunningApps&>(runningApps()))))
+KESTRIN_BACKEND(BluetoothReport, bluetoothReport, std::unique_ptr<BluetoothReport>(new LinuxBluetoothReport),
+                SimDeviceSources::bluetoothReport(simFolder()))
+KESTRIN_BACKEND(HidBatteries, hidBatteries, std::unique_ptr<HidBatteries>(new SysfsHidBatteries(sysfsRoot())),
+                SimDeviceSources::hidBatteries(simFolder()))
+KESTRIN_BACKEND(UsbDevices, usbDevices, std::unique_ptr<UsbDevices>(new SysfsUsbDevices(sysfsRoot())),
+                SimDeviceSources::usbDevices(simFolder()))
 
 #undef KESTRIN_BACKEND
 
-namespace {
-NoDeviceSources& noDeviceSources() {
-    static NoDeviceSources sources;
-    return sources;
-}
-}  // namespace
-
-BluetoothBatteries& bluetoothBatteries() {
-    return noDeviceSources();
-}
-UsbDevices& usbDevices() {
-    return noDeviceSources();
-}
 // The link to iOS devices is never freed: the library's event thread calls into it until the
 // process ends.
 MobileDevices& mobileDevices() {
@@ -172,6 +169,29 @@ LinuxPowerLog& linuxPowerLog() {
     return *log;
 }
 }  // namespace
+
+// The radio's objects live on the main thread and are never freed: their D-Bus matches and
+// pending calls end with the process, not in the middle of its static destruction.
+namespace {
+SimBluetoothRadio& simBluetoothRadio() {
+    static SimBluetoothRadio* const radio = new SimBluetoothRadio(simFolder());
+    return *radio;
+}
+}  // namespace
+
+BluetoothAdvertisements& bluetoothAdvertisements() {
+    static BluetoothAdvertisements* const radio =
+        backend() == Backend::Sim ? static_cast<BluetoothAdvertisements*>(&simBluetoothRadio())
+                                  : new LinuxBluetoothAdvertisements(QDBusConnection::systemBus());
+    return *radio;
+}
+
+BluetoothBatteryPeripherals& bluetoothBatteryPeripherals() {
+    static BluetoothBatteryPeripherals* const peripherals =
+        backend() == Backend::Sim ? &simBluetoothRadio().peripherals()
+                                  : new LinuxBluetoothBatteryPeripherals(QDBusConnection::systemBus());
+    return *peripherals;
+}
 
 std::unique_ptr<PowerEvents> makePowerEvents() {
     if (backend() == Backend::Sim) return std::make_unique<SimPowerEvents>(simFolder());

@@ -6,9 +6,12 @@
 
 class ApplicationQuitter;
 class BatteryRegistry;
-class BluetoothBatteries;
+class BluetoothAdvertisements;
+class BluetoothBatteryPeripherals;
+class BluetoothReport;
 class DisplayAwake;
 class HelperRegistry;
+class HidBatteries;
 class Lid;
 class LowPowerMode;
 class MobileDevices;
@@ -64,11 +67,16 @@ HelperRegistry& helperRegistry();
 ProcessPower& processPower();
 ProcessOwners& processOwners();
 ApplicationQuitter& applicationQuitter();
-// The user's other devices (no Bluetooth or USB device can be seen on either backend yet).
-BluetoothBatteries& bluetoothBatteries();
+// The user's other devices: the Bluetooth report and input-device batteries (any thread), USB
+// devices (main thread).
+BluetoothReport& bluetoothReport();
+HidBatteries& hidBatteries();
 UsbDevices& usbDevices();
 // iOS devices: libimobiledevice on linux, "ios.json" of the fixture on sim.
 MobileDevices& mobileDevices();
+// The Bluetooth radio, one per process, on the main thread.
+BluetoothAdvertisements& bluetoothAdvertisements();
+BluetoothBatteryPeripherals& bluetoothBatteryPeripherals();
 // Event sources are made per owner (each subscribes on its own), on the main thread.
 std::unique_ptr<PowerEvents> makePowerEvents();
 std::unique_ptr<Lid> makeLid();

@@ -8,6 +8,7 @@
 #include "panel/refresh_coordinator.h"
 #include "platform/manual_scheduler.h"
 #include "power/significant_energy.h"
+#include "fake_device_sources.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -66,7 +67,10 @@ protected:
 
     Monitor harness;
     SignificantEnergy energy{[](qint64, double, qsizetype) { return QList<EnergyUser>{}; }, harness.scheduler};
-    BluetoothScanner bluetooth{[] { return QList<BTDevice>{}; }, harness.scheduler, harness.clock};
+    FakeBluetoothReport report;
+    FakeHidBatteries hid;
+    FakeBatteryPeripherals le;
+    BluetoothScanner bluetooth{{report, hid, le}, harness.scheduler, harness.clock};
     DeviceScanner usb{harness.scheduler};
     MobileDeviceBridge bridge{harness.scheduler};
     RefreshCoordinator coordinator;

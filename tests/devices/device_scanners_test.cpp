@@ -4,6 +4,7 @@
 #include "devices/device_scanner.h"
 #include "devices/devices_overview_card.h"
 #include "devices/mobile_device_bridge.h"
+#include "fake_device_sources.h"
 #include "platform/clock.h"
 #include "platform/manual_scheduler.h"
 
@@ -38,6 +39,10 @@ protected:
     ManualClock clock{kNow};
     ManualUptime uptime{100};
     ManualScheduler scheduler{clock, uptime};
+    FakeBluetoothReport report;
+    FakeHidBatteries hid;
+    FakeBatteryPeripherals le;
+    BluetoothScanner::Sources sources{report, hid, le};
 };
 
 // Runs the main loop until `done` or two seconds pass.
@@ -92,17 +97,12 @@ TEST(BluetoothHIDBattery, MergeKeepsTheFirstListsNamesAndSorts) {
 }
 
 TEST_F(EnergyLines, BluetoothScannerStartsOnceAndStopsWithOneLine) {
-    int scans = 0;
-    BluetoothScanner scanner(
-        [&scans] {
-            ++scans;
-            return QList<BTDevice>{accessory("m", "Mouse", BTDevice::Kind::mouse, 30)};
-        },
-        scheduler, clock);
+    report.answer = R"({"SPBluetoothDataType":[{"device_connected":[{"Mouse":{"device_batteryLevelMain":30}}]}]})";
+    BluetoothScanner scanner(sources, scheduler, clock);
     scanner.start();
     scanner.start();
     ASSERT_TRUE(waitFor([&] { return scanner.lastScan().has_value(); }));
-    EXPECT_EQ(scans, 1) << "a second start only re-reads the LE peripherals";
+    EXPECT_EQ(report.calls, 1) << "a second start only re-reads the LE peripherals";
     EXPECT_EQ(scheduler.repeatingIntervals(), std::vector<double>{30});
     EXPECT_EQ(scanner.devices().size(), 1);
     EXPECT_EQ(scanner.lastScan(), kNow);
@@ -114,8 +114,8 @@ TEST_F(EnergyLines, BluetoothScannerStartsOnceAndStopsWithOneLine) {
 }
 
 TEST_F(EnergyLines, BluetoothRefreshIfStaleScansAtTheMaximumAge) {
-    int scans = 0;
-    BluetoothScanner scanner([&scans] { return ++scans, QList<BTDevice>{}; }, scheduler, clock);
+    BluetoothScanner scanner(sources, scheduler, clock);
+    const std::atomic<int>& scans = report.calls;
     scanner.refreshIfStale(kNow, 120);
     ASSERT_TRUE(waitFor([&] { return !scanner.isScanning(); }));
     EXPECT_EQ(scans, 1) << "never scanned: the last scan is the distant past";

@@ -24,7 +24,7 @@ const QList<Scenario>& scenarios() {
         {"testReportCardExport", {}},
         {"testLifetimeStats", testLifetimeStats},
         {"testHistoryStore", testHistoryStore},
-        {"testUSBScan", {}},
+        {"testUSBScan", testUSBScan},
         {"testDeviceLinger", testDeviceLinger},
         {"testDeviceStaleness", testDeviceStaleness},
         {"testTimelineStore", testTimelineStore},

@@ -47,6 +47,7 @@ void testLocalizations();
 void testDevicesOverview();
 void testBluetoothLevels();
 void testBluetoothParsers();
+void testUSBScan();
 void testDeviceLinger();
 void testDeviceStaleness();
 void testDevices0329();
