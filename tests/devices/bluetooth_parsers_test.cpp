@@ -1,4 +1,5 @@
 #include "devices/bluetooth_hid_battery.h"
+#include "fake_device_sources.h"
 #include "devices/bluetooth_scanner.h"
 
 #include "qt_printers.h"
@@ -245,3 +246,30 @@ TEST(BluetoothHIDBattery, MergeAddsOnlyNewNamesAndSorts) {
 }
 
 }  // namespace
+
+TEST(BluetoothHIDBattery, ScanReadsEveryClassInOrderWithANameAndAPercent) {
+    using Raw = BluetoothHIDBattery::Raw;
+    const auto text = PropertyValue::text;
+    const auto number = PropertyValue::signedInteger;
+    FakeHidBatteries source;
+    source.byClass["IOAppleBluetoothHIDDriver"] = {
+        {{"Product", text("MX Keys")}, {"BatteryLevel", number(35)}, {"Transport", text("Bluetooth")},
+         {"PrimaryUsagePage", PropertyValue::real(1)}, {"PrimaryUsage", PropertyValue::unsignedInteger(6)}},
+    };
+    source.byClass["AppleDeviceManagementHIDEventService"] = {
+        {{"Product", text("Mouse")}, {"BatteryPercent", number(60)}, {"Built-In", PropertyValue::boolean(true)}},
+        {{"DeviceName", text("Named")}, {"BatteryPercent", number(10)}, {"Transport", number(5)}},
+        {{"BD_ADDR", text("aa-bb")}, {"BatteryPercent", number(20)}, {"Built-In", text("yes")}},
+        {{"Product", text("")}, {"DeviceName", text("Empty product")}, {"BatteryPercent", number(30)}},
+        {{"Product", number(7)}, {"BatteryPercent", number(30)}},
+        {{"Product", text("No level")}, {"BatteryPercent", number(101)}},
+    };
+    const QList<Raw> expected = {
+        {"Mouse", 60, std::nullopt, true, std::nullopt, std::nullopt},
+        {"Named", 10, std::nullopt, false, std::nullopt, std::nullopt},
+        {"aa-bb", 20, std::nullopt, false, std::nullopt, std::nullopt},
+        {"MX Keys", 35, "Bluetooth", false, 1, 6},
+    };
+    EXPECT_EQ(BluetoothHIDBattery::scan(source), expected)
+        << "an empty product does not fall back; a name or level of another kind skips the entry";
+}

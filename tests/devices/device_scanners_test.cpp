@@ -6,6 +6,7 @@
 #include "devices/mobile_device_bridge.h"
 #include "fake_device_sources.h"
 #include "platform/clock.h"
+#include "platform/linux/sysfs_usb_devices.h"
 #include "platform/manual_scheduler.h"
 
 #include <QCoreApplication>
@@ -153,4 +154,72 @@ TEST_F(EnergyLines, UsbAndIOSTimersRunOnceAndStopWithTheirLines) {
             .size(),
         4)
         << lines.join("").toStdString();
+}
+
+TEST_F(EnergyLines, BluetoothScannerMergesTheReportTheLEAndTheInputDevices) {
+    report.answer = R"({"SPBluetoothDataType":[{"device_connected":[
+        {"Magic Keyboard":{"device_address":"F0","device_minorType":"Keyboard","device_batteryLevelMain":"64%"}}]}]})";
+    hid.byClass[BluetoothHIDBattery::registryClasses.first()] = {
+        {{"Product", PropertyValue::text("magic keyboard")}, {"BatteryPercent", PropertyValue::signedInteger(60)}},
+        {{"Product", PropertyValue::text("MX Master 3S")}, {"BatteryPercent", PropertyValue::signedInteger(70)}},
+        {{"Product", PropertyValue::text("Travel Keys")}, {"BatteryPercent", PropertyValue::signedInteger(50)}}};
+    le.connected = {BatteryPeripheral{"AA", "Travel Keys", QByteArray(1, 77)}};
+    BluetoothScanner scanner(sources, scheduler, clock);
+    int published = 0;
+    QObject::connect(&scanner, &BluetoothScanner::devicesChanged, [&published] { ++published; });
+
+    scanner.start();
+    ASSERT_TRUE(waitFor([&] { return scanner.lastScan().has_value(); }));
+    EXPECT_EQ(scanner.lastProfiler().size(), 1);
+    EXPECT_EQ(scanner.lastHID().size(), 3);
+    le.setState(BluetoothRadioState::poweredOn);
+    ASSERT_TRUE(waitFor([&] { return !scanner.le().devices().isEmpty() && scanner.devices().size() == 3; }));
+    QCoreApplication::processEvents();
+    QStringList rows;
+    for (const BTDevice& device : scanner.devices()) rows << device.id + ' ' + QString::number(*device.battery);
+    EXPECT_EQ(rows, (QStringList{"hid-mx master 3s 70", "Magic KeyboardF0 64", "ble-AA 77"}))
+        << "the report wins over the input devices, the LE client over them too";
+
+    // A scan that finds the same publishes nothing; the LE subscription was made once.
+    const int before = published;
+    scanner.start();
+    scanner.scan();
+    ASSERT_TRUE(waitFor([&] { return !scanner.isScanning(); }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(published, before);
+    EXPECT_GE(le.retrieved, 3) << "each start and each scan re-read the LE peripherals";
+    EXPECT_EQ(le.opened, 1);
+    scanner.stop();
+    EXPECT_TRUE(scanner.le().tracked().isEmpty());
+
+    // Injected devices stand until the next merge.
+    scanner.injectDevices({accessory("x", "Demo", BTDevice::Kind::other, 5)});
+    EXPECT_EQ(scanner.devices().size(), 1);
+    scanner.mergeSources();
+    EXPECT_EQ(scanner.devices().size(), 3);
+}
+
+TEST(DeviceScanner, ListsAppleMobileDevicesOfAFakeUsbTree) {
+    ManualClock clock{kNow};
+    ManualUptime uptime{100};
+    ManualScheduler scheduler{clock, uptime};
+    SysfsUsbDevices tree(QStringLiteral(KESTRIN_FIXTURES "/sysfs/usb-devices"));
+    DeviceScanner scanner(tree, scheduler);
+    scanner.scan();
+    const QList<USBDevice> expected = {{"iPad", "iPad", std::nullopt, 0x12ab},
+                                       {"00008110001A2B3C4D5E801E", "iPhone", "00008110001A2B3C4D5E801E", 0x12a8}};
+    EXPECT_EQ(scanner.devices(), expected)
+        << "not the keyboard, the foreign or garbage-vendor iPhone, the hub or the interface";
+
+    // Both classes listing one device count it once; an unchanged scan publishes nothing.
+    FakeUsbDevices both;
+    const UsbDeviceEntry phone{1452, "iPhone", "S1", 4776};
+    both.byClass = {{"IOUSBHostDevice", {phone}}, {"IOUSBDevice", {phone, {1452, std::nullopt, std::nullopt, 1}}}};
+    DeviceScanner twice(both, scheduler);
+    int published = 0;
+    QObject::connect(&twice, &DeviceScanner::devicesChanged, [&published] { ++published; });
+    twice.scan();
+    twice.scan();
+    EXPECT_EQ(twice.devices(), (QList<USBDevice>{{"S1", "iPhone", "S1", 4776}})) << "an unnamed Apple device is skipped";
+    EXPECT_EQ(published, 1);
 }
