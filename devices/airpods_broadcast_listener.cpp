@@ -36,12 +36,8 @@ void AirPodsBroadcastListener::scan(std::optional<double> durationSeconds, bool 
     wantScan_ = true;
     if (!hasCentral_) {
         hasCentral_ = true;
-        connect(&radio_, &BluetoothRadio::stateChanged, this, &AirPodsBroadcastListener::stateDidChange);
         connect(&radio_, &BluetoothAdvertisements::advertised, this, &AirPodsBroadcastListener::didDiscover);
-        radio_.open();
-        // A radio that already knows its state reports it at once, as to a new central.
-        if (radio_.state() != BluetoothRadioState::unknown)
-            QMetaObject::invokeMethod(this, &AirPodsBroadcastListener::stateDidChange, Qt::QueuedConnection);
+        radio_.follow(this, [this] { stateDidChange(); });
     }
     startRadioScan();
     stopWork_.reset();

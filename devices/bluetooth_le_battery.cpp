@@ -21,11 +21,7 @@ BluetoothLEBattery::~BluetoothLEBattery() = default;
 void BluetoothLEBattery::start() {
     if (hasCentral_) return reread();
     hasCentral_ = true;
-    connect(&radio_, &BluetoothRadio::stateChanged, this, &BluetoothLEBattery::stateDidChange);
-    radio_.open();
-    // A radio that already knows its state reports it at once, as a new central hears it.
-    if (radio_.state() != BluetoothRadioState::unknown)
-        QMetaObject::invokeMethod(this, &BluetoothLEBattery::stateDidChange, Qt::QueuedConnection);
+    radio_.follow(this, [this] { stateDidChange(); });
 }
 
 void BluetoothLEBattery::stateDidChange() {

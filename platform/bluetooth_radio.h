@@ -31,6 +31,9 @@ public:
     // Starts following the radio (the first call; later calls do nothing). The state is reported
     // through stateChanged, soon after, and at every change.
     virtual void open() = 0;
+    // Opens the radio for a new client and runs `onState` (in `client`'s context) at each state
+    // report, the first soon after, also when the radio knew its state before.
+    void follow(QObject* client, std::function<void()> onState);
 
 Q_SIGNALS:
     void stateChanged();

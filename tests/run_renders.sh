@@ -3,15 +3,9 @@
 # files and exit statuses.   run_renders.sh KESTRIN FIXTURE
 set -uo pipefail
 exe=$1 fixture=$2
-scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
-mkdir -p "$scratch"/{config,data,state,cache,runtime,tmp}
-chmod 700 "$scratch/runtime"
+source "$(dirname "$0")/fresh_home.sh"
 run() {
-  env -u DISPLAY -u WAYLAND_DISPLAY HOME="$scratch" XDG_CONFIG_HOME="$scratch/config" \
-    XDG_DATA_HOME="$scratch/data" XDG_STATE_HOME="$scratch/state" XDG_CACHE_HOME="$scratch/cache" \
-    XDG_RUNTIME_DIR="$scratch/runtime" TMPDIR="$scratch/tmp" LC_ALL=C.UTF-8 TZ=UTC \
-    QT_QPA_PLATFORM=offscreen KESTRIN_PLATFORM="sim:$fixture" "$exe" "$@" 2>/dev/null
+  in_fresh_home env KESTRIN_PLATFORM="sim:$fixture" "$exe" "$@" 2>/dev/null
 }
 fail() { echo "render check: $*" >&2; exit 1; }
 png() { [ "$(head -c 8 "$1" | od -An -tx1 | tr -d ' \n')" = 89504e470d0a1a0a ] || fail "$1 is no PNG"; }

@@ -4,15 +4,9 @@
 #   run_charge_frames.sh KESTRIN FIXTURE
 set -uo pipefail
 exe=$1 fixture=$2
-scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
-mkdir -p "$scratch"/{config,data,state,cache,runtime,tmp}
-chmod 700 "$scratch/runtime"
+source "$(dirname "$0")/../fresh_home.sh"
 run() {
-  env -u DISPLAY -u WAYLAND_DISPLAY HOME="$scratch" XDG_CONFIG_HOME="$scratch/config" \
-    XDG_DATA_HOME="$scratch/data" XDG_STATE_HOME="$scratch/state" XDG_CACHE_HOME="$scratch/cache" \
-    XDG_RUNTIME_DIR="$scratch/runtime" TMPDIR="$scratch/tmp" LC_ALL=C.UTF-8 TZ=UTC \
-    QT_QPA_PLATFORM=offscreen KESTRIN_PLATFORM="sim:$fixture" "$@" 2>"$scratch/err.txt"
+  in_fresh_home env KESTRIN_PLATFORM="sim:$fixture" "$@" 2>"$scratch/err.txt"
 }
 fail() { echo "charge frames check: $*" >&2; exit 1; }
 count() { find "$1" -name "$2" 2>/dev/null | wc -l; }
