@@ -4,33 +4,38 @@
 
 namespace {
 
-// Qt has no medium style and its long style carries the weekday, so each language gets the
-// pattern its users see in their own system's medium and long forms. Anything else falls back to
-// the US English forms, which is also what the C locale gets.
+// Qt has no medium style, its long style carries the weekday and its short time style follows
+// the C library rather than the language, so each language gets the patterns its users see in
+// their own system's medium, long and short time forms, and for a whole hour. Anything else falls
+// back to the US English forms, which is also what the C locale gets.
 struct DatePatterns {
     const char* medium;
     const char* longForm;
+    const char* shortTime;
+    const char* hour;
+    const char* dateTimeJoint;  // between a date and a time
+    const char* monthDay;
 };
 
 DatePatterns patternsFor(const QLocale& locale) {
     switch (locale.language()) {
         case QLocale::German:
-            return {"dd.MM.yyyy", "d. MMMM yyyy"};
+            return {"dd.MM.yyyy", "d. MMMM yyyy", "HH:mm", "HH 'Uhr'", ", ", "d. MMM"};
         case QLocale::French:
-            return {"d MMM yyyy", "d MMMM yyyy"};
+            return {"d MMM yyyy", "d MMMM yyyy", "HH:mm", "HH 'h'", " ", "d MMM"};
         case QLocale::Chinese:
-            return {"yyyy年M月d日", "yyyy年M月d日"};
+            return {"yyyy年M月d日", "yyyy年M月d日", "HH:mm", "H时", " ", "M月d日"};
         case QLocale::Japanese:
-            return {"yyyy/MM/dd", "yyyy年M月d日"};
+            return {"yyyy/MM/dd", "yyyy年M月d日", "H:mm", "H時", " ", "M月d日"};
         case QLocale::Korean:
-            return {"yyyy. M. d.", "yyyy년 M월 d일"};
+            return {"yyyy. M. d.", "yyyy년 M월 d일", "a h:mm", "a h시", " ", "M월 d일"};
         case QLocale::English:
             if (locale.territory() != QLocale::UnitedStates && locale.territory() != QLocale::AnyTerritory) {
-                return {"d MMM yyyy", "d MMMM yyyy"};
+                return {"d MMM yyyy", "d MMMM yyyy", "HH:mm", "HH:mm", ", ", "d MMM"};
             }
-            return {"MMM d, yyyy", "MMMM d, yyyy"};
+            return {"MMM d, yyyy", "MMMM d, yyyy", "h:mm AP", "h AP", ", ", "MMM d"};
         default:
-            return {"MMM d, yyyy", "MMMM d, yyyy"};
+            return {"MMM d, yyyy", "MMMM d, yyyy", "h:mm AP", "h AP", ", ", "MMM d"};
     }
 }
 
@@ -46,6 +51,10 @@ QString format(Date date, const QLocale& locale, bool medium) {
     return namingLocale(locale).toString(date.toDateTime().toLocalTime().date(), pattern);
 }
 
+QString formatTime(Date date, const QLocale& locale, const char* pattern) {
+    return namingLocale(locale).toString(date.toDateTime().toLocalTime().time(), QString::fromUtf8(pattern));
+}
+
 }  // namespace
 
 QString sentenceSeparator() {
@@ -58,4 +67,26 @@ QString mediumDateText(Date date, const QLocale& locale) {
 
 QString longDateText(Date date, const QLocale& locale) {
     return format(date, locale, false);
+}
+
+QString shortTimeText(Date date, const QLocale& locale) {
+    return formatTime(date, locale, patternsFor(locale).shortTime);
+}
+
+QString hourText(Date date, const QLocale& locale) {
+    return formatTime(date, locale, patternsFor(locale).hour);
+}
+
+QString shortWeekdayText(Date date, const QLocale& locale) {
+    return namingLocale(locale).toString(date.toDateTime().toLocalTime().date(), QStringLiteral("ddd"));
+}
+
+QString mediumDateTimeText(Date date, const QLocale& locale) {
+    return mediumDateText(date, locale) + QString::fromUtf8(patternsFor(locale).dateTimeJoint) +
+           shortTimeText(date, locale);
+}
+
+QString monthDayText(Date date, const QLocale& locale) {
+    return namingLocale(locale).toString(date.toDateTime().toLocalTime().date(),
+                                         QString::fromUtf8(patternsFor(locale).monthDay));
 }

@@ -15,3 +15,13 @@ QString sentenceSeparator();
 QString mediumDateText(Date date, const QLocale& locale = QLocale());
 // A date in the locale's long style without the weekday, in local time ("March 1, 2025").
 QString longDateText(Date date, const QLocale& locale = QLocale());
+// A time of day in the locale's short style, in local time ("3:05 PM", "15:05").
+QString shortTimeText(Date date, const QLocale& locale = QLocale());
+// The hour of a time, as a chart marks whole hours ("6 AM", "18 Uhr").
+QString hourText(Date date, const QLocale& locale = QLocale());
+// The abbreviated weekday, in local time ("Mon", "Mo.").
+QString shortWeekdayText(Date date, const QLocale& locale = QLocale());
+// The medium date and the short time ("Mar 1, 2025, 3:05 PM").
+QString mediumDateTimeText(Date date, const QLocale& locale = QLocale());
+// The day of the month with the abbreviated month ("Mar 1", "1. März").
+QString monthDayText(Date date, const QLocale& locale = QLocale());

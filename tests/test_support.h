@@ -3,6 +3,7 @@
 #include <QLocale>
 #include <QString>
 
+#include <ctime>
 #include <ostream>
 
 // Switches the default locale for the life of a scope.
@@ -15,6 +16,30 @@ public:
 
 private:
     QLocale previous_;
+};
+
+// Switches the process's local time zone (the TZ variable) for the life of a scope, so that views
+// drawing local times draw the same on every machine.
+class ScopedTimeZone {
+public:
+    explicit ScopedTimeZone(const char* zone) : previous_(qgetenv("TZ")), hadZone_(qEnvironmentVariableIsSet("TZ")) {
+        qputenv("TZ", zone);
+        tzset();
+    }
+    ~ScopedTimeZone() {
+        if (hadZone_) {
+            qputenv("TZ", previous_);
+        } else {
+            qunsetenv("TZ");
+        }
+        tzset();
+    }
+    ScopedTimeZone(const ScopedTimeZone&) = delete;
+    ScopedTimeZone& operator=(const ScopedTimeZone&) = delete;
+
+private:
+    QByteArray previous_;
+    bool hadZone_;
 };
 
 inline const QLocale kEnglish(QLocale::English, QLocale::UnitedStates);
