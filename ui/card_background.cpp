@@ -54,9 +54,12 @@ private:
 
 CardBackground::CardBackground(QWidget* content, double cornerRadius, QWidget* parent)
     : QWidget(parent), cornerRadius_(cornerRadius), content_(content) {
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    if (content != nullptr) layout->addWidget(content);
+    // Without content the card paints what it shows itself, and its own size hints count.
+    if (content != nullptr) {
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(content);
+    }
     border_ = new CardBorder(cornerRadius, this);
     border_->raise();
     auto* shadow = new QGraphicsDropShadowEffect(this);

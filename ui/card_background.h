@@ -9,7 +9,8 @@ class CardBackground : public QWidget {
     Q_OBJECT
 
 public:
-    // Takes `content` into the card, filling it.
+    // Takes `content` into the card, filling it. A card without content (a subclass that paints
+    // its content itself) has no layout, so its own size hints count.
     CardBackground(QWidget* content, double cornerRadius, QWidget* parent = nullptr);
 
     double cornerRadius() const { return cornerRadius_; }
