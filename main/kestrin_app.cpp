@@ -9,6 +9,7 @@
 #include "platform/qt_platform_choice.h"
 #include "platform/single_instance.h"
 #include "tools/render/charge_frame_export.h"
+#include "tools/render/history_render.h"
 #include "tools/render/menu_bar_renders.h"
 #include "tools/selftest/self_test.h"
 #include "ui/app_appearance.h"
@@ -75,6 +76,7 @@ QStringList commandLineWords(int argc, char** argv) {
                    [&](const RenderView& m) {
                        if (m.kind == RenderView::Kind::InsideGlyph)
                            MenuBarRenders::renderInsideGlyphSheet(m.out);
+                       if (m.kind == RenderView::Kind::History) HistoryRender::renderHistoryTab(m.out);
                        notBuilt(mode);
                    },
                    [&](const auto&) { notBuilt(mode); },

@@ -1,5 +1,6 @@
 #include "panel/popover_view.h"
 
+#include "battery/battery_monitor.h"
 #include "panel/content_areas.h"
 #include "panel/menu_panel_controller.h"
 #include "panel/pin_top_leading.h"
@@ -14,6 +15,7 @@
 #include "platform/localization.h"
 #include "platform/notification_center.h"
 #include "tabs/apps_view.h"
+#include "tabs/history_view.h"
 #include "ui/trackpad_swipe.h"
 #include "ui/view_appearance.h"
 
@@ -158,6 +160,10 @@ TabPage* PopoverView::tabContent(Tab tab, const Services& services) {
         auto* apps = new AppsView({services.monitor, services.energy}, nullptr, false, true);
         return new ViewTabPage(apps, [apps](bool active) { apps->setPopoverOpen(active); });
     }
+    case Tab::History:
+        // The monitor's own stores; the page redraws whenever they or the reading publish.
+        if (!services.monitor) return new EmptyTabPage;
+        return new ViewTabPage(new HistoryView(services.monitor->store(), *services.monitor), nullptr);
     default:
         return new EmptyTabPage;
     }

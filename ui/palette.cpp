@@ -44,6 +44,11 @@ const QList<NamedColor>& dynamicColors() {
         {"trayOutline", trayOutline},
         {"trayTrack", trayTrack},
         {"trayHalo", trayHalo},
+        {"timelineSegmentFill", timelineSegmentFill},
+        {"timelineSegmentShadow", timelineSegmentShadow},
+        {"timelineCaptionFill", timelineCaptionFill},
+        {"chartGrid", chartGrid},
+        {"tabRenderBackground", tabRenderBackground},
     };
     return list;
 }

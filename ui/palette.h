@@ -80,6 +80,16 @@ inline const DynamicColor trayOutline{grey(0.0, 0.78), grey(1.0, 0.88)};
 inline const DynamicColor trayTrack{grey(0.0, 0.28), grey(1.0, 0.32)};
 inline const DynamicColor trayHalo{grey(1.0, 0.75), grey(0.0, 0.6)};
 
+// The History tab: the timeline card's selected range segment and its shadow, the capsule of
+// the chart's selection caption, and the grid lines of its charts.
+inline const DynamicColor timelineSegmentFill{grey(1.0), grey(1.0, 0.17)};
+inline const DynamicColor timelineSegmentShadow{grey(0.0, 0.18), grey(0.0, 0.18)};
+inline const DynamicColor timelineCaptionFill{grey(0.97, 0.88), grey(0.17, 0.88)};
+inline const DynamicColor chartGrid{grey(0.0, 0.10), grey(1.0, 0.12)};
+
+// Behind a panel tab drawn on its own by a render command.
+inline const DynamicColor tabRenderBackground{srgbUnit(0.933, 0.937, 0.953), grey(0.11)};
+
 struct NamedColor {
     QString name;
     DynamicColor color;

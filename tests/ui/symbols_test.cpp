@@ -46,6 +46,8 @@ const char* const kSymbolsInUse[] = {
     "leaf.fill",
     "app.dashed",
     "xmark.circle.fill",
+    // The History tab's empty states.
+    "chart.xyaxis.line",
 };
 
 TEST(SymbolsTest, EverySymbolInUseHasAValidDrawing) {

@@ -1,0 +1,217 @@
+#include "tabs/history_drawing.h"
+
+#include "platform/outside_text.h"
+#include "ui/interface_font.h"
+#include "ui/palette.h"
+#include "ui/symbols.h"
+#include "ui/system_colors.h"
+
+#include <QFontMetricsF>
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+namespace HistoryDrawing {
+
+namespace {
+
+constexpr double kUnboundedHeight = 1.0e6;
+constexpr double kBottomLabelInset = 2;
+constexpr int kWrapFlags = Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap;
+
+// The slope of a segment, or nothing when it does not move forward along x.
+std::optional<double> secant(const QPointF& a, const QPointF& b) {
+    const double dx = b.x() - a.x();
+    if (!(dx > 0)) return std::nullopt;
+    return (b.y() - a.y()) / dx;
+}
+
+double sign(double value) {
+    return value > 0 ? 1.0 : (value < 0 ? -1.0 : 0.0);
+}
+
+// Steffen's tangents: never steeper than twice the smaller neighbouring slope, and flat at a turn,
+// so no piece overshoots its two points.
+QList<double> monotoneTangents(const QList<QPointF>& points) {
+    const qsizetype n = points.size();
+    QList<std::optional<double>> slopes;
+    for (qsizetype k = 0; k + 1 < n; ++k) slopes.append(secant(points[k], points[k + 1]));
+    QList<double> tangents(n, 0.0);
+    if (n < 2) return tangents;
+    tangents[0] = slopes.first().value_or(0.0);
+    tangents[n - 1] = slopes.last().value_or(0.0);
+    for (qsizetype k = 1; k + 1 < n; ++k) {
+        if (!slopes[k - 1] || !slopes[k]) continue;  // beside a step back: flat
+        const double before = *slopes[k - 1];
+        const double after = *slopes[k];
+        const double h0 = points[k].x() - points[k - 1].x();
+        const double h1 = points[k + 1].x() - points[k].x();
+        const double blended = (before * h1 + after * h0) / (h0 + h1);
+        tangents[k] = (sign(before) + sign(after)) *
+                      std::min({std::abs(before), std::abs(after), std::abs(blended) / 2});
+    }
+    return tangents;
+}
+
+}  // namespace
+
+QFont titleFont() {
+    return interfaceFont(kCalloutPixelSize, QFont::DemiBold);
+}
+
+QFont captionFont() {
+    return interfaceFont(kCaptionPixelSize, QFont::Normal);
+}
+
+QFont caption2Font(QFont::Weight weight) {
+    return interfaceFont(kCaption2PixelSize, weight);
+}
+
+QFont axisFont() {
+    return interfaceFont(kAxisPixelSize, QFont::Normal);
+}
+
+double lineHeight(const QFont& font) {
+    return std::ceil(QFontMetricsF(font).height());
+}
+
+QSizeF statCellSize(const StatCell& cell) {
+    const QFont title = caption2Font();
+    const QFont value = captionFont();
+    const double width =
+        std::max(QFontMetricsF(title).horizontalAdvance(cell.title), TabularText::width(value, cell.value));
+    return {std::ceil(width), lineHeight(title) + kStatCellSpacing + lineHeight(value)};
+}
+
+void paintStatCell(QPainter& painter, const QPointF& origin, const StatCell& cell, double maxWidth,
+                   Appearance appearance) {
+    const QFont title = caption2Font();
+    const QFont value = captionFont();
+    const QFontMetricsF titleMetrics(title);
+    painter.setFont(title);
+    painter.setPen(SystemColors::secondaryLabel.resolve(appearance));
+    painter.drawText(QPointF(origin.x(), origin.y() + titleMetrics.ascent()),
+                     titleMetrics.elidedText(cell.title, Qt::ElideRight, maxWidth));
+    const QFontMetricsF valueMetrics(value);
+    const double valueTop = origin.y() + lineHeight(title) + kStatCellSpacing;
+    painter.setPen(SystemColors::label.resolve(appearance));
+    QString shown = cell.value;
+    if (TabularText::width(value, shown) > maxWidth) shown = valueMetrics.elidedText(shown, Qt::ElideRight, maxWidth);
+    TabularText::draw(painter, value, QPointF(origin.x(), valueTop + valueMetrics.ascent()), shown);
+}
+
+double wrappedHeight(const QFont& font, const QString& text, double width) {
+    const QRectF bounds =
+        QFontMetricsF(font).boundingRect(QRectF(0, 0, std::max(1.0, width), kUnboundedHeight), kWrapFlags, text);
+    return std::ceil(std::max(bounds.height(), lineHeight(font)));
+}
+
+void paintWrapped(QPainter& painter, const QFont& font, const QRectF& box, const QString& text,
+                  const QColor& color) {
+    painter.setFont(font);
+    painter.setPen(color);
+    painter.drawText(box, kWrapFlags, text);
+}
+
+QString elidedLine(const QFont& font, const QString& text, double width) {
+    return QFontMetricsF(font).elidedText(OutsideText::oneLine(text), Qt::ElideRight, std::max(0.0, width));
+}
+
+NoteLayout layOutNote(const QFont& font, const QString& text, const QString& symbol, double width) {
+    const QSizeF symbolSize = Symbols::size(symbol, kSymbolPointSize);
+    const double textWidth = std::max(1.0, width - symbolSize.width() - kNoteSpacing);
+    const double textHeight = wrappedHeight(font, text, textWidth);
+    NoteLayout layout;
+    layout.height = std::max(symbolSize.height(), textHeight);
+    layout.symbol = QRectF(QPointF(0, (layout.height - symbolSize.height()) / 2), symbolSize);
+    layout.text = QRectF(symbolSize.width() + kNoteSpacing, (layout.height - textHeight) / 2, textWidth, textHeight);
+    return layout;
+}
+
+void paintNote(QPainter& painter, const NoteLayout& layout, const QPointF& origin, const QFont& font,
+               const QString& text, const QString& symbol, Appearance appearance) {
+    const QColor secondary = SystemColors::secondaryLabel.resolve(appearance);
+    Symbols::draw(painter, symbol, layout.symbol.translated(origin), secondary);
+    paintWrapped(painter, font, layout.text.translated(origin), text, secondary);
+}
+
+QList<double> spreadRow(const QList<double>& itemWidths, const QList<bool>& spacerAfter, double width,
+                        double minSpacer) {
+    double used = 0;
+    qsizetype spacers = 0;
+    for (qsizetype i = 0; i < itemWidths.size(); ++i) {
+        used += itemWidths[i];
+        if (i < spacerAfter.size() && spacerAfter[i]) ++spacers;
+    }
+    const double share = spacers > 0 ? std::max(minSpacer, (width - used) / static_cast<double>(spacers)) : 0;
+    QList<double> lefts;
+    double x = 0;
+    for (qsizetype i = 0; i < itemWidths.size(); ++i) {
+        lefts.append(x);
+        x += itemWidths[i];
+        if (i < spacerAfter.size() && spacerAfter[i]) x += share;
+    }
+    return lefts;
+}
+
+QColor withOpacity(QColor color, double opacity) {
+    color.setAlphaF(static_cast<float>(color.alphaF() * opacity));
+    return color;
+}
+
+void paintAxis(QPainter& painter, const QRectF& chart, const QRectF& plot, AxisSide side,
+               const QList<AxisMark>& marks, double labelGap, Appearance appearance) {
+    const QFont font = axisFont();
+    const QFontMetricsF metrics(font);
+    const QPen grid(Palette::chartGrid.resolve(appearance), kGridWidth);
+    const QColor label = SystemColors::secondaryLabel.resolve(appearance);
+    painter.save();
+    painter.setFont(font);
+    for (const AxisMark& mark : marks) {
+        painter.setPen(grid);
+        const double width = metrics.horizontalAdvance(mark.label);
+        QPointF origin;
+        if (side == AxisSide::Bottom) {
+            painter.drawLine(QPointF(mark.position, plot.top()), QPointF(mark.position, plot.bottom()));
+            if (mark.position + kBottomLabelInset + width > chart.right()) continue;
+            origin = QPointF(mark.position + kBottomLabelInset, chart.bottom() - metrics.descent());
+        } else {
+            painter.drawLine(QPointF(plot.left(), mark.position), QPointF(plot.right(), mark.position));
+            const double baseline = mark.position - metrics.height() / 2 + metrics.ascent();
+            origin = side == AxisSide::Leading ? QPointF(plot.left() - labelGap - width, baseline)
+                                               : QPointF(plot.right() + labelGap, baseline);
+        }
+        painter.setPen(label);
+        painter.drawText(origin, mark.label);
+    }
+    painter.restore();
+}
+
+double axisLabelWidth(const QStringList& labels) {
+    const QFontMetricsF metrics(axisFont());
+    double widest = 0;
+    for (const QString& label : labels) widest = std::max(widest, metrics.horizontalAdvance(label));
+    return std::ceil(widest);
+}
+
+QPainterPath chartLine(const QList<QPointF>& points) {
+    QPainterPath path;
+    if (points.size() < 2) return path;
+    const QList<double> tangents = monotoneTangents(points);
+    path.moveTo(points.first());
+    for (qsizetype k = 0; k + 1 < points.size(); ++k) {
+        const QPointF& a = points[k];
+        const QPointF& b = points[k + 1];
+        const double third = (b.x() - a.x()) / 3;
+        if (!(third > 0)) {
+            path.lineTo(b);  // a step back in time: straight to the next point
+            continue;
+        }
+        path.cubicTo(QPointF(a.x() + third, a.y() + tangents[k] * third),
+                     QPointF(b.x() - third, b.y() - tangents[k + 1] * third), b);
+    }
+    return path;
+}
+
+}  // namespace HistoryDrawing

@@ -1,0 +1,139 @@
+#include "tabs/timeline_chart.h"
+
+#include "tabs/history_drawing.h"
+#include "ui/control_colors.h"
+#include "ui/interface_font.h"
+#include "ui/palette.h"
+#include "ui/system_colors.h"
+
+#include <QFontMetricsF>
+#include <QPainterPath>
+
+#include <algorithm>
+
+namespace TimelineChart {
+
+namespace {
+
+constexpr double kFullPercent = 100.0;
+constexpr int kPercentMarks[] = {0, 50, 100};
+constexpr double kAsleepOpacity = 0.13;
+constexpr double kPluggedOpacity = 0.14;
+constexpr double kRuleOpacity = 0.5;
+
+QString percentLabel(int value) {
+    return QString::number(value) + "%";
+}
+
+double yOf(double percent, const QRectF& plot) {
+    return plot.bottom() - percent / kFullPercent * plot.height();
+}
+
+QRectF band(Date from, Date to, const QRectF& plot, Date start, Date now) {
+    const double left = xOf(from, plot, start, now);
+    const double right = xOf(to, plot, start, now);
+    return QRectF(QPointF(std::min(left, right), plot.top()), QPointF(std::max(left, right), plot.bottom()));
+}
+
+void paintAxes(QPainter& painter, const QRectF& chart, const QRectF& plot,
+               const BatteryTimelineCard::Content& content, const BatteryTimelineCard::Metrics& m,
+               Appearance appearance) {
+    using namespace HistoryDrawing;
+    QList<AxisMark> percents;
+    for (int value : kPercentMarks) percents.append({yOf(value, plot), percentLabel(value)});
+    paintAxis(painter, chart, plot, AxisSide::Leading, percents, m.axisLabelGap, appearance);
+    QList<AxisMark> times;
+    for (const Date& mark : BatteryTimelineCard::xAxisMarks(content.range, content.start, content.now))
+        times.append({xOf(mark, plot, content.start, content.now), BatteryTimelineCard::xAxisLabel(mark, content.range)});
+    paintAxis(painter, chart, plot, AxisSide::Bottom, times, m.axisLabelGap, appearance);
+}
+
+void paintMarks(QPainter& painter, const QRectF& plot, const BatteryTimelineCard::Content& content,
+                const BatteryTimelineCard::Metrics& m, Appearance appearance) {
+    painter.save();
+    painter.setClipRect(plot);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(HistoryDrawing::withOpacity(SystemColors::secondaryLabel.resolve(appearance), kAsleepOpacity));
+    for (const TimelineSummary::Gap& gap : content.summary.gaps)
+        painter.drawRect(band(gap.start, gap.end, plot, content.start, content.now));
+    painter.setBrush(HistoryDrawing::withOpacity(Palette::goodGreen.resolve(appearance), kPluggedOpacity));
+    for (const auto& [earlier, later] : content.pluggedSpans)
+        painter.drawRect(band(earlier.t, later.t, plot, content.start, content.now));
+
+    const QColor accent = ControlColors::accent.resolve(appearance);
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(accent, m.lineWidth, Qt::SolidLine, Qt::RoundCap, Qt::MiterJoin));
+    for (const QList<ChargeSample>& run : content.runs) {
+        QList<QPointF> points;
+        for (const ChargeSample& sample : run)
+            points.append({xOf(sample.t, plot, content.start, content.now), yOf(static_cast<double>(sample.pct), plot)});
+        painter.drawPath(HistoryDrawing::chartLine(points));
+    }
+
+    if (content.selected) {
+        const double x = xOf(content.selected->t, plot, content.start, content.now);
+        painter.setPen(QPen(HistoryDrawing::withOpacity(SystemColors::secondaryLabel.resolve(appearance), kRuleOpacity), m.ruleWidth));
+        painter.drawLine(QPointF(x, plot.top()), QPointF(x, plot.bottom()));
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(accent);
+        painter.drawEllipse(QPointF(x, yOf(static_cast<double>(content.selected->pct), plot)), m.pointDiameter / 2,
+                            m.pointDiameter / 2);
+    }
+    painter.restore();
+}
+
+void paintCaption(QPainter& painter, const QRectF& chart, const BatteryTimelineCard::Content& content,
+                  const BatteryTimelineCard::Metrics& m, Appearance appearance) {
+    if (!content.selected) return;
+    const QString caption = BatteryTimelineCard::selectionCaption(*content.selected, content.window, content.range);
+    const QRectF capsule = captionRect(chart, caption, m);
+    const double radius = capsule.height() / 2;
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Palette::timelineCaptionFill.resolve(appearance));
+    painter.drawRoundedRect(capsule, radius, radius);
+    const QFont font = HistoryDrawing::caption2Font();
+    painter.setPen(SystemColors::label.resolve(appearance));
+    TabularText::draw(painter, font,
+                      QPointF(capsule.left() + m.captionPaddingX,
+                              capsule.top() + m.captionPaddingY + QFontMetricsF(font).ascent()),
+                      HistoryDrawing::elidedLine(font, caption, capsule.width() - 2 * m.captionPaddingX));
+}
+
+}  // namespace
+
+QRectF plotRect(const QRectF& chart, const BatteryTimelineCard::Metrics& m) {
+    QStringList labels;
+    for (int value : kPercentMarks) labels.append(percentLabel(value));
+    const double line = HistoryDrawing::lineHeight(HistoryDrawing::axisFont());
+    return chart.adjusted(HistoryDrawing::axisLabelWidth(labels) + m.axisLabelGap, line / 2, 0,
+                          -(line + m.axisLabelGap / 2));
+}
+
+double xOf(Date moment, const QRectF& plot, Date start, Date now) {
+    const double span = now.secondsSince(start);
+    if (!(span > 0)) return plot.right();
+    return plot.left() + moment.secondsSince(start) / span * plot.width();
+}
+
+Date momentAt(double x, const QRectF& plot, Date start, Date now) {
+    if (!(plot.width() > 0)) return now;
+    const double share = std::clamp((x - plot.left()) / plot.width(), 0.0, 1.0);
+    return start.addingSeconds(share * now.secondsSince(start));
+}
+
+QRectF captionRect(const QRectF& chart, const QString& caption, const BatteryTimelineCard::Metrics& m) {
+    const QFont font = HistoryDrawing::caption2Font();
+    const double maxWidth = chart.width() - 2 * m.captionInset;
+    const double width = std::min(maxWidth, TabularText::width(font, caption) + 2 * m.captionPaddingX);
+    const double height = HistoryDrawing::lineHeight(font) + 2 * m.captionPaddingY;
+    return QRectF(chart.right() - m.captionInset - width, chart.top() + m.captionInset, width, height);
+}
+
+void paint(QPainter& painter, const QRectF& chart, const QRectF& plot, const BatteryTimelineCard::Content& content,
+           const BatteryTimelineCard::Metrics& metrics, Appearance appearance) {
+    paintAxes(painter, chart, plot, content, metrics, appearance);
+    paintMarks(painter, plot, content, metrics, appearance);
+    paintCaption(painter, chart, content, metrics, appearance);
+}
+
+}  // namespace TimelineChart

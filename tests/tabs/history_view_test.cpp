@@ -1,0 +1,246 @@
+#include "tabs/history_view.h"
+
+#include "approved_image.h"
+#include "battery/monitor_test_support.h"
+#include "tabs/battery_timeline_card.h"
+#include "tabs/health_history_section.h"
+#include "tabs/view_render_support.h"
+#include "test_support.h"
+
+#include <QUuid>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// 2027-01-15 08:00:00 UTC.
+const Date kT0 = Date::fromUnixSeconds(1'800'000'000);
+constexpr double kDay = 86400;
+
+HealthSample day(double daysAgo, qint64 health, qint64 cycles) {
+    return {kT0.addingSeconds(-daysAgo * kDay), health, cycles, health * 50};
+}
+
+QList<HealthSample> healths(const QList<qint64>& values) {
+    QList<HealthSample> samples;
+    for (qsizetype i = 0; i < values.size(); ++i)
+        samples.append(day(static_cast<double>(values.size() - 1 - i), values[i], 40));
+    return samples;
+}
+
+TEST(HistoryView, CapacityDomain) {
+    using Domain = HistoryView::CapacityDomain;
+    struct Case {
+        const char* name;
+        QList<qint64> healths;
+        Domain domain;
+    };
+    const Case cases[] = {
+        {"87 and 85", {87, 85}, {80, 92}},
+        {"all at 100", {100, 100, 100}, {95, 105}},
+        {"103 stops at 105", {98, 103}, {93, 105}},
+        {"a lowest of 4", {4, 6}, {0, 11}},
+        {"a lone 3: at least 5 above the floor", {3}, {0, 8}},
+        {"none", {}, {75, 105}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(HistoryView::capacityDomain(healths(c.healths)), c.domain) << c.name;
+    EXPECT_GE(HistoryView::capacityDomain(healths({-20})).upper, 5) << "the floor is 0, the top at least 5";
+}
+
+TEST(HistoryView, TrackedRowAndTheFirstDay) {
+    ScopedLocale english(kEnglish);
+    using Cells = QList<HistoryDrawing::StatCell>;
+    const QList<HealthSample> two{day(1, 87, 40), day(0, 85, 52)};
+    EXPECT_EQ(HistoryView::trackedCells(two),
+              (Cells{{"Tracked", "2 days"}, {"Measured", "87% → 85%"}, {"Cycles", "40 → 52"}}));
+    EXPECT_EQ(HistoryView::firstDayCells({day(0, 98, 12)}), (Cells{{"Measured today", "98%"}, {"Cycles", "12"}}));
+    EXPECT_TRUE(HistoryView::firstDayCells({}).isEmpty());
+}
+
+TEST(HistoryView, SectionLayoutByHistoryLength) {
+    struct Case {
+        const char* name;
+        QList<HealthSample> samples;
+        bool chart;
+        bool divider;
+    };
+    const Case cases[] = {
+        {"no day: the note alone", {}, false, false},
+        {"one day: the note, a divider and its figures", {day(0, 98, 12)}, false, true},
+        {"two days: the chart and the tracked row", {day(1, 87, 40), day(0, 85, 52)}, true, false},
+    };
+    for (const Case& c : cases) {
+        const HealthHistorySection::Layout layout = HealthHistorySection::layOut(368, c.samples);
+        EXPECT_EQ(layout.showsChart, c.chart) << c.name;
+        EXPECT_EQ(!layout.chart.isEmpty(), c.chart) << c.name;
+        EXPECT_EQ(!layout.divider.isEmpty(), c.divider) << c.name;
+        EXPECT_EQ(layout.cellLefts.size(), c.chart ? 3 : (c.divider ? 2 : 0)) << c.name;
+        if (c.chart) {
+            EXPECT_DOUBLE_EQ(layout.chart.height(), 120) << c.name;
+        }
+    }
+    EXPECT_EQ(HealthHistorySection::healthMarks(80, 92), (QList<qint64>{80, 85, 90}));
+    EXPECT_EQ(HealthHistorySection::healthMarks(95, 105), (QList<qint64>{96, 98, 100, 102, 104}));
+    EXPECT_EQ(HealthHistorySection::healthMarks(0, 5), (QList<qint64>{0, 2, 4}));
+}
+
+TEST(HistoryView, TemperatureRangeText) {
+    ScopedLocale english(kEnglish);
+    struct Case {
+        const char* name;
+        std::optional<double> lowest, highest, average;
+        bool fahrenheit;
+        QString text;
+    };
+    const Case cases[] = {
+        {"Celsius", 20, 35, 27.5, false, "20–35 °C (avg 27.5°)"},
+        {"Fahrenheit", 20, 35, 27.5, true, "68–95 °F (avg 81.5°)"},
+        {"no average", 6, 44, std::nullopt, false, "6–44 °C"},
+        {"lowest only", 20, std::nullopt, 27.5, false, "—"},
+        {"highest only", std::nullopt, 35, std::nullopt, true, "—"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(HistoryView::temperatureRangeText(c.lowest, c.highest, c.average, c.fahrenheit), c.text) << c.name;
+}
+
+TEST(HistoryView, LifetimeRows) {
+    ScopedLocale english(kEnglish);
+    using Cells = QList<HistoryDrawing::StatCell>;
+    LifetimeStats full;
+    full.minTempC = 20;
+    full.maxTempC = 35;
+    full.avgTempC = 27.5;
+    full.minVoltageV = 10.12;
+    full.maxVoltageV = 13.08;
+    full.maxChargeCurrentA = 5.94;
+    full.maxDischargeCurrentA = -7.46;
+    full.operatingHours = 5820;
+    EXPECT_EQ(HistoryView::lifetimeRows(full, true), (Cells{
+                                                         {"Temperature", "68–95 °F (avg 81.5°)"},
+                                                         {"Pack voltage", "10.12–13.08 V"},
+                                                         {"Max charge", "5.9 A"},
+                                                         {"Max discharge", "-7.5 A"},
+                                                         {"Operating time", "242 d 12 h"},
+                                                     }));
+
+    LifetimeStats sparse;
+    sparse.minVoltageV = 10.12;
+    EXPECT_EQ(HistoryView::lifetimeRows(sparse, false), (Cells{
+                                                            {"Temperature", "—"},
+                                                            {"Pack voltage", "—"},
+                                                            {"Max charge", "—"},
+                                                            {"Max discharge", "—"},
+                                                        }))
+        << "every absent figure reads —; no operating time leaves its row out";
+}
+
+// A battery reading whose gauge reports lifetime figures.
+BatterySnapshot readingWithLifetime() {
+    BatterySnapshot snapshot = testReading(62);
+    LifetimeStats lifetime;
+    lifetime.minTempC = 6;
+    lifetime.maxTempC = 44;
+    lifetime.avgTempC = 26.8;
+    lifetime.minVoltageV = 10.12;
+    lifetime.maxVoltageV = 13.08;
+    lifetime.maxChargeCurrentA = 5.9;
+    lifetime.maxDischargeCurrentA = 7.5;
+    lifetime.operatingHours = 5820;
+    snapshot.lifetime = lifetime;
+    return snapshot;
+}
+
+// Seven days of samples every 10 minutes: a day of use, an evening charge, a night's sleep.
+QList<ChargeSample> sevenDays(Date now) {
+    constexpr double kStep = 600;
+    QList<ChargeSample> samples;
+    for (int dayIndex = 6; dayIndex >= 0; --dayIndex) {
+        const Date morning = now.addingSeconds(-dayIndex * kDay - 14 * 3600.0);
+        double percent = 96;
+        int step = 0;
+        for (; step < 60; ++step) {  // ten hours on battery
+            const QList<AppDrain> apps{{"Browser", 0.2}, {dayIndex % 2 ? "Editor" : "Video Call", 0.15}};
+            samples.append({morning.addingSeconds(step * kStep), qRound64(percent), false, false, -9.0, apps});
+            percent -= (step / 10) % 3 == 1 ? 1.6 : 0.9;
+        }
+        for (; step < 72; ++step) {  // two hours plugged in
+            percent = std::min(100.0, percent + 5.5);
+            samples.append({morning.addingSeconds(step * kStep), qRound64(percent), true, percent < 100, 30.0,
+                            std::nullopt});
+        }
+    }
+    return samples;
+}
+
+class HistoryViewOnAMonitor : public ::testing::Test {
+protected:
+    void SetUp() override {
+        harness.clock.set(kT0);
+        harness.next = readingWithLifetime();
+    }
+    void TearDown() override { settings.removePersistentDomain(); }
+
+    MonitorHarness harness;
+    Defaults settings = Defaults::suite("history-view-" + QUuid::createUuid().toString(QUuid::WithoutBraces));
+};
+
+TEST_F(HistoryViewOnAMonitor, TheLifetimeCardFollowsTheReading) {
+    harness.next = testReading(62);
+    BatteryMonitor& monitor = harness.build();
+    HistoryView view(monitor.store(), monitor, settings);
+    EXPECT_TRUE(view.lifetimeCard()->isHidden()) << "a reading without lifetime figures";
+
+    harness.next = readingWithLifetime();
+    monitor.refresh("test");
+    EXPECT_FALSE(view.lifetimeCard()->isHidden());
+}
+
+TEST_F(HistoryViewOnAMonitor, FreshStoresShowBothEmptyStatesAndTheLifetimeCard) {
+    ScopedLocale english(kEnglish);
+    ScopedTimeZone utc("UTC");
+    harness.next = readingWithLifetime();
+    harness.next->designCapacitymAh = 0;  // keeps the reading out of the health history
+    BatteryMonitor& monitor = harness.build({}, false);  // no battery: no timeline sample either
+    HistoryView view(monitor.store(), monitor, settings);
+    view.setClock(harness.clock);
+    ASSERT_TRUE(monitor.store().samples().isEmpty());
+    ASSERT_TRUE(monitor.timeline().samples().isEmpty());
+    EXPECT_TRUE(view.timelineCard()->content().isEmpty());
+
+    const QImage picture = renderView(view, 368, Appearance::Dark);
+    EXPECT_FALSE(view.lifetimeCard()->isHidden());
+    expectMatchesApproved(picture, "tabs/history-empty");
+}
+
+TEST_F(HistoryViewOnAMonitor, SevenDaysWithAPluggedSampleSelected) {
+    ScopedLocale english(kEnglish);
+    ScopedTimeZone utc("UTC");
+    BatteryMonitor& monitor = harness.build();
+    monitor.stop();
+    monitor.timeline().setPersists(false);
+    monitor.timeline().setSamples(sevenDays(kT0));
+    for (qint64 daysAgo : {13, 9, 5, 2}) {
+        BatterySnapshot reading = testReading(60);
+        reading.timestamp = kT0.addingSeconds(-static_cast<double>(daysAgo) * kDay);
+        reading.currentMaxCapacitymAh = 4500 - daysAgo * 10;
+        reading.cycleCount = 120 - daysAgo;
+        monitor.store().record(reading);
+    }
+    settings.setText(BatteryTimelineCard::kRangeKey, "week");
+    HistoryView view(monitor.store(), monitor, settings);
+    view.setClock(harness.clock);
+
+    const ChargeSample plugged = sevenDays(kT0)[3 * 72 + 66];
+    ASSERT_TRUE(plugged.plugged);
+    view.timelineCard()->setSelected(plugged.t.addingSeconds(30));
+    const BatteryTimelineCard::Content& content = view.timelineCard()->content();
+    ASSERT_TRUE(content.selected);
+    const QString caption = BatteryTimelineCard::selectionCaption(*content.selected, content.window, content.range);
+    EXPECT_TRUE(caption.endsWith(" · Plugged in")) << caption.toStdString();
+    EXPECT_EQ(content.range, BatteryTimelineCard::Range::Week);
+
+    expectMatchesApproved(renderView(view, 368, Appearance::Light), "tabs/history-week");
+    EXPECT_EQ(settings.text(BatteryTimelineCard::kRangeKey), QString("week"));
+}
+
+}  // namespace
