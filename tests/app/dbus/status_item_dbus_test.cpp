@@ -45,28 +45,53 @@ QString sessionAddress() {
     return qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS");
 }
 
-// A watcher on a connection of its own, as the desktop's would be.
+// A watcher on a connection and a thread of its own, as the desktop's would be: it answers the
+// program at once, also while the test blocks on a call or sleeps between clicks.
 class Host {
 public:
     Host()
         : bus(QDBusConnection::connectToBus(
-              sessionAddress(), "fake-host-" + QUuid::createUuid().toString(QUuid::WithoutBraces))),
-          watcher(std::make_unique<FakeStatusWatcher>(bus)) {}
+              sessionAddress(), "fake-host-" + QUuid::createUuid().toString(QUuid::WithoutBraces))) {
+        context_->moveToThread(&thread_);
+        thread_.start();
+        onThread([this] { watcher = std::make_unique<FakeStatusWatcher>(bus); });
+    }
     ~Host() {
-        watcher.reset();
+        onThread([this] { watcher.reset(); });
+        thread_.quit();
+        thread_.wait();
+        context_.reset();
         QDBusConnection::disconnectFromBus(bus.name());
     }
 
-    bool publish() { return watcher->publish(); }
+    bool publish() {
+        bool published = false;
+        onThread([this, &published] { published = watcher->publish(); });
+        return published;
+    }
     // The watcher leaves the bus (its name and object go).
     void vanish() {
-        bus.unregisterService(FakeStatusWatcher::kService);
-        bus.unregisterObject(FakeStatusWatcher::kPath);
+        onThread([this] {
+            bus.unregisterService(FakeStatusWatcher::kService);
+            bus.unregisterObject(FakeStatusWatcher::kPath);
+        });
+    }
+    void setHostPresent(bool present) {
+        onThread([this, present] { watcher->setHostPresent(present); });
     }
     QStringList items() const { return watcher->RegisteredStatusNotifierItems(); }
 
     QDBusConnection bus;
     std::unique_ptr<FakeStatusWatcher> watcher;
+
+private:
+    template <typename Work>
+    void onThread(Work work) {
+        QMetaObject::invokeMethod(context_.get(), work, Qt::BlockingQueuedConnection);
+    }
+
+    QThread thread_;
+    std::unique_ptr<QObject> context_ = std::make_unique<QObject>();
 };
 
 // One property of the item, read over the bus as any host reads it.
@@ -155,7 +180,7 @@ public:
         QProcess other;
         other.setProcessEnvironment(environment());
         other.start(KESTRIN_BINARY, arguments);
-        // The stand-in host lives on this thread: keep it answering while the other run goes on.
+        // Keep this thread's events going (the run's end is one) while the other run goes on.
         if (!waitFor([&] { return other.state() == QProcess::NotRunning; }, milliseconds)) {
             other.kill();
             other.waitForFinished();
@@ -225,9 +250,9 @@ TEST(SniStatusItem, RegistersFollowsItsHostAndReregistersWithANewWatcher) {
     ASSERT_TRUE(waitFor([&] { return item.isAlive(); }, 3000));
     EXPECT_EQ(host->items(), QStringList{item.serviceName()});
 
-    host->watcher->setHostPresent(false);
+    host->setHostPresent(false);
     EXPECT_TRUE(waitFor([&] { return !item.isAlive(); }, 3000)) << "losing the host is losing the item";
-    host->watcher->setHostPresent(true);
+    host->setHostPresent(true);
     EXPECT_TRUE(waitFor([&] { return item.isAlive(); }, 3000));
 
     host.reset();
