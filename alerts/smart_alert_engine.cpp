@@ -1,24 +1,405 @@
 #include "alerts/smart_alert_engine.h"
 
+#include "alerts/charge_glow_presenter.h"
+#include "alerts/notification_mirror.h"
+#include "alerts/smart_alert_presenter.h"
 #include "battery/battery_monitor.h"
+#include "battery/formatting.h"
 #include "devices/ios_device.h"
 #include "devices/mobile_device_bridge.h"
+#include "platform/localization.h"
 #include "power/significant_energy.h"
 #include "settings/alert_settings.h"
+
+#include <QHash>
+#include <QStringList>
+
+#include <algorithm>
+
+namespace {
+
+bool isOnPower(const BatterySnapshot& snapshot) {
+    return snapshot.isPluggedIn || snapshot.isCharging;
+}
+
+// "A and B"; "A, B, and C".
+QString joinedNames(const QList<DeviceLevel>& levels) {
+    QStringList names;
+    for (const DeviceLevel& level : levels) names << level.name;
+    if (names.size() < 2) return names.value(0);
+    const QString last = names.takeLast();
+    if (names.size() == 1) return localized("%@ and %@", {names.first(), last});
+    return localized("%@, and %@", {names.join(QStringLiteral(", ")), last});
+}
+
+}  // namespace
 
 SmartAlertEngine& SmartAlertEngine::shared() {
     static SmartAlertEngine* engine = new SmartAlertEngine;
     return *engine;
 }
 
+// The defaults reach the shared receivers only when called, so an engine can be built (and tested)
+// before any of them exists.
+SmartAlertEngine::SmartAlertEngine(QObject* parent)
+    : QObject(parent),
+      emit([](const SmartAlert& card) { SmartAlertPresenter::shared().present(card); }),
+      onPlugIn([] { ChargeGlowPresenter::shared().present(std::nullopt, false); }),
+      emitSticky([](const std::optional<StickyAlert>& pill) { SmartAlertPresenter::shared().updateSticky(pill); }),
+      postNotification([](const StickyAlert& pill) { NotificationMirror::shared().post(pill); }),
+      clearNotification([] { NotificationMirror::shared().clear(); }),
+      deviceThreshold([](const QString& id) { return DeviceWatch::shared().threshold(id); }) {}
+
 void SmartAlertEngine::start(BatteryMonitor* monitor, AlertSettings* alerts, SignificantEnergy* energy,
-                             MobileDeviceBridge* bridge) {
+                             MobileDeviceBridge* bridge, DeviceWatch& watch) {
     if (started_) return;
     started_ = true;
-    monitor_ = monitor;
-    alerts_ = alerts;
-    energy_ = energy;
-    bridge_ = bridge;
+    settings = alerts;
+    this->energy = energy;
+    this->bridge = bridge;
+    subscribe(monitor, alerts, watch);
+}
+
+// Every delivery is posted to the engine itself, so one that is still queued when the engine goes
+// away is dropped with it; the connections end with the engine too.
+void SmartAlertEngine::subscribe(BatteryMonitor* monitor, AlertSettings* alerts, DeviceWatch& watch) {
+    const auto deliverSnapshot = [this](const std::optional<BatterySnapshot>& snapshot) {
+        if (!snapshot) return;
+        QMetaObject::invokeMethod(this, [this, reading = *snapshot] { evaluate(reading); }, Qt::QueuedConnection);
+    };
+    const auto deliverLevels = [this](const QList<DeviceLevel>& levels) {
+        QMetaObject::invokeMethod(this, [this, levels] { evaluateDevices(levels); }, Qt::QueuedConnection);
+    };
+    if (monitor) {
+        connect(monitor, &BatteryMonitor::snapshotChanged, this,
+                [monitor, deliverSnapshot] { deliverSnapshot(monitor->snapshot()); });
+        deliverSnapshot(monitor->snapshot());
+    }
+    // Queued, so the handler runs after the setter that signalled has finished.
+    if (alerts) connect(alerts, &AlertSettings::changed, this, &SmartAlertEngine::settingsChanged, Qt::QueuedConnection);
+    connect(&watch, &DeviceWatch::levelsChanged, this, [&watch, deliverLevels] { deliverLevels(watch.levels()); });
+    deliverLevels(watch.levels());
+    // A new warn level applies at once, to the levels evaluated last.
+    watch.onThresholdChanged = [engine = QPointer<SmartAlertEngine>(this)] {
+        if (engine) engine->evaluateDevices(engine->lastLevels_);
+    };
+}
+
+// --- Battery rules ---
+
+void SmartAlertEngine::evaluate(const BatterySnapshot& snapshot) {
+    if (!settings) return;
+    const AlertSettings& s = *settings;
+    lastSnapshot_ = snapshot;
+    const qint64 percent = snapshot.percent;
+    const bool onPower = isOnPower(snapshot);
+
+    // The charge animation looks at the plug alone, whatever the master switch says.
+    if (glowPrimed_ && s.chargeGlow() && snapshot.isPluggedIn && !wasPlugged_ && onPlugIn) onPlugIn();
+    glowPrimed_ = true;
+    wasPlugged_ = snapshot.isPluggedIn;
+
+    if (episode_ && (onPower || !s.enabled() || !s.lowPredictive() || percent > s.lowThreshold()))
+        endEpisode(onPower, percent);
+    if (!s.enabled()) return;
+
+    bool charge = false, full = false, low = false, critical = false;
+    if (onPower) {
+        full = snapshot.isFullyCharged || percent >= 100;
+        charge = !snapshot.isFullyCharged && percent >= s.chargeTarget();
+    } else {
+        critical = percent <= kCriticalPercent;
+        low = percent <= s.lowThreshold() && percent > kCriticalPercent;
+    }
+    const double thresholdC = static_cast<double>(s.heatThresholdC());
+    const double temperatureC = snapshot.temperatureC.value_or(0);
+    const bool atHeat = temperatureC >= thresholdC;
+
+    if (!charge && (!onPower || percent < s.chargeTarget() - kChargeRearmMargin)) chargeLatch_ = false;
+    if (onPower) {
+        critLatch_ = false;
+        lowLatch_ = false;
+    } else {
+        fullLatch_ = false;
+        if (percent >= kCriticalRearmPercent) critLatch_ = false;
+        if (percent > s.lowThreshold()) lowLatch_ = false;
+    }
+    if (temperatureC < thresholdC - kHeatRearmMarginC) heatLatch_ = false;
+
+    const Date now = clock->now();
+    if (!atHeat) {
+        hotSince_.reset();
+    } else if (!hotSince_) {
+        hotSince_ = now;
+    }
+
+    // The first reading only primes: a condition that already holds shows no card, and a low
+    // battery at launch (a relaunch mid-episode) reopens the episode without a card or a new copy.
+    if (!primed_) {
+        primed_ = true;
+        chargeLatch_ = charge;
+        fullLatch_ = full;
+        lowLatch_ = low;
+        critLatch_ = critical;
+        heatLatch_ = atHeat;
+        if ((low || critical) && s.lowPredictive()) {
+            episode_ = true;
+            episodeCritical_ = critical;
+            if (s.lowNotificationCenter()) notifiedTone_ = critical ? StickyAlert::Tone::critical : StickyAlert::Tone::low;
+            lastSnapshot_ = snapshot;
+            refreshSticky();
+            return;
+        }
+        // A copy left from an earlier run.
+        if (s.lowNotificationCenter() && clearNotification) clearNotification();
+        return;
+    }
+
+    const bool hot = atHeat && hotSince_ && now.secondsSince(*hotSince_) >= heatSustainSeconds;
+    if (critical && s.lowPredictive() && !critLatch_) {
+        critLatch_ = true;
+        episode_ = true;
+        // Reaching critical brings a closed pill back, once per episode.
+        if (!episodeCritical_) stickyDismissed_ = false;
+        episodeCritical_ = true;
+        if (emit) emit(criticalCard(snapshot));
+        syncNotification(snapshot);
+    } else if (low && s.lowPredictive() && !lowLatch_) {
+        lowLatch_ = true;
+        episode_ = true;
+        if (emit) emit(lowCard(snapshot));
+        syncNotification(snapshot);
+    } else if (hot && s.heat() && !heatLatch_) {
+        heatLatch_ = true;
+        if (emit) emit(heatCard(snapshot, temperatureC));
+    } else if (charge && s.chargeProtect() && !chargeLatch_) {
+        chargeLatch_ = true;
+        if (emit) emit(chargeProtectCard(snapshot));
+    } else if (full && s.fullyCharged() && !fullLatch_) {
+        fullLatch_ = true;
+        if (emit) emit(fullCard());
+    }
+    lastSnapshot_ = snapshot;
+    refreshSticky();
+}
+
+void SmartAlertEngine::endEpisode(bool charging, qint64 percent) {
+    const bool macPillShown = lastSticky_ && !lastSticky_->deviceID;
+    episode_ = false;
+    episodeCritical_ = false;
+    stickyDismissed_ = false;
+    lastSticky_.reset();
+    if (notifiedTone_) {
+        notifiedTone_.reset();
+        if (clearNotification) clearNotification();
+    }
+    // A device pill is sent again by the next refresh.
+    if (!macPillShown || !emitSticky) return;
+    if (!charging) {
+        emitSticky(std::nullopt);
+        return;
+    }
+    StickyAlert green;
+    green.tone = StickyAlert::Tone::charging;
+    green.percent = percent;
+    green.title = localized("Charging");
+    emitSticky(green);
+}
+
+// The copy is posted once per tone: when the episode opens and again when it turns critical. Its
+// numbers are not kept current.
+void SmartAlertEngine::syncNotification(const BatterySnapshot& snapshot) {
+    if (!settings || !settings->lowNotificationCenter()) return;
+    const StickyAlert pill = macPill(snapshot);
+    if (notifiedTone_ == pill.tone) return;
+    notifiedTone_ = pill.tone;
+    if (postNotification) postNotification(pill);
+}
+
+void SmartAlertEngine::settingsChanged() {
+    evaluateDevices(lastLevels_);
+    if (!settings || !lastSnapshot_) return;
+    const AlertSettings& s = *settings;
+    const BatterySnapshot snapshot = *lastSnapshot_;
+    if (episode_ && (!s.enabled() || !s.lowPredictive() || s.lowThreshold() < snapshot.percent))
+        endEpisode(false, snapshot.percent);
+    if (s.lowNotificationCenter() && episode_) {
+        syncNotification(snapshot);
+    } else if (!s.lowNotificationCenter() && notifiedTone_) {
+        notifiedTone_.reset();
+        if (clearNotification) clearNotification();
+    }
+    refreshSticky();
+}
+
+StickyAlert SmartAlertEngine::macPill(const BatterySnapshot& snapshot) const {
+    const bool critical = episodeCritical_ || snapshot.percent <= kCriticalPercent;
+    const Texts texts = critical ? criticalTexts(snapshot) : lowTexts(snapshot, heaviestApp());
+    StickyAlert pill;
+    pill.tone = critical ? StickyAlert::Tone::critical : StickyAlert::Tone::low;
+    pill.percent = snapshot.percent;
+    if (snapshot.timeToEmptyMinutes && *snapshot.timeToEmptyMinutes > 0) pill.minutesLeft = snapshot.timeToEmptyMinutes;
+    pill.title = texts.title;
+    pill.detail = texts.detail;
+    return pill;
+}
+
+// The Mac's own pill has priority; then the undismissed device episode with the lowest percent.
+std::optional<StickyAlert> SmartAlertEngine::wantedPill() const {
+    if (episode_ && settings->stickyLow() && !stickyDismissed_ && lastSnapshot_) return macPill(*lastSnapshot_);
+    if (!settings->deviceSticky()) return std::nullopt;
+    const DeviceLevel* lowest = nullptr;
+    for (const auto& [id, level] : deviceEpisodes_) {
+        if (deviceDismissed_.contains(id)) continue;
+        if (!lowest || level.percent < lowest->percent) lowest = &level;
+    }
+    if (!lowest) return std::nullopt;
+    return devicePill(*lowest);
+}
+
+void SmartAlertEngine::refreshSticky() {
+    if (!settings) return;
+    const std::optional<StickyAlert> pill = wantedPill();
+    if (pill == lastSticky_) return;
+    lastSticky_ = pill;
+    if (emitSticky) emitSticky(pill);
+}
+
+void SmartAlertEngine::stickyDismissed() {
+    if (lastSticky_ && lastSticky_->deviceID) {
+        // Closing one device pill silences every device low at this moment.
+        for (const auto& entry : deviceEpisodes_) deviceDismissed_.insert(entry.first);
+        lastSticky_.reset();
+    } else if (episode_) {
+        stickyDismissed_ = true;
+        lastSticky_.reset();
+    }
+}
+
+std::optional<QString> SmartAlertEngine::heaviestApp() const {
+    if (!energy || energy->apps().isEmpty()) return std::nullopt;
+    const QList<EnergyUser>& apps = energy->apps();
+    const auto heaviest = std::max_element(apps.cbegin(), apps.cend(), [](const EnergyUser& a, const EnergyUser& b) {
+        return a.impact < b.impact;  // the first of equals stays the largest
+    });
+    return heaviest->name;
+}
+
+// --- Device rules ---
+
+void SmartAlertEngine::evaluateDevices(const QList<DeviceLevel>& levels) {
+    if (!settings) return;
+    lastLevels_ = levels;
+    const bool rulesOn = settings->enabled() && settings->deviceLow();
+    QHash<QString, DeviceLevel> byID;
+    for (const DeviceLevel& level : levels) {
+        if (!byID.contains(level.id)) byID.insert(level.id, level);
+    }
+
+    QStringList open;
+    for (const auto& entry : deviceEpisodes_) open << entry.first;
+    for (const QString& id : open) {
+        const qint64 threshold = deviceThreshold ? deviceThreshold(id) : DeviceWatch::kDefaultWarnPercent;
+        const auto found = byID.constFind(id);
+        if (threshold <= 0 || !rulesOn || found == byID.cend()) {
+            endDeviceEpisode(id, std::nullopt);
+        } else if (found->charging) {
+            endDeviceEpisode(id, *found);
+        } else if (threshold >= found->percent) {
+            deviceEpisodes_[id] = *found;
+        } else {
+            endDeviceEpisode(id, std::nullopt);
+        }
+    }
+
+    if (!rulesOn) {
+        // Devices seen meanwhile count as known: one low when the rules come back gets its card.
+        for (auto it = byID.cbegin(); it != byID.cend(); ++it) knownDevices_.insert(it.key());
+        refreshSticky();
+        return;
+    }
+    QList<DeviceLevel> newlyLow;
+    for (const DeviceLevel& level : levels) {
+        const qint64 threshold = deviceThreshold ? deviceThreshold(level.id) : DeviceWatch::kDefaultWarnPercent;
+        const bool firstSighting = !knownDevices_.contains(level.id);
+        knownDevices_.insert(level.id);
+        if (level.charging) {
+            deviceLatch_.remove(level.id);
+        } else if (threshold > 0 && threshold >= level.percent) {
+            if (deviceLatch_.contains(level.id)) continue;
+            deviceLatch_.insert(level.id);
+            deviceEpisodes_[level.id] = level;
+            // A device already low when first seen gets the pill, not a card.
+            if (!firstSighting) newlyLow << level;
+        } else if (level.percent > threshold + kDeviceRearmMargin) {
+            deviceLatch_.remove(level.id);
+        }
+    }
+    if (!newlyLow.isEmpty()) deviceCard(newlyLow);
+    refreshSticky();
+}
+
+void SmartAlertEngine::deviceCard(const QList<DeviceLevel>& newlyLow) {
+    if (newlyLow.isEmpty()) return;
+    SmartAlert card;
+    card.kind = AlertKind::deviceLow;
+    card.sticky = settings && settings->deviceSticky();
+    if (newlyLow.size() == 1) {
+        const DeviceLevel& level = newlyLow.first();
+        card.percent = level.percent;
+        card.title = deviceTitle(level);
+        card.detail = deviceDetail(level.kind, 1);
+        card.symbolOverride = level.symbol;
+    } else {
+        const auto lowest = std::min_element(newlyLow.cbegin(), newlyLow.cend(),
+                                             [](const DeviceLevel& a, const DeviceLevel& b) { return a.percent < b.percent; });
+        card.percent = lowest->percent;
+        card.title = localized("%@ are low", {joinedNames(newlyLow)});
+        card.detail = deviceDetail(newlyLow.first().kind, newlyLow.size());
+    }
+    if (emit) emit(card);
+}
+
+void SmartAlertEngine::endDeviceEpisode(const QString& id, const std::optional<DeviceLevel>& level) {
+    deviceEpisodes_.erase(id);
+    deviceDismissed_.remove(id);
+    if (!lastSticky_ || lastSticky_->deviceID != id) return;
+    lastSticky_.reset();
+    if (!emitSticky) return;
+    if (!level) {
+        emitSticky(std::nullopt);
+        return;
+    }
+    StickyAlert green;
+    green.tone = StickyAlert::Tone::charging;
+    green.percent = level->percent;
+    green.title = level->name;
+    green.deviceID = id;
+    green.symbol = level->symbol;
+    emitSticky(green);
+}
+
+// --- Texts and records ---
+
+QString SmartAlertEngine::deviceDetail(DeviceLevel::Kind kind, qsizetype count) {
+    if (count >= 2) return localized("Charge them before they run out.");
+    if (kind == DeviceLevel::Kind::airPods) return localized("Put them in the case before they run out.");
+    return localized("Charge it before it runs out.");
+}
+
+QString SmartAlertEngine::deviceTitle(const DeviceLevel& level) {
+    return localized("%@ at %lld%%", {level.name, level.percent});
+}
+
+StickyAlert SmartAlertEngine::devicePill(const DeviceLevel& level) {
+    StickyAlert pill;
+    pill.tone = level.percent <= kDeviceCriticalPercent ? StickyAlert::Tone::critical : StickyAlert::Tone::low;
+    pill.percent = level.percent;
+    pill.title = deviceTitle(level);
+    pill.detail = deviceDetail(level.kind, 1);
+    pill.deviceID = level.id;
+    pill.symbol = level.symbol;
+    return pill;
 }
 
 QString SmartAlertEngine::deviceSymbol(const IOSDevice& device) {
@@ -33,4 +414,88 @@ QString SmartAlertEngine::deviceSymbol(const IOSDevice& device) {
             break;
     }
     return QStringLiteral("iphone");
+}
+
+SmartAlertEngine::Texts SmartAlertEngine::criticalTexts(const BatterySnapshot& snapshot) {
+    const std::optional<qint64> minutes = snapshot.timeToEmptyMinutes;
+    Texts texts;
+    texts.title = localized("%lld%% — plug in now", {snapshot.percent});
+    if (!minutes || *minutes < 1) {
+        texts.detail = localized("Your Mac will sleep very soon.");
+    } else if (*minutes == 1) {
+        texts.detail = localized("Your Mac will sleep in about 1 minute.");
+    } else {
+        texts.detail = localized("Your Mac will sleep in about %lld minutes.", {*minutes});
+    }
+    return texts;
+}
+
+SmartAlertEngine::Texts SmartAlertEngine::lowTexts(const BatterySnapshot& snapshot,
+                                                   const std::optional<QString>& heaviestApp) {
+    const std::optional<qint64> minutes = snapshot.timeToEmptyMinutes;
+    Texts texts;
+    texts.title = !minutes || *minutes < 1 ? localized("%lld%% — getting low", {snapshot.percent})
+                                           : localized("About %@ left", {formatDuration(minutes)});
+    texts.detail = heaviestApp ? localized("%@ is the heaviest right now — wrap up or plug in.", {*heaviestApp})
+                               : localized("Wrap up or plug in soon.");
+    return texts;
+}
+
+QString SmartAlertEngine::heatTitle(double temperatureC, bool fahrenheit) {
+    const double shown = fahrenheit ? temperatureC * 9.0 / 5.0 + 32.0 : temperatureC;
+    return localized("Running hot · %@°", {formatNumber(shown, 1)});
+}
+
+SmartAlert SmartAlertEngine::criticalCard(const BatterySnapshot& snapshot) const {
+    const Texts texts = criticalTexts(snapshot);
+    SmartAlert card;
+    card.kind = AlertKind::critical;
+    card.percent = snapshot.percent;
+    card.title = texts.title;
+    card.detail = texts.detail;
+    card.sticky = settings->stickyLow();
+    return card;
+}
+
+SmartAlert SmartAlertEngine::lowCard(const BatterySnapshot& snapshot) const {
+    const Texts texts = lowTexts(snapshot, heaviestApp());
+    SmartAlert card;
+    card.kind = AlertKind::lowPredictive;
+    card.percent = snapshot.percent;
+    card.title = texts.title;
+    card.detail = texts.detail;
+    card.sticky = settings->stickyLow();
+    return card;
+}
+
+SmartAlert SmartAlertEngine::heatCard(const BatterySnapshot& snapshot, double temperatureC) const {
+    const std::optional<QString> app = heaviestApp();
+    SmartAlert card;
+    card.kind = AlertKind::heat;
+    card.percent = snapshot.percent;
+    card.charging = snapshot.isCharging;
+    card.title = heatTitle(temperatureC, usesFahrenheit());
+    card.detail = app ? localized("%@ is the cause. It cools when done.", {*app})
+                      : localized("Give it a moment to cool down.");
+    return card;
+}
+
+SmartAlert SmartAlertEngine::chargeProtectCard(const BatterySnapshot& snapshot) {
+    SmartAlert card;
+    card.kind = AlertKind::chargeProtect;
+    card.percent = snapshot.percent;
+    card.charging = true;
+    card.title = localized("%lld%% — you’re set", {snapshot.percent});
+    card.detail = localized("Unplug now to protect your battery’s long-term health.");
+    return card;
+}
+
+SmartAlert SmartAlertEngine::fullCard() {
+    SmartAlert card;
+    card.kind = AlertKind::fullyCharged;
+    card.percent = 100;
+    card.charging = true;
+    card.title = localized("Fully charged");
+    card.detail = localized("Unplug when you can — 100%% all day adds wear.", {});
+    return card;
 }

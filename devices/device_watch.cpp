@@ -5,7 +5,10 @@
 #include "devices/text_order.h"
 #include "settings/alert_settings.h"
 
+#include <QVariantMap>
+
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -33,11 +36,49 @@ QString airPodsSymbol(quint16 model) {
     return QStringLiteral("airpods");
 }
 
+// A whole number as the settings store may hold one: an integer, or a real without a fraction.
+std::optional<qint64> wholeNumber(const QVariant& value) {
+    if (value.typeId() == QMetaType::LongLong) return value.toLongLong();
+    if (value.typeId() != QMetaType::Double) return std::nullopt;
+    const double real = value.toDouble();
+    constexpr double kLimit = 9.0e15;  // well inside the reals that hold every integer exactly
+    if (!std::isfinite(real) || std::trunc(real) != real || std::abs(real) > kLimit) return std::nullopt;
+    return static_cast<qint64>(real);
+}
+
 }  // namespace
 
 DeviceWatch& DeviceWatch::shared() {
-    static DeviceWatch* watch = new DeviceWatch;
+    static DeviceWatch* watch = new DeviceWatch(Defaults::standard());
     return *watch;
+}
+
+DeviceWatch::DeviceWatch(Defaults defaults, QObject* parent)
+    : QObject(parent), defaults_(std::move(defaults)), thresholds_(readThresholds(defaults_)) {}
+
+QHash<QString, qint64> DeviceWatch::readThresholds(const Defaults& defaults) {
+    const std::optional<QVariantMap> stored = defaults.dictionary(kWarnAtKey);
+    if (!stored) return {};
+    QHash<QString, qint64> thresholds;
+    for (auto entry = stored->cbegin(); entry != stored->cend(); ++entry) {
+        const std::optional<qint64> percent = wholeNumber(entry.value());
+        if (!percent) return {};
+        thresholds.insert(entry.key(), *percent);
+    }
+    return thresholds;
+}
+
+qint64 DeviceWatch::threshold(const QString& id) const {
+    return thresholds_.value(id, kDefaultWarnPercent);
+}
+
+void DeviceWatch::setThreshold(qint64 percent, const QString& id) {
+    thresholds_.insert(id, percent);
+    QVariantMap stored;
+    for (auto entry = thresholds_.cbegin(); entry != thresholds_.cend(); ++entry)
+        stored.insert(entry.key(), QVariant::fromValue<qint64>(entry.value()));
+    defaults_.setDictionary(kWarnAtKey, stored);
+    if (onThresholdChanged) onThresholdChanged();
 }
 
 void DeviceWatch::bind(MobileDeviceBridge* bridge, AlertSettings* alerts) {

@@ -4,19 +4,23 @@
 #include "devices/device_level.h"
 #include "devices/ios_device.h"
 #include "platform/date.h"
+#include "platform/defaults.h"
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPointer>
 
+#include <functional>
+
 class AlertSettings;
 class MobileDeviceBridge;
 
-// Turns the batteries of the user's other devices into one published list of levels. It has no
-// timer: it is ticked after every battery reading, and the refresh coordinator tells it when the
-// panel opens and whether the Devices tab shows. One process-wide instance, never freed. Its
-// sources (the iOS devices of the bridge, the AirPods listener) publish nothing yet on Linux, so
-// the list stays empty.
+// Turns the batteries of the user's other devices into one published list of levels, and keeps
+// each device's warn level. It has no timer: it is ticked after every battery reading, and the
+// refresh coordinator tells it when the panel opens and whether the Devices tab shows. One
+// process-wide instance on the standard settings, never freed. Its sources (the iOS devices of the
+// bridge, the AirPods listener) publish nothing yet on Linux, so the list stays empty.
 class DeviceWatch : public QObject {
     Q_OBJECT
 
@@ -36,8 +40,12 @@ public:
     // The warn percent of a device without a threshold of its own.
     static constexpr qint64 kDefaultWarnPercent = 20;
 
+    // Where the warn levels are kept: device id → percent.
+    static constexpr const char* kWarnAtKey = "deviceWarnAt";
+
     static DeviceWatch& shared();
-    using QObject::QObject;
+    // Reads the warn levels from `defaults`; starts nothing.
+    explicit DeviceWatch(Defaults defaults, QObject* parent = nullptr);
 
     // --- The rules of the watch, on given values; a missing date counts as the distant past ---
 
@@ -64,7 +72,12 @@ public:
     // re-read is 60 s old, whatever the alerts and widgets need.
     static bool panelOpenReadDue(Date now, std::optional<Date> lastIOSRead, bool hasDevices);
 
+    // The warn levels as stored under "deviceWarnAt": a dictionary of whole numbers. Anything else
+    // there (another kind, a value that is no whole number) leaves every device at the default.
+    static QHash<QString, qint64> readThresholds(const Defaults& defaults);
+
     const QList<DeviceLevel>& levels() const { return levels_; }
+    const QHash<QString, qint64>& thresholds() const { return thresholds_; }
     bool isDevicesTabVisible() const { return devicesTabVisible_; }
     bool isBound() const { return bound_; }
 
@@ -77,10 +90,20 @@ public:
     // Whether the panel is open on the Devices tab; nothing when unchanged.
     void setDevicesTabVisible(bool visible);
 
+    // A device's warn level: its own entry, else 20. 0 means never.
+    qint64 threshold(const QString& id) const;
+    // Keeps `percent` (any integer, unchanged) as the device's warn level, writes every warn level
+    // under "deviceWarnAt", then calls `onThresholdChanged`.
+    void setThreshold(qint64 percent, const QString& id);
+    // Run after every `setThreshold`, so a new warn level applies at once; set by whoever warns.
+    std::function<void()> onThresholdChanged;
+
 Q_SIGNALS:
     void levelsChanged();
 
 private:
+    Defaults defaults_;
+    QHash<QString, qint64> thresholds_;
     QList<DeviceLevel> levels_;
     QPointer<MobileDeviceBridge> bridge_;
     QPointer<AlertSettings> alerts_;

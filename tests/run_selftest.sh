@@ -49,13 +49,14 @@ leftovers=$(ls -A "$scratch/tmp")
 if [ "$mode" = pass ]; then
   [ "$status" -eq 0 ] || fail "exit status $status, wanted 0"
   [ "$fails" -eq 0 ] || fail "$fails checks failed"
-  # The stay-awake scenarios: the real sleep lock is never taken, every display hold is given back
-  # and the lid-closed scenario's settings suite is gone.
+  # The stay-awake scenarios: the real sleep lock is never taken and every display hold is given
+  # back; no scenario's settings suite is left behind.
   ! grep -qF "[qa] sleep lock taken" "$scratch/err.txt" || fail "the self-test took the sleep lock"
   holds=$(grep -cxF "[qa] display awake on" "$scratch/err.txt" || true)
   releases=$(grep -cxF "[qa] display awake off" "$scratch/err.txt" || true)
   [ "$holds" -eq "$releases" ] || fail "$holds display holds but $releases releases"
-  [ ! -e "$scratch/config/Brightwell/bwl.selftest.wideawake.json" ] || fail "the wide-awake suite remains"
+  suites=$(ls -A "$scratch/config/Brightwell" 2>/dev/null | grep '^bwl\.selftest\.' || true)
+  [ -z "$suites" ] || fail "settings suites left behind: $suites"
   # The iOS devices read live are never stored under the self-test.
   ! grep -rqF devicesLastReadings "$scratch/config" || fail "the self-test stored iOS device readings"
   # The sleep-drain scenario leaves neither its file nor its suite behind.

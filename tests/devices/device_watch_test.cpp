@@ -2,6 +2,10 @@
 
 #include "qt_printers.h"
 
+#include <QVariantMap>
+
+#include <functional>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -121,6 +125,66 @@ TEST(DeviceWatch, IOSReReadsOnlyWhenNeededAndSpaced) {
     EXPECT_FALSE(DeviceWatch::panelOpenReadDue(kNow, kNow.addingSeconds(-59), true));
     EXPECT_TRUE(DeviceWatch::panelOpenReadDue(kNow, kNow.addingSeconds(-60), true));
     EXPECT_FALSE(DeviceWatch::panelOpenReadDue(kNow, std::nullopt, false));
+}
+
+// A settings suite of the test's own, emptied before and after.
+class WarnLevelStore : public ::testing::Test {
+protected:
+    void SetUp() override { defaults.removePersistentDomain(); }
+    void TearDown() override { defaults.removePersistentDomain(); }
+    Defaults defaults = Defaults::suite("test.devicewatch.warnat");
+};
+
+TEST_F(WarnLevelStore, OnlyADictionaryOfWholeNumbersIsRead) {
+    struct Case {
+        const char* name;
+        std::function<void(Defaults&)> store;
+        QHash<QString, qint64> thresholds;
+    } const cases[] = {
+        {"missing", [](Defaults&) {}, {}},
+        {"not a dictionary", [](Defaults& d) { d.setInteger(DeviceWatch::kWarnAtKey, 30); }, {}},
+        {"whole numbers",
+         [](Defaults& d) {
+             d.setDictionary(DeviceWatch::kWarnAtKey, {{"U1", qint64(0)}, {"airpods:P", qint64(50)}, {"w", 40.0}});
+         },
+         {{"U1", 0}, {"airpods:P", 50}, {"w", 40}}},
+        {"one text among them",
+         [](Defaults& d) { d.setDictionary(DeviceWatch::kWarnAtKey, {{"U1", qint64(30)}, {"U2", "30"}}); },
+         {}},
+        {"one fraction among them",
+         [](Defaults& d) { d.setDictionary(DeviceWatch::kWarnAtKey, {{"U1", qint64(30)}, {"U2", 30.5}}); },
+         {}},
+    };
+    for (const Case& c : cases) {
+        defaults.removePersistentDomain();
+        c.store(defaults);
+        const DeviceWatch watch(defaults);
+        EXPECT_EQ(watch.thresholds(), c.thresholds) << c.name;
+        EXPECT_EQ(watch.threshold("unknown"), 20) << c.name;
+    }
+}
+
+TEST_F(WarnLevelStore, SettingALevelWritesEveryLevelThenCallsBack) {
+    defaults.setDictionary(DeviceWatch::kWarnAtKey, {{"U1", qint64(0)}});
+    DeviceWatch watch(defaults);
+    std::optional<QVariantMap> storedWhenCalled;
+    int calls = 0;
+    watch.onThresholdChanged = [&] {
+        ++calls;
+        storedWhenCalled = defaults.dictionary(DeviceWatch::kWarnAtKey);
+    };
+
+    EXPECT_EQ(watch.threshold("airpods:P"), 20);
+    watch.setThreshold(50, "airpods:P");
+    EXPECT_EQ(watch.threshold("airpods:P"), 50);
+    EXPECT_EQ(watch.threshold("U1"), 0);
+    EXPECT_EQ(calls, 1);
+    const QVariantMap whole{{"U1", QVariant::fromValue<qint64>(0)}, {"airpods:P", QVariant::fromValue<qint64>(50)}};
+    EXPECT_EQ(storedWhenCalled, whole) << "written before the callback runs";
+
+    watch.setThreshold(-7, "U1");
+    EXPECT_EQ(DeviceWatch(defaults).threshold("U1"), -7) << "any integer is kept unchanged";
+    EXPECT_EQ(calls, 2);
 }
 
 }  // namespace

@@ -105,12 +105,14 @@ void levelChecks(Date now) {
 
 }  // namespace
 
-// AirPods from their advertisements, the device watch's timing and the levels that reach the alerts.
+// AirPods from their advertisements, the device watch's timing, the levels that reach the alerts
+// and how the alerts warn of them.
 void testDevices0329() {
     const Date now = Date::now();
     decodingChecks(now);
     watcherTimingChecks(now);
     levelChecks(now);
+    devicePillChecks();
 }
 
 }  // namespace SelfTest

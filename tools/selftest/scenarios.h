@@ -51,6 +51,9 @@ void testUSBScan();
 void testDeviceLinger();
 void testDeviceStaleness();
 void testDevices0329();
+// The device warnings of the alert engine and the controls they are set with: the second half of
+// testDevices0329.
+void devicePillChecks();
 void testChargeAnimation();
 void testLiveIOSDeviceRead();
 
@@ -66,5 +69,8 @@ void testDurationFormat();
 void testSnapshotHealth();
 
 void testSleepDrain();
+void testSmartAlerts();
+void testStickyLowBattery();
+void testCometPalettes();
 
 }  // namespace SelfTest

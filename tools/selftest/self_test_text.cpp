@@ -27,13 +27,15 @@ QString list(const QStringList& items) {
     return "[" + items.join(", ") + "]";
 }
 
+QString quoted(QString text) {
+    text.replace('\\', "\\\\").replace('"', "\\\"").replace('\n', "\\n").replace('\t', "\\t");
+    return '"' + text + '"';
+}
+
 QString quotedList(const QStringList& texts) {
-    QStringList quoted;
-    for (QString text : texts) {
-        text.replace('\\', "\\\\").replace('"', "\\\"").replace('\n', "\\n").replace('\t', "\\t");
-        quoted.append('"' + text + '"');
-    }
-    return list(quoted);
+    QStringList items;
+    for (const QString& text : texts) items.append(quoted(text));
+    return list(items);
 }
 
 QString date(Date moment) {

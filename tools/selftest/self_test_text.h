@@ -18,7 +18,9 @@ QString optional(std::optional<qint64> value);
 QString optional(std::optional<double> value);
 // "[a, b, c]".
 QString list(const QStringList& items);
-// ["a", "b \"quoted\""]: each text in double quotes with the usual escapes.
+// "b \"quoted\"": the text in double quotes with the usual escapes.
+QString quoted(QString text);
+// ["a", "b \"quoted\""]: each text quoted.
 QString quotedList(const QStringList& texts);
 // "2026-12-16 08:19:24 +0000": the moment in UTC, to the second.
 QString date(Date moment);
