@@ -22,6 +22,18 @@ bool isOnPower(const BatterySnapshot& snapshot) {
     return snapshot.isPluggedIn || snapshot.isCharging;
 }
 
+SmartAlert makeCard(AlertKind kind, qint64 percent, bool charging, const QString& title,
+                    const QString& detail, bool sticky = false) {
+    SmartAlert card;
+    card.kind = kind;
+    card.percent = percent;
+    card.charging = charging;
+    card.title = title;
+    card.detail = detail;
+    card.sticky = sticky;
+    return card;
+}
+
 // "A and B"; "A, B, and C".
 QString joinedNames(const QList<DeviceLevel>& levels) {
     QStringList names;
@@ -45,7 +57,8 @@ SmartAlertEngine::SmartAlertEngine(QObject* parent)
     : QObject(parent),
       emit([](const SmartAlert& card) { SmartAlertPresenter::shared().present(card); }),
       onPlugIn([] { ChargeGlowPresenter::shared().present(std::nullopt, false); }),
-      emitSticky([](const std::optional<StickyAlert>& pill) { SmartAlertPresenter::shared().updateSticky(pill); }),
+      emitSticky(
+          [](const std::optional<StickyAlert>& pill) { SmartAlertPresenter::shared().updateSticky(pill); }),
       postNotification([](const StickyAlert& pill) { NotificationMirror::shared().post(pill); }),
       clearNotification([] { NotificationMirror::shared().clear(); }),
       deviceThreshold([](const QString& id) { return DeviceWatch::shared().threshold(id); }) {}
@@ -65,10 +78,12 @@ void SmartAlertEngine::start(BatteryMonitor* monitor, AlertSettings* alerts, Sig
 void SmartAlertEngine::subscribe(BatteryMonitor* monitor, AlertSettings* alerts, DeviceWatch& watch) {
     const auto deliverSnapshot = [this](const std::optional<BatterySnapshot>& snapshot) {
         if (!snapshot) return;
-        QMetaObject::invokeMethod(this, [this, reading = *snapshot] { evaluate(reading); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, reading = *snapshot] { evaluate(reading); }, Qt::QueuedConnection);
     };
     const auto deliverLevels = [this](const QList<DeviceLevel>& levels) {
-        QMetaObject::invokeMethod(this, [this, levels] { evaluateDevices(levels); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, levels] { evaluateDevices(levels); }, Qt::QueuedConnection);
     };
     if (monitor) {
         connect(monitor, &BatteryMonitor::snapshotChanged, this,
@@ -76,8 +91,11 @@ void SmartAlertEngine::subscribe(BatteryMonitor* monitor, AlertSettings* alerts,
         deliverSnapshot(monitor->snapshot());
     }
     // Queued, so the handler runs after the setter that signalled has finished.
-    if (alerts) connect(alerts, &AlertSettings::changed, this, &SmartAlertEngine::settingsChanged, Qt::QueuedConnection);
-    connect(&watch, &DeviceWatch::levelsChanged, this, [&watch, deliverLevels] { deliverLevels(watch.levels()); });
+    if (alerts)
+        connect(alerts, &AlertSettings::changed, this, &SmartAlertEngine::settingsChanged,
+                Qt::QueuedConnection);
+    connect(&watch, &DeviceWatch::levelsChanged, this,
+            [&watch, deliverLevels] { deliverLevels(watch.levels()); });
     deliverLevels(watch.levels());
     // A new warn level applies at once, to the levels evaluated last.
     watch.onThresholdChanged = [engine = QPointer<SmartAlertEngine>(this)] {
@@ -105,7 +123,7 @@ void SmartAlertEngine::evaluate(const BatterySnapshot& snapshot) {
 
     bool charge = false, full = false, low = false, critical = false;
     if (onPower) {
-        full = snapshot.isFullyCharged || percent >= 100;
+        full = snapshot.isFullyCharged || percent >= kFullPercent;
         charge = !snapshot.isFullyCharged && percent >= s.chargeTarget();
     } else {
         critical = percent <= kCriticalPercent;
@@ -145,8 +163,8 @@ void SmartAlertEngine::evaluate(const BatterySnapshot& snapshot) {
         if ((low || critical) && s.lowPredictive()) {
             episode_ = true;
             episodeCritical_ = critical;
-            if (s.lowNotificationCenter()) notifiedTone_ = critical ? StickyAlert::Tone::critical : StickyAlert::Tone::low;
-            lastSnapshot_ = snapshot;
+            if (s.lowNotificationCenter())
+                notifiedTone_ = critical ? StickyAlert::Tone::critical : StickyAlert::Tone::low;
             refreshSticky();
             return;
         }
@@ -182,7 +200,6 @@ void SmartAlertEngine::evaluate(const BatterySnapshot& snapshot) {
         fullLatch_ = true;
         if (emit) emit(fullCard());
     }
-    lastSnapshot_ = snapshot;
     refreshSticky();
 }
 
@@ -202,11 +219,8 @@ void SmartAlertEngine::endEpisode(bool charging, qint64 percent) {
         emitSticky(std::nullopt);
         return;
     }
-    StickyAlert green;
-    green.tone = StickyAlert::Tone::charging;
-    green.percent = percent;
-    green.title = localized("Charging");
-    emitSticky(green);
+    emitSticky(StickyAlert{StickyAlert::Tone::charging, percent, std::nullopt, localized("Charging"),
+                           QString(), std::nullopt, std::nullopt});
 }
 
 // The copy is posted once per tone: when the episode opens and again when it turns critical. Its
@@ -241,7 +255,8 @@ StickyAlert SmartAlertEngine::macPill(const BatterySnapshot& snapshot) const {
     StickyAlert pill;
     pill.tone = critical ? StickyAlert::Tone::critical : StickyAlert::Tone::low;
     pill.percent = snapshot.percent;
-    if (snapshot.timeToEmptyMinutes && *snapshot.timeToEmptyMinutes > 0) pill.minutesLeft = snapshot.timeToEmptyMinutes;
+    if (snapshot.timeToEmptyMinutes && *snapshot.timeToEmptyMinutes > 0)
+        pill.minutesLeft = snapshot.timeToEmptyMinutes;
     pill.title = texts.title;
     pill.detail = texts.detail;
     return pill;
@@ -249,7 +264,8 @@ StickyAlert SmartAlertEngine::macPill(const BatterySnapshot& snapshot) const {
 
 // The Mac's own pill has priority; then the undismissed device episode with the lowest percent.
 std::optional<StickyAlert> SmartAlertEngine::wantedPill() const {
-    if (episode_ && settings->stickyLow() && !stickyDismissed_ && lastSnapshot_) return macPill(*lastSnapshot_);
+    if (episode_ && settings->stickyLow() && !stickyDismissed_ && lastSnapshot_)
+        return macPill(*lastSnapshot_);
     if (!settings->deviceSticky()) return std::nullopt;
     const DeviceLevel* lowest = nullptr;
     for (const auto& [id, level] : deviceEpisodes_) {
@@ -282,13 +298,18 @@ void SmartAlertEngine::stickyDismissed() {
 std::optional<QString> SmartAlertEngine::heaviestApp() const {
     if (!energy || energy->apps().isEmpty()) return std::nullopt;
     const QList<EnergyUser>& apps = energy->apps();
-    const auto heaviest = std::max_element(apps.cbegin(), apps.cend(), [](const EnergyUser& a, const EnergyUser& b) {
-        return a.impact < b.impact;  // the first of equals stays the largest
-    });
+    const auto heaviest =
+        std::max_element(apps.cbegin(), apps.cend(), [](const EnergyUser& a, const EnergyUser& b) {
+            return a.impact < b.impact;  // the first of equals stays the largest
+        });
     return heaviest->name;
 }
 
 // --- Device rules ---
+
+qint64 SmartAlertEngine::warnLevel(const QString& id) const {
+    return deviceThreshold ? deviceThreshold(id) : DeviceWatch::kDefaultWarnPercent;
+}
 
 void SmartAlertEngine::evaluateDevices(const QList<DeviceLevel>& levels) {
     if (!settings) return;
@@ -302,7 +323,7 @@ void SmartAlertEngine::evaluateDevices(const QList<DeviceLevel>& levels) {
     QStringList open;
     for (const auto& entry : deviceEpisodes_) open << entry.first;
     for (const QString& id : open) {
-        const qint64 threshold = deviceThreshold ? deviceThreshold(id) : DeviceWatch::kDefaultWarnPercent;
+        const qint64 threshold = warnLevel(id);
         const auto found = byID.constFind(id);
         if (threshold <= 0 || !rulesOn || found == byID.cend()) {
             endDeviceEpisode(id, std::nullopt);
@@ -323,7 +344,7 @@ void SmartAlertEngine::evaluateDevices(const QList<DeviceLevel>& levels) {
     }
     QList<DeviceLevel> newlyLow;
     for (const DeviceLevel& level : levels) {
-        const qint64 threshold = deviceThreshold ? deviceThreshold(level.id) : DeviceWatch::kDefaultWarnPercent;
+        const qint64 threshold = warnLevel(level.id);
         const bool firstSighting = !knownDevices_.contains(level.id);
         knownDevices_.insert(level.id);
         if (level.charging) {
@@ -343,24 +364,22 @@ void SmartAlertEngine::evaluateDevices(const QList<DeviceLevel>& levels) {
 }
 
 void SmartAlertEngine::deviceCard(const QList<DeviceLevel>& newlyLow) {
-    if (newlyLow.isEmpty()) return;
-    SmartAlert card;
-    card.kind = AlertKind::deviceLow;
-    card.sticky = settings && settings->deviceSticky();
+    if (newlyLow.isEmpty() || !emit) return;
+    const bool sticky = settings && settings->deviceSticky();
     if (newlyLow.size() == 1) {
         const DeviceLevel& level = newlyLow.first();
-        card.percent = level.percent;
-        card.title = deviceTitle(level);
-        card.detail = deviceDetail(level.kind, 1);
+        SmartAlert card = makeCard(AlertKind::deviceLow, level.percent, false, deviceTitle(level),
+                                   deviceDetail(level.kind, 1), sticky);
         card.symbolOverride = level.symbol;
-    } else {
-        const auto lowest = std::min_element(newlyLow.cbegin(), newlyLow.cend(),
-                                             [](const DeviceLevel& a, const DeviceLevel& b) { return a.percent < b.percent; });
-        card.percent = lowest->percent;
-        card.title = localized("%@ are low", {joinedNames(newlyLow)});
-        card.detail = deviceDetail(newlyLow.first().kind, newlyLow.size());
+        emit(card);
+        return;
     }
-    if (emit) emit(card);
+    const auto lowest =
+        std::min_element(newlyLow.cbegin(), newlyLow.cend(),
+                         [](const DeviceLevel& a, const DeviceLevel& b) { return a.percent < b.percent; });
+    emit(makeCard(AlertKind::deviceLow, lowest->percent, false,
+                  localized("%@ are low", {joinedNames(newlyLow)}),
+                  deviceDetail(newlyLow.first().kind, newlyLow.size()), sticky));
 }
 
 void SmartAlertEngine::endDeviceEpisode(const QString& id, const std::optional<DeviceLevel>& level) {
@@ -373,13 +392,8 @@ void SmartAlertEngine::endDeviceEpisode(const QString& id, const std::optional<D
         emitSticky(std::nullopt);
         return;
     }
-    StickyAlert green;
-    green.tone = StickyAlert::Tone::charging;
-    green.percent = level->percent;
-    green.title = level->name;
-    green.deviceID = id;
-    green.symbol = level->symbol;
-    emitSticky(green);
+    emitSticky(StickyAlert{StickyAlert::Tone::charging, level->percent, std::nullopt, level->name, QString(),
+                           id, level->symbol});
 }
 
 // --- Texts and records ---
@@ -396,7 +410,8 @@ QString SmartAlertEngine::deviceTitle(const DeviceLevel& level) {
 
 StickyAlert SmartAlertEngine::devicePill(const DeviceLevel& level) {
     StickyAlert pill;
-    pill.tone = level.percent <= kDeviceCriticalPercent ? StickyAlert::Tone::critical : StickyAlert::Tone::low;
+    pill.tone =
+        level.percent <= kDeviceCriticalPercent ? StickyAlert::Tone::critical : StickyAlert::Tone::low;
     pill.percent = level.percent;
     pill.title = deviceTitle(level);
     pill.detail = deviceDetail(level.kind, 1);
@@ -439,8 +454,9 @@ SmartAlertEngine::Texts SmartAlertEngine::lowTexts(const BatterySnapshot& snapsh
     Texts texts;
     texts.title = !minutes || *minutes < 1 ? localized("%lld%% — getting low", {snapshot.percent})
                                            : localized("About %@ left", {formatDuration(minutes)});
-    texts.detail = heaviestApp ? localized("%@ is the heaviest right now — wrap up or plug in.", {*heaviestApp})
-                               : localized("Wrap up or plug in soon.");
+    texts.detail = heaviestApp
+                       ? localized("%@ is the heaviest right now — wrap up or plug in.", {*heaviestApp})
+                       : localized("Wrap up or plug in soon.");
     return texts;
 }
 
@@ -451,54 +467,31 @@ QString SmartAlertEngine::heatTitle(double temperatureC, bool fahrenheit) {
 
 SmartAlert SmartAlertEngine::criticalCard(const BatterySnapshot& snapshot) const {
     const Texts texts = criticalTexts(snapshot);
-    SmartAlert card;
-    card.kind = AlertKind::critical;
-    card.percent = snapshot.percent;
-    card.title = texts.title;
-    card.detail = texts.detail;
-    card.sticky = settings->stickyLow();
-    return card;
+    return makeCard(AlertKind::critical, snapshot.percent, false, texts.title, texts.detail,
+                    settings->stickyLow());
 }
 
 SmartAlert SmartAlertEngine::lowCard(const BatterySnapshot& snapshot) const {
     const Texts texts = lowTexts(snapshot, heaviestApp());
-    SmartAlert card;
-    card.kind = AlertKind::lowPredictive;
-    card.percent = snapshot.percent;
-    card.title = texts.title;
-    card.detail = texts.detail;
-    card.sticky = settings->stickyLow();
-    return card;
+    return makeCard(AlertKind::lowPredictive, snapshot.percent, false, texts.title, texts.detail,
+                    settings->stickyLow());
 }
 
 SmartAlert SmartAlertEngine::heatCard(const BatterySnapshot& snapshot, double temperatureC) const {
     const std::optional<QString> app = heaviestApp();
-    SmartAlert card;
-    card.kind = AlertKind::heat;
-    card.percent = snapshot.percent;
-    card.charging = snapshot.isCharging;
-    card.title = heatTitle(temperatureC, usesFahrenheit());
-    card.detail = app ? localized("%@ is the cause. It cools when done.", {*app})
-                      : localized("Give it a moment to cool down.");
-    return card;
+    return makeCard(AlertKind::heat, snapshot.percent, snapshot.isCharging,
+                    heatTitle(temperatureC, usesFahrenheit()),
+                    app ? localized("%@ is the cause. It cools when done.", {*app})
+                        : localized("Give it a moment to cool down."));
 }
 
 SmartAlert SmartAlertEngine::chargeProtectCard(const BatterySnapshot& snapshot) {
-    SmartAlert card;
-    card.kind = AlertKind::chargeProtect;
-    card.percent = snapshot.percent;
-    card.charging = true;
-    card.title = localized("%lld%% — you’re set", {snapshot.percent});
-    card.detail = localized("Unplug now to protect your battery’s long-term health.");
-    return card;
+    return makeCard(AlertKind::chargeProtect, snapshot.percent, true,
+                    localized("%lld%% — you’re set", {snapshot.percent}),
+                    localized("Unplug now to protect your battery’s long-term health."));
 }
 
 SmartAlert SmartAlertEngine::fullCard() {
-    SmartAlert card;
-    card.kind = AlertKind::fullyCharged;
-    card.percent = 100;
-    card.charging = true;
-    card.title = localized("Fully charged");
-    card.detail = localized("Unplug when you can — 100%% all day adds wear.", {});
-    return card;
+    return makeCard(AlertKind::fullyCharged, kFullPercent, true, localized("Fully charged"),
+                    localized("Unplug when you can — 100%% all day adds wear.", {}));
 }

@@ -32,6 +32,7 @@ class SmartAlertEngine : public QObject {
     Q_OBJECT
 
 public:
+    static constexpr qint64 kFullPercent = 100;
     // The Mac is critical at this percent or below …
     static constexpr qint64 kCriticalPercent = 5;
     // … and its critical card re-arms at this percent or above.
@@ -52,8 +53,8 @@ public:
 
     // --- What the rules read and where their results go; assigned directly by tests ---
 
-    std::function<void(const SmartAlert&)> emit;  // a card to show
-    std::function<void()> onPlugIn;               // the charger was plugged in
+    std::function<void(const SmartAlert&)> emit;                        // a card to show
+    std::function<void()> onPlugIn;                                     // the charger was plugged in
     std::function<void(const std::optional<StickyAlert>&)> emitSticky;  // the pill now, or none
     std::function<void(const StickyAlert&)> postNotification;           // post the desktop copy
     std::function<void()> clearNotification;                            // remove the copy
@@ -129,6 +130,7 @@ private:
     StickyAlert macPill(const BatterySnapshot& snapshot) const;
     std::optional<StickyAlert> wantedPill() const;
     std::optional<QString> heaviestApp() const;
+    qint64 warnLevel(const QString& id) const;
 
     SmartAlert criticalCard(const BatterySnapshot& snapshot) const;
     SmartAlert lowCard(const BatterySnapshot& snapshot) const;

@@ -15,7 +15,8 @@ SmartAlertPresenter& SmartAlertPresenter::shared() {
 
 void SmartAlertPresenter::present(const SmartAlert& card) {
     qCInfo(lcAlerts).noquote() << "alert card" << AlertKinds::caseName(card.kind) << card.percent
-                               << "%:" << OutsideText::oneLine(card.title) << "—" << OutsideText::oneLine(card.detail);
+                               << "%:" << OutsideText::oneLine(card.title) << "—"
+                               << OutsideText::oneLine(card.detail);
 }
 
 void SmartAlertPresenter::updateSticky(const std::optional<StickyAlert>& pill) {

@@ -69,7 +69,8 @@ QString StickyAlert::announcement() const {
     if (tone == Tone::charging) return localized("Charging: %lld%%", {percent});
     const bool critical = tone == Tone::critical;
     if (!minutesLeft || *minutesLeft < 1) {
-        return critical ? localized("Battery critical: %lld%%", {percent}) : localized("Low battery: %lld%%", {percent});
+        return critical ? localized("Battery critical: %lld%%", {percent})
+                        : localized("Low battery: %lld%%", {percent});
     }
     const QString left = spelledOutMinutes(*minutesLeft);
     return critical ? localized("Battery critical: %lld%%, %@ left", {percent, left})

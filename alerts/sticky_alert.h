@@ -16,7 +16,7 @@ struct StickyAlert {
     qint64 percent = 0;
     std::optional<qint64> minutesLeft;  // the Mac's minutes to empty when known and positive
     QString title;
-    QString detail;                  // empty for charging pills
+    QString detail;                   // empty for charging pills
     std::optional<QString> deviceID;  // none for the Mac's own pill
     std::optional<QString> symbol;    // the device's symbol; none for the Mac
 

@@ -38,7 +38,8 @@ BatterySnapshot warm(double temperatureC, qint64 percent = 60) {
 
 DeviceLevel device(const QString& id, const QString& name, qint64 percent, bool charging = false,
                    DeviceLevel::Kind kind = DeviceLevel::Kind::iPhone) {
-    return {id, name, kind, kind == DeviceLevel::Kind::airPods ? "airpods.pro" : "iphone", percent, charging, Date{}};
+    return {id,      name,     kind,  kind == DeviceLevel::Kind::airPods ? "airpods.pro" : "iphone",
+            percent, charging, Date{}};
 }
 
 DeviceLevel pods(qint64 percent, bool charging = false) {
@@ -105,7 +106,7 @@ TEST_F(EngineTest, ALowEpisodeShowsOneStickyCardAndAPillThatFollowsTheReadings) 
     EXPECT_EQ(cards[0].title, "About 40m left");
     EXPECT_EQ(cards[0].detail, "Wrap up or plug in soon.");
     EXPECT_EQ(lastPill(), (StickyAlert{Tone::low, 20, 40, "About 40m left", "Wrap up or plug in soon.",
-                                      std::nullopt, std::nullopt}));
+                                       std::nullopt, std::nullopt}));
 
     const qsizetype sent = pills.size();
     feed({battery(20, 40)});
@@ -120,7 +121,8 @@ TEST_F(EngineTest, ALowEpisodeShowsOneStickyCardAndAPillThatFollowsTheReadings) 
     EXPECT_EQ(lastPill()->minutesLeft, std::nullopt);
 
     feed({power(19)});
-    EXPECT_EQ(lastPill(), (StickyAlert{Tone::charging, 19, std::nullopt, "Charging", "", std::nullopt, std::nullopt}));
+    EXPECT_EQ(lastPill(),
+              (StickyAlert{Tone::charging, 19, std::nullopt, "Charging", "", std::nullopt, std::nullopt}));
     feed({battery(21)});
     EXPECT_EQ(lastPill()->tone, Tone::charging) << "nothing more once the episode ended";
 }
@@ -142,10 +144,10 @@ TEST_F(EngineTest, TheFirstReadingOnlyPrimes) {
     } const cases[] = {
         {"low at launch opens quietly", [](AlertSettings&) {}, battery(20), true, 0, 1},
         {"critical at launch opens quietly", [](AlertSettings&) {}, battery(4), true, 0, 1},
-        {"low at launch without the low warning", [](AlertSettings& s) { s.setLowPredictive(false); }, battery(20),
-         false, 0, 0},
-        {"a leftover copy goes when not low", [](AlertSettings& s) { s.setLowNotificationCenter(true); }, battery(50),
-         false, 1, 0},
+        {"low at launch without the low warning", [](AlertSettings& s) { s.setLowPredictive(false); },
+         battery(20), false, 0, 0},
+        {"a leftover copy goes when not low", [](AlertSettings& s) { s.setLowNotificationCenter(true); },
+         battery(50), false, 1, 0},
         {"full at launch", [](AlertSettings& s) { s.setFullyCharged(true); }, power(100), false, 0, 0},
         {"past the target at launch", [](AlertSettings&) {}, power(90), false, 0, 0},
     };
@@ -393,14 +395,30 @@ TEST_F(EngineTest, DeviceCardsForOneTwoAndThreeDevices) {
         qint64 percent;
         std::optional<QString> symbol;
     } const cases[] = {
-        {"one pair of AirPods", {pods(19)}, "AirPods Pro at 19%", "Put them in the case before they run out.", 19,
+        {"one pair of AirPods",
+         {pods(19)},
+         "AirPods Pro at 19%",
+         "Put them in the case before they run out.",
+         19,
          "airpods.pro"},
-        {"one phone", {device("U1", "Ivo’s iPhone", 12)}, "Ivo’s iPhone at 12%", "Charge it before it runs out.", 12,
+        {"one phone",
+         {device("U1", "Ivo’s iPhone", 12)},
+         "Ivo’s iPhone at 12%",
+         "Charge it before it runs out.",
+         12,
          "iphone"},
-        {"two", {device("U1", "iPhone", 12), pods(8)}, "iPhone and AirPods Pro are low",
-         "Charge them before they run out.", 8, std::nullopt},
-        {"three", {device("U1", "iPhone", 12), pods(8), device("W", "Watch", 15)},
-         "iPhone, AirPods Pro, and Watch are low", "Charge them before they run out.", 8, std::nullopt},
+        {"two",
+         {device("U1", "iPhone", 12), pods(8)},
+         "iPhone and AirPods Pro are low",
+         "Charge them before they run out.",
+         8,
+         std::nullopt},
+        {"three",
+         {device("U1", "iPhone", 12), pods(8), device("W", "Watch", 15)},
+         "iPhone, AirPods Pro, and Watch are low",
+         "Charge them before they run out.",
+         8,
+         std::nullopt},
     };
     for (const Case& c : cases) {
         SmartAlertEngine fresh;
@@ -446,8 +464,8 @@ TEST_F(EngineTest, TheDevicePillFollowsTheLevelTurnsRedAndGreen) {
     EXPECT_EQ(lastPill()->tone, Tone::critical);
     EXPECT_EQ(cards.size(), 1);
     levels({{pods(10, true)}});
-    EXPECT_EQ(lastPill(), (StickyAlert{Tone::charging, 10, std::nullopt, "AirPods Pro", "", QString("airpods:P"),
-                                      QString("airpods.pro")}));
+    EXPECT_EQ(lastPill(), (StickyAlert{Tone::charging, 10, std::nullopt, "AirPods Pro", "",
+                                       QString("airpods:P"), QString("airpods.pro")}));
 }
 
 TEST_F(EngineTest, WarnLevelsNeverAndHigher) {
@@ -471,7 +489,8 @@ TEST_F(EngineTest, TheMacPillHasPriorityOverDevicePills) {
 }
 
 TEST_F(EngineTest, TheLowestUndismissedDeviceGetsThePillTiesBySmallerID) {
-    levels({{device("B", "Beta", 60), device("A", "Alpha", 60)}, {device("B", "Beta", 15), device("A", "Alpha", 15)}});
+    levels({{device("B", "Beta", 60), device("A", "Alpha", 60)},
+            {device("B", "Beta", 15), device("A", "Alpha", 15)}});
     EXPECT_EQ(lastPill()->deviceID, "A");
     levels({{device("B", "Beta", 12), device("A", "Alpha", 15)}});
     EXPECT_EQ(lastPill()->deviceID, "B");
@@ -483,7 +502,9 @@ TEST_F(EngineTest, ClosingADevicePillSilencesEveryLowDeviceUntilItsEpisodeEnds) 
     const qsizetype sent = pills.size();
     levels({{pods(17), device("U1", "iPhone", 14)}});
     EXPECT_EQ(pills.size(), sent);
-    levels({{pods(17, true), device("U1", "iPhone", 14)}, {pods(30), device("U1", "iPhone", 14)}, {pods(18), device("U1", "iPhone", 14)}});
+    levels({{pods(17, true), device("U1", "iPhone", 14)},
+            {pods(30), device("U1", "iPhone", 14)},
+            {pods(18), device("U1", "iPhone", 14)}});
     EXPECT_EQ(lastPill()->deviceID, "airpods:P") << "the next episode shows a pill again";
 }
 

@@ -13,8 +13,13 @@ StickyAlert macPill(Tone tone, qint64 percent, std::optional<qint64> minutes = s
 }
 
 StickyAlert devicePill(Tone tone, qint64 percent) {
-    return {tone, percent, std::nullopt, "AirPods Pro at 9%", "Put them in the case before they run out.",
-            QString("airpods:P"), QString("airpods.pro")};
+    return {tone,
+            percent,
+            std::nullopt,
+            "AirPods Pro at 9%",
+            "Put them in the case before they run out.",
+            QString("airpods:P"),
+            QString("airpods.pro")};
 }
 
 TEST(StickyAlert, EqualOnlyWhenEveryFieldIs) {
@@ -99,7 +104,8 @@ TEST(StickyAlert, AnnouncementsSpellOutTheTimeLeft) {
         {"low with 0 minutes", macPill(Tone::low, 12, 0), "Low battery: 12%", "Akku schwach: 12 %"},
         {"one minute", macPill(Tone::critical, 4, 1), "Battery critical: 4%, 1 minute left",
          "Akku kritisch: 4 %, noch 1 Minute"},
-        {"one hour", macPill(Tone::low, 19, 60), "Low battery: 19%, 1 hour left", "Akku schwach: 19 %, noch 1 Stunde"},
+        {"one hour", macPill(Tone::low, 19, 60), "Low battery: 19%, 1 hour left",
+         "Akku schwach: 19 %, noch 1 Stunde"},
         {"one hour and five", macPill(Tone::critical, 5, 65), "Battery critical: 5%, 1 hour, 5 minutes left",
          "Akku kritisch: 5 %, noch 1 Stunde, 5 Minuten"},
         {"hours and one minute", macPill(Tone::low, 20, 121), "Low battery: 20%, 2 hours, 1 minute left",
@@ -108,7 +114,8 @@ TEST(StickyAlert, AnnouncementsSpellOutTheTimeLeft) {
          "Akku schwach: 20 %, noch 3 Stunden"},
         {"Mac charging", macPill(Tone::charging, 21, 30), "Charging: 21%", "Lädt: 21 %"},
         {"device", devicePill(Tone::critical, 9), "AirPods Pro at 9%", "AirPods Pro at 9%"},
-        {"device charging", devicePill(Tone::charging, 9), "AirPods Pro at 9%: charging", "AirPods Pro at 9%: lädt"},
+        {"device charging", devicePill(Tone::charging, 9), "AirPods Pro at 9%: charging",
+         "AirPods Pro at 9%: lädt"},
     };
     for (const Spoken& c : cases) EXPECT_EQ(c.pill.announcement(), QString::fromUtf8(c.english)) << c.name;
     Localization::setLanguage("de");

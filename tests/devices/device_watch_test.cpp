@@ -145,14 +145,19 @@ TEST_F(WarnLevelStore, OnlyADictionaryOfWholeNumbersIsRead) {
         {"not a dictionary", [](Defaults& d) { d.setInteger(DeviceWatch::kWarnAtKey, 30); }, {}},
         {"whole numbers",
          [](Defaults& d) {
-             d.setDictionary(DeviceWatch::kWarnAtKey, {{"U1", qint64(0)}, {"airpods:P", qint64(50)}, {"w", 40.0}});
+             d.setDictionary(DeviceWatch::kWarnAtKey,
+                             {{"U1", qint64(0)}, {"airpods:P", qint64(50)}, {"w", 40.0}});
          },
          {{"U1", 0}, {"airpods:P", 50}, {"w", 40}}},
         {"one text among them",
-         [](Defaults& d) { d.setDictionary(DeviceWatch::kWarnAtKey, {{"U1", qint64(30)}, {"U2", "30"}}); },
+         [](Defaults& d) {
+             d.setDictionary(DeviceWatch::kWarnAtKey, {{"U1", qint64(30)}, {"U2", "30"}});
+         },
          {}},
         {"one fraction among them",
-         [](Defaults& d) { d.setDictionary(DeviceWatch::kWarnAtKey, {{"U1", qint64(30)}, {"U2", 30.5}}); },
+         [](Defaults& d) {
+             d.setDictionary(DeviceWatch::kWarnAtKey, {{"U1", qint64(30)}, {"U2", 30.5}});
+         },
          {}},
     };
     for (const Case& c : cases) {
@@ -179,7 +184,8 @@ TEST_F(WarnLevelStore, SettingALevelWritesEveryLevelThenCallsBack) {
     EXPECT_EQ(watch.threshold("airpods:P"), 50);
     EXPECT_EQ(watch.threshold("U1"), 0);
     EXPECT_EQ(calls, 1);
-    const QVariantMap whole{{"U1", QVariant::fromValue<qint64>(0)}, {"airpods:P", QVariant::fromValue<qint64>(50)}};
+    const QVariantMap whole{{"U1", QVariant::fromValue<qint64>(0)},
+                            {"airpods:P", QVariant::fromValue<qint64>(50)}};
     EXPECT_EQ(storedWhenCalled, whole) << "written before the callback runs";
 
     watch.setThreshold(-7, "U1");

@@ -41,6 +41,17 @@ std::unique_ptr<SmartAlertEngine> makeLoggingAlertEngine(AlertSettings& settings
     return engine;
 }
 
+void applyEpisodeSettings(AlertSettings& settings) {
+    settings.setEnabled(true);
+    settings.setLowPredictive(true);
+    settings.setLowThreshold(20);
+    settings.setStickyLow(true);
+    settings.setLowNotificationCenter(false);
+    settings.setChargeProtect(false);
+    settings.setHeat(false);
+    settings.setFullyCharged(false);
+}
+
 BatterySnapshot alertSnapshot(qint64 percent, std::optional<qint64> minutesLeft, bool charging) {
     BatterySnapshot snapshot;
     snapshot.timestamp = Date::now();
@@ -57,12 +68,12 @@ BatterySnapshot alertSnapshot(qint64 percent, std::optional<qint64> minutesLeft,
 
 QString describe(const std::optional<StickyAlert>& pill) {
     if (!pill) return QStringLiteral("nil");
-    return QString("StickyAlert(tone: %1, percent: %2, minutesLeft: %3, title: %4, detail: %5, deviceID: %6, "
-                   "symbol: %7)")
+    return QString(
+               "StickyAlert(tone: %1, percent: %2, minutesLeft: %3, title: %4, detail: %5, deviceID: %6, "
+               "symbol: %7)")
         .arg(StickyAlert::toneName(pill->tone), QString::number(pill->percent),
              SelfTestText::optional(pill->minutesLeft), SelfTestText::quoted(pill->title),
-             SelfTestText::quoted(pill->detail), optionalText(pill->deviceID),
-             optionalText(pill->symbol));
+             SelfTestText::quoted(pill->detail), optionalText(pill->deviceID), optionalText(pill->symbol));
 }
 
 QString describe(const QList<StickyAlert::Tone>& tones) {
@@ -73,7 +84,8 @@ QString describe(const QList<StickyAlert::Tone>& tones) {
 
 QString stickyFlags(const QList<SmartAlert>& cards) {
     QStringList flags;
-    for (const SmartAlert& card : cards) flags << (card.sticky ? QStringLiteral("true") : QStringLiteral("false"));
+    for (const SmartAlert& card : cards)
+        flags << (card.sticky ? QStringLiteral("true") : QStringLiteral("false"));
     return SelfTestText::list(flags);
 }
 

@@ -34,6 +34,10 @@ std::unique_ptr<SmartAlertEngine> makeLoggingAlertEngine(AlertSettings& settings
                                                          const std::shared_ptr<AlertLog>& log,
                                                          const QHash<QString, qint64>& warnLevels = {});
 
+// The low-battery scenarios' settings: the master switch, the low warning at 20 % and its pill on;
+// the Notification Center copy, charge protection, heat and full-charge cards off.
+void applyEpisodeSettings(AlertSettings& settings);
+
 // The reading the alert scenarios feed: a 8579 mAh battery at `percent`, on battery unless
 // `charging` (which also plugs it in), with the minutes to empty given.
 BatterySnapshot alertSnapshot(qint64 percent, std::optional<qint64> minutesLeft = std::nullopt,

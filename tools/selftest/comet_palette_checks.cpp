@@ -32,7 +32,8 @@ void presetChecks() {
     QSet<QString> brands;
     for (const CometPalette& preset : presets) brands.insert(describe(preset.brand));
     check("comet: presets distinct", brands.size() == presets.size());
-    check("comet: name maps", CometPalette::name(1) == localized("Blue") && CometPalette::name(0) == localized("Green"));
+    check("comet: name maps",
+          CometPalette::name(1) == localized("Blue") && CometPalette::name(0) == localized("Green"));
 }
 
 void settingsChecks() {
@@ -50,7 +51,8 @@ void settingsChecks() {
     settings.setChargeGlowColor(kOrange);
     check("comet: color persists", AlertSettings::readGlowColor(suite) == kOrange);
     settings.setChargeGlowColor(kAboveRange);
-    check("comet: color clamps to last", AlertSettings::readGlowColor(suite) == CometPalette::all().size() - 1);
+    check("comet: color clamps to last",
+          AlertSettings::readGlowColor(suite) == CometPalette::all().size() - 1);
     settings.setChargeGlowBackdrop(false);
     check("comet: backdrop persists off", !AlertSettings::readGlowBackdrop(suite));
     suite.removePersistentDomain();

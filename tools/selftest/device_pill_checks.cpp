@@ -31,17 +31,9 @@ DeviceLevel phone(qint64 percent) {
 struct DeviceEngine {
     DeviceEngine(Defaults& suite, const QHash<QString, qint64>& warnLevels = {}, bool deviceSticky = true)
         : settings(suite) {
-        settings.setEnabled(true);
         settings.setDeviceLow(true);
-        settings.setDeviceSticky(true);
-        settings.setLowPredictive(true);
-        settings.setLowThreshold(20);
-        settings.setStickyLow(true);
-        settings.setLowNotificationCenter(false);
-        settings.setChargeProtect(false);
-        settings.setHeat(false);
-        settings.setFullyCharged(false);
-        if (!deviceSticky) settings.setDeviceSticky(false);
+        settings.setDeviceSticky(deviceSticky);
+        applyEpisodeSettings(settings);
         engine = makeLoggingAlertEngine(settings, log, warnLevels);
     }
     void levels(std::initializer_list<QList<DeviceLevel>> lists) {
@@ -66,12 +58,13 @@ void episodeChecks(Defaults& suite) {
               cards.first().symbolOverride == "airpods.pro",
           titles(cards));
     check("device sticky: pill shows the device", a.lastPillIs([](const StickyAlert& pill) {
-        return pill.deviceID == kAirPodsID && pill.percent == 19 && pill.symbol == "airpods.pro" && pill.tone == Tone::low;
+        return pill.deviceID == kAirPodsID && pill.percent == 19 && pill.symbol == "airpods.pro" &&
+               pill.tone == Tone::low;
     }));
     a.levels({{airPods(9)}});
-    check("device sticky: follows the level down, red at 10%",
-          a.lastPillIs([](const StickyAlert& pill) { return pill.percent == 9 && pill.tone == Tone::critical; }) &&
-              cards.size() == 1);
+    check("device sticky: follows the level down, red at 10%", a.lastPillIs([](const StickyAlert& pill) {
+        return pill.percent == 9 && pill.tone == Tone::critical;
+    }) && cards.size() == 1);
     a.levels({{airPods(9, true)}});
     check("device sticky: back in the case turns it green", a.lastPillIs([](const StickyAlert& pill) {
         return pill.tone == Tone::charging && pill.deviceID == kAirPodsID;
@@ -80,7 +73,8 @@ void episodeChecks(Defaults& suite) {
     DeviceEngine b(suite);
     b.levels({{phone(15)}});
     check("device sticky: already low when first seen → pill without a card",
-          b.log->cards.isEmpty() && b.lastPillIs([](const StickyAlert& pill) { return pill.deviceID == kPhoneID; }),
+          b.log->cards.isEmpty() &&
+              b.lastPillIs([](const StickyAlert& pill) { return pill.deviceID == kPhoneID; }),
           QString::number(b.log->cards.size()));
     b.levels({{}});
     check("device sticky: gone (disconnected or unheard) → pill leaves",
@@ -89,7 +83,8 @@ void episodeChecks(Defaults& suite) {
     DeviceEngine c(suite, {{kPhoneID, 0}, {kAirPodsID, 50}});
     c.levels({{phone(60), airPods(60)}, {phone(5), airPods(45)}});
     check("device thresholds: Never stays quiet, 50% warns at 45%",
-          c.log->cards.size() == 1 && c.lastPillIs([](const StickyAlert& pill) { return pill.deviceID == kAirPodsID; }),
+          c.log->cards.size() == 1 &&
+              c.lastPillIs([](const StickyAlert& pill) { return pill.deviceID == kAirPodsID; }),
           titles(c.log->cards));
 }
 
@@ -104,7 +99,8 @@ void priorityChecks(Defaults& suite) {
     d.engine->evaluate(alertSnapshot(18, std::nullopt, true));
     d.levels({{phone(10)}});
     check("device sticky: after the Mac charges, the device takes the pill",
-          d.lastPillIs([](const StickyAlert& pill) { return pill.deviceID == kPhoneID; }), describe(d.log->lastPill()));
+          d.lastPillIs([](const StickyAlert& pill) { return pill.deviceID == kPhoneID; }),
+          describe(d.log->lastPill()));
 
     DeviceEngine e(suite);
     e.levels({{airPods(40)}, {airPods(18)}});
@@ -129,11 +125,11 @@ void controlChecks(Defaults& suite) {
     constexpr double kWidth = 220;  // the knob's left edge travels 200 points
     const auto drag = [&](double x) { return valueForDrag(x, kWidth, -1, range, kStep); };
     check("slider: snaps to the step and clamps",
-          drag(10) == 0.0 && drag(210) == 100.0 && drag(-40) == 0.0 && drag(400) == 100.0 && drag(58) == 20.0 &&
-              drag(60) == 30.0 && snapped(95, SliderRange{0, 95}, kStep) == 95.0);
-    check("slider: fraction along the track",
-          fraction(25, range) == 0.25 && fraction(-5, range) == 0.0 && fraction(150, range) == 1.0 &&
-              fraction(7, SliderRange{7, 7}) == 0.0);
+          drag(10) == 0.0 && drag(210) == 100.0 && drag(-40) == 0.0 && drag(400) == 100.0 &&
+              drag(58) == 20.0 && drag(60) == 30.0 && snapped(95, SliderRange{0, 95}, kStep) == 95.0);
+    check("slider: fraction along the track", fraction(25, range) == 0.25 && fraction(-5, range) == 0.0 &&
+                                                  fraction(150, range) == 1.0 &&
+                                                  fraction(7, SliderRange{7, 7}) == 0.0);
 
     suite.setBoolean(BatteryDetails::kExpandedKey, true);
     const bool remembered = BatteryDetails::opensExpanded(suite.boolean(BatteryDetails::kExpandedKey), false);

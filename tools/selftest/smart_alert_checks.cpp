@@ -57,26 +57,56 @@ QString kindList(const QList<SmartAlert>& cards) {
 void ruleChecks(Defaults& suite) {
     const auto none = [](AlertSettings&) {};
     const RuleStep steps[] = {
-        {"alert: charge-protect at target", none, SmartAlertEngine::kDefaultHeatSustainSeconds,
-         {onPower(70), onPower(82)}, {AlertKind::chargeProtect}},
-        {"alert: low at threshold", none, SmartAlertEngine::kDefaultHeatSustainSeconds,
-         {onBattery(50), alertSnapshot(18, 14)}, {AlertKind::lowPredictive}},
-        {"alert: critical <=5%", none, SmartAlertEngine::kDefaultHeatSustainSeconds, {onBattery(30), onBattery(4)},
+        {"alert: charge-protect at target",
+         none,
+         SmartAlertEngine::kDefaultHeatSustainSeconds,
+         {onPower(70), onPower(82)},
+         {AlertKind::chargeProtect}},
+        {"alert: low at threshold",
+         none,
+         SmartAlertEngine::kDefaultHeatSustainSeconds,
+         {onBattery(50), alertSnapshot(18, 14)},
+         {AlertKind::lowPredictive}},
+        {"alert: critical <=5%",
+         none,
+         SmartAlertEngine::kDefaultHeatSustainSeconds,
+         {onBattery(30), onBattery(4)},
          {AlertKind::critical}},
-        {"alert: heat at/above threshold (sustained)", none, 0, {onBattery(60, kCoolC), onBattery(60, kHotC)},
+        {"alert: heat at/above threshold (sustained)",
+         none,
+         0,
+         {onBattery(60, kCoolC), onBattery(60, kHotC)},
          {AlertKind::heat}},
-        {"alert: heat spike not sustained → silent", none, SmartAlertEngine::kDefaultHeatSustainSeconds,
-         {onBattery(60, kCoolC), onBattery(60, kHotC)}, {}},
-        {"alert: fully charged", none, SmartAlertEngine::kDefaultHeatSustainSeconds,
-         {onPower(90), onPower(100, true)}, {AlertKind::fullyCharged}},
-        {"alert: low de-dupes", none, SmartAlertEngine::kDefaultHeatSustainSeconds,
-         {onBattery(50), onBattery(18), onBattery(17)}, {AlertKind::lowPredictive}},
-        {"alert: low re-arms after recovery", none, SmartAlertEngine::kDefaultHeatSustainSeconds,
-         {onBattery(50), onBattery(18), onPower(60), onBattery(18)}, {AlertKind::lowPredictive, AlertKind::lowPredictive}},
-        {"alert: master off silences all", [](AlertSettings& s) { s.setEnabled(false); },
-         SmartAlertEngine::kDefaultHeatSustainSeconds, {onBattery(50), onBattery(4)}, {}},
-        {"alert: per-alert toggle (heat off)", [](AlertSettings& s) { s.setHeat(false); },
-         SmartAlertEngine::kDefaultHeatSustainSeconds, {onBattery(60, kCoolC), onBattery(60, kWarmC)}, {}},
+        {"alert: heat spike not sustained → silent",
+         none,
+         SmartAlertEngine::kDefaultHeatSustainSeconds,
+         {onBattery(60, kCoolC), onBattery(60, kHotC)},
+         {}},
+        {"alert: fully charged",
+         none,
+         SmartAlertEngine::kDefaultHeatSustainSeconds,
+         {onPower(90), onPower(100, true)},
+         {AlertKind::fullyCharged}},
+        {"alert: low de-dupes",
+         none,
+         SmartAlertEngine::kDefaultHeatSustainSeconds,
+         {onBattery(50), onBattery(18), onBattery(17)},
+         {AlertKind::lowPredictive}},
+        {"alert: low re-arms after recovery",
+         none,
+         SmartAlertEngine::kDefaultHeatSustainSeconds,
+         {onBattery(50), onBattery(18), onPower(60), onBattery(18)},
+         {AlertKind::lowPredictive, AlertKind::lowPredictive}},
+        {"alert: master off silences all",
+         [](AlertSettings& s) { s.setEnabled(false); },
+         SmartAlertEngine::kDefaultHeatSustainSeconds,
+         {onBattery(50), onBattery(4)},
+         {}},
+        {"alert: per-alert toggle (heat off)",
+         [](AlertSettings& s) { s.setHeat(false); },
+         SmartAlertEngine::kDefaultHeatSustainSeconds,
+         {onBattery(60, kCoolC), onBattery(60, kWarmC)},
+         {}},
     };
     for (const RuleStep& step : steps) {
         AlertSettings settings(suite);
@@ -114,7 +144,8 @@ void glowChecks(Defaults& suite) {
         const auto engine = makeLoggingAlertEngine(settings, std::make_shared<AlertLog>());
         qint64 plays = 0;
         engine->onPlugIn = [&plays] { ++plays; };
-        for (const BatterySnapshot& snapshot : {onBattery(50), onPower(51), onPower(60)}) engine->evaluate(snapshot);
+        for (const BatterySnapshot& snapshot : {onBattery(50), onPower(51), onPower(60)})
+            engine->evaluate(snapshot);
         check(step.name, plays == step.plays, QString::number(plays));
     }
 }
@@ -164,8 +195,10 @@ void deviceCardChecks() {
     };
     check("icon: iPad by name", SmartAlertEngine::deviceSymbol(device("Ivo's iPad", std::nullopt)) == "ipad");
     check("icon: iPad by model", SmartAlertEngine::deviceSymbol(device("Tablet", "iPad14,1")) == "ipad");
-    check("icon: iPod by name", SmartAlertEngine::deviceSymbol(device("iPod touch", std::nullopt)) == "ipodtouch");
-    check("icon: iPhone default", SmartAlertEngine::deviceSymbol(device("Ivo's iPhone", "iPhone16,1")) == "iphone");
+    check("icon: iPod by name",
+          SmartAlertEngine::deviceSymbol(device("iPod touch", std::nullopt)) == "ipodtouch");
+    check("icon: iPhone default",
+          SmartAlertEngine::deviceSymbol(device("Ivo's iPhone", "iPhone16,1")) == "iphone");
 }
 
 }  // namespace

@@ -28,14 +28,7 @@ BatterySnapshot C(qint64 percent) {
 class Stage {
 public:
     Stage(Defaults& suite, const std::function<void(AlertSettings&)>& change = {}) : settings(suite) {
-        settings.setEnabled(true);
-        settings.setLowPredictive(true);
-        settings.setLowThreshold(20);
-        settings.setStickyLow(true);
-        settings.setLowNotificationCenter(false);
-        settings.setChargeProtect(false);
-        settings.setHeat(false);
-        settings.setFullyCharged(false);
+        applyEpisodeSettings(settings);
         if (change) change(settings);
         engine = makeLoggingAlertEngine(settings, log);
     }
@@ -51,7 +44,9 @@ public:
     }
     // The last update exists and took the pill down.
     bool tookDown() const { return !log->pills.isEmpty() && !log->pills.last(); }
-    QString lastEntry() const { return log->pills.isEmpty() ? QStringLiteral("nil") : describe(log->pills.last()); }
+    QString lastEntry() const {
+        return log->pills.isEmpty() ? QStringLiteral("nil") : describe(log->pills.last());
+    }
 
     AlertSettings settings;
     std::shared_ptr<AlertLog> log = std::make_shared<AlertLog>();
@@ -70,14 +65,16 @@ void pillStages(Defaults& suite) {
     {
         Stage stage(suite);
         stage.feed({S(50), S(18, 22)});
-        check("sticky: low card is sticky", stickyFlags(stage.log->cards) == "[true]", stickyFlags(stage.log->cards));
+        check("sticky: low card is sticky", stickyFlags(stage.log->cards) == "[true]",
+              stickyFlags(stage.log->cards));
         check("sticky: pill appears with the live numbers", stage.shows([](const StickyAlert& pill) {
             return pill.tone == Tone::low && pill.percent == 18 && pill.minutesLeft == 22;
         }),
               stage.lastEntry());
         stage.feed({S(17, 20)});
-        check("sticky: pill counts down",
-              stage.shows([](const StickyAlert& pill) { return pill.percent == 17 && pill.minutesLeft == 20; }));
+        check("sticky: pill counts down", stage.shows([](const StickyAlert& pill) {
+            return pill.percent == 17 && pill.minutesLeft == 20;
+        }));
         const qsizetype before = stage.pillCount();
         stage.feed({S(17, 20)});
         check("sticky: unchanged snapshot sends nothing", stage.pillCount() == before,
@@ -92,7 +89,8 @@ void pillStages(Defaults& suite) {
         stage.engine->stickyDismissed();
         const qsizetype before = stage.pillCount();
         stage.feed({S(12, 14)});
-        check("sticky: a dismissed pill stays away", stage.pillCount() == before, countsText(stage.pillCount(), before));
+        check("sticky: a dismissed pill stays away", stage.pillCount() == before,
+              countsText(stage.pillCount(), before));
         stage.feed({S(4, 5)});
         const QList<SmartAlert>& cards = stage.log->cards;
         check("sticky: critical brings it back once, red",
@@ -140,7 +138,8 @@ void episodeStages(Defaults& suite) {
         Stage stage(suite);
         stage.feed({S(50), S(4, 5)});
         check("sticky: a straight drop to critical opens the episode",
-              stage.shows([](const StickyAlert& pill) { return pill.tone == Tone::critical; }), stage.lastEntry());
+              stage.shows([](const StickyAlert& pill) { return pill.tone == Tone::critical; }),
+              stage.lastEntry());
     }
     {
         Stage stage(suite);
@@ -193,7 +192,8 @@ void relaunchStages(Defaults& suite) {
     {
         Stage stage(suite, withTheNotification);
         stage.feed({C(60)});
-        check("relaunch: a stale copy is removed when not low", stage.log->cleared == 1 && stage.log->pills.isEmpty());
+        check("relaunch: a stale copy is removed when not low",
+              stage.log->cleared == 1 && stage.log->pills.isEmpty());
     }
 }
 
@@ -205,10 +205,12 @@ void flickerStage(Defaults& suite) {
     stage.engine->stickyDismissed();
     const qsizetype before = stage.pillCount();
     stage.feed({S(5, 6)});
-    const qsizetype criticalCards = std::count_if(stage.log->cards.cbegin(), stage.log->cards.cend(),
-                                                  [](const SmartAlert& card) { return card.kind == AlertKind::critical; });
+    const qsizetype criticalCards =
+        std::count_if(stage.log->cards.cbegin(), stage.log->cards.cend(),
+                      [](const SmartAlert& card) { return card.kind == AlertKind::critical; });
     check("critical: a flicker neither re-drops the card nor revives a dismissed pill",
-          criticalCards == 1 && stage.pillCount() == before, "critical cards " + QString::number(criticalCards));
+          criticalCards == 1 && stage.pillCount() == before,
+          "critical cards " + QString::number(criticalCards));
 }
 
 }  // namespace
