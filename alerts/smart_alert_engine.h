@@ -74,10 +74,10 @@ public:
     const QList<DeviceLevel>& lastLevels() const { return lastLevels_; }
 
     // Once per process: keeps the settings (and the sampler and bridge weakly), then follows the
-    // monitor's readings (a missing one is dropped) and `watch`'s levels, each delivered on a later turn of
-    // the main loop with the value it had when published, and the settings' changes, one turn
-    // after the change. The current reading and levels come on the next turn. `watch` also asks
-    // for a re-evaluation when a warn level changes. Later calls do nothing.
+    // monitor's readings (a missing one is dropped) and `watch`'s levels, each delivered on a later
+    // turn of the main loop with the value it had when published, and the settings' changes, one
+    // turn after the change. The current reading and levels come on the next turn. `watch` also
+    // asks for a re-evaluation when a warn level changes. Later calls do nothing.
     void start(BatteryMonitor* monitor, AlertSettings* alerts, SignificantEnergy* energy,
                MobileDeviceBridge* bridge, DeviceWatch& watch = DeviceWatch::shared());
 
