@@ -107,6 +107,7 @@ void AppServices::start() {
     wireMenuBarLive();
 
     // 11: the work that rides on every successful reading; it has no timers of its own.
+    BackupWatcher::shared().bind(wideAwake_.get(), keepAwake_.get());
     monitor->onRefresh = [] {
         const Date now = Date::now();
         BackupWatcher::shared().check(now);

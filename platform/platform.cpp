@@ -1,10 +1,12 @@
 #include "platform/platform.h"
 
+#include "platform/backup_status.h"
 #include "platform/device_sources.h"
 #include "platform/display_awake.h"
 #include "platform/helper_registry.h"
 #include "platform/linux/linux_application_quitter.h"
 #include "platform/linux/linux_backends.h"
+#include "platform/linux/linux_backup_status.h"
 #include "platform/linux/linux_bluetooth_radio.h"
 #include "platform/linux/linux_display_awake.h"
 #include "platform/linux/linux_helper_registry.h"
@@ -21,6 +23,7 @@
 #include "platform/linux/sysfs_hid_batteries.h"
 #include "platform/linux/sysfs_usb_devices.h"
 #include "platform/sim/sim_backends.h"
+#include "platform/sim/sim_backup_status.h"
 #include "platform/sim/sim_helper_registry.h"
 #include "platform/sim/sim_device_sources.h"
 #include "platform/sim/sim_lid.h"
@@ -147,6 +150,8 @@ KESTRIN_BACKEND(HidBatteries, hidBatteries, std::unique_ptr<HidBatteries>(new Sy
                 SimDeviceSources::hidBatteries(simFolder()))
 KESTRIN_BACKEND(UsbDevices, usbDevices, std::unique_ptr<UsbDevices>(new SysfsUsbDevices(sysfsRoot())),
                 SimDeviceSources::usbDevices(simFolder()))
+KESTRIN_BACKEND(BackupStatus, backupStatus, std::unique_ptr<BackupStatus>(new LinuxBackupStatus),
+                std::unique_ptr<BackupStatus>(new SimBackupStatus(systemCommands())))
 
 #undef KESTRIN_BACKEND
 

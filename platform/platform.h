@@ -5,6 +5,7 @@
 #include <memory>
 
 class ApplicationQuitter;
+class BackupStatus;
 class BatteryRegistry;
 class BluetoothAdvertisements;
 class BluetoothBatteryPeripherals;
@@ -67,6 +68,8 @@ HelperRegistry& helperRegistry();
 ProcessPower& processPower();
 ProcessOwners& processOwners();
 ApplicationQuitter& applicationQuitter();
+// The backup service's status document (linux: never one).
+BackupStatus& backupStatus();
 // The user's other devices: the Bluetooth report and input-device batteries (any thread), USB
 // devices (main thread).
 BluetoothReport& bluetoothReport();

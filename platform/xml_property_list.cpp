@@ -49,19 +49,40 @@ std::optional<PropertyValue> readDictionary(QXmlStreamReader& reader, int depth)
     }
 }
 
+// An integer element's decimal text. Values above the signed range that still fit 64 bits are
+// unsigned.
+std::optional<PropertyValue> integerValue(const QString& text) {
+    const QString digits = text.trimmed();
+    bool ok = false;
+    const qint64 value = digits.toLongLong(&ok);
+    if (ok) return PropertyValue::signedInteger(value);
+    if (digits.startsWith(u'-')) return std::nullopt;
+    const quint64 large = digits.toULongLong(&ok);
+    if (ok) return PropertyValue::unsignedInteger(large);
+    return std::nullopt;
+}
+
+std::optional<PropertyValue> realValue(const QString& text) {
+    bool ok = false;
+    const double value = text.trimmed().toDouble(&ok);
+    if (!ok) return std::nullopt;
+    return PropertyValue::real(value);
+}
+
 // Reads the value whose start tag was just read, through its end tag.
 std::optional<PropertyValue> readValue(QXmlStreamReader& reader, int depth) {
     if (depth > XmlPropertyList::kMaxDepth) return std::nullopt;
-    const auto name = reader.name();
+    const QString name = reader.name().toString();
     if (name == u"dict") return readDictionary(reader, depth);
-    if (name != u"string" && name != u"true" && name != u"false") return std::nullopt;
-    const bool isText = name == u"string";
-    const bool isTrue = name == u"true";
+    if (name != u"string" && name != u"true" && name != u"false" && name != u"integer" && name != u"real")
+        return std::nullopt;
     const QString text = reader.readElementText(QXmlStreamReader::ErrorOnUnexpectedElement);
     if (reader.hasError()) return std::nullopt;
-    if (isText) return PropertyValue::text(text);
+    if (name == u"string") return PropertyValue::text(text);
+    if (name == u"integer") return integerValue(text);
+    if (name == u"real") return realValue(text);
     if (!text.isEmpty()) return std::nullopt;
-    return PropertyValue::boolean(isTrue);
+    return PropertyValue::boolean(name == u"true");
 }
 
 }  // namespace

@@ -223,6 +223,36 @@ std::optional<WideAwake::EndReason> WideAwake::checkSafety() {
     return std::nullopt;
 }
 
+bool WideAwake::backupStartBlocked(const std::optional<Reading>& reading, qint64 batteryFloor,
+                                   qint64 thermalCutoffC) {
+    if (!reading || batteryFloor >= reading->percent) return true;
+    return reading->temperatureC.value_or(0) >= static_cast<double>(thermalCutoffC);
+}
+
+void WideAwake::setBackupState(bool running, bool userStopped, bool startedByBackup) {
+    if (running == backupRunning_ && userStopped == userStoppedThisBackup_ &&
+        startedByBackup == startedByBackup_)
+        return;
+    Q_EMIT willChange();
+    backupRunning_ = running;
+    userStoppedThisBackup_ = userStopped;
+    startedByBackup_ = startedByBackup;
+    Q_EMIT changed();
+}
+
+WideAwake::BackupOutcome WideAwake::backupStateChanged(bool running, bool eligible) {
+    setBackupState(running, running && userStoppedThisBackup_, startedByBackup_);
+    if (running) {
+        if (!duringBackup_ || !eligible || active_ || userStoppedThisBackup_) return BackupOutcome::nothing;
+        if (backupStartBlocked(snapshot_(), batteryFloor_, thermalCutoffC_)) return BackupOutcome::nothing;
+        if (start(0)) setBackupState(true, false, true);
+        return BackupOutcome::startAttempted;
+    }
+    if (!active_ || !startedByBackup_) return BackupOutcome::nothing;
+    stop(EndReason::backupDone);
+    return BackupOutcome::ended;
+}
+
 void WideAwake::setPreviewState(bool active, qint64 minutes) {
     Q_EMIT willChange();
     active_ = active;

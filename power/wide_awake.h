@@ -28,6 +28,8 @@ class WideAwake : public QObject {
 public:
     enum class Mode { automatic, interactive };
     enum class EndReason { user, timer, thermal, battery, failed, backupDone };
+    // What a reported backup state did.
+    enum class BackupOutcome { nothing, startAttempted, ended };
 
     // One ended session, kept in memory only.
     struct Session {
@@ -115,6 +117,16 @@ public:
     void stop(EndReason reason);
     // The safety rules on one reading: the reason it stopped the session for, or nothing.
     std::optional<EndReason> checkSafety();
+    // A backup seen running or not. A running one starts an untimed session when following backups
+    // is on, `eligible` (no one needs to be present), no session runs, the battery is safe to start
+    // on and the user has not stopped a session during this backup; the start is attempted whether
+    // or not it succeeds. A backup no longer running ends the session it started, no other, and
+    // forgets the user's stop.
+    BackupOutcome backupStateChanged(bool running, bool eligible);
+    // Whether a reading keeps a backup from starting a session: none at all, a charge at or below
+    // the floor, or a temperature at or above the cutoff (a reading without one counts as 0 °C).
+    static bool backupStartBlocked(const std::optional<Reading>& reading, qint64 batteryFloor,
+                                   qint64 thermalCutoffC);
     // For the render modes: shows a session without touching sleep, the timers or the flag.
     void setPreviewState(bool active, qint64 minutes);
     // The lid rule: a lid that closes during a session puts the display to sleep, once per closing.
@@ -151,6 +163,7 @@ private:
     };
 
     void setLastError(std::optional<QString> error);
+    void setBackupState(bool running, bool userStopped, bool startedByBackup);
     void scheduleOffTimer(qint64 minutes);
     void finishLaunchRecovery(bool clears);
 

@@ -1,7 +1,10 @@
 #include "platform/sim/sim_backends.h"
+#include "platform/linux/linux_backup_status.h"
+#include "platform/sim/sim_backup_status.h"
 #include "platform/sim/sim_fixture.h"
 #include "platform/sim/sim_property_json.h"
 #include "platform/sim/sim_running_apps.h"
+#include "platform/sim/sim_system_commands.h"
 
 #include <gtest/gtest.h>
 
@@ -232,6 +235,17 @@ TEST_F(SimBackendsTest, ApplicationsTheirQuitProcessesAndOwners) {
     EXPECT_EQ(owners.executablePath(611), "/Applications/Xcode.app/Contents/MacOS/Xcode");
     EXPECT_FALSE(owners.executablePath(412).has_value());
     EXPECT_FALSE(owners.owningApplication(611).has_value());
+}
+
+TEST_F(SimBackendsTest, BackupStatusIsTheCannedStatusCommand) {
+    SimSystemCommands commands(folder());
+    SimBackupStatus status(commands);
+    EXPECT_EQ(status.read(), std::nullopt) << "no command table";
+    write("commands.json", R"({"/usr/bin/tmutil status -X": "tmutil-status.plist"})");
+    EXPECT_EQ(status.read(), std::nullopt) << "no output file";
+    write("tmutil-status.plist", "<plist><dict/></plist>");
+    EXPECT_EQ(status.read(), QByteArray("<plist><dict/></plist>"));
+    EXPECT_EQ(LinuxBackupStatus().read(), std::nullopt);
 }
 
 }  // namespace

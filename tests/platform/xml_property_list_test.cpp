@@ -18,7 +18,7 @@ PropertyValue dict(PropertyValue::Dictionary entries) {
     return PropertyValue::dictionary(std::move(entries));
 }
 
-TEST(XmlPropertyList, ReadsDictionariesTextsAndBooleansAndFailsClosedOnTheRest) {
+TEST(XmlPropertyList, ReadsDictionariesTextsBooleansAndNumbersAndFailsClosedOnTheRest) {
     const struct {
         const char* name;
         QByteArray document;
@@ -33,7 +33,16 @@ TEST(XmlPropertyList, ReadsDictionariesTextsAndBooleansAndFailsClosedOnTheRest) 
         {"text at the top", plist("<string>x &amp; y</string>"), PropertyValue::text("x & y")},
         {"empty dictionary", plist("<dict/>"), dict({})},
         {"no declaration or doctype", "<plist><true/></plist>", PropertyValue::boolean(true)},
-        {"integer", plist("<integer>1</integer>"), std::nullopt},
+        {"integer", plist("<integer>1</integer>"), PropertyValue::signedInteger(1)},
+        {"negative integer", plist("<integer> -42 </integer>"), PropertyValue::signedInteger(-42)},
+        {"integer above the signed range", plist("<integer>18446744073709550376</integer>"),
+         PropertyValue::unsignedInteger(18446744073709550376ULL)},
+        {"integer beyond 64 bits", plist("<integer>18446744073709551616</integer>"), std::nullopt},
+        {"fraction as integer", plist("<integer>1.5</integer>"), std::nullopt},
+        {"empty integer", plist("<integer/>"), std::nullopt},
+        {"real", plist("<real>-1</real>"), PropertyValue::real(-1)},
+        {"real with exponent", plist("<real>2.5e3</real>"), PropertyValue::real(2500)},
+        {"real that is text", plist("<real>x</real>"), std::nullopt},
         {"array", plist("<array><string>a</string></array>"), std::nullopt},
         {"value without key", plist("<dict><string>a</string></dict>"), std::nullopt},
         {"key without value", plist("<dict><key>a</key></dict>"), std::nullopt},

@@ -1,55 +1,14 @@
-#include "platform/manual_scheduler.h"
-#include "power/stay_awake_fakes.h"
-#include "power/wide_awake.h"
+#include "power/wide_awake_rig.h"
 #include "test_support.h"
 
 #include <QCoreApplication>
-#include <QUuid>
 
 #include <gtest/gtest.h>
 
 namespace {
 
-using Mode = WideAwake::Mode;
-using Reason = WideAwake::EndReason;
-using Reading = WideAwake::Reading;
-
-// A controller on a scratch store, a mock control, a scripted battery and a fake clock; cards and
-// display sleeps are collected.
-struct Rig {
-    ManualClock clock{Date{800000000}};
-    ManualUptime uptime;
-    ManualScheduler scheduler{clock, uptime};
-    Defaults store = Defaults::suite("test.wideawake." + QUuid::createUuid().toString(QUuid::WithoutBraces));
-    std::shared_ptr<MockSleepControl> control = std::make_shared<MockSleepControl>(true, false);
-    std::optional<Reading> reading = Reading{30.0, 80};
-    QList<SmartAlert> cards;
-    int displaySleeps = 0;
-    bool probe = true;
-
-    ~Rig() { store.removePersistentDomain(); }
-
-    std::unique_ptr<WideAwake> make(WideAwake::ControlProvider provider = {}) {
-        if (!provider) provider = [this](Mode) { return control; };
-        auto wideAwake = std::make_unique<WideAwake>(
-            store, provider, [this] { return reading; }, scheduler, clock);
-        wideAwake->emit = [this](const SmartAlert& card) { cards.append(card); };
-        wideAwake->dimDisplay = [this] { ++displaySleeps; };
-        wideAwake->canTakeUnattended = [this] { return probe; };
-        return wideAwake;
-    }
-};
-
-// A control that can never disable sleep.
-class RefusingControl final : public SleepControl {
-public:
-    bool clearsUnattended() const override { return true; }
-    bool setSleepDisabled(bool disabled) override { return !disabled; }
-    bool readSleepDisabled() override { return false; }
-};
-
 TEST(WideAwake, FreshSettingsAreReadWithoutBeingWritten) {
-    Rig rig;
+    WideAwakeRig rig;
     const auto wideAwake = rig.make();
     EXPECT_EQ(wideAwake->mode(), Mode::automatic);
     EXPECT_EQ(wideAwake->thermalCutoffC(), 45);
@@ -90,7 +49,7 @@ TEST(WideAwake, StoredSettingsAndTheirFallbacks) {
          15, false},
     };
     for (const auto& c : cases) {
-        Rig rig;
+        WideAwakeRig rig;
         c.store(rig.store);
         const auto wideAwake = rig.make();
         EXPECT_EQ(wideAwake->mode(), c.mode) << c.name;
@@ -99,7 +58,7 @@ TEST(WideAwake, StoredSettingsAndTheirFallbacks) {
         EXPECT_EQ(wideAwake->duringBackup(), c.duringBackup) << c.name;
     }
 
-    Rig rig;
+    WideAwakeRig rig;
     const auto wideAwake = rig.make();
     wideAwake->setMode(Mode::interactive);
     wideAwake->setThermalCutoffC(41);
@@ -124,7 +83,7 @@ TEST(WideAwake, NeedsSetupByModeAndProbe) {
         {true, Mode::interactive, true, false},
     };
     for (const auto& c : cases) {
-        Rig rig;
+        WideAwakeRig rig;
         if (c.configured) rig.store.setBoolean(WideAwake::kConfiguredKey, *c.configured);
         rig.probe = c.probe;
         const auto wideAwake = rig.make();
@@ -137,7 +96,7 @@ TEST(WideAwake, NeedsSetupByModeAndProbe) {
 
 TEST(WideAwake, ConfigureFailsOnlyForAutomaticModeThatTheSystemRefuses) {
     ScopedLocale english(kEnglish);
-    Rig rig;
+    WideAwakeRig rig;
     rig.probe = false;
     const auto wideAwake = rig.make();
     EXPECT_FALSE(wideAwake->configure(Mode::automatic));
@@ -157,7 +116,7 @@ TEST(WideAwake, ConfigureFailsOnlyForAutomaticModeThatTheSystemRefuses) {
 }
 
 TEST(WideAwake, StartDisablesSleepAndRecordsTheStart) {
-    Rig rig;
+    WideAwakeRig rig;
     const auto wideAwake = rig.make();
     for (const qint64 minutes : {0, -5}) {
         ASSERT_TRUE(wideAwake->start(minutes));
@@ -175,7 +134,7 @@ TEST(WideAwake, StartDisablesSleepAndRecordsTheStart) {
 
 TEST(WideAwake, RefusedStartChangesNothingButTheError) {
     ScopedLocale english(kEnglish);
-    Rig rig;
+    WideAwakeRig rig;
     auto refusing = std::make_shared<RefusingControl>();
     const auto wideAwake = rig.make([refusing](Mode) { return refusing; });
     EXPECT_FALSE(wideAwake->start(30));
@@ -202,7 +161,7 @@ TEST(WideAwake, SafetyBoundaries) {
         {"no reading", std::nullopt, std::nullopt},
     };
     for (const auto& c : cases) {
-        Rig rig;
+        WideAwakeRig rig;
         const auto wideAwake = rig.make();
         ASSERT_TRUE(wideAwake->start(0));
         rig.reading = c.reading;
@@ -214,12 +173,12 @@ TEST(WideAwake, SafetyBoundaries) {
             EXPECT_FALSE(rig.control->disabled()) << c.name;
         }
     }
-    Rig idle;
+    WideAwakeRig idle;
     EXPECT_EQ(idle.make()->checkSafety(), std::nullopt) << "nothing while idle";
 }
 
 TEST(WideAwake, TheSafetyTimerChecksEveryThirtySeconds) {
-    Rig rig;
+    WideAwakeRig rig;
     const auto wideAwake = rig.make();
     ASSERT_TRUE(wideAwake->start(0));
     rig.reading = Reading{44.0, 50};
@@ -233,7 +192,7 @@ TEST(WideAwake, TheSafetyTimerChecksEveryThirtySeconds) {
 }
 
 TEST(WideAwake, PeakTemperatureAndStartCharge) {
-    Rig rig;
+    WideAwakeRig rig;
     const auto wideAwake = rig.make();
     ASSERT_TRUE(wideAwake->start(0));
     wideAwake->stop(Reason::user);
@@ -261,7 +220,7 @@ TEST(WideAwake, PeakTemperatureAndStartCharge) {
 }
 
 TEST(WideAwake, OffTimerIsReplacedByEveryStart) {
-    Rig rig;
+    WideAwakeRig rig;
     const auto wideAwake = rig.make();
     ASSERT_TRUE(wideAwake->start(60));
     rig.scheduler.advance(600);
@@ -292,7 +251,7 @@ TEST(WideAwake, StopsAndTheirCards) {
     } cases[] = {{Reason::user, false},   {Reason::timer, true},   {Reason::thermal, true},
                  {Reason::battery, true}, {Reason::failed, false}, {Reason::backupDone, false}};
     for (const auto& c : cases) {
-        Rig rig;
+        WideAwakeRig rig;
         const auto wideAwake = rig.make();
         ASSERT_TRUE(wideAwake->start(45));
         wideAwake->stop(c.reason);
@@ -308,7 +267,7 @@ TEST(WideAwake, StopsAndTheirCards) {
 }
 
 TEST(WideAwake, StopWithoutSessionActsOnlyOnALeakedFlag) {
-    Rig rig;
+    WideAwakeRig rig;
     const auto wideAwake = rig.make();
     rig.control->setSleepDisabled(true);
     wideAwake->stop(Reason::user);
@@ -323,7 +282,7 @@ TEST(WideAwake, StopWithoutSessionActsOnlyOnALeakedFlag) {
 }
 
 TEST(WideAwake, ModeChangedMidSessionAppliesFromTheNextSession) {
-    Rig rig;
+    WideAwakeRig rig;
     const auto automatic = std::make_shared<MockSleepControl>(true, false);
     const auto interactive = std::make_shared<MockSleepControl>(false, false);
     const auto wideAwake =
@@ -338,7 +297,7 @@ TEST(WideAwake, ModeChangedMidSessionAppliesFromTheNextSession) {
 }
 
 TEST(WideAwake, QuitSwitchesSleepBackOnOnlyDuringASession) {
-    Rig rig;
+    WideAwakeRig rig;
     const auto wideAwake = rig.make();
     rig.store.setBoolean(WideAwake::kArmedKey, true);
     rig.control->setSleepDisabled(true);
@@ -355,7 +314,7 @@ TEST(WideAwake, QuitSwitchesSleepBackOnOnlyDuringASession) {
 }
 
 TEST(WideAwake, LidRule) {
-    Rig rig;
+    WideAwakeRig rig;
     const auto wideAwake = rig.make();
     wideAwake->handleLidChange(true);
     EXPECT_EQ(rig.displaySleeps, 0) << "closed while idle";
@@ -379,7 +338,7 @@ TEST(WideAwake, RecoveryOfALeakedFlag) {
         {"interactive control leaves both", false, true, false, true},
     };
     for (const auto& c : cases) {
-        Rig rig;
+        WideAwakeRig rig;
         MockSleepControl control(c.clearsUnattended, c.disabled);
         rig.store.setBoolean(WideAwake::kArmedKey, true);
         WideAwake::recoverArmedFlag(control, rig.store);
@@ -394,14 +353,14 @@ TEST(WideAwake, RecoveryOfALeakedFlag) {
         bool setSleepDisabled(bool disabled) override { return disabled; }
         bool readSleepDisabled() override { return true; }
     } stuck;
-    Rig rig;
+    WideAwakeRig rig;
     rig.store.setBoolean(WideAwake::kArmedKey, true);
     WideAwake::recoverArmedFlag(stuck, rig.store);
     EXPECT_EQ(rig.store.boolean(WideAwake::kArmedKey), true);
 }
 
 TEST(WideAwake, LaunchRecoveryWritesOnTheMainThreadUnlessASessionStarted) {
-    Rig rig;
+    WideAwakeRig rig;
     rig.store.setBoolean(WideAwake::kArmedKey, true);
     rig.control->setSleepDisabled(true);
     const auto recovered = rig.make();
@@ -412,7 +371,7 @@ TEST(WideAwake, LaunchRecoveryWritesOnTheMainThreadUnlessASessionStarted) {
 
     // A session started before the verdict arrives keeps its flag; the recovery has finished by the
     // time the session takes the lock, so it never switches the new session's sleep back on.
-    Rig raced;
+    WideAwakeRig raced;
     raced.store.setBoolean(WideAwake::kArmedKey, true);
     const auto started = raced.make();
     ASSERT_TRUE(started->start(0));
@@ -477,6 +436,149 @@ TEST(WideAwake, SessionKeyedForm) {
     textPeak.insert("peakTempC", "hot");
     for (const QJsonObject& bad : {unknownReason, fractionalPercent, textPeak, QJsonObject()})
         EXPECT_EQ(WideAwake::Session::fromJson(bad), std::nullopt);
+}
+
+// --- Sessions that follow a backup ---
+
+using Outcome = WideAwake::BackupOutcome;
+
+TEST(WideAwakeBackup, ARunningBackupStartsAnUntimedSessionOnlyThroughEveryGate) {
+    const struct {
+        const char* name;
+        std::function<void(WideAwakeRig&, WideAwake&)> arrange;
+        bool eligible;
+        Outcome outcome;
+    } cases[] = {
+        {"every gate open", [](WideAwakeRig&, WideAwake&) {}, true, Outcome::startAttempted},
+        {"no temperature counts as 0 °C",
+         [](WideAwakeRig& rig, WideAwake&) {
+             rig.reading = Reading{{}, 80};
+         },
+         true, Outcome::startAttempted},
+        {"following backups off", [](WideAwakeRig&, WideAwake& w) { w.setDuringBackup(false); }, true,
+         Outcome::nothing},
+        {"not eligible", [](WideAwakeRig&, WideAwake&) {}, false, Outcome::nothing},
+        {"no battery reading", [](WideAwakeRig& rig, WideAwake&) { rig.reading.reset(); }, true,
+         Outcome::nothing},
+        {"charge at the floor",
+         [](WideAwakeRig& rig, WideAwake&) {
+             rig.reading = Reading{30.0, 15};
+         },
+         true, Outcome::nothing},
+        {"temperature at the cutoff",
+         [](WideAwakeRig& rig, WideAwake&) {
+             rig.reading = Reading{45.0, 80};
+         },
+         true, Outcome::nothing},
+        {"the user stopped a session during this backup",
+         [](WideAwakeRig&, WideAwake& w) {
+             w.backupStateChanged(true, true);
+             w.stop(Reason::user);
+         },
+         true, Outcome::nothing},
+    };
+    for (const auto& c : cases) {
+        WideAwakeRig rig;
+        const auto wideAwake = rig.make();
+        wideAwake->setDuringBackup(true);
+        c.arrange(rig, *wideAwake);
+        const bool starts = c.outcome == Outcome::startAttempted;
+        EXPECT_EQ(wideAwake->backupStateChanged(true, c.eligible), c.outcome) << c.name;
+        EXPECT_EQ(wideAwake->active(), starts) << c.name;
+        EXPECT_EQ(wideAwake->startedByBackup(), starts) << c.name;
+        EXPECT_TRUE(wideAwake->backupRunning()) << c.name;
+        if (starts) {
+            EXPECT_EQ(wideAwake->endsAt(), std::nullopt) << c.name;
+        }
+    }
+
+    WideAwakeRig rig;
+    const auto userStarted = rig.make();
+    userStarted->setDuringBackup(true);
+    ASSERT_TRUE(userStarted->start(60));
+    EXPECT_EQ(userStarted->backupStateChanged(true, true), Outcome::nothing) << "a session already runs";
+    EXPECT_FALSE(userStarted->startedByBackup());
+    EXPECT_EQ(userStarted->selectedMinutes(), 60) << "and keeps its duration";
+}
+
+TEST(WideAwakeBackup, AFailedStartIsStillAnAttempt) {
+    WideAwakeRig rig;
+    const auto refusing = std::make_shared<RefusingControl>();
+    const auto wideAwake = rig.make([refusing](Mode) { return refusing; });
+    wideAwake->setDuringBackup(true);
+    EXPECT_EQ(wideAwake->backupStateChanged(true, true), Outcome::startAttempted);
+    EXPECT_FALSE(wideAwake->active());
+    EXPECT_FALSE(wideAwake->startedByBackup());
+    EXPECT_TRUE(wideAwake->lastError());
+}
+
+TEST(WideAwakeBackup, TheBackupsEndEndsOnlyTheSessionItStarted) {
+    WideAwakeRig rig;
+    const auto wideAwake = rig.make();
+    wideAwake->setDuringBackup(true);
+    ASSERT_EQ(wideAwake->backupStateChanged(true, true), Outcome::startAttempted);
+    EXPECT_EQ(wideAwake->backupStateChanged(true, true), Outcome::nothing) << "still running";
+    EXPECT_EQ(wideAwake->backupStateChanged(false, true), Outcome::ended);
+    EXPECT_FALSE(wideAwake->active());
+    EXPECT_FALSE(rig.control->disabled());
+    EXPECT_EQ(wideAwake->lastSession()->reason, Reason::backupDone);
+    EXPECT_FALSE(wideAwake->startedByBackup());
+    EXPECT_TRUE(rig.cards.isEmpty()) << "a backup's end brings no report";
+
+    ASSERT_TRUE(wideAwake->start(0));
+    EXPECT_EQ(wideAwake->backupStateChanged(true, true), Outcome::nothing);
+    EXPECT_EQ(wideAwake->backupStateChanged(false, true), Outcome::nothing);
+    EXPECT_TRUE(wideAwake->active()) << "the user's session survives the backup";
+
+    wideAwake->stop(Reason::user);
+    wideAwake->setDuringBackup(false);
+    EXPECT_EQ(wideAwake->backupStateChanged(false, true), Outcome::nothing) << "nothing to end";
+}
+
+TEST(WideAwakeBackup, AUserStopHoldsUntilTheBackupIsSeenStopped) {
+    WideAwakeRig rig;
+    const auto wideAwake = rig.make();
+    wideAwake->setDuringBackup(true);
+    ASSERT_EQ(wideAwake->backupStateChanged(true, true), Outcome::startAttempted);
+    wideAwake->stop(Reason::user);
+    EXPECT_TRUE(wideAwake->userStoppedThisBackup());
+    EXPECT_FALSE(wideAwake->startedByBackup());
+    EXPECT_EQ(wideAwake->backupStateChanged(true, true), Outcome::nothing);
+    EXPECT_FALSE(wideAwake->active());
+
+    EXPECT_EQ(wideAwake->backupStateChanged(false, true), Outcome::nothing);
+    EXPECT_FALSE(wideAwake->userStoppedThisBackup());
+    EXPECT_EQ(wideAwake->backupStateChanged(true, true), Outcome::startAttempted) << "the next backup";
+    EXPECT_TRUE(wideAwake->active());
+}
+
+TEST(WideAwakeBackup, ASessionTheSafetyNetEndedStartsAgainOnceSafe) {
+    WideAwakeRig rig;
+    const auto wideAwake = rig.make();
+    wideAwake->setDuringBackup(true);
+    ASSERT_EQ(wideAwake->backupStateChanged(true, true), Outcome::startAttempted);
+    rig.reading = Reading{46.0, 80};
+    ASSERT_EQ(wideAwake->checkSafety(), Reason::thermal);
+    EXPECT_FALSE(wideAwake->startedByBackup());
+    EXPECT_EQ(wideAwake->backupStateChanged(true, true), Outcome::nothing) << "still too warm";
+    rig.reading = Reading{40.0, 80};
+    EXPECT_EQ(wideAwake->backupStateChanged(true, true), Outcome::startAttempted);
+    EXPECT_TRUE(wideAwake->startedByBackup());
+}
+
+TEST(WideAwakeBackup, StartGateOnOneReading) {
+    const struct {
+        const char* name;
+        std::optional<Reading> reading;
+        bool blocked;
+    } cases[] = {
+        {"no reading", std::nullopt, true},          {"at the floor", Reading{30.0, 15}, true},
+        {"below the floor", Reading{30.0, 3}, true}, {"just above the floor", Reading{30.0, 16}, false},
+        {"at the cutoff", Reading{45.0, 80}, true},  {"just below the cutoff", Reading{44.9, 80}, false},
+        {"no temperature", Reading{{}, 80}, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(WideAwake::backupStartBlocked(c.reading, 15, 45), c.blocked) << c.name;
 }
 
 }  // namespace

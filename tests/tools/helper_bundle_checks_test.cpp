@@ -93,7 +93,7 @@ TEST_F(HelperBundle, WithoutTheDescriptorOnlyItsAbsenceIsRecorded) {
     EXPECT_EQ(results[0], (CheckResult{"helper: LaunchDaemon plist ships in the bundle", false,
                                        "expected Library/LaunchDaemons/app.brightwell.helper.plist"}));
     // A descriptor that is not a readable dictionary counts as absent.
-    EXPECT_EQ(checkWith("<key>Extra</key><integer>1</integer>").size(), 1);
+    EXPECT_EQ(checkWith("<key>Extra</key><date>2025-01-01T00:00:00Z</date>").size(), 1);
 }
 
 TEST_F(HelperBundle, EachBrokenEntryFailsItsOwnCheck) {
