@@ -29,6 +29,8 @@ const QList<NamedColor>& dynamicColors() {
         {"goldBottom", goldBottom},
         {"violetTop", violetTop},
         {"violetBottom", violetBottom},
+        {"awakeOffPill", awakeOffPill},
+        {"awakeOffPillShadow", awakeOffPillShadow},
         {"heroChargingStart", heroChargingStart},
         {"heroChargingEnd", heroChargingEnd},
         {"heroChargingAccent", heroChargingAccent},

@@ -58,6 +58,13 @@ inline const DynamicColor goldBottom{srgb255(232, 127, 0), srgb255(238, 134, 0)}
 inline const QColor onGold = srgb255(42, 24, 0);
 inline const DynamicColor violetTop{srgb255(159, 130, 255), srgb255(159, 130, 255)};
 inline const DynamicColor violetBottom{srgb255(122, 85, 232), srgb255(122, 85, 232)};
+// The sheen stroked inside a gold or violet badge, pill or chip, from its top to its bottom.
+inline const QColor sheenTop = grey(1.0, 0.55);
+inline const QColor sheenBottom = grey(1.0, 0.05);
+
+// The stay-awake switch's pill while Off is selected, and its shadow.
+inline const DynamicColor awakeOffPill{grey(1.0), grey(1.0, 0.17)};
+inline const DynamicColor awakeOffPillShadow{grey(0.0, 0.2), grey(0.0, 0.2)};
 
 // The Mac tab's hero, three colours per battery state: gradient start (top leading), gradient
 // end (bottom trailing) and the accent drawn over it.

@@ -1,0 +1,223 @@
+#include "tabs/keep_awake_segmented_control.h"
+
+#include "platform/localization.h"
+#include "ui/interface_font.h"
+#include "ui/palette.h"
+#include "ui/soft_shadow.h"
+#include "ui/spring_animation.h"
+#include "ui/system_colors.h"
+#include "ui/view_appearance.h"
+
+#include <QFontMetricsF>
+#include <QLinearGradient>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <cmath>
+#include <utility>
+
+namespace {
+
+using Metrics = KeepAwakeSegmentedControlMetrics;
+
+QPainterPath roundedRect(const QRectF& rect, double radius) {
+    QPainterPath path;
+    path.addRoundedRect(rect, radius, radius);
+    return path;
+}
+
+// A stroke of `width` inside the rounded rectangle's edge.
+QPainterPath insideStroke(const QRectF& rect, double radius, double width) {
+    const double half = width / 2;
+    return roundedRect(rect.adjusted(half, half, -half, -half), std::max(0.0, radius - half));
+}
+
+// Selected titles take the mode's ink; the others are secondary.
+QColor titleColor(OptionalAwakeMode mode, bool selected, Appearance appearance) {
+    if (!selected) return SystemColors::secondaryLabel.resolve(appearance);
+    if (!mode) return SystemColors::label.resolve(appearance);
+    return *mode == AwakeMode::screen ? Palette::onGold : QColor(Qt::white);
+}
+
+QFont titleFont(const Metrics& metrics, bool bold) {
+    return interfaceFont(metrics.titlePixelSize, bold ? QFont::Bold : QFont::DemiBold);
+}
+
+struct PillColors {
+    QColor top;
+    QColor bottom;
+};
+
+PillColors pillColors(AwakeMode mode, Appearance appearance) {
+    if (mode == AwakeMode::screen)
+        return {Palette::goldTop.resolve(appearance), Palette::goldBottom.resolve(appearance)};
+    return {Palette::violetTop.resolve(appearance), Palette::violetBottom.resolve(appearance)};
+}
+
+constexpr double kModeShadowOpacity = 0.5;
+
+}  // namespace
+
+KeepAwakeSegmentedControl::KeepAwakeSegmentedControl(OptionalAwakeMode current, QWidget* parent)
+    : QWidget(parent), current_(current), pillPosition_(indexOf(current)) {
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setObjectName(QStringLiteral("keepAwakeSegmentedControl"));
+    updateDescription();
+}
+
+void KeepAwakeSegmentedControl::setCurrent(OptionalAwakeMode mode, bool animated) {
+    const bool changed = mode != current_;
+    current_ = mode;
+    updateDescription();
+    const double target = indexOf(mode);
+    if (pillAnimation_) pillAnimation_->stop();
+    if (!animated || !changed || !isVisible()) {
+        pillPosition_ = target;
+        update();
+        return;
+    }
+    auto* animation = new SpringAnimation(kPillResponse, kPillDampingFraction, this);
+    animation->setStartValue(pillPosition_);
+    animation->setEndValue(target);
+    connect(animation, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+        pillPosition_ = value.toDouble();
+        update();
+    });
+    pillAnimation_ = animation;
+    animation->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+KeepAwakeSegmentedControl::Layout KeepAwakeSegmentedControl::layOut(QSizeF size, const Metrics& metrics) {
+    Layout layout;
+    layout.track = QRectF(QPointF(0, 0), size);
+    const QRectF inner = layout.track.adjusted(metrics.trackPadding, metrics.trackPadding,
+                                               -metrics.trackPadding, -metrics.trackPadding);
+    const double share = std::max(0.0, inner.width()) / static_cast<double>(layout.segments.size());
+    for (std::size_t index = 0; index < layout.segments.size(); ++index) {
+        layout.segments[index] = QRectF(inner.left() + share * static_cast<double>(index), inner.top(), share,
+                                        std::max(0.0, inner.height()));
+    }
+    return layout;
+}
+
+std::optional<int> KeepAwakeSegmentedControl::segmentAt(const Layout& layout, QPointF point) {
+    for (std::size_t index = 0; index < layout.segments.size(); ++index) {
+        if (layout.segments[index].contains(point)) return static_cast<int>(index);
+    }
+    return std::nullopt;
+}
+
+int KeepAwakeSegmentedControl::indexOf(OptionalAwakeMode mode) {
+    for (std::size_t index = 0; index < kSegments.size(); ++index) {
+        if (kSegments[index] == mode) return static_cast<int>(index);
+    }
+    return 0;
+}
+
+QString KeepAwakeSegmentedControl::title(OptionalAwakeMode mode) {
+    if (!mode) return localized("Off");
+    return *mode == AwakeMode::screen ? localized("Screen") : localized("Lid Closed");
+}
+
+QSize KeepAwakeSegmentedControl::sizeHint() const {
+    const Metrics metrics;
+    const QFontMetricsF font(titleFont(metrics, true));
+    double widest = 0;
+    for (const OptionalAwakeMode& mode : kSegments)
+        widest = std::max(widest, font.horizontalAdvance(title(mode)));
+    const double width = 2 * metrics.trackPadding + static_cast<double>(kSegments.size()) * widest;
+    const double height = 2 * metrics.trackPadding + 2 * metrics.titleVerticalPadding + font.height();
+    return {static_cast<int>(std::ceil(width)), static_cast<int>(std::ceil(height))};
+}
+
+QSize KeepAwakeSegmentedControl::minimumSizeHint() const {
+    return sizeHint();
+}
+
+void KeepAwakeSegmentedControl::paintEvent(QPaintEvent*) {
+    const Layout layout = layOut(size());
+    const Appearance appearance = ViewAppearance::of(this);
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    paintTrack(painter, layout, appearance);
+    paintPill(painter, layout, appearance);
+    paintTitles(painter, layout, appearance);
+}
+
+void KeepAwakeSegmentedControl::paintTrack(QPainter& painter, const Layout& layout,
+                                           Appearance appearance) const {
+    const Metrics metrics;
+    painter.fillPath(roundedRect(layout.track, metrics.trackRadius), Palette::insetFill.resolve(appearance));
+    painter.setPen(QPen(Palette::insetStroke.resolve(appearance), metrics.trackBorderWidth));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPath(insideStroke(layout.track, metrics.trackRadius, metrics.trackBorderWidth));
+}
+
+void KeepAwakeSegmentedControl::paintPill(QPainter& painter, const Layout& layout,
+                                          Appearance appearance) const {
+    const Metrics metrics;
+    // Between two segments while it moves.
+    const double share = layout.segments[1].left() - layout.segments[0].left();
+    const QRectF pill = layout.segments[0].translated(share * pillPosition_, 0);
+    if (!current_) {
+        paintSoftShadow(painter, pill, metrics.pillRadius, Palette::awakeOffPillShadow.resolve(appearance),
+                        metrics.offShadowBlur, QPointF(0, metrics.offShadowOffsetY));
+        painter.fillPath(roundedRect(pill, metrics.pillRadius), Palette::awakeOffPill.resolve(appearance));
+        return;
+    }
+    const PillColors colors = pillColors(*current_, appearance);
+    QColor shadow = colors.bottom;
+    shadow.setAlphaF(static_cast<float>(kModeShadowOpacity));
+    paintSoftShadow(painter, pill, metrics.pillRadius, shadow, metrics.modeShadowBlur,
+                    QPointF(0, metrics.modeShadowOffsetY));
+
+    QLinearGradient fill(pill.topLeft(), pill.bottomLeft());
+    fill.setColorAt(0, colors.top);
+    fill.setColorAt(1, colors.bottom);
+    painter.fillPath(roundedRect(pill, metrics.pillRadius), fill);
+
+    QLinearGradient sheen(pill.topLeft(), pill.bottomLeft());
+    sheen.setColorAt(0, Palette::sheenTop);
+    sheen.setColorAt(1, Palette::sheenBottom);
+    painter.setPen(QPen(QBrush(sheen), metrics.pillBorderWidth));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPath(insideStroke(pill, metrics.pillRadius, metrics.pillBorderWidth));
+}
+
+void KeepAwakeSegmentedControl::paintTitles(QPainter& painter, const Layout& layout,
+                                            Appearance appearance) const {
+    const Metrics metrics;
+    for (std::size_t index = 0; index < kSegments.size(); ++index) {
+        const OptionalAwakeMode mode = kSegments[index];
+        const bool selected = mode == current_;
+        painter.setFont(titleFont(metrics, selected && mode.has_value()));
+        painter.setPen(titleColor(mode, selected, appearance));
+        painter.drawText(layout.segments[index], Qt::AlignCenter | Qt::TextSingleLine, title(mode));
+    }
+}
+
+void KeepAwakeSegmentedControl::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) {
+        QWidget::mousePressEvent(event);
+        return;
+    }
+    pressedSegment_ = segmentAt(layOut(size()), event->position());
+}
+
+// A click is a press and a release on the same segment, as a button's.
+void KeepAwakeSegmentedControl::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) {
+        QWidget::mouseReleaseEvent(event);
+        return;
+    }
+    const std::optional<int> pressed = std::exchange(pressedSegment_, std::nullopt);
+    const std::optional<int> released = segmentAt(layOut(size()), event->position());
+    if (!pressed || pressed != released) return;
+    if (onSelect) onSelect(kSegments[static_cast<std::size_t>(*released)]);
+}
+
+void KeepAwakeSegmentedControl::updateDescription() {
+    setAccessibleDescription(title(current_));
+}
