@@ -21,6 +21,7 @@ fail() { echo "facilities check: $*" >&2; exit 1; }
 run energy-laptop
 grep -q "AppleSMC connection opens" "$scratch/energy-laptop.out" && fail "the SMC check was recorded without a driver"
 grep -q "lifetime stats present" "$scratch/energy-laptop.out" && fail "the lifetime check was recorded without lifetime data"
+grep -q "SMC reachable for charge engine" "$scratch/energy-laptop.out" && fail "the charge limit's SMC check was recorded without a driver"
 skipped=$(grep -c "^Not checked, this machine has no such facility: " "$scratch/energy-laptop.err")
 [ "$skipped" -eq 1 ] || fail "wanted one line naming what was skipped, got $skipped"
 grep -q "AppleSMC connection opens (no applesmc driver)" "$scratch/energy-laptop.err" || fail "the skipped SMC check is not named"
@@ -28,4 +29,5 @@ grep -q "lifetime stats present and sane (no battery lifetime data)" "$scratch/e
 
 run charge-laptop
 grep -q "^\[PASS\] AppleSMC connection opens" "$scratch/charge-laptop.out" || fail "a present applesmc driver is not checked"
+grep -q "^\[PASS\] SMC reachable for charge engine" "$scratch/charge-laptop.out" || fail "the charge limit's SMC check is left out with a driver"
 echo "facilities: left out without the facility, checked with it"

@@ -67,6 +67,9 @@ void testProcessEnergy();
 void testOpenApps();
 void testDurationFormat();
 void testSnapshotHealth();
+void testBackupWideAwake();
+void testChargeLimitWithoutHelper();
+void testKeepAwakePillRender();
 
 void testSleepDrain();
 void testSmartAlerts();
