@@ -77,15 +77,7 @@ void KeepAwakeSegmentedControl::setCurrent(OptionalAwakeMode mode, bool animated
         update();
         return;
     }
-    auto* animation = new SpringAnimation(kPillResponse, kPillDampingFraction, this);
-    animation->setStartValue(pillPosition_);
-    animation->setEndValue(target);
-    connect(animation, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
-        pillPosition_ = value.toDouble();
-        update();
-    });
-    pillAnimation_ = animation;
-    animation->start(QAbstractAnimation::DeleteWhenStopped);
+    SpringAnimation::drive(*this, pillAnimation_, pillPosition_, target, kPillResponse, kPillDampingFraction);
 }
 
 KeepAwakeSegmentedControl::Layout KeepAwakeSegmentedControl::layOut(QSizeF size, const Metrics& metrics) {

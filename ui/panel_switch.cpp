@@ -118,15 +118,7 @@ void PanelSwitch::animateKnob(double target) {
         update();
         return;
     }
-    auto* animation = new SpringAnimation(kToggleResponse, kDampingFraction, this);
-    animation->setStartValue(knobProgress_);
-    animation->setEndValue(target);
-    connect(animation, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
-        knobProgress_ = value.toDouble();
-        update();
-    });
-    knobAnimation_ = animation;
-    animation->start(QAbstractAnimation::DeleteWhenStopped);
+    SpringAnimation::drive(*this, knobAnimation_, knobProgress_, target, kToggleResponse, kDampingFraction);
 }
 
 void PanelSwitch::animatePress(double target) {
@@ -136,15 +128,7 @@ void PanelSwitch::animatePress(double target) {
         update();
         return;
     }
-    auto* animation = new SpringAnimation(kPressResponse, kDampingFraction, this);
-    animation->setStartValue(pressProgress_);
-    animation->setEndValue(target);
-    connect(animation, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
-        pressProgress_ = value.toDouble();
-        update();
-    });
-    pressAnimation_ = animation;
-    animation->start(QAbstractAnimation::DeleteWhenStopped);
+    SpringAnimation::drive(*this, pressAnimation_, pressProgress_, target, kPressResponse, kDampingFraction);
 }
 
 void PanelSwitch::paintEvent(QPaintEvent*) {

@@ -1,5 +1,7 @@
 #include "ui/spring_animation.h"
 
+#include <QWidget>
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -14,6 +16,20 @@ SpringAnimation::SpringAnimation(double responseSeconds, double dampingFraction,
     : QVariantAnimation(parent), responseSeconds_(responseSeconds), dampingFraction_(dampingFraction) {
     setDuration(static_cast<int>(
         std::ceil(settlingSeconds(responseSeconds, dampingFraction) * kMillisecondsPerSecond)));
+}
+
+void SpringAnimation::drive(QWidget& widget, QPointer<SpringAnimation>& running, double& value, double target,
+                            double responseSeconds, double dampingFraction) {
+    auto* animation = new SpringAnimation(responseSeconds, dampingFraction, &widget);
+    animation->setStartValue(value);
+    animation->setEndValue(target);
+    QObject::connect(animation, &QVariantAnimation::valueChanged, &widget,
+                     [&widget, &value](const QVariant& step) {
+                         value = step.toDouble();
+                         widget.update();
+                     });
+    running = animation;
+    animation->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
 double SpringAnimation::settlingSeconds(double responseSeconds, double dampingFraction) {
