@@ -153,10 +153,10 @@ void TimelineStore::record(const BatterySnapshot& snapshot, Date at) {
     }
 }
 
-QList<ChargeSample> TimelineStore::recentSamples(double hours, Date now) const {
+QList<ChargeSample> TimelineStore::recentOf(const QList<ChargeSample>& samples, double hours, Date now) {
     const Date from = now.addingSeconds(-hours * kSecondsPerHour);
     QList<ChargeSample> window;
-    for (const ChargeSample& sample : samples_) {
+    for (const ChargeSample& sample : samples) {
         if (sample.t >= from && sample.t <= now) window.append(sample);
     }
     return window;

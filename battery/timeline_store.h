@@ -76,7 +76,8 @@ public:
     // Takes one reading stamped `at`; appends a sample when one is due.
     void record(const BatterySnapshot& snapshot, Date at);
     // The samples from `now` − hours to `now`, both ends included.
-    QList<ChargeSample> recentSamples(double hours, Date now) const;
+    QList<ChargeSample> recentSamples(double hours, Date now) const { return recentOf(samples_, hours, now); }
+    static QList<ChargeSample> recentOf(const QList<ChargeSample>& samples, double hours, Date now);
     // Drops samples older than seven days before `at`; rewrites the file when any went, or creates
     // it when it is missing. Lines of the file that could not be read are set aside first.
     void prune(Date at);

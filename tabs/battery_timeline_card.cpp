@@ -191,9 +191,7 @@ BatteryTimelineCard::Content BatteryTimelineCard::contentOf(const QList<ChargeSa
     content.now = now;
     content.range = range;
     content.start = now.addingSeconds(-windowHours(range) * kSecondsPerHour);
-    for (const ChargeSample& sample : storedSamples) {
-        if (!(sample.t < content.start) && !(now < sample.t)) content.window.append(sample);
-    }
+    content.window = TimelineStore::recentOf(storedSamples, windowHours(range), now);
     content.summary = TimelineStore::summary(content.window, timeZone);
     content.runs = runs(content.window);
     content.pluggedSpans = pluggedSpans(content.window);

@@ -25,6 +25,9 @@ TabRenderFrame::TabRenderFrame(QWidget* view, Appearance appearance, QWidget* pa
     const int padding = static_cast<int>(kPadding);
     layout->setContentsMargins(padding, padding, padding, padding);
     layout->setSpacing(0);
+    // The frame sizes itself to the view in render(); limits set on a shown window reach the
+    // offscreen platform, which cannot take them and says so.
+    layout->setSizeConstraint(QLayout::SetNoConstraint);
     layout->addWidget(view);
     ViewAppearance::set(this, appearance);
 }
@@ -44,7 +47,7 @@ QImage TabRenderFrame::render(double scale) {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         const int height = layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(width)
                                                          : layout()->totalSizeHint().height();
-        if (this->height() != height) setFixedHeight(height);
+        if (this->height() != height) resize(width, height);
     }
     return renderToImage(this, scale);
 }
