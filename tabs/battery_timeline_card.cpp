@@ -45,8 +45,8 @@ QString segmentTitle(int position) {
 }
 
 // A rounded rectangle's soft shadow: widening rings whose opacities add up to the colour.
-void paintRoundedShadow(QPainter& painter, const QRectF& rect, double radius, const QColor& color, double blur,
-                        double offsetY) {
+void paintRoundedShadow(QPainter& painter, const QRectF& rect, double radius, const QColor& color,
+                        double blur, double offsetY) {
     constexpr int kRings = 4;
     painter.save();
     painter.setPen(Qt::NoPen);
@@ -103,12 +103,14 @@ QList<QList<ChargeSample>> BatteryTimelineCard::runs(const QList<ChargeSample>& 
     return result;
 }
 
-QList<std::pair<ChargeSample, ChargeSample>> BatteryTimelineCard::pluggedSpans(const QList<ChargeSample>& samples) {
+QList<std::pair<ChargeSample, ChargeSample>> BatteryTimelineCard::pluggedSpans(
+    const QList<ChargeSample>& samples) {
     QList<std::pair<ChargeSample, ChargeSample>> spans;
     for (qsizetype i = 1; i < samples.size(); ++i) {
         const ChargeSample& earlier = samples[i - 1];
         const ChargeSample& later = samples[i];
-        if (earlier.plugged && later.t.secondsSince(earlier.t) <= kPluggedSpanSeconds) spans.append({earlier, later});
+        if (earlier.plugged && later.t.secondsSince(earlier.t) <= kPluggedSpanSeconds)
+            spans.append({earlier, later});
     }
     return spans;
 }
@@ -136,7 +138,8 @@ QList<HistoryDrawing::StatCell> BatteryTimelineCard::statistics(const TimelineSu
                   onBattery ? localized("%lld%% in %@", {summary.usedPercent, formatDuration(minutes)})
                             : localized("Not on battery")});
     if (summary.onBatterySeconds >= kAverageFromSeconds) {
-        const double perHour = static_cast<double>(summary.usedPercent) / (summary.onBatterySeconds / kSecondsPerHour);
+        const double perHour =
+            static_cast<double>(summary.usedPercent) / (summary.onBatterySeconds / kSecondsPerHour);
         cells.append({localized("Average"), localized("%@%% per hour", {formatNumber(perHour, 0)})});
     }
     if (summary.steepest) {
@@ -163,7 +166,7 @@ QList<Date> BatteryTimelineCard::xAxisMarks(Range range, Date start, Date now) {
     if (now < start) return marks;
     const QDateTime from = start.toDateTime().toLocalTime();
     if (range == Range::Week) {
-        for (QDate day = from.date(); ; day = day.addDays(1)) {
+        for (QDate day = from.date();; day = day.addDays(1)) {
             const Date midnight = Date::fromDateTime(day.startOfDay());
             if (now < midnight) break;
             if (!(midnight < start)) marks.append(midnight);
@@ -184,9 +187,9 @@ QString BatteryTimelineCard::xAxisLabel(Date mark, Range range) {
     return range == Range::Week ? shortWeekdayText(mark) : hourText(mark);
 }
 
-BatteryTimelineCard::Content BatteryTimelineCard::contentOf(const QList<ChargeSample>& storedSamples, Range range,
-                                                            const std::optional<Date>& selected, Date now,
-                                                            const QTimeZone& timeZone) {
+BatteryTimelineCard::Content BatteryTimelineCard::contentOf(const QList<ChargeSample>& storedSamples,
+                                                            Range range, const std::optional<Date>& selected,
+                                                            Date now, const QTimeZone& timeZone) {
     Content content;
     content.now = now;
     content.range = range;
@@ -202,7 +205,8 @@ BatteryTimelineCard::Content BatteryTimelineCard::contentOf(const QList<ChargeSa
 
 // --- Layout ---
 
-BatteryTimelineCard::Layout BatteryTimelineCard::layOut(double width, const Content& content, const Metrics& m) {
+BatteryTimelineCard::Layout BatteryTimelineCard::layOut(double width, const Content& content,
+                                                        const Metrics& m) {
     using namespace HistoryDrawing;
     Layout layout;
     const double left = m.padding;
@@ -214,11 +218,13 @@ BatteryTimelineCard::Layout BatteryTimelineCard::layOut(double width, const Cont
     const double segmentHeight = lineHeight(segmentFont(false)) + 2 * m.segmentPaddingY;
     double segmentWidths[2];
     for (int i = 0; i < 2; ++i) {
-        segmentWidths[i] = std::ceil(QFontMetricsF(segmentFont(i == position(content.range)))
-                                         .horizontalAdvance(segmentTitle(i))) +
-                           2 * m.segmentPaddingX;
+        segmentWidths[i] =
+            std::ceil(
+                QFontMetricsF(segmentFont(i == position(content.range))).horizontalAdvance(segmentTitle(i))) +
+            2 * m.segmentPaddingX;
     }
-    const QSizeF picker(segmentWidths[0] + segmentWidths[1] + 2 * m.pickerPadding, segmentHeight + 2 * m.pickerPadding);
+    const QSizeF picker(segmentWidths[0] + segmentWidths[1] + 2 * m.pickerPadding,
+                        segmentHeight + 2 * m.pickerPadding);
     const double pickerBaseline = m.pickerPadding + m.segmentPaddingY + segmentMetrics.ascent();
     const double titleAscent = QFontMetricsF(title).ascent();
     const double baseline = std::max(titleAscent, pickerBaseline);
@@ -233,7 +239,8 @@ BatteryTimelineCard::Layout BatteryTimelineCard::layOut(double width, const Cont
     double y = std::max(layout.title.bottom(), layout.picker.bottom()) + m.spacing;
 
     if (content.isEmpty()) {
-        const NoteLayout note = layOutNote(captionFont(), localized(QString::fromUtf8(kEmptyNote)), kEmptySymbol, inner);
+        const NoteLayout note =
+            layOutNote(captionFont(), localized(QString::fromUtf8(kEmptyNote)), kEmptySymbol, inner);
         layout.emptyNote = QRectF(left, y, inner, note.height);
         layout.height = layout.emptyNote.bottom() + m.padding;
         return layout;
@@ -254,7 +261,8 @@ BatteryTimelineCard::Layout BatteryTimelineCard::layOut(double width, const Cont
         spacerAfter.append(!(content.summary.steepest && i == content.statistics.size() - 1));
     }
     layout.statistics = QRectF(left, y, inner, rowHeight);
-    for (double x : spreadRow(widths, spacerAfter, inner, m.statsMinSpacer)) layout.statisticLefts.append(left + x);
+    for (double x : spreadRow(widths, spacerAfter, inner, m.statsMinSpacer))
+        layout.statisticLefts.append(left + x);
     y = layout.statistics.bottom() + m.spacing;
 
     if (!content.summary.topApps.isEmpty()) {
@@ -317,7 +325,8 @@ void BatteryTimelineCard::refresh() {
                                  fresh.range != content_.range;
     content_ = fresh;
     QStringList description;
-    for (const HistoryDrawing::StatCell& cell : content_.statistics) description.append(cell.title + ": " + cell.value);
+    for (const HistoryDrawing::StatCell& cell : content_.statistics)
+        description.append(cell.title + ": " + cell.value);
     setAccessibleDescription(description.join(". "));
     if (heightMayChange) updateGeometry();
     update();
@@ -383,14 +392,16 @@ void BatteryTimelineCard::selectAt(const QPointF& position) {
 
 namespace {
 
-void paintHeader(QPainter& painter, const BatteryTimelineCard::Layout& layout, BatteryTimelineCard::Range range,
-                 const BatteryTimelineCard::Metrics& m, Appearance appearance) {
+void paintHeader(QPainter& painter, const BatteryTimelineCard::Layout& layout,
+                 BatteryTimelineCard::Range range, const BatteryTimelineCard::Metrics& m,
+                 Appearance appearance) {
     using namespace HistoryDrawing;
     const QFont title = titleFont();
     painter.setFont(title);
     painter.setPen(SystemColors::label.resolve(appearance));
-    painter.drawText(QPointF(layout.title.left(), layout.title.top() + QFontMetricsF(title).ascent()),
-                     QFontMetricsF(title).elidedText(localized("Battery timeline"), Qt::ElideRight, layout.title.width()));
+    painter.drawText(
+        QPointF(layout.title.left(), layout.title.top() + QFontMetricsF(title).ascent()),
+        QFontMetricsF(title).elidedText(localized("Battery timeline"), Qt::ElideRight, layout.title.width()));
 
     // The picker's track, stroked inside its edge.
     const double half = m.pickerBorderWidth / 2;
@@ -417,8 +428,8 @@ void paintHeader(QPainter& painter, const BatteryTimelineCard::Layout& layout, B
         const QFont font = segmentFont(isSelected);
         painter.setFont(font);
         painter.setPen((isSelected ? SystemColors::label : SystemColors::secondaryLabel).resolve(appearance));
-        painter.drawText(QPointF(segment.left() + m.segmentPaddingX, segment.top() + m.segmentPaddingY +
-                                                                          QFontMetricsF(font).ascent()),
+        painter.drawText(QPointF(segment.left() + m.segmentPaddingX,
+                                 segment.top() + m.segmentPaddingY + QFontMetricsF(font).ascent()),
                          segmentTitle(i));
     }
 }
@@ -440,8 +451,9 @@ void paintTopApps(QPainter& painter, const BatteryTimelineCard::Layout& layout,
     const QFont heading = caption2Font();
     painter.setFont(heading);
     painter.setPen(secondary);
-    painter.drawText(QPointF(layout.topAppsTitle.left(), layout.topAppsTitle.top() + QFontMetricsF(heading).ascent()),
-                     localized("Used the most on battery"));
+    painter.drawText(
+        QPointF(layout.topAppsTitle.left(), layout.topAppsTitle.top() + QFontMetricsF(heading).ascent()),
+        localized("Used the most on battery"));
     const QFont font = captionFont();
     const QFontMetricsF metrics(font);
     constexpr double kNameToEnergyGap = 8;
@@ -474,7 +486,8 @@ void paintLegend(QPainter& painter, const QRectF& legend, const BatteryTimelineC
         painter.setFont(font);
         painter.setPen(SystemColors::secondaryLabel.resolve(appearance));
         const double textLeft = swatch.right() + m.legendItemSpacing;
-        painter.drawText(QPointF(textLeft, legend.center().y() - metrics.height() / 2 + metrics.ascent()), label);
+        painter.drawText(QPointF(textLeft, legend.center().y() - metrics.height() / 2 + metrics.ascent()),
+                         label);
         x = textLeft + metrics.horizontalAdvance(label) + m.legendSpacing;
     }
 }
@@ -492,7 +505,8 @@ void BatteryTimelineCard::paintEvent(QPaintEvent* event) {
     paintHeader(painter, layout, content_.range, m, appearance);
     if (content_.isEmpty()) {
         const HistoryDrawing::NoteLayout note = HistoryDrawing::layOutNote(
-            HistoryDrawing::captionFont(), localized(QString::fromUtf8(kEmptyNote)), kEmptySymbol, layout.emptyNote.width());
+            HistoryDrawing::captionFont(), localized(QString::fromUtf8(kEmptyNote)), kEmptySymbol,
+            layout.emptyNote.width());
         HistoryDrawing::paintNote(painter, note, layout.emptyNote.topLeft(), HistoryDrawing::captionFont(),
                                   localized(QString::fromUtf8(kEmptyNote)), kEmptySymbol, appearance);
         return;

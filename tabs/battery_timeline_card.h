@@ -94,7 +94,8 @@ public:
     static QList<HistoryDrawing::StatCell> statistics(const TimelineSummary& summary, Range range);
     // "3:05 PM · 62% · Plugged in": the moment, the charge, and "Plugged in" or the busiest
     // application within 1800 s when there is one.
-    static QString selectionCaption(const ChargeSample& sample, const QList<ChargeSample>& window, Range range);
+    static QString selectionCaption(const ChargeSample& sample, const QList<ChargeSample>& window,
+                                    Range range);
     // The x axis: every sixth whole local hour (24 hours) or every local midnight (7 days) from
     // `start` to `now`, and the label of a mark.
     static QList<Date> xAxisMarks(Range range, Date start, Date now);

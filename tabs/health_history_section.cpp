@@ -25,13 +25,15 @@ constexpr qint64 kDayStrides[] = {1, 2, 3, 7, 14, 30, 60, 90, 180, 365};
 constexpr const char* kEmptySymbol = "chart.xyaxis.line";
 
 QString noteText() {
-    return localized("Raw gauge reading. It tracks wear more closely than the headline health figure, "
-                     "which follows Apple’s smoothed value.");
+    return localized(
+        "Raw gauge reading. It tracks wear more closely than the headline health figure, "
+        "which follows Apple’s smoothed value.");
 }
 
 QString trackingText() {
-    return localized("Tracking started today. Your health & cycle timeline builds as Brightwell runs over "
-                     "the coming days.");
+    return localized(
+        "Tracking started today. Your health & cycle timeline builds as Brightwell runs over "
+        "the coming days.");
 }
 
 QString titleText(bool showsChart) {
@@ -46,7 +48,8 @@ QList<HistoryDrawing::StatCell> rowCells(const QList<HealthSample>& samples) {
 QRectF plotRect(const QRectF& chart, const HistoryView::CapacityDomain& domain,
                 const HealthHistorySection::Metrics& m) {
     QStringList labels;
-    for (qint64 mark : HealthHistorySection::healthMarks(domain.lower, domain.upper)) labels.append(QString::number(mark));
+    for (qint64 mark : HealthHistorySection::healthMarks(domain.lower, domain.upper))
+        labels.append(QString::number(mark));
     const double line = HistoryDrawing::lineHeight(HistoryDrawing::axisFont());
     return chart.adjusted(0, line / 2, -(HistoryDrawing::axisLabelWidth(labels) + m.axisLabelGap),
                           -(line + m.axisLabelGap / 2));
@@ -69,8 +72,8 @@ struct Scale {
     }
 };
 
-void paintAxes(QPainter& painter, const QRectF& chart, const Scale& scale, const HealthHistorySection::Metrics& m,
-               Appearance appearance) {
+void paintAxes(QPainter& painter, const QRectF& chart, const Scale& scale,
+               const HealthHistorySection::Metrics& m, Appearance appearance) {
     using namespace HistoryDrawing;
     QList<AxisMark> healths;
     for (qint64 mark : HealthHistorySection::healthMarks(scale.domain.lower, scale.domain.upper))
@@ -126,9 +129,9 @@ QList<Date> HealthHistorySection::dayMarks(Date first, Date last, int maxMarks) 
     QList<Date> marks;
     if (last < first) return marks;
     const double days = last.secondsSince(first) / kSecondsPerDay;
-    const qint64* stride = std::find_if(std::begin(kDayStrides), std::end(kDayStrides), [&](qint64 candidate) {
-        return days / static_cast<double>(candidate) + 1 <= maxMarks;
-    });
+    const qint64* stride =
+        std::find_if(std::begin(kDayStrides), std::end(kDayStrides),
+                     [&](qint64 candidate) { return days / static_cast<double>(candidate) + 1 <= maxMarks; });
     if (stride == std::end(kDayStrides)) --stride;
     // From the first midnight at or after the first sample.
     QDate day = first.toDateTime().toLocalTime().date();
@@ -179,7 +182,8 @@ HealthHistorySection::Layout HealthHistorySection::layOut(double width, const QL
     return layout;
 }
 
-HealthHistorySection::HealthHistorySection(HistoryStore& store, QWidget* parent) : QWidget(parent), store_(&store) {
+HealthHistorySection::HealthHistorySection(HistoryStore& store, QWidget* parent)
+    : QWidget(parent), store_(&store) {
     setObjectName("health-history-section");
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
@@ -225,22 +229,28 @@ void HealthHistorySection::paintEvent(QPaintEvent*) {
     const QFont title = titleFont();
     painter.setFont(title);
     painter.setPen(SystemColors::label.resolve(appearance));
-    painter.drawText(QPointF(0, layout.title.top() + QFontMetricsF(title).ascent()), titleText(layout.showsChart));
+    painter.drawText(QPointF(0, layout.title.top() + QFontMetricsF(title).ascent()),
+                     titleText(layout.showsChart));
 
     const QColor secondary = SystemColors::secondaryLabel.resolve(appearance);
     if (layout.showsChart) {
-        const Scale scale{layout.plot, history.first().date, history.last().date, HistoryView::capacityDomain(history)};
+        const Scale scale{layout.plot, history.first().date, history.last().date,
+                          HistoryView::capacityDomain(history)};
         paintAxes(painter, layout.chart, scale, m, appearance);
         paintCapacity(painter, scale, history, m, appearance);
         paintWrapped(painter, caption2Font(), layout.note, noteText(), secondary);
     } else {
-        const NoteLayout note = layOutNote(captionFont(), trackingText(), kEmptySymbol, layout.emptyNote.width());
-        paintNote(painter, note, layout.emptyNote.topLeft(), captionFont(), trackingText(), kEmptySymbol, appearance);
-        if (!layout.divider.isEmpty()) painter.fillRect(layout.divider, Palette::hairline.resolve(appearance));
+        const NoteLayout note =
+            layOutNote(captionFont(), trackingText(), kEmptySymbol, layout.emptyNote.width());
+        paintNote(painter, note, layout.emptyNote.topLeft(), captionFont(), trackingText(), kEmptySymbol,
+                  appearance);
+        if (!layout.divider.isEmpty())
+            painter.fillRect(layout.divider, Palette::hairline.resolve(appearance));
     }
     const QList<StatCell> cells = rowCells(history);
     for (qsizetype i = 0; i < cells.size() && i < layout.cellLefts.size(); ++i) {
         const double left = layout.cellLefts[i];
-        paintStatCell(painter, QPointF(left, layout.row.top()), cells[i], layout.row.right() - left, appearance);
+        paintStatCell(painter, QPointF(left, layout.row.top()), cells[i], layout.row.right() - left,
+                      appearance);
     }
 }

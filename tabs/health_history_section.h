@@ -11,10 +11,10 @@ class HistoryStore;
 
 // The health history section's sizes, in points.
 struct HealthHistoryMetrics {
-    double titleSpacing = 6;     // between title, chart and note
-    double rowSpacing = 12;      // the tab's spacing before the tracked row
+    double titleSpacing = 6;  // between title, chart and note
+    double rowSpacing = 12;   // the tab's spacing before the tracked row
     double chartHeight = 120;
-    double emptySpacing = 8;     // between the parts of the empty state
+    double emptySpacing = 8;  // between the parts of the empty state
     double dividerWidth = 1;
     double rowMinSpacer = 8;
     double lineWidth = 2;
@@ -43,7 +43,7 @@ public:
         QRectF note;
         QRectF emptyNote;  // the symbol and its note
         QRectF divider;
-        QRectF row;        // the tracked row, or the first day's row
+        QRectF row;  // the tracked row, or the first day's row
         QList<double> cellLefts;
         double height = 0;
     };

@@ -97,13 +97,14 @@ void paintStatCell(QPainter& painter, const QPointF& origin, const StatCell& cel
     const double valueTop = origin.y() + lineHeight(title) + kStatCellSpacing;
     painter.setPen(SystemColors::label.resolve(appearance));
     QString shown = cell.value;
-    if (TabularText::width(value, shown) > maxWidth) shown = valueMetrics.elidedText(shown, Qt::ElideRight, maxWidth);
+    if (TabularText::width(value, shown) > maxWidth)
+        shown = valueMetrics.elidedText(shown, Qt::ElideRight, maxWidth);
     TabularText::draw(painter, value, QPointF(origin.x(), valueTop + valueMetrics.ascent()), shown);
 }
 
 double wrappedHeight(const QFont& font, const QString& text, double width) {
-    const QRectF bounds =
-        QFontMetricsF(font).boundingRect(QRectF(0, 0, std::max(1.0, width), kUnboundedHeight), kWrapFlags, text);
+    const QRectF bounds = QFontMetricsF(font).boundingRect(
+        QRectF(0, 0, std::max(1.0, width), kUnboundedHeight), kWrapFlags, text);
     return std::ceil(std::max(bounds.height(), lineHeight(font)));
 }
 
@@ -125,7 +126,8 @@ NoteLayout layOutNote(const QFont& font, const QString& text, const QString& sym
     NoteLayout layout;
     layout.height = std::max(symbolSize.height(), textHeight);
     layout.symbol = QRectF(QPointF(0, (layout.height - symbolSize.height()) / 2), symbolSize);
-    layout.text = QRectF(symbolSize.width() + kNoteSpacing, (layout.height - textHeight) / 2, textWidth, textHeight);
+    layout.text =
+        QRectF(symbolSize.width() + kNoteSpacing, (layout.height - textHeight) / 2, textWidth, textHeight);
     return layout;
 }
 

@@ -150,8 +150,8 @@ QList<HistoryDrawing::StatCell> HistoryView::trackedCells(const QList<HealthSamp
     return {
         {localized("Tracked"), localized("%lld days", {static_cast<qint64>(samples.size())})},
         {localized("Measured"), localized("%lld%% → %lld%%", {first.healthPercent, last.healthPercent})},
-        {localized("Cycles"), QString::number(first.cycleCount) + QString::fromUtf8(" → ") +
-                                  QString::number(last.cycleCount)},
+        {localized("Cycles"),
+         QString::number(first.cycleCount) + QString::fromUtf8(" → ") + QString::number(last.cycleCount)},
     };
 }
 

@@ -44,7 +44,8 @@ void paintAxes(QPainter& painter, const QRectF& chart, const QRectF& plot,
     paintAxis(painter, chart, plot, AxisSide::Leading, percents, m.axisLabelGap, appearance);
     QList<AxisMark> times;
     for (const Date& mark : BatteryTimelineCard::xAxisMarks(content.range, content.start, content.now))
-        times.append({xOf(mark, plot, content.start, content.now), BatteryTimelineCard::xAxisLabel(mark, content.range)});
+        times.append({xOf(mark, plot, content.start, content.now),
+                      BatteryTimelineCard::xAxisLabel(mark, content.range)});
     paintAxis(painter, chart, plot, AxisSide::Bottom, times, m.axisLabelGap, appearance);
 }
 
@@ -53,7 +54,8 @@ void paintMarks(QPainter& painter, const QRectF& plot, const BatteryTimelineCard
     painter.save();
     painter.setClipRect(plot);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(HistoryDrawing::withOpacity(SystemColors::secondaryLabel.resolve(appearance), kAsleepOpacity));
+    painter.setBrush(
+        HistoryDrawing::withOpacity(SystemColors::secondaryLabel.resolve(appearance), kAsleepOpacity));
     for (const TimelineSummary::Gap& gap : content.summary.gaps)
         painter.drawRect(band(gap.start, gap.end, plot, content.start, content.now));
     painter.setBrush(HistoryDrawing::withOpacity(Palette::goodGreen.resolve(appearance), kPluggedOpacity));
@@ -66,18 +68,21 @@ void paintMarks(QPainter& painter, const QRectF& plot, const BatteryTimelineCard
     for (const QList<ChargeSample>& run : content.runs) {
         QList<QPointF> points;
         for (const ChargeSample& sample : run)
-            points.append({xOf(sample.t, plot, content.start, content.now), yOf(static_cast<double>(sample.pct), plot)});
+            points.append({xOf(sample.t, plot, content.start, content.now),
+                           yOf(static_cast<double>(sample.pct), plot)});
         painter.drawPath(HistoryDrawing::chartLine(points));
     }
 
     if (content.selected) {
         const double x = xOf(content.selected->t, plot, content.start, content.now);
-        painter.setPen(QPen(HistoryDrawing::withOpacity(SystemColors::secondaryLabel.resolve(appearance), kRuleOpacity), m.ruleWidth));
+        painter.setPen(
+            QPen(HistoryDrawing::withOpacity(SystemColors::secondaryLabel.resolve(appearance), kRuleOpacity),
+                 m.ruleWidth));
         painter.drawLine(QPointF(x, plot.top()), QPointF(x, plot.bottom()));
         painter.setPen(Qt::NoPen);
         painter.setBrush(accent);
-        painter.drawEllipse(QPointF(x, yOf(static_cast<double>(content.selected->pct), plot)), m.pointDiameter / 2,
-                            m.pointDiameter / 2);
+        painter.drawEllipse(QPointF(x, yOf(static_cast<double>(content.selected->pct), plot)),
+                            m.pointDiameter / 2, m.pointDiameter / 2);
     }
     painter.restore();
 }
@@ -85,7 +90,8 @@ void paintMarks(QPainter& painter, const QRectF& plot, const BatteryTimelineCard
 void paintCaption(QPainter& painter, const QRectF& chart, const BatteryTimelineCard::Content& content,
                   const BatteryTimelineCard::Metrics& m, Appearance appearance) {
     if (!content.selected) return;
-    const QString caption = BatteryTimelineCard::selectionCaption(*content.selected, content.window, content.range);
+    const QString caption =
+        BatteryTimelineCard::selectionCaption(*content.selected, content.window, content.range);
     const QRectF capsule = captionRect(chart, caption, m);
     const double radius = capsule.height() / 2;
     painter.setPen(Qt::NoPen);
@@ -129,8 +135,9 @@ QRectF captionRect(const QRectF& chart, const QString& caption, const BatteryTim
     return QRectF(chart.right() - m.captionInset - width, chart.top() + m.captionInset, width, height);
 }
 
-void paint(QPainter& painter, const QRectF& chart, const QRectF& plot, const BatteryTimelineCard::Content& content,
-           const BatteryTimelineCard::Metrics& metrics, Appearance appearance) {
+void paint(QPainter& painter, const QRectF& chart, const QRectF& plot,
+           const BatteryTimelineCard::Content& content, const BatteryTimelineCard::Metrics& metrics,
+           Appearance appearance) {
     paintAxes(painter, chart, plot, content, metrics, appearance);
     paintMarks(painter, plot, content, metrics, appearance);
     paintCaption(painter, chart, content, metrics, appearance);

@@ -18,8 +18,9 @@ QRectF plotRect(const QRectF& chart, const BatteryTimelineCard::Metrics& metrics
 double xOf(Date moment, const QRectF& plot, Date start, Date now);
 Date momentAt(double x, const QRectF& plot, Date start, Date now);
 
-void paint(QPainter& painter, const QRectF& chart, const QRectF& plot, const BatteryTimelineCard::Content& content,
-           const BatteryTimelineCard::Metrics& metrics, Appearance appearance);
+void paint(QPainter& painter, const QRectF& chart, const QRectF& plot,
+           const BatteryTimelineCard::Content& content, const BatteryTimelineCard::Metrics& metrics,
+           Appearance appearance);
 
 // The caption's capsule, at the chart's top trailing corner.
 QRectF captionRect(const QRectF& chart, const QString& caption, const BatteryTimelineCard::Metrics& metrics);

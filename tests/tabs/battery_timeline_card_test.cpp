@@ -111,13 +111,29 @@ TEST(BatteryTimelineCard, StatisticsTexts) {
     const Case cases[] = {
         {"no battery time", 0, 0, std::nullopt, Range::Day, {{"Used on battery", "Not on battery"}}},
         {"899 s: no average", 5, 899, std::nullopt, Range::Day, {{"Used on battery", "5% in 14m"}}},
-        {"900 s: the hourly rate", 5, 900, std::nullopt, Range::Day,
+        {"900 s: the hourly rate",
+         5,
+         900,
+         std::nullopt,
+         Range::Day,
          {{"Used on battery", "5% in 15m"}, {"Average", "20% per hour"}}},
-        {"rounded rate", 20, 3000, std::nullopt, Range::Day,
+        {"rounded rate",
+         20,
+         3000,
+         std::nullopt,
+         Range::Day,
          {{"Used on battery", "20% in 50m"}, {"Average", "24% per hour"}}},
-        {"steepest, 24 hours", 5, 899, steepest, Range::Day,
+        {"steepest, 24 hours",
+         5,
+         899,
+         steepest,
+         Range::Day,
          {{"Used on battery", "5% in 14m"}, {"Fastest drop", "8:00 AM \u22124%"}}},
-        {"steepest, 7 days", 30, 7200, steepest, Range::Week,
+        {"steepest, 7 days",
+         30,
+         7200,
+         steepest,
+         Range::Week,
          {{"Used on battery", "30% in 2h"},
           {"Average", "15% per hour"},
           {"Fastest drop", "Jan 15, 2027, 8:00 AM \u22124%"}}},
@@ -145,12 +161,14 @@ TEST(BatteryTimelineCard, SelectionCaption) {
     const Case cases[] = {
         {"plugged in, though an application drew power nearby", 1, BatteryTimelineCard::Range::Day,
          "8:10 AM · 78% · Plugged in"},
-        {"the busiest application within 1800 s", 0, BatteryTimelineCard::Range::Day, "8:00 AM · 80% · Browser"},
+        {"the busiest application within 1800 s", 0, BatteryTimelineCard::Range::Day,
+         "8:00 AM · 80% · Browser"},
         {"no application energy within 1800 s", 2, BatteryTimelineCard::Range::Day, "9:06 AM · 70%"},
         {"the date on the 7-day range", 2, BatteryTimelineCard::Range::Week, "Jan 15, 2027, 9:06 AM · 70%"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(BatteryTimelineCard::selectionCaption(window[c.index], window, c.range), c.caption) << c.name;
+        EXPECT_EQ(BatteryTimelineCard::selectionCaption(window[c.index], window, c.range), c.caption)
+            << c.name;
     }
 }
 
@@ -165,7 +183,8 @@ TEST(BatteryTimelineCard, XAxisMarksEverySixHoursOrEveryMidnight) {
     EXPECT_EQ(dayMarks.first(), kT0.addingSeconds(-20 * 3600.0));
 
     QStringList weekLabels;
-    const QList<Date> weekMarks = BatteryTimelineCard::xAxisMarks(Range::Week, kT0.addingSeconds(-7 * 86400.0), kT0);
+    const QList<Date> weekMarks =
+        BatteryTimelineCard::xAxisMarks(Range::Week, kT0.addingSeconds(-7 * 86400.0), kT0);
     for (const Date& mark : weekMarks) weekLabels.append(BatteryTimelineCard::xAxisLabel(mark, Range::Week));
     EXPECT_EQ(weekLabels, (QStringList{"Sat", "Sun", "Mon", "Tue", "Wed", "Thu", "Fri"}));
     EXPECT_EQ(weekMarks.last(), kT0.addingSeconds(-8 * 3600.0));
@@ -174,10 +193,12 @@ TEST(BatteryTimelineCard, XAxisMarksEverySixHoursOrEveryMidnight) {
 TEST(BatteryTimelineCard, TheWindowAndTheEmptyState) {
     using Range = BatteryTimelineCard::Range;
     const QList<ChargeSample> stored{at(-2 * 86400.0, 90), at(-3600, 80), at(-600, 76), at(600, 70)};
-    const BatteryTimelineCard::Content day = BatteryTimelineCard::contentOf(stored, Range::Day, std::nullopt, kT0);
+    const BatteryTimelineCard::Content day =
+        BatteryTimelineCard::contentOf(stored, Range::Day, std::nullopt, kT0);
     EXPECT_EQ(offsetsOf(day.window), (QList<double>{-3600, -600})) << "within 24 hours up to now";
     EXPECT_FALSE(day.isEmpty());
-    const BatteryTimelineCard::Content week = BatteryTimelineCard::contentOf(stored, Range::Week, std::nullopt, kT0);
+    const BatteryTimelineCard::Content week =
+        BatteryTimelineCard::contentOf(stored, Range::Week, std::nullopt, kT0);
     EXPECT_EQ(week.window.size(), 3);
 
     for (qsizetype count : {0, 1}) {
@@ -206,7 +227,8 @@ protected:
         QList<RunningApp> sample(std::optional<double>) override { return {}; }
     };
 
-    Defaults settings = Defaults::suite("timeline-card-" + QUuid::createUuid().toString(QUuid::WithoutBraces));
+    Defaults settings =
+        Defaults::suite("timeline-card-" + QUuid::createUuid().toString(QUuid::WithoutBraces));
     QTemporaryDir folder;
     NoApps runningApps;
     ManualClock storeClock{kT0};
@@ -221,8 +243,8 @@ TEST_F(TimelineCardOnSettings, TheStoredRangeIsReadAndOnlyAClickWritesIt) {
         Range range;
     };
     const Case cases[] = {
-        {"day", "day", Range::Day},     {"week", "week", Range::Week}, {"Week", "Week", Range::Day},
-        {"empty", "", Range::Day},      {"absent", std::nullopt, Range::Day},
+        {"day", "day", Range::Day}, {"week", "week", Range::Week},        {"Week", "Week", Range::Day},
+        {"empty", "", Range::Day},  {"absent", std::nullopt, Range::Day},
     };
     for (const Case& c : cases) {
         if (c.stored) {
@@ -233,7 +255,8 @@ TEST_F(TimelineCardOnSettings, TheStoredRangeIsReadAndOnlyAClickWritesIt) {
         BatteryTimelineCard card(timeline, settings);
         EXPECT_EQ(card.range(), c.range) << c.name;
         EXPECT_EQ(card.content().range, c.range) << c.name;
-        EXPECT_EQ(settings.text(BatteryTimelineCard::kRangeKey), c.stored) << c.name << ": drawing writes nothing";
+        EXPECT_EQ(settings.text(BatteryTimelineCard::kRangeKey), c.stored)
+            << c.name << ": drawing writes nothing";
     }
 }
 
@@ -248,8 +271,8 @@ TEST_F(TimelineCardOnSettings, ClickingSevenDaysStoresWeekAndClearsTheSelection)
     ASSERT_TRUE(card.content().selected);
 
     const QPointF target = card.currentLayout().segments[1].center();
-    QMouseEvent press(QEvent::MouseButtonPress, target, card.mapToGlobal(target), Qt::LeftButton, Qt::LeftButton,
-                      Qt::NoModifier);
+    QMouseEvent press(QEvent::MouseButtonPress, target, card.mapToGlobal(target), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(&card, &press);
 
     EXPECT_EQ(settings.text(BatteryTimelineCard::kRangeKey), QString("week"));
@@ -267,15 +290,16 @@ TEST_F(TimelineCardOnSettings, PressingOnThePlotPicksTheMomentUnderThePointer) {
     const QRectF plot = card.currentLayout().plot;
 
     const QPointF right(plot.right() - 1, plot.center().y());
-    QMouseEvent press(QEvent::MouseButtonPress, right, card.mapToGlobal(right), Qt::LeftButton, Qt::LeftButton,
-                      Qt::NoModifier);
+    QMouseEvent press(QEvent::MouseButtonPress, right, card.mapToGlobal(right), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(&card, &press);
     ASSERT_TRUE(card.content().selected);
     EXPECT_EQ(card.content().selected->pct, 70);
 
     // Dragging on past the plot's left end picks the window's start: the oldest sample.
     const QPointF left(plot.left() - 40, plot.center().y());
-    QMouseEvent drag(QEvent::MouseMove, left, card.mapToGlobal(left), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent drag(QEvent::MouseMove, left, card.mapToGlobal(left), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
     QCoreApplication::sendEvent(&card, &drag);
     EXPECT_EQ(card.selected(), kT0.addingSeconds(-86400));
     EXPECT_EQ(card.content().selected->pct, 80);

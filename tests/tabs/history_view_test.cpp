@@ -43,7 +43,8 @@ TEST(HistoryView, CapacityDomain) {
         {"a lone 3: at least 5 above the floor", {3}, {0, 8}},
         {"none", {}, {75, 105}},
     };
-    for (const Case& c : cases) EXPECT_EQ(HistoryView::capacityDomain(healths(c.healths)), c.domain) << c.name;
+    for (const Case& c : cases)
+        EXPECT_EQ(HistoryView::capacityDomain(healths(c.healths)), c.domain) << c.name;
     EXPECT_GE(HistoryView::capacityDomain(healths({-20})).upper, 5) << "the floor is 0, the top at least 5";
 }
 
@@ -53,7 +54,8 @@ TEST(HistoryView, TrackedRowAndTheFirstDay) {
     const QList<HealthSample> two{day(1, 87, 40), day(0, 85, 52)};
     EXPECT_EQ(HistoryView::trackedCells(two),
               (Cells{{"Tracked", "2 days"}, {"Measured", "87% → 85%"}, {"Cycles", "40 → 52"}}));
-    EXPECT_EQ(HistoryView::firstDayCells({day(0, 98, 12)}), (Cells{{"Measured today", "98%"}, {"Cycles", "12"}}));
+    EXPECT_EQ(HistoryView::firstDayCells({day(0, 98, 12)}),
+              (Cells{{"Measured today", "98%"}, {"Cycles", "12"}}));
     EXPECT_TRUE(HistoryView::firstDayCells({}).isEmpty());
 }
 
@@ -100,7 +102,8 @@ TEST(HistoryView, TemperatureRangeText) {
         {"highest only", std::nullopt, 35, std::nullopt, true, "—"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(HistoryView::temperatureRangeText(c.lowest, c.highest, c.average, c.fahrenheit), c.text) << c.name;
+        EXPECT_EQ(HistoryView::temperatureRangeText(c.lowest, c.highest, c.average, c.fahrenheit), c.text)
+            << c.name;
 }
 
 TEST(HistoryView, LifetimeRows) {
@@ -160,7 +163,8 @@ QList<ChargeSample> sevenDays(Date now) {
         int step = 0;
         for (; step < 60; ++step) {  // ten hours on battery
             const QList<AppDrain> apps{{"Browser", 0.2}, {dayIndex % 2 ? "Editor" : "Video Call", 0.15}};
-            samples.append({morning.addingSeconds(step * kStep), qRound64(percent), false, false, -9.0, apps});
+            samples.append(
+                {morning.addingSeconds(step * kStep), qRound64(percent), false, false, -9.0, apps});
             percent -= (step / 10) % 3 == 1 ? 1.6 : 0.9;
         }
         for (; step < 72; ++step) {  // two hours plugged in
@@ -199,7 +203,7 @@ TEST_F(HistoryViewOnAMonitor, FreshStoresShowBothEmptyStatesAndTheLifetimeCard) 
     ScopedLocale english(kEnglish);
     ScopedTimeZone utc("UTC");
     harness.next = readingWithLifetime();
-    harness.next->designCapacitymAh = 0;  // keeps the reading out of the health history
+    harness.next->designCapacitymAh = 0;                 // keeps the reading out of the health history
     BatteryMonitor& monitor = harness.build({}, false);  // no battery: no timeline sample either
     HistoryView view(monitor.store(), monitor, settings);
     view.setClock(harness.clock);
@@ -235,7 +239,8 @@ TEST_F(HistoryViewOnAMonitor, SevenDaysWithAPluggedSampleSelected) {
     view.timelineCard()->setSelected(plugged.t.addingSeconds(30));
     const BatteryTimelineCard::Content& content = view.timelineCard()->content();
     ASSERT_TRUE(content.selected);
-    const QString caption = BatteryTimelineCard::selectionCaption(*content.selected, content.window, content.range);
+    const QString caption =
+        BatteryTimelineCard::selectionCaption(*content.selected, content.window, content.range);
     EXPECT_TRUE(caption.endsWith(" · Plugged in")) << caption.toStdString();
     EXPECT_EQ(content.range, BatteryTimelineCard::Range::Week);
 

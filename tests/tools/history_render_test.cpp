@@ -40,7 +40,8 @@ TEST(DemoChargeTimeline, ThreeStretchesWithASteepHour) {
     EXPECT_EQ(before.last().pct, 64);
     EXPECT_DOUBLE_EQ(kNow.secondsSince(before.first().t), 23.5 * 3600);
     EXPECT_NEAR(kNow.secondsSince(before.last().t), 19.5 * 3600, 1e-6);
-    EXPECT_TRUE(std::all_of(before.cbegin(), before.cend(), [](const ChargeSample& s) { return !s.plugged; }));
+    EXPECT_TRUE(
+        std::all_of(before.cbegin(), before.cend(), [](const ChargeSample& s) { return !s.plugged; }));
     EXPECT_NEAR(before.last().t.secondsSince(charging.first().t), -8.5 * 3600, 1e-6) << "the pause";
 
     EXPECT_EQ(charging.first().pct, 58);
@@ -76,7 +77,8 @@ TEST(TabRenderFrame, PadsTheViewOnAFlatBackground) {
         Appearance appearance;
         QRgb background;
     };
-    for (const Case& c : {Case{Appearance::Dark, qRgb(28, 28, 28)}, Case{Appearance::Light, qRgb(238, 239, 243)}}) {
+    for (const Case& c :
+         {Case{Appearance::Dark, qRgb(28, 28, 28)}, Case{Appearance::Light, qRgb(238, 239, 243)}}) {
         auto* view = new FixedHeightView;
         TabRenderFrame frame(view, c.appearance);
         const QImage image = frame.render();
@@ -125,7 +127,8 @@ TEST_F(RenderServicesOnTheUsersStores, TheMonitorReadsTheUsersRecordsAndWritesOn
     monitor.store().record(reading);
     EXPECT_EQ(contents(monitor.store().filePath()).count("healthPercent"), monitor.store().samples().size());
     EXPECT_EQ(contents(history), before);
-    EXPECT_FALSE(QFile::exists(StoreFile::userFolder() + "/timeline.jsonl")) << "no store appears in the user's folder";
+    EXPECT_FALSE(QFile::exists(StoreFile::userFolder() + "/timeline.jsonl"))
+        << "no store appears in the user's folder";
     EXPECT_FALSE(QFile::exists(StoreFile::userFolder() + "/heatlog.json"));
 }
 
@@ -152,9 +155,10 @@ protected:
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.remove("DISPLAY");
         environment.remove("WAYLAND_DISPLAY");
-        for (const char* name : {"config", "data", "state", "cache", "runtime"}) QDir().mkpath(home.filePath(name));
-        QFile::setPermissions(home.filePath("runtime"), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                                            QFileDevice::ExeOwner);
+        for (const char* name : {"config", "data", "state", "cache", "runtime"})
+            QDir().mkpath(home.filePath(name));
+        QFile::setPermissions(home.filePath("runtime"),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         environment.insert("HOME", home.path());
         environment.insert("XDG_CONFIG_HOME", home.filePath("config"));
         environment.insert("XDG_DATA_HOME", home.filePath("data"));
@@ -164,7 +168,8 @@ protected:
         environment.insert("LC_ALL", "C.UTF-8");
         environment.insert("TZ", "UTC");
         environment.insert("QT_QPA_PLATFORM", "offscreen");
-        environment.insert("KESTRIN_PLATFORM", QString("sim:") + KESTRIN_SOURCE_DIR + "/tests/fixtures/platform/macbook");
+        environment.insert("KESTRIN_PLATFORM",
+                           QString("sim:") + KESTRIN_SOURCE_DIR + "/tests/fixtures/platform/macbook");
         environment.insert("KESTRIN_RESOURCES", QString(KESTRIN_BUILD_DIR) + "/resources");
         QProcess process;
         process.setProcessEnvironment(environment);
@@ -176,9 +181,9 @@ protected:
     // The user's stores and settings, byte for byte ("" for a missing file).
     QMap<QString, QByteArray> userFiles() {
         QMap<QString, QByteArray> files;
-        for (const QString& name : {QString("data/Brightwell/history.json"), QString("data/Brightwell/heatlog.json"),
-                                    QString("data/Brightwell/timeline.jsonl"),
-                                    QString("config/Brightwell/app.brightwell.json")}) {
+        for (const QString& name :
+             {QString("data/Brightwell/history.json"), QString("data/Brightwell/heatlog.json"),
+              QString("data/Brightwell/timeline.jsonl"), QString("config/Brightwell/app.brightwell.json")}) {
             QFile file(home.filePath(name));
             files.insert(name, file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray());
         }

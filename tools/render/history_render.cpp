@@ -87,7 +87,8 @@ void renderHistoryTab(const QString& path) {
     RenderServices services;
     const QImage image = renderHistoryImage(services.monitor(), Clock::system());
     RenderFrame::finish(RenderFrame::writeRendered(
-        image, path, "rendered history " + RenderFrame::sizeText(RenderFrame::pointSize(image)) + " -> " + path,
+        image, path,
+        "rendered history " + RenderFrame::sizeText(RenderFrame::pointSize(image)) + " -> " + path,
         "history render failed"));
 }
 

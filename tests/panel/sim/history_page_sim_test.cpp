@@ -56,7 +56,8 @@ public:
         sources.replace(0, battery);
         list.insert("sources", sources);
         QSaveFile edit(file.fileName());
-        return edit.open(QIODevice::WriteOnly) && edit.write(QJsonDocument(list).toJson()) > 0 && edit.commit();
+        return edit.open(QIODevice::WriteOnly) && edit.write(QJsonDocument(list).toJson()) > 0 &&
+               edit.commit();
     }
 
     std::optional<BatterySnapshot> read(Date now) {
@@ -88,11 +89,12 @@ TEST(HistoryPageOnTheSimulatedLaptop, ADrainRecordedByTheMonitorsOwnReadings) {
     dependencies.uptime = &uptime;
     dependencies.scheduler = &scheduler;
     dependencies.hasBattery = true;
-    dependencies.store = std::make_unique<HistoryStore>(stores.filePath("history.json"), QTimeZone::utc(), clock);
+    dependencies.store =
+        std::make_unique<HistoryStore>(stores.filePath("history.json"), QTimeZone::utc(), clock);
     dependencies.heatLog = std::make_unique<HeatEventLog>(
         stores.filePath("heatlog.json"), [] { return std::optional<QString>(); }, clock);
-    dependencies.timeline = std::make_unique<TimelineStore>(stores.filePath("timeline.jsonl"), clock,
-                                                            Platform::runningApps());
+    dependencies.timeline =
+        std::make_unique<TimelineStore>(stores.filePath("timeline.jsonl"), clock, Platform::runningApps());
     ASSERT_TRUE(laptop.set(88, false));
     BatteryMonitor monitor(std::move(dependencies));
 
