@@ -20,7 +20,7 @@ struct KeepAwakeSegmentedControlMetrics {
     double pillRadius = 6;
     double pillBorderWidth = 0.8;
     double titleVerticalPadding = 6.5;
-    double titlePixelSize = 12;
+    double titlePixelSize = 10;  // the caption text style
     // The pill of Off: a small dark shadow.
     double offShadowBlur = 3;
     double offShadowOffsetY = 1;
