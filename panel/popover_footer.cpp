@@ -2,6 +2,7 @@
 
 #include "platform/localization.h"
 #include "ui/interface_font.h"
+#include "ui/palette.h"
 #include "ui/symbols.h"
 #include "ui/system_colors.h"
 #include "ui/view_appearance.h"
@@ -17,10 +18,6 @@
 
 namespace {
 
-const DynamicColor kBezelFill{grey(1.0), grey(1.0, 0.14)};
-const DynamicColor kBezelHover{grey(0.96), grey(1.0, 0.20)};
-const DynamicColor kBezelPressed{grey(0.88), grey(1.0, 0.28)};
-const DynamicColor kBezelBorder{grey(0.0, 0.14), grey(1.0, 0.06)};
 constexpr double kDisabledOpacity = 0.35;
 
 // The wordmark's three fills, light and dark.
@@ -73,12 +70,12 @@ void FooterButton::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setOpacity(isEnabled() ? 1.0 : kDisabledOpacity);
     const DynamicColor& fill =
-        isDown() ? kBezelPressed : (hovered_ && isEnabled() ? kBezelHover : kBezelFill);
+        isDown() ? Palette::bezelPressed : (hovered_ && isEnabled() ? Palette::bezelHover : Palette::bezelFill);
     QPainterPath bezel;
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     bezel.addRoundedRect(box, kRadius, kRadius);
     painter.fillPath(bezel, fill.resolve(appearance));
-    painter.setPen(QPen(kBezelBorder.resolve(appearance), 1));
+    painter.setPen(QPen(Palette::bezelBorder.resolve(appearance), 1));
     painter.drawPath(bezel);
 
     const QColor ink = SystemColors::label.resolve(appearance);

@@ -1,8 +1,10 @@
 #include "ui/interface_font.h"
 
 #include <QFontMetricsF>
+#include <QTextLayout>
 
 #include <algorithm>
+#include <cmath>
 
 QFont interfaceFont(double pixelSize, QFont::Weight weight) {
     QFont font;
@@ -69,3 +71,37 @@ void draw(QPainter& painter, const QFont& font, const QPointF& origin, const QSt
 }
 
 }  // namespace TabularText
+
+namespace WrappedText {
+
+namespace {
+
+// Lays `layout` out in lines of `width`, one under the other; the height of them all.
+double layOutLines(QTextLayout& layout, double width) {
+    double y = 0;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(std::max(0.0, width));
+        line.setPosition(QPointF(0, y));
+        y += line.height();
+    }
+    layout.endLayout();
+    return y;
+}
+
+}  // namespace
+
+double height(const QFont& font, const QString& text, double width) {
+    if (text.isEmpty()) return 0;
+    QTextLayout layout(text, font);
+    return std::ceil(layOutLines(layout, width));
+}
+
+void draw(QPainter& painter, const QFont& font, const QPointF& topLeft, double width, const QString& text) {
+    if (text.isEmpty()) return;
+    QTextLayout layout(text, font);
+    layOutLines(layout, width);
+    layout.draw(&painter, topLeft);
+}
+
+}  // namespace WrappedText

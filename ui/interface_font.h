@@ -18,3 +18,12 @@ double width(const QFont& font, const QString& text);
 void draw(QPainter& painter, const QFont& font, const QPointF& origin, const QString& text);
 
 }  // namespace TabularText
+
+// Text broken into lines at word boundaries to fit a width, as many lines as it needs.
+namespace WrappedText {
+
+double height(const QFont& font, const QString& text, double width);
+// Draws `text` with its first line's top at `topLeft`, in the painter's pen.
+void draw(QPainter& painter, const QFont& font, const QPointF& topLeft, double width, const QString& text);
+
+}  // namespace WrappedText

@@ -51,6 +51,12 @@ inline const DynamicColor insetStroke{grey(0.0, 0.05), grey(1.0, 0.06)};
 inline const DynamicColor hairline{grey(0.0, 0.075), grey(1.0, 0.07)};
 inline const DynamicColor trackFill{grey(0.0, 0.08), grey(1.0, 0.09)};
 
+// Bordered push buttons: the bezel's fill at rest, under the pointer and pressed, and its edge.
+inline const DynamicColor bezelFill{grey(1.0), grey(1.0, 0.14)};
+inline const DynamicColor bezelHover{grey(0.96), grey(1.0, 0.20)};
+inline const DynamicColor bezelPressed{grey(0.88), grey(1.0, 0.28)};
+inline const DynamicColor bezelBorder{grey(0.0, 0.14), grey(1.0, 0.06)};
+
 // Badges.
 inline const DynamicColor goldTop{srgb255(255, 181, 52), srgb255(255, 185, 69)};
 inline const DynamicColor goldBottom{srgb255(232, 127, 0), srgb255(238, 134, 0)};

@@ -9,5 +9,8 @@ inline bool assetRenderMode = false;
 // `renderLight`: set once by the program entry when a word of the command line begins "--render",
 // to whether "--light" is present too; the view renderers draw light when it is set.
 inline bool renderLight = false;
+// `renderingImage`: the render modes are drawing views into images (set before they draw, never
+// cleared). A control that stands for a live pop-up (a pull-down menu) draws a still picture then.
+inline bool renderingImage = false;
 
 }  // namespace RenderFlags

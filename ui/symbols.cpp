@@ -44,6 +44,45 @@ QRectF fitted(const QRectF& box, double aspect) {
                   size.height());
 }
 
+const QString kPrimaryGroup = QStringLiteral("primary");
+const QString kSecondaryGroup = QStringLiteral("secondary");
+
+// The drawing (or only its element `elementId`) rendered alone at the painter's resolution into
+// `target`'s box and painted with `brush`, whose coordinates are the painter's: the drawings are
+// black shapes, so only their coverage counts.
+QImage coloured(QSvgRenderer& svg, const QString& elementId, const QRectF& target, const QBrush& brush,
+                const QPainter& painter) {
+    const QTransform device = painter.deviceTransform();
+    const double scale = std::max(std::hypot(device.m11(), device.m12()), 1e-3);
+    const QSize pixels(std::max(1, static_cast<int>(std::ceil(target.width() * scale))),
+                       std::max(1, static_cast<int>(std::ceil(target.height() * scale))));
+    QImage shape(pixels, QImage::Format_ARGB32_Premultiplied);
+    shape.fill(Qt::transparent);
+    QPainter shapePainter(&shape);
+    shapePainter.setRenderHint(QPainter::Antialiasing);
+    const QRectF whole(QPointF(0, 0), QSizeF(pixels));
+    if (elementId.isEmpty()) {
+        svg.render(&shapePainter, whole);
+    } else {
+        // An element is rendered into the box its own bounds take within the whole drawing.
+        const QRectF view = svg.viewBoxF();
+        const QRectF bounds = svg.transformForElement(elementId).mapRect(svg.boundsOnElement(elementId));
+        const double sx = whole.width() / view.width();
+        const double sy = whole.height() / view.height();
+        svg.render(&shapePainter, elementId,
+                   QRectF((bounds.left() - view.left()) * sx, (bounds.top() - view.top()) * sy,
+                          bounds.width() * sx, bounds.height() * sy));
+    }
+    QBrush paint = brush;
+    paint.setTransform(brush.transform() * QTransform::fromTranslate(-target.left(), -target.top()) *
+                       QTransform::fromScale(scale, scale));
+    shapePainter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    shapePainter.fillRect(shape.rect(), paint);
+    shapePainter.end();
+    shape.setDevicePixelRatio(scale);
+    return shape;
+}
+
 void drawPlaceholder(QPainter& painter, const QRectF& box) {
     constexpr double kLineWidth = 1.0;
     const QColor magenta(255, 0, 255);
@@ -80,6 +119,11 @@ QSizeF size(const QString& name, double pointSize) {
 }
 
 void draw(QPainter& painter, const QString& name, const QRectF& box, const QColor& color) {
+    drawPalette(painter, name, box, color, {});
+}
+
+void drawPalette(QPainter& painter, const QString& name, const QRectF& box, const QBrush& primary,
+                 const QBrush& secondary) {
     if (box.isEmpty()) return;
     QSvgRenderer* svg = renderer(name);
     if (svg == nullptr) {
@@ -87,25 +131,15 @@ void draw(QPainter& painter, const QString& name, const QRectF& box, const QColo
         return;
     }
     const QRectF target = fitted(box, aspectRatio(name));
-    // Render the shape alone at device resolution, then colour it: the drawings are black
-    // shapes, so only their coverage counts.
-    const QTransform device = painter.deviceTransform();
-    const double scale = std::max(std::hypot(device.m11(), device.m12()), 1e-3);
-    const QSize pixels(std::max(1, static_cast<int>(std::ceil(target.width() * scale))),
-                       std::max(1, static_cast<int>(std::ceil(target.height() * scale))));
-    QImage shape(pixels, QImage::Format_ARGB32_Premultiplied);
-    shape.fill(Qt::transparent);
-    {
-        QPainter shapePainter(&shape);
-        shapePainter.setRenderHint(QPainter::Antialiasing);
-        svg->render(&shapePainter, QRectF(QPointF(0, 0), QSizeF(pixels)));
-        shapePainter.setCompositionMode(QPainter::CompositionMode_SourceIn);
-        shapePainter.fillRect(shape.rect(), color);
-    }
-    shape.setDevicePixelRatio(scale);
+    const bool twoColours = svg->elementExists(kPrimaryGroup) && svg->elementExists(kSecondaryGroup);
     painter.save();
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(target, shape);
+    if (twoColours) {
+        painter.drawImage(target, coloured(*svg, kPrimaryGroup, target, primary, painter));
+        painter.drawImage(target, coloured(*svg, kSecondaryGroup, target, secondary, painter));
+    } else {
+        painter.drawImage(target, coloured(*svg, QString(), target, primary, painter));
+    }
     painter.restore();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QBrush>
 #include <QColor>
 #include <QPainter>
 #include <QRectF>
@@ -19,5 +20,10 @@ double aspectRatio(const QString& name);
 QSizeF size(const QString& name, double pointSize);
 // Draws the symbol into `box`, centred and keeping its proportions, in `color`.
 void draw(QPainter& painter, const QString& name, const QRectF& box, const QColor& color);
+// Two-colour drawings group their shapes under the ids "primary" and "secondary"; each group is
+// painted with its own brush (a colour or a gradient in the painter's coordinates). A drawing
+// without both groups is painted whole with `primary`.
+void drawPalette(QPainter& painter, const QString& name, const QRectF& box, const QBrush& primary,
+                 const QBrush& secondary);
 
 }  // namespace Symbols

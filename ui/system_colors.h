@@ -9,6 +9,7 @@ namespace SystemColors {
 inline const DynamicColor green{srgb255(52, 199, 89), srgb255(48, 209, 88)};
 inline const DynamicColor red{srgb255(255, 59, 48), srgb255(255, 69, 58)};
 inline const DynamicColor orange{srgb255(255, 149, 0), srgb255(255, 159, 10)};
+inline const DynamicColor yellow{srgb255(255, 204, 0), srgb255(255, 214, 10)};
 // Primary text and template glyphs.
 inline const DynamicColor label{grey(0.0, 0.85), grey(1.0, 1.0)};
 // Secondary text and outlines.

@@ -1,0 +1,168 @@
+#include "ui/blur_layer.h"
+
+#include <QList>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace {
+
+constexpr double kSigmaPerRadius = 0.5;
+constexpr double kReachPerSigma = 3;  // a Gaussian is all but gone three deviations out
+constexpr int kBoxPasses = 3;
+
+double sigmaFor(double radius) {
+    return std::max(0.0, radius) * kSigmaPerRadius;
+}
+
+// The widths of three box blurs whose succession comes close to a Gaussian of `sigma`.
+std::array<int, kBoxPasses> boxWidths(double sigma) {
+    const double ideal = std::sqrt(12 * sigma * sigma / kBoxPasses + 1);
+    int lower = static_cast<int>(std::floor(ideal));
+    if (lower % 2 == 0) --lower;
+    const int upper = lower + 2;
+    const double lowerCount =
+        (12 * sigma * sigma - kBoxPasses * lower * lower - 4 * kBoxPasses * lower - 3 * kBoxPasses) /
+        (-4.0 * lower - 4);
+    const int lowerPasses = static_cast<int>(std::lround(lowerCount));
+    std::array<int, kBoxPasses> widths{};
+    for (int pass = 0; pass < kBoxPasses; ++pass) widths[pass] = pass < lowerPasses ? lower : upper;
+    return widths;
+}
+
+// One box blur along `count` lines of `length` pixels, `step` apart within a line and `lineStep`
+// from one line to the next; outside a line counts as transparent.
+void boxPass(const QRgb* source, QRgb* target, int length, int count, qsizetype step, qsizetype lineStep,
+             int radius) {
+    const int width = 2 * radius + 1;
+    for (int line = 0; line < count; ++line) {
+        const QRgb* in = source + line * lineStep;
+        QRgb* out = target + line * lineStep;
+        std::array<int, 4> sum{};
+        const auto add = [&](int index, int sign) {
+            if (index < 0 || index >= length) return;
+            const QRgb pixel = in[index * step];
+            sum[0] += sign * qAlpha(pixel);
+            sum[1] += sign * qRed(pixel);
+            sum[2] += sign * qGreen(pixel);
+            sum[3] += sign * qBlue(pixel);
+        };
+        for (int index = 0; index < radius; ++index) add(index, 1);
+        for (int index = 0; index < length; ++index) {
+            add(index + radius, 1);
+            const auto mean = [&](int total) { return (total + width / 2) / width; };
+            out[index * step] = qRgba(mean(sum[1]), mean(sum[2]), mean(sum[3]), mean(sum[0]));
+            add(index - radius, -1);
+        }
+    }
+}
+
+}  // namespace
+
+BlurLayer::BlurLayer(const QPainter& target, const QRectF& area) {
+    const QTransform device = target.deviceTransform();
+    scale_ = std::max(std::hypot(device.m11(), device.m12()), 1e-3);
+    // Start on a whole device pixel, so the layer lands on the target's pixels without resampling.
+    const QPointF origin = device.map(area.topLeft());
+    const QPointF snapped(std::floor(origin.x()), std::floor(origin.y()));
+    const QPointF shift = (origin - snapped) / scale_;
+    area_ = QRectF(area.topLeft() - shift, area.size() + QSizeF(shift.x(), shift.y()));
+    const QSize pixels(std::max(1, static_cast<int>(std::ceil(area_.width() * scale_))),
+                       std::max(1, static_cast<int>(std::ceil(area_.height() * scale_))));
+    image_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+    image_.fill(Qt::transparent);
+}
+
+BlurLayer::~BlurLayer() = default;
+
+QPainter& BlurLayer::painter() {
+    if (!painter_) {
+        painter_ = std::make_unique<QPainter>(&image_);
+        painter_->setRenderHint(QPainter::Antialiasing);
+        painter_->setRenderHint(QPainter::SmoothPixmapTransform);
+        painter_->scale(scale_, scale_);
+        painter_->translate(-area_.topLeft());
+    }
+    return *painter_;
+}
+
+void BlurLayer::endPainting() {
+    if (painter_) painter_->end();
+    painter_.reset();
+}
+
+void BlurLayer::blur(double radius) {
+    endPainting();
+    image_ = blurred(image_, sigmaFor(radius) * scale_);
+}
+
+void BlurLayer::addShadow(const Shadow& shadow) {
+    endPainting();
+    const QImage cast = blurred(silhouette(image_, shadow.color), sigmaFor(shadow.radius) * scale_);
+    QImage combined(image_.size(), image_.format());
+    combined.fill(Qt::transparent);
+    QPainter painter(&combined);
+    painter.drawImage(shadow.offset * scale_, cast);
+    painter.drawImage(0, 0, image_);
+    painter.end();
+    image_ = combined;
+}
+
+void BlurLayer::drawInto(QPainter& target) {
+    endPainting();
+    QImage picture = image_;
+    picture.setDevicePixelRatio(scale_);
+    target.drawImage(area_.topLeft(), picture);
+}
+
+double BlurLayer::reach(double radius) {
+    return sigmaFor(radius) * kReachPerSigma;
+}
+
+QImage BlurLayer::blurred(const QImage& image, double sigmaPixels) {
+    if (image.isNull() || !(sigmaPixels > 0)) return image;
+    QImage work = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QImage scratch(work.size(), work.format());
+    // Both are 32 bits a pixel, so a line is exactly its pixels.
+    auto* pixels = reinterpret_cast<QRgb*>(work.bits());
+    auto* spare = reinterpret_cast<QRgb*>(scratch.bits());
+    const int width = work.width();
+    const int height = work.height();
+    for (const int box : boxWidths(sigmaPixels)) {
+        const int radius = (box - 1) / 2;
+        if (radius <= 0) continue;
+        boxPass(pixels, spare, width, height, 1, width, radius);
+        boxPass(spare, pixels, height, width, width, 1, radius);
+    }
+    return work.convertToFormat(image.format());
+}
+
+QImage BlurLayer::silhouette(const QImage& image, const QColor& color) {
+    QImage shape = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&shape);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    painter.fillRect(shape.rect(), color);
+    painter.end();
+    return shape;
+}
+
+void paintWithShadows(QPainter& target, const QRectF& bounds, const QList<Shadow>& shadows,
+                      const std::function<void(QPainter&)>& paint) {
+    double grow = 0;
+    for (const Shadow& shadow : shadows) {
+        grow += BlurLayer::reach(shadow.radius) + std::max(std::abs(shadow.offset.x()), std::abs(shadow.offset.y()));
+    }
+    BlurLayer layer(target, bounds.adjusted(-grow, -grow, grow, grow));
+    paint(layer.painter());
+    for (const Shadow& shadow : shadows) layer.addShadow(shadow);
+    layer.drawInto(target);
+}
+
+void paintBlurred(QPainter& target, const QRectF& bounds, double radius, const std::function<void(QPainter&)>& paint) {
+    const double grow = BlurLayer::reach(radius);
+    BlurLayer layer(target, bounds.adjusted(-grow, -grow, grow, grow));
+    paint(layer.painter());
+    layer.blur(radius);
+    layer.drawInto(target);
+}

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QColor>
+#include <QImage>
+#include <QPainter>
+#include <QPointF>
+#include <QRectF>
+
+#include <functional>
+#include <memory>
+
+// A shadow as the designs give it: a colour (its opacity included), a blur radius and an offset, in
+// points.
+struct Shadow {
+    QColor color;
+    double radius = 0;
+    QPointF offset;
+};
+
+// Blurs and shadows of painted pictures. A layer is painted offscreen in a target painter's own
+// coordinates and at the target's resolution (whatever its scale, so the same drawing makes a 1x
+// and a 2x picture alike), blurred or given shadows as a picture, then drawn into the target.
+//
+// A design radius is the reach of the blur: a Gaussian whose standard deviation is half of it,
+// fading to nothing at about one and a half radii. The layer keeps only what lies inside its area,
+// so callers grow their area by `reach`.
+class BlurLayer {
+public:
+    // Covers `area`, in the target's current coordinates. The target's transform may scale and
+    // move, not turn.
+    BlurLayer(const QPainter& target, const QRectF& area);
+    ~BlurLayer();
+    BlurLayer(const BlurLayer&) = delete;
+    BlurLayer& operator=(const BlurLayer&) = delete;
+
+    // Paints into the layer in the target's coordinates, antialiased.
+    QPainter& painter();
+    // Pixels of the layer per point of the target's coordinates.
+    double scale() const { return scale_; }
+
+    // Blurs what was painted so far.
+    void blur(double radius);
+    // Puts the shadow of what was painted so far under it.
+    void addShadow(const Shadow& shadow);
+    // Draws the layer into `target` with the target's state (clip, opacity, composition).
+    void drawInto(QPainter& target);
+
+    // How far a blur of `radius` spreads beyond the shape, in the same unit.
+    static double reach(double radius);
+    // Blurs a picture with a Gaussian of `sigmaPixels` standard deviation (three box passes);
+    // outside the picture counts as transparent. The picture keeps its size and format.
+    static QImage blurred(const QImage& image, double sigmaPixels);
+    // The picture's coverage in `color` (the colour's opacity times the picture's), not blurred.
+    static QImage silhouette(const QImage& image, const QColor& color);
+
+private:
+    void endPainting();
+
+    QRectF area_;
+    double scale_ = 1;
+    QImage image_;
+    std::unique_ptr<QPainter> painter_;
+};
+
+// `paint` drawn with its shadows under it; each shadow is cast by everything before it (the
+// drawing and the earlier shadows). `bounds` is where `paint` draws, in the target's coordinates.
+void paintWithShadows(QPainter& target, const QRectF& bounds, const QList<Shadow>& shadows,
+                      const std::function<void(QPainter&)>& paint);
+// `paint` drawn blurred by `radius`.
+void paintBlurred(QPainter& target, const QRectF& bounds, double radius, const std::function<void(QPainter&)>& paint);
