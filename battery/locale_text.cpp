@@ -2,6 +2,11 @@
 
 #include "platform/localization.h"
 
+#include <QDateTime>
+
+#include <algorithm>
+#include <utility>
+
 namespace {
 
 // Qt has no medium style, its long style carries the weekday and its short time style follows
@@ -55,7 +60,65 @@ QString formatTime(Date date, const QLocale& locale, const char* pattern) {
     return namingLocale(locale).toString(date.toDateTime().toLocalTime().time(), QString::fromUtf8(pattern));
 }
 
+enum class TimeUnit { Year, Month, Week, Day, Hour, Minute, Second };
+
+QString unitText(TimeUnit unit, qint64 count, bool future) {
+    switch (unit) {
+        case TimeUnit::Year:
+            return future ? localized("in %lld yr.", {count}) : localized("%lld yr. ago", {count});
+        case TimeUnit::Month:
+            return future ? localized("in %lld mo.", {count}) : localized("%lld mo. ago", {count});
+        case TimeUnit::Week:
+            return future ? localized("in %lld wk.", {count}) : localized("%lld wk. ago", {count});
+        case TimeUnit::Day:
+            if (count == 1) return future ? localized("in %lld day", {count}) : localized("%lld day ago", {count});
+            return future ? localized("in %lld days", {count}) : localized("%lld days ago", {count});
+        case TimeUnit::Hour:
+            return future ? localized("in %lld hr.", {count}) : localized("%lld hr. ago", {count});
+        case TimeUnit::Minute:
+            return future ? localized("in %lld min.", {count}) : localized("%lld min. ago", {count});
+        case TimeUnit::Second:
+            return future ? localized("in %lld sec.", {count}) : localized("%lld sec. ago", {count});
+    }
+    return {};
+}
+
 }  // namespace
+
+QString relativeTimeText(Date date, Date now) {
+    constexpr qint64 kSecondsPerMinute = 60;
+    constexpr qint64 kSecondsPerHour = 3600;
+    constexpr qint64 kDaysPerWeek = 7;
+    const bool future = date > now;
+    QDateTime from = (future ? now : date).toDateTime().toLocalTime();
+    const QDateTime to = (future ? date : now).toDateTime().toLocalTime();
+    if (!from.isValid() || !to.isValid()) return unitText(TimeUnit::Second, 0, future);
+
+    // Whole calendar units from the earlier moment, largest first, as a calendar counts them.
+    qint64 years = to.date().year() - from.date().year();
+    if (from.addYears(static_cast<int>(years)) > to) --years;
+    from = from.addYears(static_cast<int>(years));
+    qint64 months = (to.date().year() - from.date().year()) * 12 + to.date().month() - from.date().month();
+    if (from.addMonths(static_cast<int>(months)) > to) --months;
+    from = from.addMonths(static_cast<int>(months));
+    qint64 days = from.daysTo(to);
+    if (from.addDays(days) > to) --days;
+    from = from.addDays(days);
+    const qint64 seconds = std::max<qint64>(0, from.secsTo(to));
+
+    const std::pair<TimeUnit, qint64> units[] = {
+        {TimeUnit::Year, years},
+        {TimeUnit::Month, months},
+        {TimeUnit::Week, days / kDaysPerWeek},
+        {TimeUnit::Day, days % kDaysPerWeek},
+        {TimeUnit::Hour, seconds / kSecondsPerHour},
+        {TimeUnit::Minute, seconds % kSecondsPerHour / kSecondsPerMinute},
+    };
+    for (const auto& [unit, count] : units) {
+        if (count > 0) return unitText(unit, count, future);
+    }
+    return unitText(TimeUnit::Second, seconds % kSecondsPerMinute, future);
+}
 
 QString sentenceSeparator() {
     return Localization::language().startsWith("zh") ? QString() : QString(" ");

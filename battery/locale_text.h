@@ -25,3 +25,8 @@ QString shortWeekdayText(Date date, const QLocale& locale = QLocale());
 QString mediumDateTimeText(Date date, const QLocale& locale = QLocale());
 // The day of the month with the abbreviated month ("Mar 1", "1. März").
 QString monthDayText(Date date, const QLocale& locale = QLocale());
+
+// `date` relative to `now` in the abbreviated style ("2 hr. ago", "in 5 min."): the largest calendar
+// unit of the time between them (years, months, weeks, days, hours, minutes, seconds) that counts at
+// least one, in whole units, in the local time zone.
+QString relativeTimeText(Date date, Date now);

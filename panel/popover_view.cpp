@@ -16,6 +16,7 @@
 #include "platform/notification_center.h"
 #include "tabs/apps_view.h"
 #include "tabs/history_view.h"
+#include "tabs/insights_view.h"
 #include "ui/trackpad_swipe.h"
 #include "ui/view_appearance.h"
 
@@ -164,6 +165,12 @@ TabPage* PopoverView::tabContent(Tab tab, const Services& services) {
         // The monitor's own stores; the page redraws whenever they or the reading publish.
         if (!services.monitor) return new EmptyTabPage;
         return new ViewTabPage(new HistoryView(services.monitor->store(), *services.monitor), nullptr);
+    case Tab::Insights: {
+        // Active while the panel is open on it; the stored history, not a supplied one.
+        BatteryMonitor* monitor = services.monitor;
+        auto* insights = new InsightsView(monitor, monitor ? &monitor->heatLog() : nullptr, services.sleepDrain, false);
+        return new ViewTabPage(insights, [insights](bool active) { insights->setActive(active); });
+    }
     default:
         return new EmptyTabPage;
     }
