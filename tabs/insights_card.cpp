@@ -67,6 +67,8 @@ const DynamicColor& severityColor(CoachTip::Severity severity) {
 
 // A symbol at `pixelSize`, its box centred on a line of `font` starting at `topLeft`.
 QRectF symbolBox(const QString& symbol, double pixelSize, const QFont& font, const QPointF& topLeft) {
+    // A card not filled yet has no symbol to measure.
+    if (symbol.isEmpty()) return QRectF(topLeft, QSizeF());
     const QSizeF size = Symbols::size(symbol, pixelSize);
     return QRectF(QPointF(topLeft.x(), topLeft.y() + (lineHeight(font) - size.height()) / 2), size);
 }
@@ -127,8 +129,7 @@ public:
     int heightForWidth(int width) const override {
         return static_cast<int>(std::ceil(InsightsCard::layOut(content_, width, metrics_).height));
     }
-    QSize sizeHint() const override { return {0, heightForWidth(kNominalWidth)}; }
-    QSize minimumSizeHint() const override { return sizeHint(); }
+    QSize sizeHint() const override { return {kNominalWidth, heightForWidth(kNominalWidth)}; }
 
 protected:
     void paintEvent(QPaintEvent*) override {

@@ -166,7 +166,8 @@ int InsightsExportArea::heightForWidth(int width) const {
 }
 
 QSize InsightsExportArea::sizeHint() const {
-    return {0, heightForWidth(width())};
+    const int width = static_cast<int>(InsightsExportMetrics{}.nominalWidth);
+    return {width, heightForWidth(width)};
 }
 
 void InsightsExportArea::paintEvent(QPaintEvent*) {

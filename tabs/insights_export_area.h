@@ -22,6 +22,7 @@ struct InsightsExportMetrics {
     double menuSymbolPixelSize = 17;
     double notePixelSize = 10;
     double disabledOpacity = 0.35;
+    double nominalWidth = 368;  // the panel's content width, for the size hint
 
     QFont buttonFont() const;
     QFont noteFont() const;
@@ -61,7 +62,6 @@ public:
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
     QSize sizeHint() const override;
-    QSize minimumSizeHint() const override { return sizeHint(); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
