@@ -48,6 +48,17 @@ const char* const kSymbolsInUse[] = {
     "xmark.circle.fill",
     // The History tab's empty states.
     "chart.xyaxis.line",
+    // The Insights tab and the drawn icon ("laptopcomputer" has two colours).
+    "chart.line.downtrend.xyaxis",
+    "lightbulb",
+    "lightbulb.fill",
+    "checkmark.circle.fill",
+    "exclamationmark.triangle.fill",
+    "chart.bar",
+    "moon.zzz.fill",
+    "square.and.arrow.up",
+    "ellipsis.circle",
+    "laptopcomputer",
 };
 
 TEST(SymbolsTest, EverySymbolInUseHasAValidDrawing) {
@@ -85,6 +96,35 @@ TEST(SymbolsTest, DrawsInTheGivenColourAndAPlaceholderForAMissingName) {
     }
     EXPECT_GT(opaquePixels(missing), 40) << "a missing symbol stays visible";
     EXPECT_EQ(Symbols::aspectRatio("no.such.symbol"), 1.0);
+}
+
+TEST(SymbolsTest, TwoColourDrawingsPaintEachGroupWithItsOwnBrush) {
+    QImage image(120, 120, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    {
+        QPainter painter(&image);
+        Symbols::drawPalette(painter, "laptopcomputer", QRectF(0, 0, 120, 120), QColor(255, 0, 0), QColor(0, 0, 255));
+    }
+    int red = 0, blue = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.alpha() < 255) continue;
+            red += c == QColor(255, 0, 0) ? 1 : 0;
+            blue += c == QColor(0, 0, 255) ? 1 : 0;
+        }
+    }
+    EXPECT_GT(red, 100) << "the body in the primary brush";
+    EXPECT_GT(blue, 100) << "the screen in the secondary brush";
+
+    // A one-colour drawing takes the primary brush whole.
+    QImage plain(40, 40, QImage::Format_ARGB32);
+    plain.fill(Qt::transparent);
+    {
+        QPainter painter(&plain);
+        Symbols::drawPalette(painter, "circle.fill", QRectF(0, 0, 40, 40), QColor(0, 255, 0), QColor(0, 0, 255));
+    }
+    EXPECT_EQ(plain.pixelColor(20, 20), QColor(0, 255, 0));
 }
 
 }  // namespace
