@@ -188,6 +188,8 @@ void StatusItemController::createStatusItem() {
     statusItem_->setToolTip(kAccessibilityLabel, QString());
     connect(statusItem_.get(), &StatusItem::activated, this,
             [this](std::optional<QPoint> position) { togglePopover(position); });
+    connect(statusItem_.get(), &StatusItem::aliveChanged, this,
+            [this](bool alive) { diagnostic(QStringLiteral("status item shown=%1").arg(trueFalse(alive))); });
     drawnPercent_.reset();
     renderLabel();
 }

@@ -334,6 +334,10 @@ TEST_F(ProgramOnBus, ShowsItsLabelFollowsTheBatteryOpensThePanelAndQuitsCleanly)
     ASSERT_TRUE(updated);
     EXPECT_LT(elapsed, 1000) << "the item followed the battery after " << elapsed << " ms";
 
+    // Each click asks whether the item is still shown; by now the program knows it is.
+    ASSERT_TRUE(program.waitForError("^\\[qa\\] status item shown=true", 5000))
+        << program.errorLines.join("\n").toStdString();
+
     // A click on the item opens the panel on the Mac tab, the next one closes it; a right or
     // middle click does the same.
     for (const char* method : {"Activate", "Activate", "ContextMenu", "SecondaryActivate"}) {
@@ -398,6 +402,9 @@ TEST_F(ProgramOnBus, ASecondStartShowsTheFirstAndTheSelfTestStillRuns) {
     Program first(scratch.path(), scratch.filePath("fixture"));
     first.start();
     ASSERT_FALSE(registeredItem().isEmpty()) << first.errorLines.join("\n").toStdString();
+    // The first knows its item is shown before the second start asks it to show it.
+    ASSERT_TRUE(first.waitForError("^\\[qa\\] status item shown=true", 5000))
+        << first.errorLines.join("\n").toStdString();
 
     const Program::Ended second = first.runToEnd({}, 10000);
     EXPECT_EQ(second.status, 0);
