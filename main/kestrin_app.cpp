@@ -10,6 +10,8 @@
 #include "platform/single_instance.h"
 #include "tools/render/charge_frame_export.h"
 #include "tools/render/history_render.h"
+#include "tools/render/icon_render.h"
+#include "tools/render/insights_render.h"
 #include "tools/render/menu_bar_renders.h"
 #include "tools/selftest/self_test.h"
 #include "ui/app_appearance.h"
@@ -73,6 +75,8 @@ QStringList commandLineWords(int argc, char** argv) {
                                         : BluetoothDiagnostics::runLE(m.outPath));
                    },
                    [](const RenderMenuBar& m) { MenuBarRenders::renderMenuBarLabel(m.out, m.state); },
+                   [](const RenderIcon& m) { IconRender::renderAppIcon(m.out, m.style); },
+                   [](const RenderInsights& m) { InsightsRender::renderInsightsTab(m.out, m.variant); },
                    [&](const RenderView& m) {
                        if (m.kind == RenderView::Kind::InsideGlyph)
                            MenuBarRenders::renderInsideGlyphSheet(m.out);

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Runs the menu-bar render modes on the simulated laptop in a fresh home and checks their lines,
+# Runs the menu-bar, Insights and icon render modes on the simulated laptop in a fresh home and checks their lines,
 # files and exit statuses.   run_renders.sh KESTRIN FIXTURE
 set -uo pipefail
 exe=$1 fixture=$2
@@ -22,6 +22,25 @@ out="$scratch/glyphs.png"
 line=$(run --renderinsideglyph "$out") || fail "--renderinsideglyph exited $?"
 [ "$line" = "rendered inside glyph sheet (413.0, 48.0) -> $out" ] || fail "unexpected line: $line"
 png "$out"
+
+# The width and height of a PNG in pixels, from its header.
+png_size() { echo "$(( 0x$(od -An -tx1 -j16 -N4 "$1" | tr -d ' \n') ))x$(( 0x$(od -An -tx1 -j20 -N4 "$1" | tr -d ' \n') ))"; }
+
+for variant in wornheld worn --light ""; do
+  out="$scratch/insights${variant}.png"
+  line=$(run --renderinsights "$out" $variant) || fail "--renderinsights $variant exited $?"
+  [[ "$line" =~ ^rendered\ insights\ \(400\.0,\ [0-9.]+\)\ -\>\ "$out"$ ]] || fail "unexpected line: $line"
+  png "$out"
+  [[ "$(png_size "$out")" =~ ^800x ]] || fail "$out is $(png_size "$out")"
+done
+
+for style in "" graphite ring eclipse macbook premium Premium; do
+  out="$scratch/icon-${style:-none}.png"
+  line=$(run --rendericon "$out" $style) || fail "--rendericon $style exited $?"
+  [ "$line" = "rendered icon (1024.0, 1024.0) -> $out" ] || fail "unexpected line: $line"
+  [ "$(png_size "$out")" = 2048x2048 ] || fail "$out is $(png_size "$out")"
+done
+cmp -s "$scratch/icon-Premium.png" "$scratch/icon-graphite.png" || fail "\"Premium\" is not graphite"
 
 # A file that cannot be written is a failure the caller sees.
 line=$(run --renderinsideglyph "$scratch/missing/glyphs.png")
