@@ -62,6 +62,8 @@ if [ "$mode" = pass ]; then
   # The sleep-drain scenario leaves neither its file nor its suite behind.
   ! compgen -G "$scratch/tmp/bwl-selftest-sleep-*" >/dev/null || fail "a sleep-drain file remains"
   [ ! -e "$scratch/config/Brightwell/bwl.selftest.sleep.json" ] || fail "the sleep-drain suite remains"
+  # The report card export is real: its picture stays in the home's Downloads folder.
+  [ -s "$scratch/Downloads/Brightwell — Battery Report.png" ] || fail "no report card in Downloads"
 else
   [ "$status" -eq 1 ] || fail "exit status $status, wanted 1"
   while IFS= read -r want; do

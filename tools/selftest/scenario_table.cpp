@@ -21,7 +21,7 @@ const QList<Scenario>& scenarios() {
         {"testBackupWideAwake", testBackupWideAwake},
         {"testBluetoothParsers", testBluetoothParsers},
         {"testProcessEnergy", testProcessEnergy},
-        {"testReportCardExport", {}},
+        {"testReportCardExport", testReportCardExport},
         {"testLifetimeStats", testLifetimeStats},
         {"testHistoryStore", testHistoryStore},
         {"testUSBScan", testUSBScan},

@@ -23,6 +23,12 @@ void testTimelineStore();
 void historyStoreChecks(const std::function<std::optional<BatterySnapshot>()>& readBattery);
 
 void testCoachAndHeatLog();
+
+void testReportCardExport();
+// What writes the report card for a reading and a product name, giving the file.
+using ReportCardExporter = std::function<std::optional<QString>(const BatterySnapshot&, const QString&)>;
+// The export check on one reading (none: "report card export" fails) through `exporter`.
+void reportCardExportChecks(const std::optional<BatterySnapshot>& reading, const ReportCardExporter& exporter);
 void testHealthForecast();
 void testCapacityWarning();
 void testChargeHoldHint();
