@@ -18,8 +18,10 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QHash>
 #include <QLayout>
 #include <QScreen>
+#include <QScrollBar>
 #include <QSet>
 
 #include <cmath>
@@ -43,6 +45,11 @@ constexpr int kPollMilliseconds = 10;
 constexpr double kLiveItemWaitSeconds = 3;
 constexpr int kStressCycles = 100;
 const QString kStressItemID = QStringLiteral("app.brightwell.selftest");
+// The scroll exercise: a pane that can scroll this far is scrolled this far down, and a movement of
+// at least the threshold counts.
+constexpr int kScrollableOverflow = 40;
+constexpr int kScrollStep = 32;
+constexpr int kScrollMovement = 1;
 
 // The scenarios need the stable panel, the stress switch, and a host that shows status items.
 bool switchesGiven() {
@@ -293,8 +300,46 @@ struct StressResults {
     int cycles = 0, transitions = 0;
     QSet<qint64> heights;
     std::optional<QString> firstMiss;
-    bool lifecycleOK = true, attachedOK = true, launchTabOK = true;
+    bool lifecycleOK = true, attachedOK = true, launchTabOK = true, scrollResetOK = true;
+    bool exercised = false;
 };
+
+// Each tab viewport's scroll position (its clip view's origin), by identity.
+using Origins = QHash<const QObject*, QPoint>;
+
+QPoint originOf(const QAbstractScrollArea* viewport) {
+    return {viewport->horizontalScrollBar()->value(), viewport->verticalScrollBar()->value()};
+}
+
+Origins originsOf(const QList<QAbstractScrollArea*>& viewports) {
+    Origins origins;
+    for (const QAbstractScrollArea* viewport : viewports) origins.insert(viewport, originOf(viewport));
+    return origins;
+}
+
+// Every tab viewport of `host` is where it was at launch (true with no viewports).
+bool viewportsAtOrigins(HostingView* host, const Origins& launchOrigins) {
+    for (const QAbstractScrollArea* viewport : tabViewports(host)) {
+        const auto launch = launchOrigins.constFind(viewport);
+        if (launch == launchOrigins.cend()) return false;
+        const QPoint at = originOf(viewport);
+        if (std::abs(at.x() - launch->x()) >= kGeometryTolerance || std::abs(at.y() - launch->y()) >= kGeometryTolerance)
+            return false;
+    }
+    return true;
+}
+
+// Scrolls the first viewport whose content overflows it by 40 pt or more 32 pt down; whether it moved.
+bool scrollFirstTallPane(HostingView* host) {
+    for (QAbstractScrollArea* viewport : tabViewports(host)) {
+        QScrollBar* bar = viewport->verticalScrollBar();
+        if (bar->maximum() - bar->minimum() < kScrollableOverflow) continue;
+        const int before = bar->value();
+        bar->setValue(before + kScrollStep);
+        return std::abs(bar->value() - before) >= kScrollMovement;
+    }
+    return false;
+}
 
 void resetRefreshCoordinator(RefreshCoordinator& coordinator, StatusItemController& controller) {
     coordinator.onTabChange = nullptr;
@@ -330,7 +375,9 @@ void testStatusItemStress() {
         return;
     }
     layOut(prepared->contentView());
-    const Identities preparedSet = identities(tabViewports(host));
+    const QList<QAbstractScrollArea*> preparedViewports = tabViewports(host);
+    const Identities preparedSet = identities(preparedViewports);
+    const Origins launchOrigins = originsOf(preparedViewports);
 
     const auto shown = [&] { return controller->isPanelShown(); };
     const auto open = [&] { return coordinator.popoverOpen(); };
@@ -395,6 +442,7 @@ void testStatusItemStress() {
         if (moved) r.transitions += 1;
         runFor(0.02);
         layOut(cq);
+        if (k == 0) r.exercised = scrollFirstTallPane(hq);
 
         const QRectF hostRect = hostRectIn(hq, cq);
         if (r.lifecycleOK && moved) {
@@ -416,10 +464,12 @@ void testStatusItemStress() {
             waitUntil([&] { return open() && coordinator.tab() == launchTab; }, kWaitSeconds);
         controller->panelController().close();
         waitUntil([&] { return !shown() && !open(); }, kWaitSeconds);
+        const bool reset = waitUntil([&] { return viewportsAtOrigins(hq, launchOrigins); }, kWaitSeconds);
 
         if (r.attachedOK) r.attachedOK = q->contentView() != nullptr && hq->window() == q;
         r.lifecycleOK = r.lifecycleOK && atLaunch && hidden;
         r.launchTabOK = r.launchTabOK && atLaunch;
+        r.scrollResetOK = r.scrollResetOK && reset;
     }
 
     check("real status lifecycle opens and closes before stress", r.openedOK && r.closedOK);
@@ -438,8 +488,9 @@ void testStatusItemStress() {
           r.heights == QSet<qint64>{static_cast<qint64>(kPanelHeight)}, SelfTestText::list(heightTexts));
     check("stable host remains window-attached while ordered out", r.attachedOK);
     check("stable tree resets to its launch tab while closed", r.launchTabOK);
-    // The check that scrolled panes return to their launch positions waits for a tab taller than the
-    // panel: with no pane able to scroll it could only fail.
+    check("retained panes reset their scroll position while ordered out", r.scrollResetOK && r.exercised,
+          QStringLiteral("exercised=") + (r.exercised ? "true" : "false") + ", reset=" +
+              (r.scrollResetOK ? "true" : "false"));
 
     resetRefreshCoordinator(coordinator, *controller);
 }

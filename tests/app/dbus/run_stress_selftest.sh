@@ -11,6 +11,7 @@ status=$?
 echo "$out"
 [ "$status" -eq 0 ] || exit "$status"
 for name in "stable panel survives 100 status-driven open/tab/close cycles" \
+            "retained panes reset their scroll position while ordered out" \
             "first show reuses the launch-prepared panel and host" \
             "stable panel reserves the shipping tallest-tab viewport before show"; do
   grep -qF "[PASS] $name" <<<"$out" || { echo "stress selftest: not recorded: $name" >&2; exit 1; }
