@@ -2,8 +2,8 @@
 #include "battery/battery_monitor.h"
 #include "battery/locale_text.h"
 #include "platform/defaults.h"
-#include "platform/manual_scheduler.h"
 #include "tabs/app_icon_view.h"
+#include "tabs/fixed_reading_monitor.h"
 #include "tabs/insights_demo.h"
 #include "tabs/insights_export_area.h"
 #include "tabs/insights_view.h"
@@ -195,19 +195,7 @@ TEST(InsightsViewRules, WornSeries) {
 // A view over a monitor whose reading is fixed, with its own stores in a scratch folder.
 class InsightsViewFixture : public ::testing::Test {
 protected:
-    BatteryMonitor& monitor(std::optional<BatterySnapshot> reading) {
-        BatteryMonitor::Dependencies dependencies;
-        dependencies.read = [reading] { return reading; };
-        dependencies.hasBattery = reading.has_value();
-        dependencies.clock = &clock;
-        dependencies.uptime = &uptime;
-        dependencies.scheduler = &scheduler;
-        dependencies.store = std::make_unique<HistoryStore>(folder.filePath("history.json"));
-        dependencies.heatLog = std::make_unique<HeatEventLog>(folder.filePath("heatlog.json"));
-        dependencies.timeline = std::make_unique<TimelineStore>(folder.filePath("timeline.jsonl"));
-        monitor_ = std::make_unique<BatteryMonitor>(std::move(dependencies));
-        return *monitor_;
-    }
+    BatteryMonitor& monitor(std::optional<BatterySnapshot> reading) { return monitors.make(std::move(reading)); }
 
     // A heat log holding `events`, read from its file as the program reads it.
     HeatEventLog& heatLog(const QList<HeatEventLog::HeatEvent>& events) {
@@ -220,11 +208,9 @@ protected:
     }
 
     ScopedLocale english{kEnglish};
-    ManualClock clock{kNow};
-    ManualUptime uptime;
-    ManualScheduler scheduler{clock, uptime};
-    QTemporaryDir folder;
-    std::unique_ptr<BatteryMonitor> monitor_;
+    FixedReadingMonitors monitors;
+    ManualClock& clock = monitors.clock;
+    QTemporaryDir& folder = monitors.folder;
     std::unique_ptr<HeatEventLog> heatLog_;
 };
 

@@ -3,11 +3,11 @@
 #include "battery/battery_monitor.h"
 #include "platform/defaults.h"
 #include "platform/linux/linux_file_viewer.h"
-#include "platform/manual_scheduler.h"
 #include "power/sleep_drain_detective.h"
 #include "tabs/insights_demo.h"
 #include "tabs/insights_export_area.h"
 #include "tabs/insights_view.h"
+#include "tabs/fixed_reading_monitor.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -89,25 +89,11 @@ protected:
         QDir(downloads()).removeRecursively();
     }
 
-    BatteryMonitor& monitor(std::optional<BatterySnapshot> reading) {
-        BatteryMonitor::Dependencies dependencies;
-        dependencies.read = [reading] { return reading; };
-        dependencies.hasBattery = reading.has_value();
-        dependencies.clock = &clock;
-        dependencies.uptime = &uptime;
-        dependencies.scheduler = &scheduler;
-        dependencies.store = std::make_unique<HistoryStore>(folder.filePath("history.json"));
-        dependencies.heatLog = std::make_unique<HeatEventLog>(folder.filePath("heatlog.json"));
-        dependencies.timeline = std::make_unique<TimelineStore>(folder.filePath("timeline.jsonl"));
-        monitor_ = std::make_unique<BatteryMonitor>(std::move(dependencies));
-        return *monitor_;
-    }
+    BatteryMonitor& monitor(std::optional<BatterySnapshot> reading) { return monitors.make(std::move(reading)); }
 
-    ManualClock clock{Date::fromDateTime(QDateTime(QDate(2025, 3, 1), QTime(9, 30), QTimeZone::utc()))};
-    ManualUptime uptime;
-    ManualScheduler scheduler{clock, uptime};
-    QTemporaryDir folder;
-    std::unique_ptr<BatteryMonitor> monitor_;
+    FixedReadingMonitors monitors;
+    ManualClock& clock = monitors.clock;
+    QTemporaryDir& folder = monitors.folder;
 };
 
 TEST_F(InsightsExportOnTheBus, EachControlWritesItsFileAndShowsIt) {
