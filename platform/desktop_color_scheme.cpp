@@ -1,25 +1,21 @@
 #include "platform/desktop_color_scheme.h"
 
+#include "platform/portal_settings.h"
+
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 
 namespace {
 
-const QString kPortalService = QStringLiteral("org.freedesktop.portal.Desktop");
-const QString kPortalPath = QStringLiteral("/org/freedesktop/portal/desktop");
-const QString kSettingsInterface = QStringLiteral("org.freedesktop.portal.Settings");
+using PortalSettings::unwrapped;
+const QString& kPortalService = PortalSettings::kService;
+const QString& kPortalPath = PortalSettings::kPath;
+const QString& kSettingsInterface = PortalSettings::kInterface;
 const QString kGroup = QStringLiteral("org.freedesktop.appearance");
 const QString kKey = QStringLiteral("color-scheme");
 constexpr uint kPrefersDark = 1;
 constexpr uint kPrefersLight = 2;
-
-// The portal's Read wraps the value in one variant more than its change signal does.
-QVariant unwrapped(QVariant value) {
-    while (value.canConvert<QDBusVariant>() && value.userType() == qMetaTypeId<QDBusVariant>())
-        value = value.value<QDBusVariant>().variant();
-    return value;
-}
 
 }  // namespace
 

@@ -16,6 +16,8 @@
 #include "platform/linux/linux_power_log.h"
 #include "platform/linux/linux_process_power.h"
 #include "platform/linux/linux_running_apps.h"
+#include "platform/linux/linux_screen_provider.h"
+#include "platform/linux/portal_motion_preference.h"
 #include "platform/linux/linux_smc_client.h"
 #include "platform/linux/linux_sleep_lock.h"
 #include "platform/linux/linux_system_facts.h"
@@ -31,6 +33,7 @@
 #include "platform/sim/sim_power_events.h"
 #include "platform/sim/sim_power_log.h"
 #include "platform/sim/sim_running_apps.h"
+#include "platform/sim/sim_screen_provider.h"
 #include "platform/sim/sim_stay_awake.h"
 #include "platform/sim/sim_system_commands.h"
 #include "platform/sim/sim_system_facts.h"
@@ -232,6 +235,23 @@ DisplayAwake& displayAwake() {
     static DisplayAwake* const display =
         backend() == Backend::Sim ? static_cast<DisplayAwake*>(new SimDisplayAwake) : new LinuxDisplayAwake;
     return *display;
+}
+
+// The screens and the motion preference live on the main thread for the whole run; their signal
+// connections end with the process.
+ScreenProvider& screenProvider() {
+    static ScreenProvider* const provider =
+        backend() == Backend::Sim
+            ? static_cast<ScreenProvider*>(new SimScreenProvider(simFolder(), std::make_unique<LinuxScreenProvider>()))
+            : new LinuxScreenProvider;
+    return *provider;
+}
+
+MotionPreference& motionPreference() {
+    static MotionPreference* const preference =
+        backend() == Backend::Sim ? static_cast<MotionPreference*>(new SimMotionPreference(simFolder()))
+                                  : new PortalMotionPreference(QDBusConnection::sessionBus());
+    return *preference;
 }
 
 }  // namespace Platform

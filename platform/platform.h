@@ -22,7 +22,9 @@ class PortRegistry;
 class PowerSources;
 class ProcessOwners;
 class ProcessPower;
+class MotionPreference;
 class RunningApps;
+class ScreenProvider;
 class SleepLock;
 class SmcClient;
 class SystemCommands;
@@ -88,5 +90,8 @@ SleepLock& sleepLock();
 DisplayAwake& displayAwake();
 // The record of what went on around the system's sleeps (any thread).
 PowerLog& powerLog();
+// The screens and Reduce Motion (main thread, once the application exists; sim: "screens.json").
+ScreenProvider& screenProvider();
+MotionPreference& motionPreference();
 
 }  // namespace Platform

@@ -1,9 +1,13 @@
 #include "platform/window_hints.h"
 
 #include <QGuiApplication>
+#include <QRegion>
 #include <QWidget>
 
+#include <xcb/shape.h>
 #include <xcb/xcb.h>
+
+#include <vector>
 
 #include <memory>
 
@@ -49,6 +53,22 @@ bool compositorRunning() {
                                       nullptr),
         &free);
     return reply && reply->owner != XCB_WINDOW_NONE;
+}
+
+void setInputShape(QWidget* window, const QRegion& region) {
+    xcb_connection_t* connection = x11Connection();
+    if (!connection || !window) return;
+    std::vector<xcb_rectangle_t> rectangles;
+    const double scale = window->devicePixelRatioF();
+    for (const QRect& logical : region) {
+        const QRect rect = QRectF(QPointF(logical.topLeft()) * scale, QSizeF(logical.size()) * scale).toAlignedRect();
+        rectangles.push_back({static_cast<int16_t>(rect.x()), static_cast<int16_t>(rect.y()),
+                              static_cast<uint16_t>(rect.width()), static_cast<uint16_t>(rect.height())});
+    }
+    xcb_shape_rectangles(connection, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, XCB_CLIP_ORDERING_UNSORTED,
+                         static_cast<xcb_window_t>(window->winId()), 0, 0,
+                         static_cast<uint32_t>(rectangles.size()), rectangles.data());
+    xcb_flush(connection);
 }
 
 }  // namespace WindowHints

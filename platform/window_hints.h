@@ -1,5 +1,6 @@
 #pragma once
 
+class QRegion;
 class QWidget;
 
 // What a window asks of an X11 window manager beyond Qt's own flags. Nothing happens, and the
@@ -14,5 +15,9 @@ void skipTaskbarAndPager(QWidget* window);
 // Whether a compositing manager draws the screen (it owns the selection _NET_WM_CM_S<screen>);
 // without one a translucent window's transparent pixels show black.
 bool compositorRunning();
+
+// Lets pointer events reach the window only inside `region` (the X input shape, in the window's
+// coordinates); elsewhere they go to the windows below. Call after the window exists.
+void setInputShape(QWidget* window, const QRegion& region);
 
 }  // namespace WindowHints
