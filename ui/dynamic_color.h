@@ -30,3 +30,8 @@ inline QColor srgbUnit(double red, double green, double blue, double opacity = 1
 inline QColor grey(double whiteLevel, double opacity = 1.0) {
     return srgbUnit(whiteLevel, whiteLevel, whiteLevel, opacity);
 }
+// `color` with its opacity multiplied by `opacity`.
+inline QColor withOpacity(QColor color, double opacity) {
+    color.setAlphaF(static_cast<float>(color.alphaF() * opacity));
+    return color;
+}

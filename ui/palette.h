@@ -103,6 +103,30 @@ inline const DynamicColor chartGrid{grey(0.0, 0.10), grey(1.0, 0.12)};
 // Behind a panel tab drawn on its own by a render command.
 inline const DynamicColor tabRenderBackground{srgbUnit(0.933, 0.937, 0.953), grey(0.11)};
 
+// The alert island: dark glass in either appearance, so one colour each. Its surface (black under
+// a grey-to-black gradient and a top sheen, with a faint rim), the texts and glyphs on it, the
+// battery tile's glass, cap and label shadow, the pill's gauge and the close glyph.
+inline const QColor islandBase = grey(0.0);
+inline const QColor islandGradientTop = grey(0.1);
+inline const QColor islandSheen = grey(1.0, 0.05);
+inline const QColor islandRim = grey(1.0, 0.07);
+inline const QColor islandText = grey(1.0);
+inline const QColor islandSecondaryText = grey(1.0, 0.58);
+inline const QColor islandPillTime = grey(1.0, 0.62);
+inline const QColor islandPillDot = grey(1.0, 0.32);
+inline const QColor islandTileGlassTop = grey(0.15);
+inline const QColor islandTileGlassBottom = grey(0.07);
+inline const QColor islandTileRim = grey(1.0, 0.14);
+inline const QColor islandTileCap = grey(1.0, 0.55);
+inline const QColor islandLiquidSheen = grey(1.0, 0.38);
+inline const QColor islandLabelShadow = grey(0.0, 0.45);
+inline const QColor islandGaugeRim = grey(1.0, 0.42);
+inline const QColor islandBoltShadow = grey(0.0, 0.5);
+inline const QColor islandCloseFill = grey(0.2);
+inline const QColor islandCloseRim = grey(1.0, 0.16);
+inline const QColor islandCloseMark = grey(1.0, 0.82);
+inline const QColor islandCloseShadow = grey(0.0, 0.45);
+
 struct NamedColor {
     QString name;
     DynamicColor color;

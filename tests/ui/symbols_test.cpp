@@ -59,6 +59,10 @@ const char* const kSymbolsInUse[] = {
     "square.and.arrow.up",
     "ellipsis.circle",
     "laptopcomputer",
+    // The alert island: the cards' kinds and the close glyph (the others are listed above).
+    "clock.fill",
+    "checkmark.seal.fill",
+    "xmark",
 };
 
 TEST(SymbolsTest, EverySymbolInUseHasAValidDrawing) {

@@ -48,7 +48,7 @@ const QList<Scenario>& scenarios() {
         {"testSmartAlerts", testSmartAlerts},
         {"testStickyLowBattery", testStickyLowBattery},
         {"testDevices0329", testDevices0329},
-        {"testNotchIsland", {}},
+        {"testNotchIsland", testNotchIsland},
         {"testPanelSwitchRender", testPanelSwitchRender},
         {"testKeepAwakePillRender", testKeepAwakePillRender},
         {"testStarPrompt", {}},

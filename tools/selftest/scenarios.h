@@ -80,6 +80,7 @@ void testKeepAwakePillRender();
 void testSleepDrain();
 void testSmartAlerts();
 void testStickyLowBattery();
+void testNotchIsland();
 void testCometPalettes();
 
 }  // namespace SelfTest

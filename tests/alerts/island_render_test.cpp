@@ -1,0 +1,134 @@
+#include "alerts/notch_island_surface.h"
+#include "alerts/notch_stage_view.h"
+#include "alerts/smart_alert_content.h"
+#include "alerts/smart_alert_samples.h"
+#include "alerts/smart_alert_view.h"
+#include "alerts/sticky_pill_content.h"
+#include "approved_image.h"
+#include "platform/render.h"
+
+#include <gtest/gtest.h>
+
+#include <QPainter>
+
+#include <cmath>
+
+namespace {
+
+using Tone = StickyAlert::Tone;
+constexpr double kScale = 3;
+
+void keep(const QImage& image, const QString& name) {
+    writePng(image, QString(KESTRIN_BUILD_DIR) + "/island/" + name + ".png");
+    expectMatchesApproved(image, "island/" + name);
+}
+
+QColor at(const QImage& image, const QPointF& point) {
+    return QColor::fromRgba(image.pixel((point * kScale).toPoint()));
+}
+
+// How far apart two colours are, 0-255 per channel at most.
+int distance(const QColor& a, const QColor& b) {
+    return std::max(
+        {std::abs(a.red() - b.red()), std::abs(a.green() - b.green()), std::abs(a.blue() - b.blue())});
+}
+
+TEST(IslandRender, CardsWithTheirTintAndLiquid) {
+    const QStringList names = {"low",  "heat",  "critical", "device",    "device-critical",
+                               "full", "sleep", "health",   "wideawake", "charge"};
+    const SmartAlertContentMetrics m;
+    for (const QString& name : names) {
+        SCOPED_TRACE(name.toStdString());
+        const SmartAlert alert = SmartAlertSamples::sample(name);
+        SmartAlertView view(alert, 1);
+        const QImage image = renderToImage(&view, kScale);
+        keep(image, "card-" + name);
+
+        const SmartAlertContent::Layout layout = SmartAlertContent::layOut(alert);
+        const QPointF tile = view.cardRect().topLeft() + layout.tile.topLeft();
+        const QRectF inner(tile + QPointF(m.liquidInset, m.liquidInset),
+                           m.tileBody - QSizeF(2 * m.liquidInset, 2 * m.liquidInset));
+        // The liquid is the tint a little below its top, left of the label.
+        const double level = SmartAlertContent::liquidLevel(alert.percent, 1) * inner.width();
+        const double probeY = inner.top() + 4;
+        if (level > 5) {
+            EXPECT_LT(distance(at(image, QPointF(inner.left() + 4, inner.center().y())), alert.tint()), 48);
+        }
+        // Its surface lies at the level: the last tinted pixel along a row near the top.
+        double edge = inner.left();
+        for (double x = inner.left(); x < inner.right(); x += 1 / kScale) {
+            if (distance(at(image, QPointF(x, probeY)), alert.tint()) < 90) edge = x;
+        }
+        EXPECT_NEAR(edge - inner.left(), std::max(level, 0.0), 3.0);
+    }
+}
+
+QImage pillImage(const StickyAlert& sticky) {
+    const QSizeF size = StickyPillContent::size(sticky);
+    QImage image((size * kScale).toSize(), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(kScale);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    NotchIslandSurface::paint(painter, QRectF(QPointF(), size), NotchStageMetrics().pillCornerRadius);
+    StickyPillContent::paint(painter, QRectF(QPointF(), size), sticky);
+    painter.end();
+    return image;
+}
+
+TEST(IslandRender, Pills) {
+    const struct {
+        const char* name;
+        StickyAlert sticky;
+    } pills[] = {
+        {"low", {Tone::low, 18, 22, "About 22m left", "d", std::nullopt, std::nullopt}},
+        {"critical", {Tone::critical, 4, 5, "4% — plug in now", "d", std::nullopt, std::nullopt}},
+        {"charging", {Tone::charging, 4, std::nullopt, "Charging", "", std::nullopt, std::nullopt}},
+        {"device",
+         {Tone::low, 9, std::nullopt, "AirPods Pro at 9%", "", QString("airpods:P"), QString("airpods.pro")}},
+    };
+    for (const auto& p : pills) {
+        SCOPED_TRACE(p.name);
+        const QImage image = pillImage(p.sticky);
+        keep(image, QString("pill-") + p.name);
+        EXPECT_EQ(qAlpha(image.pixel(0, 0)), 0) << "outside the rounded shape";
+        EXPECT_EQ(qAlpha(image.pixel(image.width() - 1, image.height() - 1)), 0);
+        EXPECT_EQ(qAlpha(image.pixel(image.width() / 2, 1)), 255) << "inside it";
+    }
+}
+
+TEST(IslandRender, Stage) {
+    const StickyAlert low{
+        Tone::low, 18, 22, "About 22m left", "Chrome is the heaviest right now.", std::nullopt, std::nullopt};
+    const struct {
+        const char* name;
+        IslandFace face;
+    } faces[] = {{"card", IslandFace::card}, {"pill", IslandFace::pill}, {"hidden", IslandFace::hidden}};
+    for (const auto& f : faces) {
+        SCOPED_TRACE(f.name);
+        NotchStage stage;
+        stage.setRestInset(43);
+        stage.setCard(low.card());
+        stage.setSticky(low);
+        stage.setFace(f.face);
+        NotchStageView view(stage, {});
+        view.resize(480, 263);
+        const QImage image = renderToImage(&view, kScale);
+        keep(image, QString("stage-") + f.name);
+
+        const NotchStageView::Frame frame = view.currentFrame();
+        bool anyPainted = false;
+        for (int y = 0; y < image.height() && !anyPainted; y += 3)
+            for (int x = 0; x < image.width() && !anyPainted; x += 3)
+                anyPainted = qAlpha(image.pixel(x, y)) > 0;
+        if (f.face == IslandFace::hidden) {
+            EXPECT_FALSE(anyPainted) << "a hidden stage is fully transparent";
+            continue;
+        }
+        EXPECT_EQ(frame.island.top(), 43);
+        EXPECT_EQ(frame.island.center().x(), 240);
+        EXPECT_EQ(qAlpha(at(image, frame.island.center()).rgba()), 255);
+        EXPECT_EQ(qAlpha(image.pixel(0, 0)), 0) << "the window's corner stays clear";
+    }
+}
+
+}  // namespace

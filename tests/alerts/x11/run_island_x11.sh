@@ -1,0 +1,146 @@
+#!/usr/bin/env bash
+# The alert island on a real X server (Xvfb at 1512 × 982, no top panel, the Linux backend):
+#   1. "--testalert heat" without a compositor: a 480 × 254 window at (516, 0) shows about 0.8 s
+#      after the launch, cut to the card's shape, and is destroyed about 5.1 s later;
+#   2. the same under xcompmgr: a 32-bit window whose input shape lets a click beside the card
+#      reach the window below, while the card itself takes the pointer;
+#   3. "--teststicky hold": the pill stays until a click on it.
+# Exits 77 (skipped) when Xvfb, xcompmgr, xdotool, xwininfo or xprop is missing.
+#   run_island_x11.sh KESTRIN CLICK_TARGET
+set -uo pipefail
+kestrin=$1
+click_target=$2
+for tool in Xvfb xcompmgr xdotool xwininfo xprop; do
+  command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
+done
+source "$(dirname "$0")/../../fresh_home.sh"
+
+display=""
+for n in $(seq 161 230); do
+  if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then display=":$n"; break; fi
+done
+[ -n "$display" ] || { echo "skipped: no free display"; exit 77; }
+export DISPLAY=$display
+
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
+  wait 2>/dev/null
+  rm -rf "$scratch"
+}
+trap cleanup EXIT
+
+Xvfb "$display" -screen 0 1512x982x24 -nolisten tcp >"$scratch/xvfb.log" 2>&1 &
+pids+=($!)
+for _ in $(seq 50); do
+  xdotool getdisplaygeometry >/dev/null 2>&1 && break
+  sleep 0.1
+done
+xdotool getdisplaygeometry >/dev/null 2>&1 || { echo "skipped: Xvfb did not start"; exit 77; }
+
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+now() { date +%s.%N; }
+seconds_since() { awk -v a="$(now)" -v b="$1" 'BEGIN { printf "%.2f", a - b }'; }
+between() { awk -v x="$1" -v lo="$2" -v hi="$3" 'BEGIN { exit !(x >= lo && x <= hi) }'; }
+
+# Starts the program in a fresh home on the X server, without a session bus.
+launch() {
+  env -u WAYLAND_DISPLAY -u KESTRIN_PLATFORM HOME="$scratch" XDG_CONFIG_HOME="$scratch/config" XDG_DATA_HOME="$scratch/data" \
+    XDG_STATE_HOME="$scratch/state" XDG_CACHE_HOME="$scratch/cache" XDG_RUNTIME_DIR="$scratch/runtime" \
+    TMPDIR="$scratch/tmp" LC_ALL=C.UTF-8 TZ=UTC QT_QPA_PLATFORM=xcb \
+    DBUS_SESSION_BUS_ADDRESS="unix:path=$scratch/no-bus" "$kestrin" "$@" >>"$scratch/kestrin.log" 2>&1 &
+  program=$!
+  pids+=($program)
+}
+stop_program() { kill "$program" 2>/dev/null; wait "$program" 2>/dev/null; }
+
+# The island's window id once mapped (waits up to $1 seconds).
+island_window() {
+  local deadline=$(( $(date +%s) + $1 ))
+  while [ "$(date +%s)" -le "$deadline" ]; do
+    for id in $(xwininfo -root -children 2>/dev/null | sed -n 's/^ *\(0x[0-9a-f]*\) .*/\1/p'); do
+      xprop -id "$id" WM_WINDOW_ROLE 2>/dev/null | grep -q '"brightwell-island"' || continue
+      xwininfo -id "$id" 2>/dev/null | grep -q "IsViewable" && { printf '%d\n' "$id"; return 0; }
+    done
+    sleep 0.05
+  done
+  return 1
+}
+info() { xwininfo -id "$1" 2>/dev/null | sed -n "s/^ *$2: *//p"; }
+# Waits until the window no longer exists at all (up to $2 seconds).
+wait_destroyed() {
+  local deadline=$(( $(date +%s) + $2 ))
+  while [ "$(date +%s)" -le "$deadline" ]; do
+    xwininfo -id "$1" >/dev/null 2>&1 || return 0
+    sleep 0.05
+  done
+  return 1
+}
+
+# 1. A card without a compositor.
+start=$(now)
+launch --testalert heat
+if window=$(island_window 15); then
+  shown=$(seconds_since "$start")
+  between "$shown" 0.8 6 || fail "the card showed after ${shown}s, not about 0.8 s"
+  geometry="$(info "$window" "Absolute upper-left X"),$(info "$window" "Absolute upper-left Y") $(info "$window" Width)x$(info "$window" Height)"
+  [ "$geometry" = "516,0 480x254" ] || fail "the window is $geometry, not 516,0 480x254"
+  # "Window shape extents:  358x85+61+34": the bounding shape's width, height and place.
+  extents=$(xwininfo -shape -id "$window" | sed -n 's/.*Window shape extents: *//p')
+  read -r w h <<<"$(sed -n 's/^\([0-9]*\)x\([0-9]*\).*/\1 \2/p' <<<"$extents")"
+  { [ -n "${w:-}" ] && [ "$w" -lt 480 ] && [ "$h" -lt 254 ] && [ "$w" -gt 300 ]; } ||
+    fail "the bounding shape is '$extents', not the card's extent"
+  appeared=$(now)
+  if wait_destroyed "$window" 15; then
+    gone=$(seconds_since "$appeared")
+    between "$gone" 4.6 8 || fail "the window was destroyed ${gone}s after it showed, not about 5.1 s"
+  else
+    fail "the window was never destroyed"
+  fi
+else
+  fail "no island window showed for --testalert heat"
+fi
+stop_program
+
+# 2. A card under a compositor, beside another program's window.
+xcompmgr >"$scratch/xcompmgr.log" 2>&1 &
+pids+=($!)
+"$click_target" 520 0 >/dev/null 2>&1 &
+pids+=($!)
+target=$(xdotool search --sync --onlyvisible --name kestrin-click-target | head -1)
+launch --testalert heat
+if window=$(island_window 15); then
+  [ "$(info "$window" Depth)" = "32" ] || fail "the window is $(info "$window" Depth) bits deep, not 32"
+  sleep 1  # the card has dropped
+  under() { xdotool mousemove "$1" "$2" getmouselocation --shell | sed -n 's/^WINDOW=//p'; }
+  beside=$(under 530 150)
+  [ "$beside" = "$target" ] || fail "beside the card the pointer is over window $beside, not the one below ($target)"
+  on_card=$(under 756 60)
+  [ "$on_card" = "$window" ] || fail "on the card the pointer is over window $on_card, not the island ($window)"
+else
+  fail "no island window showed under the compositor"
+fi
+stop_program
+
+# 3. The held pill stays until it is clicked.
+xdotool mousemove 10 900
+launch --teststicky hold
+if window=$(island_window 15); then
+  sleep 9  # the card's linger and then some
+  if xwininfo -id "$window" >/dev/null 2>&1; then
+    xdotool mousemove 756 50 click 1
+    wait_destroyed "$window" 5 || fail "a click on the pill did not close it"
+  else
+    fail "the held pill did not stay"
+  fi
+else
+  fail "no island window showed for --teststicky hold"
+fi
+stop_program
+
+if [ "$failures" -gt 0 ]; then
+  sed 's/^/kestrin: /' "$scratch/kestrin.log" | tail -20
+  exit 1
+fi
+echo "island on X11: ok"
