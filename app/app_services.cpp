@@ -5,6 +5,7 @@
 #include "alerts/smart_alert_engine.h"
 #include "alerts/smart_alert_presenter.h"
 #include "app/charge_replay.h"
+#include "app/fallback_tick.h"
 #include "app/updater_controller.h"
 #include "battery/battery_monitor.h"
 #include "battery/clamshell_monitor.h"
@@ -108,12 +109,20 @@ void AppServices::start() {
 
     // 11: the work that rides on every successful reading; it has no timers of its own.
     BackupWatcher::shared().bind(wideAwake_.get(), keepAwake_.get());
-    monitor->onRefresh = [] {
-        const Date now = Date::now();
-        BackupWatcher::shared().check(now);
+    const auto deviceWork = [](Date now) {
         DeviceWatch::shared().tick(now);
         WidgetFeed::shared().tick(now);
     };
+    monitor->onRefresh = [deviceWork] {
+        const Date now = Date::now();
+        BackupWatcher::shared().check(now);
+        deviceWork(now);
+    };
+    // Without a battery reading the device and widget work runs on a timer of its own.
+    fallbackTick_ = std::make_unique<FallbackTick>(
+        Scheduler::main(), [monitor] { return monitor->snapshot().has_value(); }, [deviceWork] { deviceWork(Date::now()); });
+    QObject::connect(monitor, &BatteryMonitor::snapshotChanged, fallbackTick_.get(), &FallbackTick::follow);
+    fallbackTick_->follow();
 
     // 12: closing the lid during a lid-closed session puts the display to sleep.
     clamshell_->onLidChange = [wideAwake = wideAwake_.get()](bool closed) { wideAwake->handleLidChange(closed); };

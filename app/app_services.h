@@ -18,6 +18,7 @@ class BluetoothScanner;
 class CapacityWarningWatch;
 class ClamshellMonitor;
 class DeviceScanner;
+class FallbackTick;
 class KeepAwake;
 class MenuBarSettings;
 class MobileDeviceBridge;
@@ -89,6 +90,7 @@ private:
     std::unique_ptr<ClamshellMonitor> clamshell_;
     std::unique_ptr<SleepDrainDetective> sleepDrain_;
     std::unique_ptr<CapacityWarningWatch> capacityWarning_;
+    std::unique_ptr<FallbackTick> fallbackTick_;
     QMetaObject::Connection menuLiveWiring_;
     bool started_ = false;
 };

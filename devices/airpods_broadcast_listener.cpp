@@ -52,6 +52,12 @@ void AirPodsBroadcastListener::stop() {
     if (hasCentral_ && radio_.state() == BluetoothRadioState::poweredOn) radio_.stopScan();
 }
 
+void AirPodsBroadcastListener::restartScan() {
+    if (!wantScan_ || !hasCentral_ || radio_.state() != BluetoothRadioState::poweredOn) return;
+    radio_.stopScan();
+    radio_.startScan();
+}
+
 void AirPodsBroadcastListener::startRadioScan() {
     if (radio_.state() == BluetoothRadioState::poweredOn && !radio_.isScanning()) radio_.startScan();
 }

@@ -50,6 +50,9 @@ public:
     // at the first reading). A scan asked for before the radio is on starts when it is.
     void scan(std::optional<double> durationSeconds, bool stopOnFirst);
     void stop();
+    // Stops the radio's scan and starts it again at once, only while a scan is wanted, the radio is
+    // followed and it is on (the continuous scan's periodic restart).
+    void restartScan();
     // Drops the readings heard 7200 s or more before `now`.
     void prune(Date now);
     // Stores one reading, keeping a recently heard case level; an equal reading is not stored again.

@@ -3,6 +3,10 @@
 #include "devices/device_ring.h"
 #include "devices/mobile_device_bridge.h"
 #include "devices/text_order.h"
+#include "platform/clock.h"
+#include "platform/display_sleep.h"
+#include "platform/platform.h"
+#include "platform/power_sources.h"
 #include "settings/alert_settings.h"
 
 #include <QVariantMap>
@@ -53,8 +57,20 @@ DeviceWatch& DeviceWatch::shared() {
     return *watch;
 }
 
-DeviceWatch::DeviceWatch(Defaults defaults, QObject* parent)
-    : QObject(parent), defaults_(std::move(defaults)), thresholds_(readThresholds(defaults_)) {}
+DeviceWatch::DeviceWatch(Defaults defaults, QObject* parent) : DeviceWatch(std::move(defaults), Dependencies(), parent) {}
+
+DeviceWatch::DeviceWatch(Defaults defaults, Dependencies dependencies, QObject* parent)
+    : QObject(parent),
+      defaults_(std::move(defaults)),
+      clock_(dependencies.clock ? *dependencies.clock : Clock::system()),
+      listener_(dependencies.listener ? std::move(dependencies.listener)
+                                      : std::make_unique<AirPodsBroadcastListener>()),
+      lowPowerMode_(dependencies.lowPowerMode ? *dependencies.lowPowerMode : Platform::lowPowerMode()),
+      display_(dependencies.display ? *dependencies.display : Platform::displaySleep()),
+      airPodsNearby_(defaults_.boolean(kAirPodsNearbyKey).value_or(false)),
+      thresholds_(readThresholds(defaults_)) {}
+
+DeviceWatch::~DeviceWatch() = default;
 
 QHash<QString, qint64> DeviceWatch::readThresholds(const Defaults& defaults) {
     const std::optional<QVariantMap> stored = defaults.dictionary(kWarnAtKey);
@@ -82,20 +98,106 @@ void DeviceWatch::setThreshold(qint64 percent, const QString& id) {
 }
 
 void DeviceWatch::bind(MobileDeviceBridge* bridge, AlertSettings* alerts) {
-    if (bound_) return;
-    bound_ = true;
+    if (bridge_) return;
     bridge_ = bridge;
     alerts_ = alerts;
+    // Queued: a change is rebuilt once its sender has finished, the current sources on the next turn.
+    const auto rebuild = [this] { rebuildLevels(clock_.now()); };
+    if (bridge) connect(bridge, &MobileDeviceBridge::devicesChanged, this, rebuild, Qt::QueuedConnection);
+    connect(listener_.get(), &AirPodsBroadcastListener::readingsChanged, this, rebuild, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, rebuild, Qt::QueuedConnection);
 }
 
-// Levels are made from iOS device and AirPods readings only, and neither reader exists on this
-// platform yet: there is nothing to prune, rebuild or re-read, on a tick or when the panel opens.
-void DeviceWatch::tick(Date) {}
+void DeviceWatch::tick(Date now) {
+    listener_->prune(now);
+    rebuildLevels(now);
+    if (airPodsNearby_ && !devicesTabVisible_) {
+        // Asked only when a window is due: the Low Power Mode may take a bus call.
+        if (spacedBy(now, lastWindow_, kWindowSpacingSeconds) &&
+            timedWindowDue(now, lastWindow_, lowPowerMode_.isEnabled(), display_.isAsleep()))
+            openTimedWindow(now);
+    } else if (airPodsNearby_ && scanRestartDue(now, lastRefresh_)) {
+        lastRefresh_ = now;
+        listener_->restartScan();
+    }
+    if (backgroundReadDue(now, lastIOSRead_, needsBackgroundReads(), hasIOSDevices(), devicesTabVisible_)) {
+        lastIOSRead_ = now;
+        bridge_->refresh();
+    }
+}
 
-void DeviceWatch::popoverOpened(Date) {}
+void DeviceWatch::popoverOpened(Date now) {
+    if (devicesTabVisible_) return;
+    if (panelOpenReadDue(now, lastIOSRead_, hasIOSDevices())) {
+        lastIOSRead_ = now;
+        bridge_->refresh();
+    }
+    // Someone opened the panel, so the display is awake.
+    if (airPodsNearby_ && spacedBy(now, lastWindow_, kWindowSpacingSeconds) &&
+        timedWindowDue(now, lastWindow_, lowPowerMode_.isEnabled(), false))
+        openTimedWindow(now);
+}
 
 void DeviceWatch::setDevicesTabVisible(bool visible) {
+    if (visible == devicesTabVisible_) return;
     devicesTabVisible_ = visible;
+    if (!visible) {
+        listener_->stop();
+    } else if (airPodsNearby_) {
+        startContinuousScan();
+    }
+}
+
+void DeviceWatch::setAirPodsNearby(bool on) {
+    const bool old = airPodsNearby_;
+    airPodsNearby_ = on;
+    if (on != old) Q_EMIT airPodsNearbyChanged();
+    airPodsNearbyDidChange(old);
+}
+
+void DeviceWatch::airPodsNearbyDidChange(bool old) {
+    if (airPodsNearby_ == old || !persists_) return;
+    defaults_.setBoolean(kAirPodsNearbyKey, airPodsNearby_);
+    if (airPodsNearby_) {
+        lastWindow_.reset();
+        if (devicesTabVisible_) startContinuousScan();
+        tick(clock_.now());
+        return;
+    }
+    listener_->stop();
+    listener_->setReadings({});
+    rebuildLevels(clock_.now());
+}
+
+bool DeviceWatch::needsBackgroundReads() const {
+    return needsBackgroundReads(alerts_ != nullptr, alerts_ && alerts_->enabled(), alerts_ && alerts_->deviceLow(),
+                                widgetNeedsDevices_);
+}
+
+void DeviceWatch::rebuildLevels(Date now) {
+    const QList<IOSDevice> devices = bridge_ ? bridge_->devices() : QList<IOSDevice>();
+    const QList<AirPodsReading> readings = airPodsNearby_ ? listener_->readings().values() : QList<AirPodsReading>();
+    setLevels(makeLevels(devices, readings, now));
+}
+
+void DeviceWatch::setLevels(const QList<DeviceLevel>& levels) {
+    if (levels == levels_) return;
+    levels_ = levels;
+    Q_EMIT levelsChanged();
+}
+
+bool DeviceWatch::hasIOSDevices() const {
+    return bridge_ && !bridge_->devices().isEmpty();
+}
+
+void DeviceWatch::openTimedWindow(Date now) {
+    lastWindow_ = now;
+    listener_->scan(kWindowSeconds, true);
+}
+
+void DeviceWatch::startContinuousScan() {
+    lastRefresh_ = clock_.now();
+    listener_->scan(std::nullopt, false);
 }
 
 QList<DeviceLevel> DeviceWatch::makeLevels(const QList<IOSDevice>& devices,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "devices/airpods_broadcast_listener.h"
 #include "devices/airpods_reading.h"
 #include "devices/device_level.h"
 #include "devices/ios_device.h"
@@ -12,15 +13,20 @@
 #include <QPointer>
 
 #include <functional>
+#include <memory>
 
 class AlertSettings;
+class Clock;
+class DisplaySleep;
+class LowPowerMode;
 class MobileDeviceBridge;
 
 // Turns the batteries of the user's other devices into one published list of levels, and keeps
-// each device's warn level. It has no timer: it is ticked after every battery reading, and the
-// refresh coordinator tells it when the panel opens and whether the Devices tab shows. One
-// process-wide instance on the standard settings, never freed. Its sources (the iOS devices of the
-// bridge, the AirPods listener) publish nothing yet on Linux, so the list stays empty.
+// each device's warn level and the AirPods listening switch. Its sources are the iOS devices of
+// the bridge and the AirPods its own listener hears. It has no timer: it is ticked after every
+// battery reading, and the refresh coordinator tells it when the panel opens and whether the
+// Devices tab shows; from those it decides when AirPods are listened for and when iOS devices are
+// re-read outside the Devices tab. One process-wide instance on the standard settings, never freed.
 class DeviceWatch : public QObject {
     Q_OBJECT
 
@@ -42,10 +48,23 @@ public:
 
     // Where the warn levels are kept: device id → percent.
     static constexpr const char* kWarnAtKey = "deviceWarnAt";
+    // Where the AirPods listening switch is kept.
+    static constexpr const char* kAirPodsNearbyKey = "devicesAirPodsNearby";
+
+    // What the watch runs on; anything left out is the platform's (the system clock, a listener on
+    // the platform's radio, its Low Power Mode and display state).
+    struct Dependencies {
+        const Clock* clock = nullptr;
+        std::unique_ptr<AirPodsBroadcastListener> listener;
+        LowPowerMode* lowPowerMode = nullptr;
+        DisplaySleep* display = nullptr;
+    };
 
     static DeviceWatch& shared();
-    // Reads the warn levels from `defaults`; starts nothing.
+    // Reads the warn levels and the listening switch from `defaults`; starts nothing.
     explicit DeviceWatch(Defaults defaults, QObject* parent = nullptr);
+    DeviceWatch(Defaults defaults, Dependencies dependencies, QObject* parent = nullptr);
+    ~DeviceWatch() override;
 
     // --- The rules of the watch, on given values; a missing date counts as the distant past ---
 
@@ -79,16 +98,44 @@ public:
     const QList<DeviceLevel>& levels() const { return levels_; }
     const QHash<QString, qint64>& thresholds() const { return thresholds_; }
     bool isDevicesTabVisible() const { return devicesTabVisible_; }
-    bool isBound() const { return bound_; }
+    AirPodsBroadcastListener& listener() const { return *listener_; }
 
-    // Once per process keeps both weakly; later calls do nothing.
+    // Keeps both weakly and follows the bridge's devices and the listener's readings (each change,
+    // and the current ones, rebuild the levels on a later turn of the main loop). Nothing while a
+    // bridge is bound and alive.
     void bind(MobileDeviceBridge* bridge, AlertSettings* alerts);
-    // After every successful battery reading.
+    // After every successful battery reading: prunes the AirPods, rebuilds the levels, opens a
+    // timed AirPods window or restarts the continuous scan when due, and re-reads the iOS devices
+    // in the background when something needs them.
     void tick(Date now);
-    // The panel opened on the Mac tab.
+    // The panel opened on the Mac tab: catch-up reads of the iOS devices and the AirPods.
     void popoverOpened(Date now);
-    // Whether the panel is open on the Devices tab; nothing when unchanged.
+    // Whether the panel is open on the Devices tab: the continuous AirPods scan runs while it is
+    // (and listening is on). Nothing when unchanged.
     void setDevicesTabVisible(bool visible);
+
+    // The AirPods listening switch. Every assignment runs `airPodsNearbyDidChange` with the value
+    // before it.
+    bool airPodsNearby() const { return airPodsNearby_; }
+    void setAirPodsNearby(bool on);
+    // A change of the switch is saved and acted on (unless `persists` is off): on, the next
+    // window opens at once (or the continuous scan starts); off, the AirPods levels go at once.
+    void airPodsNearbyDidChange(bool old);
+    // Off while the render modes put demonstration readings in: the switch is then neither saved
+    // nor acted on.
+    bool persists() const { return persists_; }
+    void setPersists(bool persists) { persists_ = persists; }
+
+    // Whether a medium widget is placed (set by the widget feed): it keeps iOS devices re-read.
+    bool widgetNeedsDevices() const { return widgetNeedsDevices_; }
+    void setWidgetNeedsDevices(bool needs) { widgetNeedsDevices_ = needs; }
+    // Whether anything outside the panel uses iOS levels now.
+    bool needsBackgroundReads() const;
+
+    // Makes the levels from the current sources; published only when they changed.
+    void rebuildLevels(Date now);
+    // Demonstration levels for the render modes, published as they are.
+    void setLevels(const QList<DeviceLevel>& levels);
 
     // A device's warn level: its own entry, else 20. 0 means never.
     qint64 threshold(const QString& id) const;
@@ -100,13 +147,28 @@ public:
 
 Q_SIGNALS:
     void levelsChanged();
+    void airPodsNearbyChanged();
 
 private:
+    bool hasIOSDevices() const;
+    void openTimedWindow(Date now);
+    void startContinuousScan();
+
     Defaults defaults_;
+    const Clock& clock_;
+    std::unique_ptr<AirPodsBroadcastListener> listener_;
+    LowPowerMode& lowPowerMode_;
+    DisplaySleep& display_;
+    bool airPodsNearby_ = false;
     QHash<QString, qint64> thresholds_;
     QList<DeviceLevel> levels_;
+    bool widgetNeedsDevices_ = false;
+    bool persists_ = true;
     QPointer<MobileDeviceBridge> bridge_;
     QPointer<AlertSettings> alerts_;
-    bool bound_ = false;
     bool devicesTabVisible_ = false;
+    // Missing: the distant past.
+    std::optional<Date> lastWindow_;
+    std::optional<Date> lastRefresh_;
+    std::optional<Date> lastIOSRead_;
 };

@@ -9,6 +9,7 @@
 #include "platform/linux/linux_backup_status.h"
 #include "platform/linux/linux_bluetooth_radio.h"
 #include "platform/linux/linux_display_awake.h"
+#include "platform/linux/linux_display_sleep.h"
 #include "platform/linux/linux_helper_registry.h"
 #include "platform/linux/linux_lid.h"
 #include "platform/linux/linux_mobile_devices.h"
@@ -23,11 +24,13 @@
 #include "platform/linux/linux_system_facts.h"
 #include "platform/linux/linux_top_process.h"
 #include "platform/linux/sysfs_hid_batteries.h"
+#include "platform/linux/linux_widget_center.h"
 #include "platform/linux/sysfs_usb_devices.h"
 #include "platform/sim/sim_backends.h"
 #include "platform/sim/sim_backup_status.h"
 #include "platform/sim/sim_helper_registry.h"
 #include "platform/sim/sim_device_sources.h"
+#include "platform/sim/sim_display_sleep.h"
 #include "platform/sim/sim_lid.h"
 #include "platform/sim/sim_mobile_devices.h"
 #include "platform/sim/sim_power_events.h"
@@ -37,6 +40,7 @@
 #include "platform/sim/sim_stay_awake.h"
 #include "platform/sim/sim_system_commands.h"
 #include "platform/sim/sim_system_facts.h"
+#include "platform/sim/sim_widget_center.h"
 #include "platform/system_commands.h"
 
 #include <QCoreApplication>
@@ -252,6 +256,21 @@ MotionPreference& motionPreference() {
         backend() == Backend::Sim ? static_cast<MotionPreference*>(new SimMotionPreference(simFolder()))
                                   : new PortalMotionPreference(QDBusConnection::sessionBus());
     return *preference;
+}
+
+// Both follow the session bus from their first use on the main thread and are never freed.
+DisplaySleep& displaySleep() {
+    static DisplaySleep* const display =
+        backend() == Backend::Sim ? static_cast<DisplaySleep*>(new SimDisplaySleep(simFolder()))
+                                  : new LinuxDisplaySleep(QDBusConnection::sessionBus());
+    return *display;
+}
+
+WidgetCenter& widgetCenter() {
+    static WidgetCenter* const center =
+        backend() == Backend::Sim ? static_cast<WidgetCenter*>(new SimWidgetCenter(simFolder()))
+                                  : new LinuxWidgetCenter(QDBusConnection::sessionBus());
+    return *center;
 }
 
 }  // namespace Platform

@@ -11,6 +11,7 @@ class BluetoothAdvertisements;
 class BluetoothBatteryPeripherals;
 class BluetoothReport;
 class DisplayAwake;
+class DisplaySleep;
 class HelperRegistry;
 class HidBatteries;
 class Lid;
@@ -31,6 +32,7 @@ class SystemCommands;
 class SystemFacts;
 class TopProcess;
 class UsbDevices;
+class WidgetCenter;
 
 // Picks the backends once per process: KESTRIN_PLATFORM=sim:<folder> selects the simulated
 // backends on that fixture folder; anything else selects the linux ones, whose roots can be moved
@@ -93,5 +95,9 @@ PowerLog& powerLog();
 // The screens and Reduce Motion (main thread, once the application exists; sim: "screens.json").
 ScreenProvider& screenProvider();
 MotionPreference& motionPreference();
+// Whether the main display sleeps (linux: the session's screen saver is active); main thread.
+DisplaySleep& displaySleep();
+// The desktop widgets' host (linux: the widget program on the session bus); main thread.
+WidgetCenter& widgetCenter();
 
 }  // namespace Platform

@@ -2,6 +2,7 @@
 
 #include "platform/date.h"
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 
@@ -38,4 +39,15 @@ struct WidgetSnapshot {
     QList<Device> devices;   // in the order the application listed them
 
     bool operator==(const WidgetSnapshot&) const = default;
+
+    // Compact JSON: dates as seconds since 1970 with their fraction, absent optionals left out.
+    QByteArray toJson() const;
+    // The snapshot in `json`, or none when any required key is missing or of the wrong kind: a
+    // file is never used in part. Unknown keys are ignored; an optional that is null is absent.
+    static std::optional<WidgetSnapshot> fromJson(const QByteArray& json);
+
+    // The placeholder the widget shows before it has a file, and the render modes' start: a Mac at
+    // 76 % with 252 minutes left and 96 % health, an iPhone, a charging watch and AirPods Pro,
+    // built on first use and then kept.
+    static const WidgetSnapshot& sample();
 };
