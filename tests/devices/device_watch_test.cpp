@@ -1,6 +1,23 @@
 #include "devices/device_watch.h"
 
+#include "battery/monitor_test_support.h"
+#include "devices/mobile_device_bridge.h"
+#include "devices/widget_feed.h"
+#include "fake_device_sources.h"
+#include "platform/display_sleep.h"
+#include "platform/power_sources.h"
+#include "platform/sim/sim_mobile_devices.h"
+#include "settings/alert_settings.h"
+#include "widgetdata/widget_snapshot_file.h"
+
 #include "qt_printers.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <QUuid>
 
 #include <QVariantMap>
 
@@ -191,6 +208,247 @@ TEST_F(WarnLevelStore, SettingALevelWritesEveryLevelThenCallsBack) {
     watch.setThreshold(-7, "U1");
     EXPECT_EQ(DeviceWatch(defaults).threshold("U1"), -7) << "any integer is kept unchanged";
     EXPECT_EQ(calls, 2);
+}
+
+class FakeLowPowerMode final : public LowPowerMode {
+public:
+    bool isEnabled() override { return on; }
+    bool on = false;
+};
+
+class FakeDisplay final : public DisplaySleep {
+public:
+    bool isAsleep() override { return asleep; }
+    bool asleep = false;
+};
+
+QJsonObject simPhone(const QString& udid, qint64 percent) {
+    return {{"udid", udid},
+            {"lockdown", QJsonObject{{"UniqueDeviceID", udid}, {"DeviceName", "Phone"}, {"ProductType", "iPhone15,2"}}},
+            {"battery", QJsonObject{{"BatteryCurrentCapacity", percent}, {"BatteryIsCharging", false}}}};
+}
+
+// A watch on a fake clock and scheduler, with a fake radio, Low Power Mode and display, and a
+// bridge on scripted iOS devices; settings of its own.
+class Cadence : public ::testing::Test {
+protected:
+    Cadence() {
+        radio.setState(BluetoothRadioState::poweredOn);
+        DeviceWatch::Dependencies parts;
+        parts.clock = &clock;
+        parts.listener = std::make_unique<AirPodsBroadcastListener>(radio, scheduler, clock);
+        parts.lowPowerMode = &lowPower;
+        parts.display = &display;
+        watch = std::make_unique<DeviceWatch>(defaults, std::move(parts));
+    }
+    ~Cadence() override { defaults.removePersistentDomain(); }
+
+    // Binds a bridge on the given devices (none: no bridge) and alert settings.
+    void bind(const QJsonArray& devices) {
+        QFile file(iosFolder.path() + "/ios.json");
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QJsonDocument(QJsonObject{{"devices", devices}}).toJson());
+        file.close();
+        link = std::make_unique<SimMobileDevices>(iosFolder.path());
+        bridge = std::make_unique<MobileDeviceBridge>(scheduler, *link, std::nullopt, clock, MobileDeviceBridge::Timing{});
+        bridge->waitForWork();
+        watch->bind(bridge.get(), &alerts);
+        processQueuedEvents();
+    }
+    void tickAfter(double seconds) {
+        scheduler.advance(seconds);
+        watch->tick(clock.now());
+        if (bridge) bridge->waitForWork();
+    }
+    int iosReads() { return link->counters("P1").sessions.load(); }
+    // Timed windows opened so far, and whether one is open.
+    int windows() const { return radio.starts; }
+
+    ManualClock clock{kNow};
+    ManualUptime uptime{100};
+    ManualScheduler scheduler{clock, uptime};
+    FakeAdvertisements radio;
+    FakeLowPowerMode lowPower;
+    FakeDisplay display;
+    Defaults defaults = Defaults::suite("test.devicewatch." + QUuid::createUuid().toString(QUuid::WithoutBraces));
+    AlertSettings alerts{defaults};
+    QTemporaryDir iosFolder;
+    std::unique_ptr<SimMobileDevices> link;
+    std::unique_ptr<MobileDeviceBridge> bridge;
+    std::unique_ptr<DeviceWatch> watch;
+};
+
+TEST_F(Cadence, TimedWindowsAreSpacedAndSkippedUnrecordedInLowPowerModeOrWithTheDisplayAsleep) {
+    watch->tick(clock.now());
+    EXPECT_EQ(windows(), 0) << "listening is off";
+    watch->setAirPodsNearby(true);
+    EXPECT_EQ(defaults.boolean(DeviceWatch::kAirPodsNearbyKey), true);
+    EXPECT_EQ(windows(), 1) << "switching on opens a window at once";
+    EXPECT_TRUE(watch->listener().stopsOnFirst());
+    scheduler.advance(DeviceWatch::kWindowSeconds);
+    EXPECT_FALSE(radio.scanning) << "the window ends after 5 s";
+
+    tickAfter(60);
+    tickAfter(54);
+    EXPECT_EQ(windows(), 1) << "119 s after the last window";
+    lowPower.on = true;
+    tickAfter(1);
+    EXPECT_EQ(windows(), 1) << "Low Power Mode";
+    lowPower.on = false;
+    display.asleep = true;
+    tickAfter(30);
+    EXPECT_EQ(windows(), 1) << "the display sleeps";
+    display.asleep = false;
+    tickAfter(3);
+    EXPECT_EQ(windows(), 2) << "the first tick after, since a skipped window is not recorded";
+
+    // Opening the panel ignores the display but not Low Power Mode or the spacing.
+    scheduler.advance(DeviceWatch::kWindowSpacingSeconds);
+    display.asleep = true;
+    lowPower.on = true;
+    watch->popoverOpened(clock.now());
+    EXPECT_EQ(windows(), 2);
+    lowPower.on = false;
+    watch->popoverOpened(clock.now());
+    EXPECT_EQ(windows(), 3);
+}
+
+TEST_F(Cadence, TheDevicesTabScansOnAndRestartsAtMostEveryTenSeconds) {
+    watch->setDevicesTabVisible(true);
+    EXPECT_EQ(radio.starts, 0) << "listening is off";
+    watch->setAirPodsNearby(true);
+    EXPECT_EQ(radio.starts, 1) << "switched on with the tab showing: the continuous scan";
+    EXPECT_FALSE(watch->listener().hasPendingStop());
+    for (int tick = 0; tick < 8; ++tick) tickAfter(3);  // 3 … 24 s
+    EXPECT_EQ(radio.stops, 2) << "restarted at 12 s and 24 s";
+    EXPECT_TRUE(radio.scanning);
+
+    radio.setState(BluetoothRadioState::poweredOff);
+    for (int tick = 0; tick < 5; ++tick) tickAfter(3);
+    EXPECT_EQ(radio.stops, 2) << "no restart while the radio is off";
+
+    radio.setState(BluetoothRadioState::poweredOn);
+    watch->setDevicesTabVisible(false);
+    EXPECT_FALSE(watch->listener().wantsScan());
+    watch->setAirPodsNearby(false);
+    watch->setDevicesTabVisible(true);
+    EXPECT_FALSE(watch->listener().wantsScan()) << "listening is off";
+}
+
+TEST_F(Cadence, TheSwitchIsSavedAndActedOnOnlyWhenItChangesAndPersists) {
+    watch->setAirPodsNearby(false);
+    EXPECT_FALSE(defaults.contains(DeviceWatch::kAirPodsNearbyKey)) << "the same value does nothing";
+
+    AirPodsReading pods{.name = "Pods", .model = 0x2014, .left = 40, .right = 50};
+    pods.seen = clock.now();
+    watch->setPersists(false);
+    watch->setAirPodsNearby(true);
+    EXPECT_FALSE(defaults.contains(DeviceWatch::kAirPodsNearbyKey));
+    EXPECT_EQ(windows(), 0) << "nothing starts while it does not persist";
+    watch->listener().injectReadings({pods});
+    watch->rebuildLevels(clock.now());
+    ASSERT_EQ(idsOf(watch->levels()), QStringList({"airpods:Pods"}));
+
+    watch->setPersists(true);
+    watch->setAirPodsNearby(false);
+    EXPECT_TRUE(watch->levels().isEmpty()) << "switching off removes the AirPods at once";
+    EXPECT_TRUE(watch->listener().readings().isEmpty());
+    EXPECT_EQ(defaults.boolean(DeviceWatch::kAirPodsNearbyKey), false);
+    EXPECT_TRUE(DeviceWatch(defaults).airPodsNearby() == false);
+}
+
+TEST_F(Cadence, IOSDevicesAreReReadInTheBackgroundOnlyWhileSomethingNeedsThem) {
+    alerts.setDeviceLow(false);
+    bind({simPhone("P1", 80)});
+    const int atAttach = iosReads();
+    tickAfter(30);
+    tickAfter(600);
+    EXPECT_EQ(iosReads(), atAttach) << "neither the device-low alert nor a medium widget";
+
+    watch->setWidgetNeedsDevices(true);
+    tickAfter(30);
+    EXPECT_EQ(iosReads(), atAttach + 1) << "the first tick re-reads";
+    tickAfter(299);
+    EXPECT_EQ(iosReads(), atAttach + 1);
+    watch->setDevicesTabVisible(true);
+    tickAfter(1);
+    EXPECT_EQ(iosReads(), atAttach + 1) << "never while the Devices tab shows";
+    watch->setDevicesTabVisible(false);
+    watch->setWidgetNeedsDevices(false);
+    alerts.setDeviceLow(true);
+    tickAfter(1);
+    EXPECT_EQ(iosReads(), atAttach + 2) << "the device-low alert needs them too";
+
+    // Opening the panel re-reads 60 s after the last re-read, whatever needs them.
+    alerts.setDeviceLow(false);
+    scheduler.advance(59);
+    watch->popoverOpened(clock.now());
+    bridge->waitForWork();
+    EXPECT_EQ(iosReads(), atAttach + 2);
+    scheduler.advance(1);
+    watch->popoverOpened(clock.now());
+    bridge->waitForWork();
+    EXPECT_EQ(iosReads(), atAttach + 3);
+}
+
+// The bridge, the watch and the feed on one clock: a phone's level reaches the widget's file, and
+// leaves it when the reading of the detached phone is half an hour old.
+TEST(DevicesToWidget, APhoneReachesTheLevelsAndTheFileAndLeavesBothAfterHalfAnHour) {
+    QTemporaryDir folder;
+    qputenv("KESTRIN_GROUP_DIR", folder.path().toUtf8());
+    QFile ios(folder.path() + "/ios.json");
+    ASSERT_TRUE(ios.open(QIODevice::WriteOnly));
+    ios.write(QJsonDocument(QJsonObject{{"devices", QJsonArray{simPhone("P1", 15)}}}).toJson());
+    ios.close();
+
+    MonitorHarness harness;
+    harness.build();
+    Defaults defaults = Defaults::suite("test.devicestowidget." + QUuid::createUuid().toString(QUuid::WithoutBraces));
+    FakeAdvertisements radio;
+    DeviceWatch::Dependencies parts;
+    parts.clock = &harness.clock;
+    parts.listener = std::make_unique<AirPodsBroadcastListener>(radio, harness.scheduler, harness.clock);
+    DeviceWatch watch(defaults, std::move(parts));
+    SimMobileDevices link(folder.path());
+    MobileDeviceBridge bridge(harness.scheduler, link, std::nullopt, harness.clock, MobileDeviceBridge::Timing{});
+    class NoWidgets final : public WidgetCenter {
+        void reloadAllTimelines() override {}
+        void reloadTimelines(const QString&) override {}
+        void currentConfigurations(QObject*, std::function<void(const QList<WidgetConfiguration>&)>) override {}
+    } center;
+    WidgetFeed feed(WidgetFeed::Dependencies{&harness.clock, &center, &watch, defaults, QString("1")});
+    AlertSettings alerts(defaults);
+    const Date readAt = harness.clock.now();
+
+    bridge.waitForWork();
+    watch.bind(&bridge, &alerts);
+    feed.start(harness.monitor.get());
+    processQueuedEvents();
+    ASSERT_EQ(watch.levels().size(), 1);
+    EXPECT_EQ(watch.levels().first().percent, 15);
+    ASSERT_TRUE(WidgetSnapshotFile::read());
+    ASSERT_EQ(WidgetSnapshotFile::read()->devices.size(), 1);
+    EXPECT_EQ(WidgetSnapshotFile::read()->devices.first().percent, 15);
+
+    // Detached: the bridge holds the reading, so the level stays until the reading is 1800 s old.
+    QFile::remove(folder.path() + "/ios.json");
+    ASSERT_TRUE(ios.open(QIODevice::WriteOnly));
+    ios.write(R"({"devices": []})");
+    ios.close();
+    link.reload();
+    bridge.waitForWork();
+    harness.scheduler.advance(1799 - harness.clock.now().secondsSince(readAt));
+    watch.tick(harness.clock.now());
+    processQueuedEvents();
+    EXPECT_EQ(watch.levels().size(), 1) << "1799 s after the reading";
+    EXPECT_EQ(WidgetSnapshotFile::read()->devices.size(), 1);
+    harness.scheduler.advance(1);
+    watch.tick(harness.clock.now());
+    processQueuedEvents();
+    EXPECT_TRUE(watch.levels().isEmpty()) << "1800 s after the reading";
+    EXPECT_TRUE(WidgetSnapshotFile::read()->devices.isEmpty());
+    qunsetenv("KESTRIN_GROUP_DIR");
+    defaults.removePersistentDomain();
 }
 
 }  // namespace

@@ -1,0 +1,130 @@
+#include "widgetdata/widget_snapshot.h"
+#include "widgetdata/widget_snapshot_file.h"
+
+#include "qt_printers.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A moment a quarter of a second after a whole second, as the file must keep it.
+const Date kSeen = Date::fromUnixSeconds(1781000000.25);
+
+WidgetSnapshot full() {
+    WidgetSnapshot snapshot;
+    snapshot.written = Date::fromUnixSeconds(1781000100.75);
+    snapshot.mac = WidgetSnapshot::Mac{64, true, true, std::nullopt, 47, 0};
+    snapshot.devices = {{"p", "Ada’s iPhone", "iPhone", "iphone.gen3", 15, false, kSeen},
+                        {"airpods:Pods", "Pods", "airPods", "airpods.pro", 80, true, kSeen.addingSeconds(-60)}};
+    return snapshot;
+}
+
+// Sets an environment variable for a scope, or removes it; puts the old value back.
+class ScopedEnvironment {
+public:
+    ScopedEnvironment(const char* name, std::optional<QByteArray> value)
+        : name_(name), had_(qEnvironmentVariableIsSet(name)), old_(qgetenv(name)) {
+        value ? qputenv(name, *value) : qunsetenv(name);
+    }
+    ~ScopedEnvironment() { had_ ? qputenv(name_, old_) : qunsetenv(name_); }
+
+private:
+    const char* name_;
+    bool had_;
+    QByteArray old_;
+};
+
+TEST(WidgetSnapshot, RoundTripKeepsFractionsAndLeavesOutAbsentOptionals) {
+    const WidgetSnapshot snapshot = full();
+    const QByteArray json = snapshot.toJson();
+    EXPECT_FALSE(json.contains('\n')) << "compact";
+    const QJsonObject mac = QJsonDocument::fromJson(json).object().value("mac").toObject();
+    EXPECT_EQ(mac.value("healthPercent"), QJsonValue(0)) << "a health of 0 is written";
+    EXPECT_FALSE(mac.contains("minutesToEmpty")) << "absent, not null";
+    EXPECT_EQ(WidgetSnapshot::fromJson(json), snapshot);
+    EXPECT_EQ(WidgetSnapshot::fromJson(json)->devices.first().seen.unixSeconds(), 1781000000.25);
+
+    WidgetSnapshot bare = snapshot;
+    bare.mac.reset();
+    bare.devices.clear();
+    const QByteArray bareJson = bare.toJson();
+    EXPECT_FALSE(bareJson.contains("\"mac\"")) << bareJson.constData();
+    EXPECT_TRUE(bareJson.contains("\"devices\":[]")) << bareJson.constData();
+    EXPECT_EQ(WidgetSnapshot::fromJson(bareJson), bare);
+}
+
+TEST(WidgetSnapshot, ReadsStrictlyAndNeverInPart) {
+    const QByteArray device = R"({"id":"p","name":"P","kind":"iPhone","symbol":"iphone","percent":15,"charging":false,"seen":1781000000.25})";
+    const auto withDevice = [&device](const char* rest) { return QByteArray(R"({"written":1.5,"devices":[)") + device + "]" + rest + "}"; };
+    struct Case {
+        const char* name;
+        QByteArray json;
+        bool reads;
+    } const cases[] = {
+        {"plain", withDevice(""), true},
+        {"an unknown key", withDevice(R"(,"future":{"x":1})"), true},
+        {"null optionals", withDevice(R"(,"mac":{"percent":5,"charging":false,"plugged":false,"minutesToFull":null})"), true},
+        {"a null mac", withDevice(R"(,"mac":null)"), true},
+        {"no devices", R"({"written":1.5})", false},
+        {"no written", R"({"devices":[]})", false},
+        {"a device without seen", R"({"written":1.5,"devices":[{"id":"p","name":"P","kind":"iPhone","symbol":"s","percent":1,"charging":false}]})", false},
+        {"a percent with a fraction", QByteArray(withDevice("")).replace("\"percent\":15", "\"percent\":15.5"), false},
+        {"a percent as text", QByteArray(withDevice("")).replace("\"percent\":15", "\"percent\":\"15\""), false},
+        {"a mac without plugged", withDevice(R"(,"mac":{"percent":5,"charging":false})"), false},
+        {"a mac estimate as text", withDevice(R"(,"mac":{"percent":5,"charging":false,"plugged":false,"minutesToEmpty":"9"})"), false},
+        {"a mac that is no object", withDevice(R"(,"mac":5)"), false},
+        {"a list as root", "[]", false},
+        {"cut short", withDevice("").left(40), false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(WidgetSnapshot::fromJson(c.json).has_value(), c.reads) << c.name;
+}
+
+TEST(WidgetSnapshotFile, WritesIntoAPrivateContainerAndReadsItBack) {
+    QTemporaryDir data;
+    const ScopedEnvironment home("XDG_DATA_HOME", data.path().toUtf8());
+    const ScopedEnvironment group("KESTRIN_GROUP_DIR", std::nullopt);
+    const QString expected = data.path() + "/Kestrin/group/widget-snapshot.json";
+    EXPECT_EQ(WidgetSnapshotFile::fileURL(), expected);
+    EXPECT_FALSE(WidgetSnapshotFile::read()) << "no file yet";
+
+    ASSERT_TRUE(WidgetSnapshotFile::write(full()));
+    EXPECT_EQ(QFileInfo(data.path() + "/Kestrin/group").permissions() & 0x7777,
+              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadUser | QFile::WriteUser |
+                  QFile::ExeUser);
+    EXPECT_EQ(WidgetSnapshotFile::read(), full());
+
+    // A damaged file counts as none; the next write replaces it whole.
+    QFile damaged(expected);
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    damaged.write(full().toJson().left(30));
+    damaged.close();
+    EXPECT_FALSE(WidgetSnapshotFile::read());
+}
+
+TEST(WidgetSnapshotFile, WithoutAContainerNothingIsWritten) {
+    QTemporaryDir data;
+    const ScopedEnvironment home("XDG_DATA_HOME", data.path().toUtf8());
+    for (const QByteArray& unusable : {QByteArray(), QByteArray("relative/folder")}) {
+        const ScopedEnvironment group("KESTRIN_GROUP_DIR", unusable);
+        EXPECT_FALSE(WidgetSnapshotFile::fileURL()) << unusable.constData();
+        EXPECT_FALSE(WidgetSnapshotFile::write(full())) << unusable.constData();
+        EXPECT_FALSE(WidgetSnapshotFile::read()) << unusable.constData();
+    }
+    EXPECT_TRUE(QDir(data.path()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)) << "nothing created";
+
+    // A file standing where the folder should be: the write fails, nothing is replaced.
+    const ScopedEnvironment group("KESTRIN_GROUP_DIR", (data.path() + "/taken").toUtf8());
+    QFile taken(data.path() + "/taken");
+    ASSERT_TRUE(taken.open(QIODevice::WriteOnly));
+    taken.close();
+    EXPECT_FALSE(WidgetSnapshotFile::write(full()));
+}
+
+}  // namespace
