@@ -4,6 +4,7 @@
 #include "platform/platform.h"
 #include "platform/screen_provider.h"
 #include "platform/window_hints.h"
+#include "ui/palette.h"
 
 #include <QGuiApplication>
 #include <QRegion>
@@ -25,7 +26,14 @@ IslandWindow::IslandWindow(NotchStage& stage, std::function<void()> onDismiss)
     setAttribute(Qt::WA_ShowWithoutActivating);
     setFocusPolicy(Qt::NoFocus);
     translucent_ = Platform::screenProvider().compositorRunning();
-    if (translucent_) setAttribute(Qt::WA_TranslucentBackground);
+    if (translucent_) {
+        setAttribute(Qt::WA_TranslucentBackground);
+    } else {
+        // The island's soft edge blends into the window's own background where the shape cuts it.
+        QPalette dark = palette();
+        dark.setColor(QPalette::Window, Palette::islandBase);
+        setPalette(dark);
+    }
     view_ = new NotchStageView(stage, std::move(onDismiss), this);
     view_->setTranslucent(translucent_);
     view_->setAnimated(true);

@@ -80,6 +80,8 @@ SmartAlertPresenter::SmartAlertPresenter(ManualClock* clock, QObject* parent)
     if (!clock_) {
         connect(&Platform::screenProvider(), &ScreenProvider::changed, this,
                 &SmartAlertPresenter::screenParametersChanged);
+        // Asked now, so the desktop's answer is in before the first card drops.
+        Platform::motionPreference();
     }
 }
 
