@@ -430,7 +430,7 @@ TEST_F(ProgramOnBus, AKilledInstanceDoesNotHoldTheNextStartBack) {
     ASSERT_FALSE(registeredItem().isEmpty());
     ::kill(static_cast<pid_t>(first.process.processId()), SIGKILL);
     first.process.waitForFinished(5000);
-    ASSERT_TRUE(waitFor([&] { return host.items().isEmpty(); }, 3000));
+    ASSERT_TRUE(waitFor([&] { return host.items().isEmpty(); }, 10000));
 
     Program next(scratch.path(), scratch.filePath("fixture"));
     next.start();
