@@ -1,0 +1,120 @@
+#include "ui/battery_ring.h"
+
+#include "ui/palette.h"
+#include "ui/symbols.h"
+#include "ui/system_colors.h"
+#include "ui/view_appearance.h"
+
+#include <QPainter>
+#include <QPen>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr qint64 kRedAtOrBelowPercent = 10;
+constexpr qint64 kOrangeAtOrBelowPercent = 20;
+constexpr double kTrackOpacity = 0.12;
+// The badge sits this share of its diameter right of and above the ring's top trailing corner.
+constexpr double kBadgeOffsetShare = 0.18;
+constexpr double kBadgeBoltShare = 0.5;
+constexpr double kBadgeOutlineShare = 0.09;
+constexpr double kBadgeOutlineMinimum = 1;
+constexpr double kBadgeOutlineOpacity = 0.28;
+constexpr int kDegreesToQtAngle = 16;  // Qt measures arcs in sixteenths of a degree
+constexpr int kTopDegrees = 90;
+constexpr double kFullCircleDegrees = 360;
+
+}  // namespace
+
+DynamicColor BatteryRing::color() const {
+    if (!percent || stale) return SystemColors::secondaryLabel;
+    if (!charging && *percent <= kRedAtOrBelowPercent) return Palette::alertRed;
+    if (!charging && *percent <= kOrangeAtOrBelowPercent) return Palette::awakeOrange;
+    return Palette::brandGreen;
+}
+
+double BatteryRing::arcFraction(qint64 percent) {
+    return static_cast<double>(std::clamp<qint64>(percent, 1, 100)) / 100.0;
+}
+
+double BatteryRing::badgeOutlineWidth(double badge) {
+    return std::max(badge * kBadgeOutlineShare, kBadgeOutlineMinimum);
+}
+
+QRectF BatteryRing::badgeRect() const {
+    const double b = sizes.badge;
+    return {sizes.size - b + b * kBadgeOffsetShare, -b * kBadgeOffsetShare, b, b};
+}
+
+double BatteryRing::overhang() const {
+    return sizes.badge * kBadgeOffsetShare + badgeOutlineWidth(sizes.badge) / 2;
+}
+
+void BatteryRing::paint(QPainter& painter, const QPointF& origin, Appearance appearance) const {
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.translate(origin);
+
+    // The stroke stays inside the frame.
+    const double inset = sizes.line / 2;
+    const QRectF circle = QRectF(0, 0, sizes.size, sizes.size).adjusted(inset, inset, -inset, -inset);
+    const QColor primary = SystemColors::label.resolve(appearance);
+    const QColor secondary = SystemColors::secondaryLabel.resolve(appearance);
+
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(withOpacity(primary, kTrackOpacity), sizes.line, Qt::SolidLine, Qt::FlatCap));
+    painter.drawEllipse(circle);
+
+    if (percent) {
+        painter.setPen(QPen(color().resolve(appearance), sizes.line, Qt::SolidLine, Qt::RoundCap));
+        // From the top, clockwise (Qt's positive angles run counter-clockwise).
+        const int span = -static_cast<int>(std::lround(arcFraction(*percent) * kFullCircleDegrees * kDegreesToQtAngle));
+        painter.drawArc(circle, kTopDegrees * kDegreesToQtAngle, span);
+    }
+
+    const QSizeF glyph = Symbols::size(symbol, sizes.glyph);
+    const QPointF centre(sizes.size / 2, sizes.size / 2);
+    Symbols::draw(painter, symbol, QRectF(centre - QPointF(glyph.width() / 2, glyph.height() / 2), glyph),
+                  stale ? secondary : primary);
+
+    if (showsBadge()) {
+        const QRectF badge = badgeRect();
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(Palette::brandGreen.resolve(appearance));
+        painter.drawEllipse(badge);
+        const QSizeF bolt = Symbols::size(QStringLiteral("bolt.fill"), sizes.badge * kBadgeBoltShare);
+        Symbols::draw(painter, QStringLiteral("bolt.fill"),
+                      QRectF(badge.center() - QPointF(bolt.width() / 2, bolt.height() / 2), bolt), Qt::white);
+        painter.setBrush(Qt::NoBrush);
+        painter.setPen(QPen(grey(0.0, kBadgeOutlineOpacity), badgeOutlineWidth(sizes.badge)));
+        painter.drawEllipse(badge);
+    }
+    painter.restore();
+}
+
+BatteryRingView::BatteryRingView(const BatteryRing& ring, QWidget* parent) : QWidget(parent), ring_(ring) {
+    setAttribute(Qt::WA_TranslucentBackground);
+    setFocusPolicy(Qt::NoFocus);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setFixedSize(sizeHint());
+}
+
+void BatteryRingView::setRing(const BatteryRing& ring) {
+    if (ring == ring_) return;
+    ring_ = ring;
+    setFixedSize(sizeHint());
+    update();
+}
+
+QSize BatteryRingView::sizeHint() const {
+    const int side = static_cast<int>(std::ceil(ring_.sizes.size + 2 * margin()));
+    return {side, side};
+}
+
+void BatteryRingView::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    const double offset = (width() - ring_.sizes.size) / 2;
+    ring_.paint(painter, QPointF(offset, (height() - ring_.sizes.size) / 2), ViewAppearance::of(this));
+}
