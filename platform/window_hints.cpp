@@ -28,6 +28,16 @@ xcb_atom_t atom(xcb_connection_t* connection, const QByteArray& name) {
     return reply ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
 }
 
+// The X screen Qt draws on: the one the display name gives (":0.1" is screen 1), as Qt connects.
+int defaultScreenNumber() {
+    char* host = nullptr;
+    int display = 0;
+    int screen = 0;
+    if (!xcb_parse_display(nullptr, &host, &display, &screen)) return 0;
+    free(host);
+    return screen;
+}
+
 }  // namespace
 
 namespace WindowHints {
@@ -46,8 +56,7 @@ void skipTaskbarAndPager(QWidget* window) {
 bool compositorRunning() {
     xcb_connection_t* connection = x11Connection();
     if (!connection) return true;
-    // The default screen's number; Qt opens one X screen per connection in practice.
-    const QByteArray name = "_NET_WM_CM_S0";
+    const QByteArray name = "_NET_WM_CM_S" + QByteArray::number(defaultScreenNumber());
     const std::unique_ptr<xcb_get_selection_owner_reply_t, decltype(&free)> reply(
         xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, atom(connection, name)),
                                       nullptr),

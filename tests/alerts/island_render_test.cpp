@@ -60,6 +60,13 @@ TEST(IslandRender, CardsWithTheirTintAndLiquid) {
             if (distance(at(image, QPointF(x, probeY)), alert.tint()) < 90) edge = x;
         }
         EXPECT_NEAR(edge - inner.left(), std::max(level, 0.0), 3.0);
+
+        // The rounded card is opaque; its corners outside the rounding hold only the soft shadow.
+        const QRectF card = view.cardRect();
+        EXPECT_EQ(qAlpha(at(image, card.center()).rgba()), 255);
+        EXPECT_LT(qAlpha(at(image, card.topLeft() + QPointF(2, 2)).rgba()), 128) << "top-left corner";
+        EXPECT_LT(qAlpha(at(image, card.topRight() + QPointF(-2, 2)).rgba()), 128) << "top-right corner";
+        EXPECT_EQ(qAlpha(image.pixel(0, 0)), 0) << "the picture's corner stays clear";
     }
 }
 

@@ -2,6 +2,8 @@
 #include "alerts/smart_alert_samples.h"
 #include "alerts/sticky_walkthrough.h"
 #include "platform/manual_scheduler.h"
+#include "platform/platform.h"
+#include "platform/screen_provider.h"
 
 #include <gtest/gtest.h>
 
@@ -297,7 +299,15 @@ TEST(IslandPresenter, TheWindowExistsOnlyWhileTheIslandShows) {
     presenter.updateSticky(pill(Tone::low, 18, 22));
     ASSERT_NE(presenter.window(), nullptr);
     const QPointer<IslandWindow> window = presenter.window();
+    const std::optional<ScreenInfo> screen = Platform::screenProvider().primary();
+    ASSERT_TRUE(screen);
+    const SmartAlertPresenter::IslandGeometry geometry = SmartAlertPresenter::islandGeometry(*screen);
+    EXPECT_EQ(window->geometry(), geometry.frame.toAlignedRect()) << "the top centre of the primary screen";
     EXPECT_EQ(window->width(), 480);
+    EXPECT_EQ(presenter.stage().restInset(), geometry.restInset);
+    EXPECT_TRUE(window->testAttribute(Qt::WA_ShowWithoutActivating));
+    EXPECT_TRUE(window->windowFlags().testFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
+                                                Qt::WindowDoesNotAcceptFocus | Qt::X11BypassWindowManagerHint));
     presenter.updateSticky(pill(Tone::low, 17, 20));
     EXPECT_EQ(presenter.window(), window) << "reused while the island shows";
 

@@ -69,7 +69,7 @@ struct Island {
 };
 
 // Shows `shown`'s sticky card, then the pill itself once the card's linger is over.
-std::unique_ptr<Island> islandShowing(const StickyAlert& shown) {
+std::unique_ptr<Island> makeIslandPresenter(const StickyAlert& shown) {
     auto island = std::make_unique<Island>();
     island->presenter.present(shown.card());
     island->presenter.updateSticky(shown);
@@ -89,7 +89,7 @@ void testNotchIsland() {
         check("island: a plain card leaves after its linger", island.face() == Face::hidden);
     }
     {
-        auto a = islandShowing(lowPill());
+        auto a = makeIslandPresenter(lowPill());
         const std::optional<StickyAlert>& sticky = a->presenter.stage().sticky();
         check("island: the sticky card collapses into the pill",
               a->face() == Face::pill && sticky && *sticky == lowPill());
@@ -98,7 +98,7 @@ void testNotchIsland() {
               a->face() == Face::pill && sticky && sticky->percent == 17);
     }
     {
-        auto b = islandShowing(lowPill());
+        auto b = makeIslandPresenter(lowPill());
         b->presenter.present(criticalCard());
         const std::optional<QString>& said = b->presenter.lastAnnouncement();
         const QString expected = pill(Tone::critical, 4, std::nullopt, "", "").announcement();
@@ -116,7 +116,7 @@ void testNotchIsland() {
               c.face() == Face::card && c.cardIs(false), islandFaceName(c.face()));
     }
     {
-        auto d = islandShowing(lowPill());
+        auto d = makeIslandPresenter(lowPill());
         d->presenter.present(criticalCard());
         d->presenter.updateSticky(criticalPill());
         check("island: critical re-expands the pill", d->face() == Face::card && d->cardIs(true));
@@ -126,7 +126,7 @@ void testNotchIsland() {
               d->face() == Face::pill && sticky && sticky->tone == Tone::critical);
     }
     {
-        auto e = islandShowing(lowPill());
+        auto e = makeIslandPresenter(lowPill());
         e->presenter.updateSticky(chargingPill());
         const std::optional<StickyAlert>& sticky = e->presenter.stage().sticky();
         check("island: charging shows green on the pill",
@@ -136,27 +136,27 @@ void testNotchIsland() {
               e->face() == Face::hidden && !e->presenter.liveSticky() && e->dismissals == 0);
     }
     {
-        auto f = islandShowing(lowPill());
+        auto f = makeIslandPresenter(lowPill());
         f->presenter.dismiss();
         check("island: dismissing the pill hides it and tells the engine",
               f->face() == Face::hidden && f->dismissals == 1);
     }
     {
-        auto g = islandShowing(lowPill());
+        auto g = makeIslandPresenter(lowPill());
         g->presenter.present(heat);
         check("island: another alert expands out of the pill", g->face() == Face::card && g->cardIs(false));
         g->advance(4.5);
         check("island: and hands back to the pill", g->face() == Face::pill && g->dismissals == 0);
     }
     {
-        auto h = islandShowing(lowPill());
+        auto h = makeIslandPresenter(lowPill());
         h->presenter.present(heat);
         h->presenter.dismiss();
         check("island: closing that other alert keeps the pill",
               h->face() == Face::pill && h->dismissals == 0);
     }
     {
-        auto i = islandShowing(lowPill());
+        auto i = makeIslandPresenter(lowPill());
         i->presenter.hoverChanged(true);
         i->advance(0.35);
         check("island: hover expands the pill into the card",
@@ -167,7 +167,7 @@ void testNotchIsland() {
               i->face() == Face::pill && !i->presenter.stage().showsClose());
     }
     {
-        auto j = islandShowing(lowPill());
+        auto j = makeIslandPresenter(lowPill());
         j->presenter.hoverChanged(true);
         j->advance(0.2);
         j->presenter.hoverChanged(false);
@@ -190,7 +190,7 @@ void testNotchIsland() {
         check("island: a live warning with nothing on screen shows the pill", l.face() == Face::pill);
     }
     {
-        auto m = islandShowing(lowPill());
+        auto m = makeIslandPresenter(lowPill());
         m->presenter.updateSticky(std::nullopt);
         check("island: the warning ending quietly hides it", m->face() == Face::hidden && m->dismissals == 0);
     }

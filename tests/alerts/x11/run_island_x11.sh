@@ -83,17 +83,20 @@ start=$(now)
 launch --testalert heat
 if window=$(island_window 15); then
   shown=$(seconds_since "$start")
+  echo "the card's window showed ${shown}s after the launch"
   between "$shown" 0.8 6 || fail "the card showed after ${shown}s, not about 0.8 s"
   geometry="$(info "$window" "Absolute upper-left X"),$(info "$window" "Absolute upper-left Y") $(info "$window" Width)x$(info "$window" Height)"
   [ "$geometry" = "516,0 480x254" ] || fail "the window is $geometry, not 516,0 480x254"
   # "Window shape extents:  358x85+61+34": the bounding shape's width, height and place.
   extents=$(xwininfo -shape -id "$window" | sed -n 's/.*Window shape extents: *//p')
+  echo "without a compositor the window's bounding shape is $extents"
   read -r w h <<<"$(sed -n 's/^\([0-9]*\)x\([0-9]*\).*/\1 \2/p' <<<"$extents")"
   { [ -n "${w:-}" ] && [ "$w" -lt 480 ] && [ "$h" -lt 254 ] && [ "$w" -gt 300 ]; } ||
     fail "the bounding shape is '$extents', not the card's extent"
   appeared=$(now)
   if wait_destroyed "$window" 15; then
     gone=$(seconds_since "$appeared")
+    echo "the window was destroyed ${gone}s after it showed"
     between "$gone" 4.6 8 || fail "the window was destroyed ${gone}s after it showed, not about 5.1 s"
   else
     fail "the window was never destroyed"
