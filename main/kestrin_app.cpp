@@ -13,6 +13,7 @@
 #include "tools/render/icon_render.h"
 #include "tools/render/insights_render.h"
 #include "tools/render/menu_bar_renders.h"
+#include "tools/render/widget_render.h"
 #include "tools/selftest/self_test.h"
 #include "ui/app_appearance.h"
 #include "ui/render_flags.h"
@@ -81,6 +82,9 @@ QStringList commandLineWords(int argc, char** argv) {
                        if (m.kind == RenderView::Kind::InsideGlyph)
                            MenuBarRenders::renderInsideGlyphSheet(m.out);
                        if (m.kind == RenderView::Kind::History) HistoryRender::renderHistoryTab(m.out);
+                       if (m.kind == RenderView::Kind::Widget) {
+                           WidgetRender::renderWidget(m.out, QCoreApplication::arguments().contains("--web"));
+                       }
                        notBuilt(mode);
                    },
                    [&](const auto&) { notBuilt(mode); },

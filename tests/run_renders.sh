@@ -42,6 +42,15 @@ for style in "" graphite ring eclipse macbook premium Premium; do
 done
 cmp -s "$scratch/icon-Premium.png" "$scratch/icon-graphite.png" || fail "\"Premium\" is not graphite"
 
+out="$scratch/widget.png"
+line=$(run --renderwidget "$out") || fail "--renderwidget exited $?"
+[ "$line" = "rendered widget (600.0, 970.0) -> $out" ] || fail "unexpected line: $line"
+[ "$(png_size "$out")" = 1200x1940 ] || fail "$out is $(png_size "$out")"
+out="$scratch/web widget.png"
+line=$(run --renderwidget "$out" --web) || fail "--renderwidget --web exited $?"
+[ "$line" = "rendered web widget (444.0, 438.0) -> $out" ] || fail "unexpected line: $line"
+[ "$(png_size "$out")" = 1332x1314 ] || fail "$out is $(png_size "$out")"
+
 # A file that cannot be written is a failure the caller sees.
 line=$(run --renderinsideglyph "$scratch/missing/glyphs.png")
 status=$?

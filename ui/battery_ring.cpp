@@ -70,7 +70,8 @@ void BatteryRing::paint(QPainter& painter, const QPointF& origin, Appearance app
     if (percent) {
         painter.setPen(QPen(color().resolve(appearance), sizes.line, Qt::SolidLine, Qt::RoundCap));
         // From the top, clockwise (Qt's positive angles run counter-clockwise).
-        const int span = -static_cast<int>(std::lround(arcFraction(*percent) * kFullCircleDegrees * kDegreesToQtAngle));
+        const int span =
+            -static_cast<int>(std::lround(arcFraction(*percent) * kFullCircleDegrees * kDegreesToQtAngle));
         painter.drawArc(circle, kTopDegrees * kDegreesToQtAngle, span);
     }
 

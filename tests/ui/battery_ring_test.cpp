@@ -48,7 +48,12 @@ bool near(const QColor& actual, const QColor& expected, int tolerance = 6) {
 
 std::string describe(const QColor& color) {
     const QColor c = color.toRgb();
-    return QString("rgba(%1, %2, %3, %4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alpha()).toStdString();
+    return QString("rgba(%1, %2, %3, %4)")
+        .arg(c.red())
+        .arg(c.green())
+        .arg(c.blue())
+        .arg(c.alpha())
+        .toStdString();
 }
 
 // `top` drawn over `bottom` (both straight, not premultiplied).
@@ -176,19 +181,17 @@ TEST(BatteryRingTest, Pictures) {
     const BatteryRing::Sizes sizes[] = {BatteryRing::kWidgetRowSizes, BatteryRing::kDevicesCardSizes,
                                         BatteryRing::kDeviceRingSizes};
     const BatteryRing rings[] = {
-        {"airpods.pro", 9, false, false, {}},
-        {"iphone.gen3", 18, false, false, {}},
-        {"applewatch.watchface", 52, true, false, {}},
-        {"ipad.gen2", 100, false, false, {}},
-        {"iphone.gen3", 64, true, true, {}},
-        {"airpods", std::nullopt, true, false, {}},
+        {"airpods.pro", 9, false, false, {}},          {"iphone.gen3", 18, false, false, {}},
+        {"applewatch.watchface", 52, true, false, {}}, {"ipad.gen2", 100, false, false, {}},
+        {"iphone.gen3", 64, true, true, {}},           {"airpods", std::nullopt, true, false, {}},
     };
     constexpr double kCell = 62;
     constexpr double kSheetScale = 2;
     const int columns = static_cast<int>(std::size(rings));
     const int rows = static_cast<int>(std::size(sizes)) * 2;
-    QImage sheet(QSize(static_cast<int>(columns * kCell * kSheetScale), static_cast<int>(rows * kCell * kSheetScale)),
-                 QImage::Format_ARGB32_Premultiplied);
+    QImage sheet(
+        QSize(static_cast<int>(columns * kCell * kSheetScale), static_cast<int>(rows * kCell * kSheetScale)),
+        QImage::Format_ARGB32_Premultiplied);
     sheet.setDevicePixelRatio(kSheetScale);
     QPainter painter(&sheet);
     int row = 0;

@@ -63,6 +63,9 @@ const char* const kSymbolsInUse[] = {
     "clock.fill",
     "checkmark.seal.fill",
     "xmark",
+    // The desktop widget's empty states.
+    "bolt.batteryblock",
+    "desktopcomputer",
 };
 
 TEST(SymbolsTest, EverySymbolInUseHasAValidDrawing) {
