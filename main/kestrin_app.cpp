@@ -12,6 +12,7 @@
 #include "tools/render/history_render.h"
 #include "tools/render/icon_render.h"
 #include "tools/render/insights_render.h"
+#include "tools/render/mac_render.h"
 #include "tools/render/menu_bar_renders.h"
 #include "tools/render/widget_render.h"
 #include "tools/selftest/self_test.h"
@@ -78,6 +79,7 @@ QStringList commandLineWords(int argc, char** argv) {
                    [](const RenderMenuBar& m) { MenuBarRenders::renderMenuBarLabel(m.out, m.state); },
                    [](const RenderIcon& m) { IconRender::renderAppIcon(m.out, m.style); },
                    [](const RenderInsights& m) { InsightsRender::renderInsightsTab(m.out, m.variant); },
+                   [](const RenderMac& m) { MacRender::renderMacTab(m.out, m.awakeMode, m.state, m.appearance); },
                    [&](const RenderView& m) {
                        if (m.kind == RenderView::Kind::InsideGlyph)
                            MenuBarRenders::renderInsideGlyphSheet(m.out);

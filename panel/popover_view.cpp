@@ -1,6 +1,7 @@
 #include "panel/popover_view.h"
 
 #include "battery/battery_monitor.h"
+#include "devices/device_watch.h"
 #include "panel/content_areas.h"
 #include "panel/menu_panel_controller.h"
 #include "panel/pin_top_leading.h"
@@ -14,9 +15,11 @@
 #include "panel/view_tab_page.h"
 #include "platform/localization.h"
 #include "platform/notification_center.h"
+#include "platform/platform.h"
 #include "tabs/apps_view.h"
 #include "tabs/history_view.h"
 #include "tabs/insights_view.h"
+#include "tabs/this_mac_view.h"
 #include "ui/trackpad_swipe.h"
 #include "ui/view_appearance.h"
 
@@ -156,6 +159,21 @@ std::optional<PopoverView::Tab> PopoverView::stepTarget(Tab from, int direction)
 
 TabPage* PopoverView::tabContent(Tab tab, const Services& services) {
     switch (tab) {
+    case Tab::ThisMac: {
+        // Open while the panel shows this page; the application's device watch fills its slot.
+        ThisMacView::Services mac;
+        mac.monitor = services.monitor;
+        mac.energy = services.energy;
+        mac.keepAwake = services.keepAwake;
+        mac.wideAwake = services.wideAwake;
+        mac.sleep = services.sleepDrain;
+        mac.bluetooth = services.bluetooth;
+        mac.watch = &DeviceWatch::shared();
+        mac.motion = &Platform::motionPreference();
+        mac.batterySettings = Platform::batterySettingsLink();
+        auto* view = new ThisMacView(mac, false);
+        return new ViewTabPage(view, [view](bool active) { view->setPopoverOpen(active); });
+    }
     case Tab::Apps: {
         // Its own model; the panel's open state (the page is active) drives its sampling.
         auto* apps = new AppsView({services.monitor, services.energy}, nullptr, false, true);

@@ -12,5 +12,8 @@ inline bool renderLight = false;
 // `renderingImage`: the render modes are drawing views into images (set before they draw, never
 // cleared). A control that stands for a live pop-up (a pull-down menu) draws a still picture then.
 inline bool renderingImage = false;
+// `renderDetailsOpen`: the render modes that draw the panel set it when a scene asks for every
+// section open: the Mac tab's battery details then start expanded and their flag is never stored.
+inline bool renderDetailsOpen = false;
 
 }  // namespace RenderFlags

@@ -99,12 +99,15 @@ TEST_F(ClassicPanelTest, FollowsItsContentsHeight) {
     const int before = panel->height();
     auto* page = panel->findChild<TabPage*>();
     ASSERT_NE(page, nullptr);
-    page->setMinimumHeight(200);
+    // The Mac page's own content, padded 2 above and below, is under the content area's 520.
+    const int natural = page->height();
+    ASSERT_LT(natural + 4 + 40, 520);
+    page->setMinimumHeight(natural + 40);
     for (int i = 0; i < 4; ++i) nextTurn();
-    EXPECT_EQ(panel->height(), before + 200);
+    EXPECT_EQ(panel->height(), before + 40);
     page->setMinimumHeight(900);  // the content area stops at 520
     for (int i = 0; i < 4; ++i) nextTurn();
-    EXPECT_EQ(panel->height(), before - 4 + 520);
+    EXPECT_EQ(panel->height(), before - (natural + 4) + 520);
 }
 
 TEST_F(ClassicPanelTest, ClosesOnceAndTearsDownOnTheNextTurn) {

@@ -59,6 +59,13 @@ const char* const kSymbolsInUse[] = {
     "square.and.arrow.up",
     "ellipsis.circle",
     "laptopcomputer",
+    // The Mac tab: thermometers, the hold notice, the safety net and the details' chevron.
+    "thermometer.medium",
+    "thermometer.low",
+    "pause.circle.fill",
+    "shield.lefthalf.filled",
+    "info.circle",
+    "chevron.right",
     // The alert island: the cards' kinds and the close glyph (the others are listed above).
     "clock.fill",
     "checkmark.seal.fill",

@@ -2,6 +2,13 @@
 
 #include "battery/battery_monitor.h"
 #include "battery/store_file.h"
+#include "devices/bluetooth_scanner.h"
+#include "platform/defaults.h"
+#include "power/keep_awake.h"
+#include "power/significant_energy.h"
+#include "power/sleep_control.h"
+#include "power/sleep_drain_detective.h"
+#include "power/wide_awake.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,6 +19,18 @@ namespace {
 const char* const kHistoryFile = "history.json";
 const char* const kHeatLogFile = "heatlog.json";
 const char* const kTimelineFile = "timeline.jsonl";
+
+// The lid-closed settings a render shows as the user chose them; the armed flag stays behind, so
+// no launch recovery starts.
+void copyWideAwakeSettings(const Defaults& from, Defaults& to) {
+    if (auto mode = from.text(WideAwake::kModeKey)) to.setText(WideAwake::kModeKey, *mode);
+    if (auto thermal = from.integer(WideAwake::kThermalKey)) to.setInteger(WideAwake::kThermalKey, *thermal);
+    if (auto floor = from.integer(WideAwake::kFloorKey)) to.setInteger(WideAwake::kFloorKey, *floor);
+    if (auto backup = from.boolean(WideAwake::kDuringBackupKey))
+        to.setBoolean(WideAwake::kDuringBackupKey, *backup);
+    if (auto configured = from.boolean(WideAwake::kConfiguredKey))
+        to.setBoolean(WideAwake::kConfiguredKey, *configured);
+}
 
 }  // namespace
 
@@ -40,4 +59,48 @@ BatteryMonitor& RenderServices::monitor() {
     dependencies.timeline = std::make_unique<TimelineStore>(storeCopy(kTimelineFile));
     monitor_ = std::make_unique<BatteryMonitor>(std::move(dependencies));
     return *monitor_;
+}
+
+KeepAwake& RenderServices::keepAwake() {
+    if (!keepAwake_) keepAwake_ = std::make_unique<KeepAwake>();
+    return *keepAwake_;
+}
+
+WideAwake& RenderServices::wideAwake(bool running) {
+    if (wideAwake_) return *wideAwake_;
+    Defaults::removePersistentDomain(QString::fromLatin1(kWideAwakeSuite));
+    Defaults suite = Defaults::suite(QString::fromLatin1(kWideAwakeSuite));
+    if (!running) copyWideAwakeSettings(Defaults::standard(), suite);
+    const bool automatic = suite.text(WideAwake::kModeKey) != QStringLiteral("interactive");
+    sleepSwitch_ = std::make_shared<MockSleepControl>(running || automatic, false);
+    std::shared_ptr<MockSleepControl> sleepSwitch = sleepSwitch_;
+    wideAwake_ = std::make_unique<WideAwake>(
+        suite, [sleepSwitch](WideAwake::Mode) { return sleepSwitch; },
+        [] {
+            return std::optional<WideAwake::Reading>(
+                WideAwake::Reading{kWideAwakeTemperatureC, kWideAwakePercent});
+        });
+    // No one is asked, and the display is left as it is.
+    wideAwake_->canTakeUnattended = [] { return true; };
+    wideAwake_->dimDisplay = [] {};
+    if (running && wideAwake_->configure(WideAwake::Mode::interactive)) wideAwake_->start(0);
+    return *wideAwake_;
+}
+
+SleepDrainDetective& RenderServices::sleepDrain() {
+    if (!sleepDrain_) {
+        sleepDrain_ = std::make_unique<SleepDrainDetective>(
+            storeCopy(QString::fromLatin1(SleepDrainDetective::kFileName)), Defaults::standard());
+    }
+    return *sleepDrain_;
+}
+
+SignificantEnergy& RenderServices::energy() {
+    if (!energy_) energy_ = std::make_unique<SignificantEnergy>();
+    return *energy_;
+}
+
+BluetoothScanner& RenderServices::bluetooth() {
+    if (!bluetooth_) bluetooth_ = std::make_unique<BluetoothScanner>();
+    return *bluetooth_;
 }

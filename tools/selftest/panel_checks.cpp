@@ -38,6 +38,13 @@ bool shown(int major, bool panelExists, bool stablePresentationActive) {
                                               stablePresentationActive);
 }
 
+// --- The panel's fitting size ---
+
+constexpr int kPanelWidth = 400;
+constexpr int kLeastFittingHeight = 400;
+constexpr int kMostFittingHeight = 900;
+constexpr int kLayoutPasses = 4;
+
 // --- The tab picker in hosts of three widths ---
 
 constexpr double kHostHeight = 653;
@@ -163,6 +170,17 @@ constexpr double kOnSaturation = 0.5;
 constexpr double kOffSaturation = 0.08;
 
 }  // namespace
+
+void testPopoverFittingSize() {
+    // The root view as the panel shows it, asked for the size it prefers.
+    HostingView host(AppServices::shared().rootView(Defaults::standard()), HostingView::Sizing::PreferredContentSize);
+    for (int pass = 0; pass < kLayoutPasses; ++pass) QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    const QSize fitting = host.fittingSize();
+    check("popover content measures its real width", fitting.width() == kPanelWidth, QString::number(fitting.width()));
+    check("popover content measures a real height (not placeholder territory)",
+          fitting.height() >= kLeastFittingHeight && fitting.height() <= kMostFittingHeight,
+          QString::number(fitting.height()));
+}
 
 void testStablePanelPolicy() {
     const QStringList none;

@@ -35,7 +35,7 @@ const QList<Scenario>& scenarios() {
         {"testMenuBarWatts", testMenuBarWatts},
         {"testChargeLimitWithoutHelper", testChargeLimitWithoutHelper},
         {"testHelperBundle", testHelperBundle},
-        {"testPopoverFittingSize", {}},
+        {"testPopoverFittingSize", testPopoverFittingSize},
         {"testStatusItem", testStatusItem},
         {"testStablePanelPolicy", testStablePanelPolicy},
         {"testTabPickerGeometry", testTabPickerGeometry},

@@ -63,6 +63,7 @@ void devicePillChecks();
 void testChargeAnimation();
 void testLiveIOSDeviceRead();
 
+void testPopoverFittingSize();
 void testStablePanelPolicy();
 void testTabPickerGeometry();
 void testPanelSwitchRender();

@@ -1,0 +1,149 @@
+#pragma once
+
+#include "battery/battery_snapshot.h"
+#include "battery/live_reading.h"
+#include "ui/dynamic_color.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <optional>
+
+class LiveValue;
+class SpringAnimation;
+
+// The hero's three colours: its gradient's top and bottom, and the glow of its edge line.
+struct HeroColors {
+    DynamicColor top;
+    DynamicColor bottom;
+    DynamicColor glow;
+
+    bool operator==(const HeroColors&) const = default;
+};
+
+// How the edge line at the end of the fill is drawn: a 2-point line in the glow colour with two
+// glows around it, the first of `opacity` and `radius`, the second of 0.55 × that opacity and
+// 2.3 × that radius.
+struct HeroEdgeStyle {
+    double opacity = 0;
+    double radius = 0;
+
+    bool operator==(const HeroEdgeStyle&) const = default;
+};
+
+// The hero's sizes, in points.
+struct MacHeroCardMetrics {
+    double cornerRadius = 16;
+    double padding = 14;
+    double spacing = 12;  // between the symbol and the lines
+    double symbolFrameWidth = 26;
+    double symbolPixelSize = 17;  // the title2 text style
+    double symbolOpacity = 0.95;
+    double fillStartOpacity = 0.07;
+    double fillEndOpacity = 0.15;
+    double restOpacity = 0.2;  // black over the part above the charge
+    double glowStripWidth = 56;
+    double glowStripOpacity = 0.16;
+    double edgeLineWidth = 2;
+    double edgeHaloOpacity = 0.55;  // of the edge's opacity
+    double edgeHaloRadius = 2.3;    // of the edge's radius
+    double borderWidth = 1;
+    double borderTopOpacity = 0.3;
+    double borderBottomOpacity = 0.02;
+    double shadowRadius = 12;
+    double shadowOffsetY = 5;
+    double chargingShadowOpacity = 0.25;  // of the glow colour
+    double restingShadowOpacity = 0.3;    // black
+    // A change of the charge springs the fill while the panel is open.
+    double fillResponse = 0.55;
+    double fillDampingFraction = 0.85;
+};
+
+// The two white lines of the hero: a title over a dimmer subtitle.
+namespace HeroCardLines {
+
+constexpr double kTitlePixelSize = 17;
+constexpr double kSpacing = 2;
+constexpr double kSubtitleOpacity = 0.66;
+
+double height();
+// Draws the two lines from `topLeft`, each cut to `width`.
+void paint(QPainter& painter, const QPointF& topLeft, double width, const QString& title,
+           const QString& subtitle);
+
+}  // namespace HeroCardLines
+
+// The hero's live power lines. It alone listens to the panel's live value, so a live tick
+// repaints these two lines and nothing else.
+class HeroLivePowerLines : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit HeroLivePowerLines(LiveValue* live, QWidget* parent = nullptr);
+
+    void setSnapshot(const std::optional<BatterySnapshot>& snapshot);
+    QString title() const;
+    QString subtitle() const;
+
+    // The snapshot with its live power and voltage replaced by the reading's (both absent
+    // without a reading).
+    static BatterySnapshot applyLiveReading(BatterySnapshot snapshot,
+                                            const std::optional<LiveReading>& reading);
+    // "Power adapter · Battery 12.61 V", "Battery · 12.61 V", or the source alone without a voltage.
+    static QString liveLine(const BatterySnapshot& snapshot);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return {0, sizeHint().height()}; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void liveChanged();
+
+    QPointer<LiveValue> live_;
+    std::optional<BatterySnapshot> snapshot_;
+};
+
+// The large coloured card under the Mac tab's header: the charge as a light band filling the card
+// from the leading edge, the state in its colours and symbol, and the live power lines.
+class MacHeroCard : public QWidget {
+    Q_OBJECT
+
+public:
+    using Metrics = MacHeroCardMetrics;
+
+    explicit MacHeroCard(LiveValue* live, QWidget* parent = nullptr);
+
+    // A new reading; the fill springs to a new charge while the panel is open.
+    void setSnapshot(const std::optional<BatterySnapshot>& snapshot, bool popoverOpen);
+    // The edge line's look; repaints when it changes.
+    void setEdgeStyle(HeroEdgeStyle style);
+    HeroLivePowerLines* lines() const { return lines_; }
+    double shownFraction() const { return fraction_; }
+
+    // --- The rules, on given values ---
+    static HeroColors heroColors(const std::optional<BatterySnapshot>& snapshot);
+    static QString heroSymbol(const std::optional<BatterySnapshot>& snapshot);
+    // The charge as a fraction of the card: 0 without a reading, the percent clamped to 0-100.
+    static double levelFraction(const std::optional<BatterySnapshot>& snapshot);
+    // The filled part's width in a card `cardWidth` wide; never negative.
+    static double fillWidth(double cardWidth, double fraction);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return {0, sizeHint().height()}; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void updateShadow();
+    void paintLevel(QPainter& painter, const HeroColors& colors, Appearance look);
+
+    HeroLivePowerLines* lines_;
+    std::optional<BatterySnapshot> snapshot_;
+    HeroEdgeStyle edge_;
+    double fraction_ = 0;
+    QPointer<SpringAnimation> fillAnimation_;
+};

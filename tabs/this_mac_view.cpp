@@ -1,0 +1,315 @@
+#include "tabs/this_mac_view.h"
+
+#include "battery/battery_monitor.h"
+#include "battery/formatting.h"
+#include "devices/bluetooth_scanner.h"
+#include "devices/device_watch.h"
+#include "platform/localization.h"
+#include "platform/motion_preference.h"
+#include "platform/notification_center.h"
+#include "power/keep_awake.h"
+#include "power/significant_energy.h"
+#include "power/wide_awake.h"
+#include "settings/alert_settings.h"
+#include "tabs/battery_details.h"
+#include "tabs/battery_details_card.h"
+#include "tabs/charge_hold_notice.h"
+#include "tabs/mac_header_row.h"
+#include "tabs/mac_tab_style.h"
+#include "tabs/significant_energy_card.h"
+#include "tabs/system_facts_card.h"
+#include "tabs/while_away_card.h"
+#include "ui/render_flags.h"
+#include "ui/reveal_in_scroll.h"
+#include "ui/symbols.h"
+#include "ui/system_colors.h"
+#include "ui/view_appearance.h"
+
+#include <QPainter>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+using namespace MacTabStyle;
+
+constexpr double kPeakPhase = 0.5;  // a frozen phase above this breathes in
+
+// The explanation a machine without a battery shows: the plug, a title and a sentence.
+class NoBatteryIntro : public QWidget {
+public:
+    static constexpr double kPlugPixelSize = 44;
+    static constexpr double kTitlePixelSize = 20;
+
+    NoBatteryIntro() {
+        setObjectName("no-battery-intro");
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        setAccessibleName(title());
+        setAccessibleDescription(text());
+    }
+
+    static QString title() { return localized("No battery on this Mac"); }
+    static QString text() {
+        return localized(
+            "This Mac runs on AC power. Brightwell monitors battery health on MacBooks — connect an "
+            "iPhone or iPad in the Devices tab to see their batteries.");
+    }
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override {
+        return static_cast<int>(std::ceil(plugSize().height() + ThisMacView::kNoBatterySpacing +
+                                          lineHeight(titleFont()) + ThisMacView::kNoBatterySpacing +
+                                          textHeight(width)));
+    }
+    QSize sizeHint() const override { return {368, heightForWidth(368)}; }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setRenderHint(QPainter::TextAntialiasing);
+        const Appearance look = ViewAppearance::of(this);
+        const QSizeF plug = plugSize();
+        Symbols::draw(painter, QStringLiteral("powerplug.fill"),
+                      QRectF(QPointF((width() - plug.width()) / 2, 0), plug),
+                      SystemColors::secondaryLabel.resolve(look));
+        double y = plug.height() + ThisMacView::kNoBatterySpacing;
+        painter.setFont(titleFont());
+        painter.setPen(SystemColors::label.resolve(look));
+        painter.drawText(QRectF(0, y, width(), lineHeight(titleFont())), Qt::AlignHCenter | Qt::AlignTop,
+                         title());
+        y += lineHeight(titleFont()) + ThisMacView::kNoBatterySpacing;
+        painter.setFont(textFont());
+        painter.setPen(SystemColors::secondaryLabel.resolve(look));
+        painter.drawText(QRectF(0, y, width(), textHeight(width())),
+                         Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, text());
+    }
+
+private:
+    static QFont titleFont() { return styleFont(kTitlePixelSize, QFont::Bold); }
+    static QFont textFont() { return styleFont(kCallout); }
+    static QSizeF plugSize() { return Symbols::size(QStringLiteral("powerplug.fill"), kPlugPixelSize * 0.9); }
+    static double textHeight(int width) {
+        return std::ceil(
+            QFontMetricsF(textFont())
+                .boundingRect(QRectF(0, 0, width, 10000), Qt::AlignHCenter | Qt::TextWordWrap, text())
+                .height());
+    }
+};
+
+// The edge line's look. The charge animation's glow rules decide it and, while the panel is open
+// on a charging battery with motion allowed, hand the edge to the breathing glow line, which
+// draws itself. Until those rules and that line are part of the build, every state draws the
+// still line a hero shows when it is not charging.
+HeroEdgeStyle heroEdgeStyleSeam() {
+    return {0.85, 5};
+}
+
+// The devices card for the items, opening the Devices tab when used. Until the card is part of
+// the build the slot shows nothing for a list of devices.
+QWidget* makeDevicesCardSeam(const QList<DevicesOverviewCard::Item>&) {
+    return nullptr;
+}
+
+}  // namespace
+
+ThisMacView::ThisMacView(Services services, bool popoverOpen, QWidget* parent)
+    : QWidget(parent),
+      services_(std::move(services)),
+      popoverOpen_(popoverOpen),
+      hasBattery_(services_.monitor && services_.monitor->hasBattery()) {
+    setObjectName("this-mac-view");
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    showDetails_ = initialShowDetails(services_.defaults.boolean(BatteryDetails::kExpandedKey),
+                                      ::RenderFlags::renderDetailsOpen);
+    if (hasBattery_) {
+        buildBatteryLayout();
+    } else {
+        buildNoBatteryLayout();
+    }
+    if (services_.monitor)
+        connect(services_.monitor, &BatteryMonitor::snapshotChanged, this, &ThisMacView::refresh);
+    if (services_.sleep)
+        connect(services_.sleep, &SleepDrainDetective::sessionsChanged, this, &ThisMacView::refresh);
+    if (services_.watch)
+        connect(services_.watch, &DeviceWatch::levelsChanged, this, &ThisMacView::refreshSlot);
+    if (services_.bluetooth) {
+        connect(services_.bluetooth, &BluetoothScanner::devicesChanged, this, &ThisMacView::refreshSlot);
+        connect(services_.bluetooth, &BluetoothScanner::lastScanChanged, this, &ThisMacView::refreshSlot);
+    }
+    if (services_.motion)
+        connect(services_.motion, &MotionPreference::changed, this, &ThisMacView::updateBreathing);
+    refresh();
+}
+
+ThisMacView::~ThisMacView() = default;
+
+void ThisMacView::buildBatteryLayout() {
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(static_cast<int>(kSpacing));
+    header_ = new MacHeaderRow(this);
+    hero_ = new MacHeroCard(services_.monitor ? &services_.monitor->livePanel() : nullptr, this);
+    hero_->setEdgeStyle(heroEdgeStyleSeam());
+    notice_ = new ChargeHoldNotice(services_.batterySettings, this);
+    keepAwakeCard_ = new KeepAwakeCard(services_.keepAwake, services_.wideAwake, this);
+    keepAwakeCard_->setPopoverOpen(popoverOpen_);
+    slot_ = new QWidget(this);
+    slot_->setObjectName("mac-slot");
+    slot_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    auto* slotColumn = new QVBoxLayout(slot_);
+    slotColumn->setContentsMargins(0, 0, 0, 0);
+    whileAway_ = new WhileAwayCard(this);
+    details_ = new BatteryDetailsCard(this);
+    details_->setExpanded(showDetails_);
+    details_->onToggle = [this] { toggleDetails(); };
+    for (QWidget* section : std::initializer_list<QWidget*>{header_, hero_, notice_, keepAwakeCard_, slot_,
+                                                            whileAway_, details_})
+        column->addWidget(section);
+}
+
+void ThisMacView::buildNoBatteryLayout() {
+    auto* column = new QVBoxLayout(this);
+    const int padding = static_cast<int>(kNoBatteryPadding);
+    column->setContentsMargins(0, padding, 0, padding);
+    column->setSpacing(static_cast<int>(kNoBatterySpacing));
+    keepAwakeCard_ = new KeepAwakeCard(services_.keepAwake, services_.wideAwake, this);
+    keepAwakeCard_->setPopoverOpen(popoverOpen_);
+    facts_ = new SystemFactsCard(this);
+    column->addWidget(new NoBatteryIntro);
+    column->addWidget(keepAwakeCard_);
+    column->addWidget(facts_);
+}
+
+Date ThisMacView::now() const {
+    return (services_.clock ? *services_.clock : Clock::system()).now();
+}
+
+bool ThisMacView::reduceMotion() const {
+    return services_.motion && services_.motion->reduceMotion();
+}
+
+void ThisMacView::refresh() {
+    if (!hasBattery_) return;
+    const std::optional<BatterySnapshot> snapshot =
+        services_.monitor ? services_.monitor->snapshot() : std::optional<BatterySnapshot>();
+    header_->setReading(snapshot, AlertSettings::readHeatThresholdC(services_.defaults),
+                        usesFahrenheit(services_.defaults));
+    hero_->setSnapshot(snapshot, popoverOpen_);
+    notice_->setVisible(ChargeHoldNotice::shows(
+        snapshot, services_.monitor ? services_.monitor->pluggedInSince() : std::nullopt, now()));
+    const std::optional<SleepDrainDetective::Session> session = WhileAwayCard::shownSession(
+        services_.sleep ? services_.sleep->sessions() : QList<SleepDrainDetective::Session>{}, now());
+    if (session) whileAway_->setSession(*session);
+    whileAway_->setVisible(session.has_value());
+    details_->setSnapshot(snapshot);
+    refreshSlot();
+
+    // The hero's charging flag changed since it was last shown: breathe anew.
+    const bool charging = snapshot && snapshot->isCharging;
+    if (lastCharging_ && *lastCharging_ != charging) updateBreathing();
+    lastCharging_ = charging;
+    layout()->invalidate();
+    updateGeometry();
+}
+
+void ThisMacView::refreshSlot() {
+    if (!hasBattery_) return;
+    const QList<DevicesOverviewCard::Item> items = DevicesOverviewCard::items(
+        services_.watch ? services_.watch->levels() : QList<DeviceLevel>{},
+        services_.bluetooth ? services_.bluetooth->devices() : QList<BTDevice>{},
+        services_.bluetooth ? services_.bluetooth->lastScan() : std::nullopt, now());
+    const bool devices = slotShowsDevices(items);
+    if (devices) {
+        delete energyCard_;
+        energyCard_ = nullptr;
+        delete devicesCard_;
+        devicesCard_ = makeDevicesCardSeam(items);
+        if (devicesCard_) slot_->layout()->addWidget(devicesCard_);
+    } else {
+        delete devicesCard_;
+        devicesCard_ = nullptr;
+        if (!energyCard_ && services_.energy) {
+            energyCard_ = new SignificantEnergyCard(*services_.energy, slot_);
+            slot_->layout()->addWidget(energyCard_);
+        }
+    }
+    slot_->setVisible(devicesCard_ || energyCard_);
+    slot_->layout()->invalidate();
+    layout()->invalidate();
+    updateGeometry();
+}
+
+bool ThisMacView::initialShowDetails(std::optional<bool> stored, bool renderDetailsOpen) {
+    return BatteryDetails::opensExpanded(stored, renderDetailsOpen);
+}
+
+void ThisMacView::setShowDetails(bool show, bool store) {
+    if (show == showDetails_) return;
+    showDetails_ = show;
+    if (details_) details_->setExpanded(show);
+    layout()->invalidate();
+    if (store && !::RenderFlags::renderDetailsOpen)
+        services_.defaults.setBoolean(BatteryDetails::kExpandedKey, show);
+    updateGeometry();
+}
+
+void ThisMacView::toggleDetails() {
+    setShowDetails(!showDetails_, true);
+    if (showDetails_ && details_)
+        RevealInScroll::reveal(details_, QString::fromLatin1(BatteryDetailsCard::kIdentifier));
+}
+
+void ThisMacView::setPopoverOpen(bool open) {
+    if (open == popoverOpen_) return;
+    popoverOpen_ = open;
+    if (keepAwakeCard_) keepAwakeCard_->setPopoverOpen(open);
+    if (open) {
+        updateBreathing();
+        return;
+    }
+    // Closed: the details as they were left, and no breathing until the next opening.
+    setShowDetails(initialShowDetails(services_.defaults.boolean(BatteryDetails::kExpandedKey),
+                                      ::RenderFlags::renderDetailsOpen),
+                   false);
+    breathe_ = false;
+}
+
+ThisMacView::Breathing ThisMacView::breathing(const BreathingInputs& in) {
+    if (!in.popoverOpen || !in.hasSnapshot || !in.isCharging || in.reduceMotion) return {false, false};
+    // In a normal run the layer-drawn glow line breathes by itself.
+    if (!in.renderingImage && !in.oldGlow) return {false, false};
+    if (in.glowPhase) return {*in.glowPhase > kPeakPhase, false};
+    if (in.breathing) return {true, false};
+    return {true, true};
+}
+
+void ThisMacView::updateBreathing() {
+    const std::optional<BatterySnapshot> snapshot =
+        services_.monitor ? services_.monitor->snapshot() : std::optional<BatterySnapshot>();
+    BreathingInputs inputs;
+    inputs.popoverOpen = popoverOpen_;
+    inputs.hasSnapshot = snapshot.has_value();
+    inputs.isCharging = snapshot && snapshot->isCharging;
+    inputs.reduceMotion = reduceMotion();
+    inputs.renderingImage = ::RenderFlags::renderingImage || ::RenderFlags::assetRenderMode;
+    inputs.breathing = breathe_;
+    breathe_ = breathing(inputs).breathe;
+}
+
+void ThisMacView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    refresh();
+    updateBreathing();
+}
+
+int ThisMacView::heightForWidth(int width) const {
+    return layout() ? layout()->totalHeightForWidth(width) : 0;
+}
+
+QSize ThisMacView::sizeHint() const {
+    return {static_cast<int>(MacTabStyle::kContentWidth),
+            heightForWidth(static_cast<int>(MacTabStyle::kContentWidth))};
+}
