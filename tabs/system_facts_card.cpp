@@ -20,15 +20,24 @@ public:
         column->setSpacing(static_cast<int>(SystemFactsCard::kSpacing));
     }
 
+    // The rows are made once; later readings change their values.
     void setRows(const QList<SystemFactsCard::Row>& rows) {
-        auto* column = static_cast<QVBoxLayout*>(layout());
-        while (QLayoutItem* item = column->takeAt(0)) {
-            delete item->widget();
-            delete item;
+        if (rows_.size() != rows.size()) {
+            for (StatRow* row : rows_) delete row;
+            rows_.clear();
+            for (const SystemFactsCard::Row& row : rows) {
+                auto* statRow = new StatRow(row.label, row.value, SystemColors::label, this);
+                layout()->addWidget(statRow);
+                if (isVisible()) statRow->show();
+                rows_.append(statRow);
+            }
+            return;
         }
-        for (const SystemFactsCard::Row& row : rows)
-            column->addWidget(new StatRow(row.label, row.value, SystemColors::label, this));
+        for (qsizetype i = 0; i < rows.size(); ++i) rows_[i]->setValue(rows[i].value);
     }
+
+private:
+    QList<StatRow*> rows_;
 };
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "tabs/while_away_card.h"
 #include "test_support.h"
 #include "ui/render_flags.h"
+#include "ui/stat_row.h"
 
 #include <QUuid>
 
@@ -84,7 +85,12 @@ TEST_F(ThisMacViewTest, WithoutABatteryTheExplanationKeepAwakeAndFacts) {
     EXPECT_EQ(view.energyCard(), nullptr);
     EXPECT_EQ(view.whileAwayCard(), nullptr);
     EXPECT_EQ(view.detailsCard(), nullptr);
-    EXPECT_GT(view.heightForWidth(368), 200);
+    // Shown, the facts card holds its six rows.
+    const QImage picture = renderView(view, 368, Appearance::Dark);
+    EXPECT_FALSE(picture.isNull());
+    EXPECT_GT(view.factsCard()->height(), 100);
+    EXPECT_EQ(view.factsCard()->findChildren<StatRow*>().size(), 6);
+    for (const StatRow* row : view.factsCard()->findChildren<StatRow*>()) EXPECT_TRUE(row->isVisible());
 }
 
 TEST_F(ThisMacViewTest, TheSlotShowsTheEnergyCardWithoutDevices) {
