@@ -45,6 +45,8 @@ AppDelegate::AppDelegate(Switches switches, QObject* parent)
 void AppDelegate::applicationDidFinishLaunching() {
     AppServices::shared().start();
     StatusItemController::shared().install();
+    // A click on the desktop's copy of the low-battery pill brings the panel up.
+    NotificationMirror::shared().setShowPanel([] { StatusItemController::shared().showPanel(); });
     if (Defaults::standard().boolean(QString::fromLatin1(kLowNotificationCenterKey)) == true)
         NotificationMirror::shared().activate();
     // The four battery questions; the program runs on without them where the bus has no room.

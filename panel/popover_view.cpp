@@ -1,5 +1,6 @@
 #include "panel/popover_view.h"
 
+#include "alerts/notification_mirror.h"
 #include "battery/battery_monitor.h"
 #include "devices/device_watch.h"
 #include "panel/content_areas.h"
@@ -16,10 +17,13 @@
 #include "platform/localization.h"
 #include "platform/notification_center.h"
 #include "platform/platform.h"
+#include "settings/alert_settings.h"
 #include "tabs/apps_view.h"
+#include "tabs/charge_view.h"
 #include "tabs/history_view.h"
 #include "tabs/insights_view.h"
 #include "tabs/this_mac_view.h"
+#include "ui/palette.h"
 #include "ui/trackpad_swipe.h"
 #include "ui/view_appearance.h"
 
@@ -188,6 +192,13 @@ TabPage* PopoverView::tabContent(Tab tab, const Services& services) {
         BatteryMonitor* monitor = services.monitor;
         auto* insights = new InsightsView(monitor, monitor ? &monitor->heatLog() : nullptr, services.sleepDrain, false);
         return new ViewTabPage(insights, [insights](bool active) { insights->setActive(active); });
+    }
+    case Tab::Charge: {
+        // Every alert setting; changes of the master switch animate only while the page is active.
+        if (!services.alerts) return new EmptyTabPage;
+        auto* charge = new ChargeView(services.alerts, &NotificationMirror::shared(), services.monitor, false,
+                                      Palette::brandGreen);
+        return new ViewTabPage(charge, [charge](bool active) { charge->setActive(active); });
     }
     default:
         return new EmptyTabPage;

@@ -13,4 +13,13 @@ std::optional<SettingsLink> powerSettings(const QString& currentDesktop) {
     return std::nullopt;
 }
 
+std::optional<SettingsLink> notificationSettings(const QString& currentDesktop) {
+    for (const QString& desktop : currentDesktop.split(':', Qt::SkipEmptyParts)) {
+        const QString name = desktop.trimmed().toUpper();
+        if (name == "GNOME") return SettingsLink{{}, "gnome-control-center", {"notifications"}};
+        if (name == "KDE") return SettingsLink{{}, "systemsettings", {"kcm_notifications"}};
+    }
+    return std::nullopt;
+}
+
 }  // namespace LinuxSettingsLink

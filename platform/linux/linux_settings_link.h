@@ -7,5 +7,7 @@ namespace LinuxSettingsLink {
 // The power pane of the desktop named by XDG_CURRENT_DESKTOP (a colon-separated list such as
 // "ubuntu:GNOME"): GNOME's and KDE Plasma's settings programs; nothing for any other desktop.
 std::optional<SettingsLink> powerSettings(const QString& currentDesktop);
+// The notifications pane of the same desktops; nothing for any other.
+std::optional<SettingsLink> notificationSettings(const QString& currentDesktop);
 
 }  // namespace LinuxSettingsLink

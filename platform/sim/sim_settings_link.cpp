@@ -6,4 +6,8 @@ SettingsLink batterySettings() {
     return SettingsLink{"x-apple.systempreferences:com.apple.Battery-Settings.extension", {}, {}};
 }
 
+SettingsLink notificationSettings() {
+    return SettingsLink{"x-apple.systempreferences:com.apple.Notifications-Settings.extension?id=app.brightwell", {}, {}};
+}
+
 }  // namespace SimSettingsLink

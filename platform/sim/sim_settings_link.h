@@ -6,5 +6,7 @@ namespace SimSettingsLink {
 
 // The simulated Mac's Battery settings pane.
 SettingsLink batterySettings();
+// The simulated Mac's notification settings for this program.
+SettingsLink notificationSettings();
 
 }  // namespace SimSettingsLink

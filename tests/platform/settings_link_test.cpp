@@ -30,6 +30,23 @@ TEST(SettingsLinkTest, PowerPaneByDesktop) {
     }
 }
 
+TEST(SettingsLinkTest, NotificationsPaneByDesktop) {
+    struct Case {
+        const char* desktop;
+        std::optional<QString> text;
+    };
+    const Case cases[] = {
+        {"ubuntu:GNOME", "gnome-control-center notifications"},
+        {"KDE", "systemsettings kcm_notifications"},
+        {"XFCE", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        const auto link = LinuxSettingsLink::notificationSettings(c.desktop);
+        EXPECT_EQ(link ? std::optional<QString>(link->text()) : std::nullopt, c.text) << c.desktop;
+    }
+}
+
 TEST(SettingsLinkTest, SimulatedMacOpensTheBatteryPane) {
     const SettingsLink link = SimSettingsLink::batterySettings();
     EXPECT_EQ(link.text(), "x-apple.systempreferences:com.apple.Battery-Settings.extension");

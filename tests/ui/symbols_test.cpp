@@ -66,6 +66,11 @@ const char* const kSymbolsInUse[] = {
     "shield.lefthalf.filled",
     "info.circle",
     "chevron.right",
+    // The Power tab.
+    "bell.badge.fill",
+    "sparkles",
+    "powerplug",
+    "exclamationmark.circle.fill",
     // The alert island: the cards' kinds and the close glyph (the others are listed above).
     "clock.fill",
     "checkmark.seal.fill",

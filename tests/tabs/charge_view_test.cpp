@@ -1,0 +1,322 @@
+#include "alerts/notification_mirror.h"
+#include "approved_image.h"
+#include "platform/defaults.h"
+#include "platform/sim/sim_desktop_notifications.h"
+#include "settings/alert_settings.h"
+#include "tabs/charge_view.h"
+#include "tabs/charge_view_rules.h"
+#include "tabs/panel_prominent_button.h"
+#include "tabs/power_tab_parts.h"
+#include "tabs/smart_alert_rows.h"
+#include "tabs/view_render_support.h"
+#include "ui/palette.h"
+#include "ui/panel_slider.h"
+#include "ui/panel_switch.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QMouseEvent>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Row = ChargeViewRules::Row;
+
+template <typename Condition>
+bool waitFor(Condition done, int milliseconds = 3000) {
+    QDeadlineTimer deadline(milliseconds);
+    while (!done() && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return done();
+}
+
+TEST(ChargeViewRules, HeatSliderInBothUnits) {
+    struct Case {
+        const char* name;
+        bool fahrenheit;
+        double slider;
+        qint64 stored;
+    };
+    const Case writes[] = {
+        {"F 130", true, 130, 54}, {"F 131", true, 131, 55}, {"F 106", true, 106, 41}, {"F 104", true, 104, 40},
+        {"F below range", true, 90, 40}, {"C 40", false, 40, 40}, {"C 47", false, 47, 47},
+        {"C 55", false, 55, 55}, {"C above", false, 58, 55}, {"C half", false, 47.5, 48},
+    };
+    for (const Case& c : writes)
+        EXPECT_EQ(ChargeViewRules::heatThresholdFromSlider(c.slider, c.fahrenheit), c.stored) << c.name;
+
+    EXPECT_EQ(ChargeViewRules::heatScale(false).range, (SliderRange{40, 55}));
+    EXPECT_EQ(ChargeViewRules::heatScale(false).step, 1);
+    EXPECT_EQ(ChargeViewRules::heatScale(true).range, (SliderRange{104, 131}));
+    EXPECT_EQ(ChargeViewRules::heatScale(true).step, 2);
+    EXPECT_DOUBLE_EQ(ChargeViewRules::heatSliderValue(45, true), 113);
+    EXPECT_DOUBLE_EQ(ChargeViewRules::heatSliderValue(45, false), 45);
+    EXPECT_EQ(ChargeViewRules::heatText(45, true), "113°F");
+    EXPECT_EQ(ChargeViewRules::heatText(41, true), "106°F");  // 105.8
+    EXPECT_EQ(ChargeViewRules::heatText(43, true), "109°F");  // 109.4
+    EXPECT_EQ(ChargeViewRules::heatText(40, false), "40°C");
+    EXPECT_EQ(ChargeViewRules::heatText(55, false), "55°C");
+}
+
+TEST(ChargeViewRules, PercentSlidersTruncateAndTextsShowTheStoredValue) {
+    EXPECT_EQ(ChargeViewRules::percentFromSlider(79.9), 79);
+    EXPECT_EQ(ChargeViewRules::percentFromSlider(95), 95);
+    EXPECT_EQ(ChargeViewRules::percentFromSlider(-0.7), 0);
+    EXPECT_EQ(ChargeViewRules::percentText(0), "0%");
+    EXPECT_EQ(ChargeViewRules::drainText(15), QString::fromUtf8("\u221215%"));
+}
+
+TEST(ChargeViewRules, DimmingNoticeAndTestCard) {
+    EXPECT_DOUBLE_EQ(ChargeViewRules::cardOpacity(true), 1.0);
+    EXPECT_DOUBLE_EQ(ChargeViewRules::cardOpacity(false), 0.4);
+
+    struct Case {
+        bool optionOn;
+        NotificationStatus status;
+        bool notice;
+    };
+    const Case notices[] = {
+        {true, NotificationStatus::Denied, true},
+        {false, NotificationStatus::Denied, false},
+        {true, NotificationStatus::NotDetermined, false},
+        {true, NotificationStatus::Authorized, false},
+    };
+    for (const Case& c : notices)
+        EXPECT_EQ(ChargeViewRules::showsNotificationsOffNotice(c.optionOn, c.status), c.notice)
+            << c.optionOn << static_cast<int>(c.status);
+
+    const SmartAlert card = ChargeViewRules::testAlert(85);
+    EXPECT_EQ(card.title, "85% — you’re set");
+    EXPECT_EQ(card.detail, "Unplug now to protect your battery’s long-term health.");
+    EXPECT_EQ(card.kind, AlertKind::chargeProtect);
+    EXPECT_EQ(card.percent, 85);
+    EXPECT_TRUE(card.charging);
+    EXPECT_FALSE(card.sticky);
+    EXPECT_FALSE(card.symbolOverride.has_value());
+    EXPECT_NE(ChargeViewRules::testAlert(85).id, card.id);
+}
+
+// A Power tab on a fresh settings suite, laid out at the panel's width.
+class PowerTab : public ::testing::Test {
+protected:
+    void SetUp() override {
+        defaults = Defaults::suite(QStringLiteral("power-tab-%1").arg(++counter));
+        defaults.removePersistentDomain();
+        alerts = std::make_unique<AlertSettings>(defaults);
+        notifications = std::make_unique<SimDesktopNotifications>(fixture.path());
+        mirror = std::make_unique<NotificationMirror>(notifications.get());
+    }
+    void TearDown() override {
+        view.reset();
+        defaults.removePersistentDomain();
+    }
+
+    ChargeView& make(bool active = false) {
+        view = std::make_unique<ChargeView>(alerts.get(), mirror.get(), nullptr, active, Palette::brandGreen);
+        view->setPresent([this](const SmartAlert& card) { presented.append(card); });
+        view->setAttribute(Qt::WA_DontShowOnScreen);
+        view->resize(kWidth, view->heightForWidth(kWidth));
+        view->show();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        return *view;
+    }
+    SmartAlertRows& rows() { return *view->rows(); }
+    void writeStatus(const char* status) {
+        QFile file(fixture.filePath("notifications.json"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray("{\"status\": \"") + status + "\"}");
+    }
+    // A press at the far left or right of a slider, as the pointer would make it.
+    static void pressAtEnd(PanelSlider* slider, bool right) {
+        const QPointF at(right ? slider->width() - 1 : 0, slider->height() / 2.0);
+        QMouseEvent press(QEvent::MouseButtonPress, at, slider->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        QCoreApplication::sendEvent(slider, &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, slider->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                            Qt::NoModifier);
+        QCoreApplication::sendEvent(slider, &release);
+    }
+
+    static constexpr int kWidth = 400;
+    static inline int counter = 0;
+    QTemporaryDir fixture;
+    Defaults defaults = Defaults::suite("power-tab");
+    std::unique_ptr<AlertSettings> alerts;
+    std::unique_ptr<SimDesktopNotifications> notifications;
+    std::unique_ptr<NotificationMirror> mirror;
+    std::unique_ptr<ChargeView> view;
+    QList<SmartAlert> presented;
+};
+
+TEST_F(PowerTab, AFreshStoreOpensTheBlocksOfTheRowsThatAreOn) {
+    make();
+    struct Case {
+        Row row;
+        bool on;
+        const char* value;
+    };
+    const Case cases[] = {
+        {Row::chargeProtect, true, "80%"}, {Row::lowPredictive, true, "20%"},
+        {Row::heat, true, "45°C"},         {Row::sleepDrain, true, "\u221215%"},
+        {Row::capacityWarning, false, "80%"}, {Row::deviceLow, true, nullptr},
+        {Row::fullyCharged, false, nullptr},
+    };
+    for (const Case& c : cases) {
+        const int index = static_cast<int>(c.row);
+        EXPECT_EQ(rows().rowSwitch(c.row)->isChecked(), c.on) << index;
+        if (rows().block(c.row)) {
+            EXPECT_EQ(rows().block(c.row)->isVisibleTo(&rows()), c.on) << index;
+        }
+        if (c.value) {
+            EXPECT_EQ(rows().valueText(c.row)->text(), QString::fromUtf8(c.value)) << index;
+        }
+    }
+    EXPECT_EQ(rows().block(Row::fullyCharged), nullptr);
+    EXPECT_TRUE(rows().stickyLowSwitch()->isChecked());
+    EXPECT_FALSE(rows().notificationCenterSwitch()->isChecked());
+    EXPECT_TRUE(rows().deviceStickySwitch()->isChecked());
+    EXPECT_FALSE(rows().notificationsOffNotice()->isVisibleTo(&rows()));
+    EXPECT_TRUE(view->masterSwitch()->isChecked());
+}
+
+TEST_F(PowerTab, SwitchesAndSlidersWriteTheirSettings) {
+    make();
+    rows().rowSwitch(Row::capacityWarning)->click();
+    EXPECT_TRUE(alerts->capacityWarning());
+    EXPECT_TRUE(rows().block(Row::capacityWarning)->isVisibleTo(&rows()));
+    EXPECT_EQ(rows().valueText(Row::capacityWarning)->text(), "80%");
+    rows().rowSwitch(Row::capacityWarning)->click();
+    EXPECT_FALSE(rows().block(Row::capacityWarning)->isVisibleTo(&rows()));
+    EXPECT_EQ(alerts->capacityWarningLimit(), 80);
+
+    PanelSlider* target = rows().slider(Row::chargeProtect);
+    ASSERT_GT(target->width(), 0);
+    pressAtEnd(target, true);
+    EXPECT_EQ(alerts->chargeTarget(), 95);
+    EXPECT_EQ(defaults.integer("alertChargeTarget"), 95);
+    EXPECT_EQ(rows().valueText(Row::chargeProtect)->text(), "95%");
+    pressAtEnd(target, false);
+    EXPECT_EQ(alerts->chargeTarget(), 50);
+
+    // A value stored out of the slider's range is shown as it is.
+    alerts->setLowThreshold(0);
+    EXPECT_EQ(rows().valueText(Row::lowPredictive)->text(), "0%");
+
+    rows().stickyLowSwitch()->click();
+    EXPECT_FALSE(alerts->stickyLow());
+    rows().rowSwitch(Row::fullyCharged)->click();
+    EXPECT_TRUE(alerts->fullyCharged());
+}
+
+TEST_F(PowerTab, HeatSliderFollowsTheUnitWhenShownAgain) {
+    defaults.setText("tempUnit", "fahrenheit");
+    make();
+    EXPECT_TRUE(rows().heatInFahrenheit());
+    EXPECT_EQ(rows().valueText(Row::heat)->text(), "113°F");
+    EXPECT_EQ(rows().slider(Row::heat)->range(), (SliderRange{104, 131}));
+    pressAtEnd(rows().slider(Row::heat), true);
+    EXPECT_EQ(alerts->heatThresholdC(), 55);
+    pressAtEnd(rows().slider(Row::heat), false);
+    EXPECT_EQ(alerts->heatThresholdC(), 40);
+
+    defaults.setText("tempUnit", "celsius");
+    view->hide();
+    view->show();
+    EXPECT_FALSE(rows().heatInFahrenheit());
+    EXPECT_EQ(rows().slider(Row::heat)->range(), (SliderRange{40, 55}));
+    EXPECT_EQ(rows().valueText(Row::heat)->text(), "40°C");
+}
+
+TEST_F(PowerTab, TheMasterSwitchDimsAndDisablesOnlyTheAlertCard) {
+    make(false);
+    view->masterSwitch()->click();
+    EXPECT_FALSE(alerts->enabled());
+    // Not shown in an open panel: no animation.
+    EXPECT_FALSE(view->isDimming());
+    EXPECT_DOUBLE_EQ(view->alertCardOpacity(), 0.4);
+    EXPECT_FALSE(rows().rowSwitch(Row::heat)->isEnabledTo(view.get()) && view->alertCard()->isEnabled());
+    EXPECT_FALSE(rows().slider(Row::chargeProtect)->isEnabled());
+    EXPECT_TRUE(view->testButton()->isEnabled());
+    EXPECT_TRUE(view->masterSwitch()->isEnabled());
+
+    view->setActive(true);
+    view->masterSwitch()->click();
+    EXPECT_TRUE(view->isDimming());
+    ASSERT_TRUE(waitFor([&] { return !view->isDimming(); }));
+    EXPECT_DOUBLE_EQ(view->alertCardOpacity(), 1.0);
+    EXPECT_TRUE(rows().slider(Row::chargeProtect)->isEnabled());
+    EXPECT_EQ(alerts->chargeTarget(), 80);
+}
+
+TEST_F(PowerTab, TestButtonQueuesTheTargetsCardWhateverTheSettings) {
+    alerts->setChargeTarget(85);
+    alerts->setEnabled(false);
+    alerts->setChargeProtect(false);
+    make();
+    for (int i = 0; i < 3; ++i) view->testButton()->click();
+    ASSERT_EQ(presented.size(), 3);
+    EXPECT_EQ(presented.at(0).title, "85% — you’re set");
+    EXPECT_NE(presented.at(0).id, presented.at(1).id);
+}
+
+TEST_F(PowerTab, ChargerCardWithoutAReading) {
+    make();
+    EXPECT_FALSE(view->chargerLine().connected);
+    EXPECT_EQ(view->chargerLineView()->line().title, "No charger connected");
+    EXPECT_EQ(view->chargerLineView()->line().detail, "Plug in to see charging speed and estimated time to full.");
+    EXPECT_EQ(view->plug()->name(), "powerplug");
+}
+
+TEST_F(PowerTab, NotificationsOffNoticeFollowsTheOptionAndTheStatus) {
+    writeStatus("notDetermined");
+    make();
+    rows().notificationCenterSwitch()->click();
+    EXPECT_TRUE(alerts->lowNotificationCenter());
+    EXPECT_TRUE(mirror->isActive());
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(rows().notificationsOffNotice()->isVisibleTo(&rows()));
+
+    writeStatus("denied");
+    view->hide();
+    view->show();  // the low-battery group comes on screen again and asks
+    ASSERT_TRUE(waitFor([&] { return mirror->status() == NotificationStatus::Denied; }));
+    EXPECT_TRUE(rows().notificationsOffNotice()->isVisibleTo(&rows()));
+
+    rows().notificationCenterSwitch()->click();
+    EXPECT_FALSE(rows().notificationsOffNotice()->isVisibleTo(&rows()));
+}
+
+TEST_F(PowerTab, Pictures) {
+    const QString folder = QString(KESTRIN_BUILD_DIR) + "/renders";
+    QDir().mkpath(folder);
+    struct Case {
+        const char* name;
+        Appearance appearance;
+        bool alertsOn;
+    };
+    const Case cases[] = {
+        {"power-light", Appearance::Light, true},
+        {"power-dark", Appearance::Dark, true},
+        {"power-dimmed", Appearance::Light, false},
+    };
+    for (const Case& c : cases) {
+        alerts->setEnabled(c.alertsOn);
+        ChargeView tab(alerts.get(), mirror.get(), nullptr, false, Palette::brandGreen);
+        const QImage framed = renderView(tab, kWidth, c.appearance);
+        expectMatchesApproved(framed, QStringLiteral("tabs/%1").arg(QLatin1String(c.name)));
+        // The tab alone, 400 points wide at twice the scale, over the panel's backdrop.
+        const QImage shot = renderToImage(&tab, 2);
+        QImage picture(shot.size(), QImage::Format_ARGB32_Premultiplied);
+        picture.setDevicePixelRatio(2);
+        picture.fill(c.appearance == Appearance::Dark ? QColor(40, 42, 48) : QColor(236, 236, 240));
+        QPainter painter(&picture);
+        painter.drawImage(QPoint(0, 0), shot);
+        painter.end();
+        EXPECT_EQ(picture.width(), kWidth * 2) << c.name;
+        EXPECT_TRUE(picture.save(folder + "/" + c.name + ".png")) << c.name;
+    }
+}
+
+}  // namespace
