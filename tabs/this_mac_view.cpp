@@ -99,11 +99,11 @@ private:
     }
 };
 
-// The edge line's look. The charge animation's glow rules decide it and, while the panel is open
-// on a charging battery with motion allowed, hand the edge to the breathing glow line, which
-// draws itself. Until those rules and that line are part of the build, every state draws the
-// still line a hero shows when it is not charging.
-HeroEdgeStyle heroEdgeStyleSeam() {
+// The edge line's look for the reading, Reduce Motion and `breathe`. The charge animation's glow
+// rules decide it and, while the panel is open on a charging battery with motion allowed, hand
+// the edge to the breathing glow line, which draws itself. Until those rules and that line are
+// part of the build, every state draws the still line a hero shows when it is not charging.
+HeroEdgeStyle heroEdgeStyleSeam(const std::optional<BatterySnapshot>&, bool /*reduceMotion*/, bool /*breathe*/) {
     return {0.85, 5};
 }
 
@@ -152,7 +152,6 @@ void ThisMacView::buildBatteryLayout() {
     column->setSpacing(static_cast<int>(kSpacing));
     header_ = new MacHeaderRow(this);
     hero_ = new MacHeroCard(services_.monitor ? &services_.monitor->livePanel() : nullptr, this);
-    hero_->setEdgeStyle(heroEdgeStyleSeam());
     notice_ = new ChargeHoldNotice(services_.batterySettings, this);
     keepAwakeCard_ = new KeepAwakeCard(services_.keepAwake, services_.wideAwake, this);
     keepAwakeCard_->setPopoverOpen(popoverOpen_);
@@ -211,6 +210,7 @@ void ThisMacView::refresh() {
     const bool charging = snapshot && snapshot->isCharging;
     if (lastCharging_ && *lastCharging_ != charging) updateBreathing();
     lastCharging_ = charging;
+    updateEdge();
     layout()->invalidate();
     updateGeometry();
 }
@@ -275,6 +275,7 @@ void ThisMacView::setPopoverOpen(bool open) {
                                       ::RenderFlags::renderDetailsOpen),
                    false);
     breathe_ = false;
+    updateEdge();
 }
 
 ThisMacView::Breathing ThisMacView::breathing(const BreathingInputs& in) {
@@ -297,6 +298,13 @@ void ThisMacView::updateBreathing() {
     inputs.renderingImage = ::RenderFlags::renderingImage || ::RenderFlags::assetRenderMode;
     inputs.breathing = breathe_;
     breathe_ = breathing(inputs).breathe;
+    updateEdge();
+}
+
+void ThisMacView::updateEdge() {
+    if (!hero_) return;
+    hero_->setEdgeStyle(heroEdgeStyleSeam(services_.monitor ? services_.monitor->snapshot() : std::nullopt,
+                                          reduceMotion(), breathe_));
 }
 
 void ThisMacView::showEvent(QShowEvent* event) {

@@ -122,6 +122,8 @@ private:
     void refresh();
     void refreshSlot();
     void setShowDetails(bool show, bool store);
+    // The hero's edge line for the reading, Reduce Motion and `breathe`.
+    void updateEdge();
     bool reduceMotion() const;
     Date now() const;
 
