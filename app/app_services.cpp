@@ -6,6 +6,7 @@
 #include "alerts/smart_alert_presenter.h"
 #include "app/charge_replay.h"
 #include "app/fallback_tick.h"
+#include "app/settings_window.h"
 #include "app/updater_controller.h"
 #include "battery/battery_monitor.h"
 #include "battery/clamshell_monitor.h"
@@ -169,6 +170,7 @@ std::unique_ptr<PopoverView> AppServices::rootView(std::optional<Defaults> store
     services.keepAwake = keepAwake_.get();
     services.wideAwake = wideAwake_.get();
     services.sleepDrain = sleepDrain_.get();
+    services.openSettings = [] { SettingsWindow::open(); };
     auto view = std::make_unique<PopoverView>(services, store.value_or(Defaults::standard()));
     QObject::connect(updater_.get(), &UpdaterController::canCheckChanged, view.get(),
                      &PopoverView::setCanCheckForUpdates);

@@ -14,6 +14,7 @@
 #include "tools/render/insights_render.h"
 #include "tools/render/mac_render.h"
 #include "tools/render/menu_bar_renders.h"
+#include "tools/render/settings_render.h"
 #include "tools/render/widget_render.h"
 #include "tools/selftest/self_test.h"
 #include "ui/app_appearance.h"
@@ -77,6 +78,7 @@ QStringList commandLineWords(int argc, char** argv) {
                                         : BluetoothDiagnostics::runLE(m.outPath));
                    },
                    [](const RenderMenuBar& m) { MenuBarRenders::renderMenuBarLabel(m.out, m.state); },
+                   [](const RenderSettings& m) { SettingsRender::renderSettings(m.out, m.pane); },
                    [](const RenderIcon& m) { IconRender::renderAppIcon(m.out, m.style); },
                    [](const RenderInsights& m) { InsightsRender::renderInsightsTab(m.out, m.variant); },
                    [](const RenderMac& m) { MacRender::renderMacTab(m.out, m.awakeMode, m.state, m.appearance); },

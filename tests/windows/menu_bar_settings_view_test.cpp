@@ -1,0 +1,389 @@
+#include "battery/battery_monitor.h"
+#include "power/sleep_control.h"
+#include "power/wide_awake.h"
+#include "settings/alert_settings.h"
+#include "settings/menu_bar_settings.h"
+#include "test_support.h"
+#include "ui/system_colors.h"
+#include "ui/window_count.h"
+#include "windows/menu_bar_settings_view.h"
+#include "windows/settings_blocks.h"
+#include "windows/settings_panes.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QSlider>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QUuid>
+
+namespace {
+
+using Metric = MenuBarSettings::Metric;
+using Policy = WindowCount::ActivationPolicy;
+
+// The settings view on stores of its own, a fake presenter counting plays and a login item that
+// a test can refuse.
+struct Rig {
+    Defaults defaults = Defaults::suite("test.settingsview." + QUuid::createUuid().toString(QUuid::WithoutBraces));
+    MenuBarSettings settings{defaults};
+    AlertSettings alerts{defaults};
+    std::shared_ptr<MockSleepControl> control = std::make_shared<MockSleepControl>(true, false);
+    WideAwake wideAwake{defaults, [this](WideAwake::Mode) { return control; },
+                        [] { return std::optional<WideAwake::Reading>(WideAwake::Reading{30.0, 80}); }};
+    int plays = 0;
+    bool loginEnabled = false;
+    bool loginRefuses = false;
+    QStringList applied;
+    int relaunches = 0;
+
+    Rig() { wideAwake.canTakeUnattended = [] { return true; }; }
+    ~Rig() { defaults.removePersistentDomain(); }
+
+    MenuBarSettingsView::Services services() {
+        MenuBarSettingsView::Services s;
+        s.settings = &settings;
+        s.alerts = &alerts;
+        s.wideAwake = &wideAwake;
+        s.languages = {{"system", "System"}, {"en", "English"}, {"de", "Deutsch"}};
+        s.initialLanguage = "en";
+        s.applyLanguage = [this](const QString& raw) { applied.append(raw); };
+        s.readLoginEnabled = [this] { return loginEnabled; };
+        s.setLoginEnabled = [this](bool on) {
+            if (loginRefuses) return false;
+            loginEnabled = on;
+            return true;
+        };
+        s.playChargeAnimation = [this] { ++plays; };
+        s.reduceMotion = [] { return false; };
+        s.relaunch = [this] { ++relaunches; };
+        s.version = QString("1.2");
+        s.build = QString("45");
+        return s;
+    }
+    void configure(WideAwake::Mode mode) {
+        defaults.setBoolean(WideAwake::kConfiguredKey, true);
+        wideAwake.setMode(mode);
+    }
+};
+
+// Starts each window-count case from no open window.
+void resetWindowCount() {
+    while (WindowCount::openWindowCount() > 0) WindowCount::windowClosed();
+    WindowCount::windowClosed();
+}
+
+template <class T>
+T* paneOf(MenuBarSettingsView& view) {
+    return view.pane()->findChild<T*>();
+}
+
+}  // namespace
+
+TEST(MenuBarSettingsView, WindowCountAndPolicyFollowTheWindow) {
+    resetWindowCount();
+    Rig rig;
+    {
+        MenuBarSettingsView view(rig.services());
+        view.windowOpened();
+        EXPECT_EQ(WindowCount::openWindowCount(), 1);
+        EXPECT_EQ(WindowCount::activationPolicy(), Policy::Regular);
+        WindowCount::windowOpened();  // another counted window, such as the onboarding one
+        view.windowClosed();
+        EXPECT_EQ(WindowCount::openWindowCount(), 1) << "the other window keeps the policy";
+        EXPECT_EQ(WindowCount::activationPolicy(), Policy::Regular);
+        WindowCount::windowClosed();
+        EXPECT_EQ(WindowCount::openWindowCount(), 0);
+        EXPECT_EQ(WindowCount::activationPolicy(), Policy::Accessory);
+        WindowCount::windowClosed();
+        EXPECT_EQ(WindowCount::openWindowCount(), 0) << "a close at 0 stays at 0";
+        EXPECT_EQ(WindowCount::activationPolicy(), Policy::Accessory);
+    }
+    {
+        // Shown and closed as a window.
+        MenuBarSettingsView view(rig.services());
+        view.setAttribute(Qt::WA_DontShowOnScreen, false);
+        view.show();
+        EXPECT_EQ(WindowCount::openWindowCount(), 1);
+        EXPECT_EQ(view.windowTitle(), "General");
+        EXPECT_EQ(view.width(), 460);
+        view.close();
+        EXPECT_EQ(WindowCount::openWindowCount(), 0);
+    }
+}
+
+TEST(MenuBarSettingsView, PreviewPanesNeverCountOrPlay) {
+    resetWindowCount();
+    Rig rig;
+    using Pane = MenuBarSettingsView::PreviewPane;
+    for (Pane pane : {Pane::menuBar, Pane::about, Pane::general, Pane::wideAwake, Pane::animation}) {
+        MenuBarSettingsView view(rig.services(), pane);
+        const QImage image = view.render(2);
+        EXPECT_EQ(image.width(), 920);
+        view.windowOpened();
+        rig.alerts.setChargeGlowLaps(3);
+        rig.alerts.setChargeGlow(false);
+        rig.alerts.setChargeGlow(true);
+    }
+    EXPECT_EQ(WindowCount::openWindowCount(), 0);
+    EXPECT_EQ(rig.plays, 0);
+}
+
+TEST(MenuBarSettingsView, ReplaysOnceForEachChangeThatAsksForIt) {
+    Rig rig;
+    rig.alerts.setChargeGlow(true);
+    MenuBarSettingsView view(rig.services());
+    EXPECT_EQ(rig.plays, 0) << "nothing at first show";
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+    };
+    const Case cases[] = {
+        {"laps", [&] { rig.alerts.setChargeGlowLaps(rig.alerts.chargeGlowLaps() % 3 + 1); }},
+        {"speed", [&] { rig.alerts.setChargeGlowSpeed((rig.alerts.chargeGlowSpeed() + 1) % 3); }},
+        {"color", [&] { rig.alerts.setChargeGlowColor((rig.alerts.chargeGlowColor() + 1) % 6); }},
+        {"backdrop", [&] { rig.alerts.setChargeGlowBackdrop(!rig.alerts.chargeGlowBackdrop()); }},
+        {"style", [&] {
+             rig.alerts.setChargeAnimationStyle(rig.alerts.chargeAnimationStyle() == ChargeAnimationStyle::comet
+                                                    ? ChargeAnimationStyle::singularity
+                                                    : ChargeAnimationStyle::comet);
+         }},
+        {"singularity color", [&] { rig.alerts.setSingularityColor((rig.alerts.singularityColor() + 1) % 6); }},
+    };
+    for (const Case& c : cases) {
+        const int before = rig.plays;
+        c.change();
+        EXPECT_EQ(rig.plays, before + 1) << c.name << " while on";
+    }
+    rig.alerts.setChargeGlow(false);
+    EXPECT_EQ(rig.plays, 6) << "switching off";
+    for (const Case& c : cases) {
+        c.change();
+        EXPECT_EQ(rig.plays, 6) << c.name << " while off";
+    }
+    rig.alerts.setLowThreshold(33);
+    rig.alerts.setChargeGlow(true);
+    EXPECT_EQ(rig.plays, 7) << "switching on, and not for another setting";
+}
+
+TEST(MenuBarSettingsView, MetricTilesFollowTapSequences) {
+    Rig rig;
+    rig.settings.setMetrics({});
+    MenuBarSettingsView view(rig.services());
+    view.selectTab(MenuBarSettingsView::Tab::menuBar);
+    auto* pane = paneOf<MenuBarPane>(view);
+    ASSERT_NE(pane, nullptr);
+    auto tile = [&](Metric metric) { return pane->tiles()[MenuBarSettings::allMetrics().indexOf(metric)]; };
+
+    tile(Metric::Power)->click();
+    EXPECT_EQ(rig.settings.metrics(), QList<Metric>{Metric::Power});
+    tile(Metric::Power)->click();
+    EXPECT_TRUE(rig.settings.metrics().isEmpty()) << "tapped again, removed";
+    EXPECT_EQ(pane->hint()->text(), "choose up to 2");
+
+    tile(Metric::Percentage)->click();
+    tile(Metric::Health)->click();
+    EXPECT_EQ(rig.settings.metrics(), (QList<Metric>{Metric::Percentage, Metric::Health}));
+    EXPECT_EQ(pane->hint()->text(), QString::fromUtf8("2 selected — tap one to swap"));
+    EXPECT_FALSE(tile(Metric::Time)->isEnabled()) << "locked";
+    tile(Metric::Time)->click();
+    EXPECT_EQ(rig.settings.metrics().size(), 2) << "a locked tile adds nothing";
+    tile(Metric::Percentage)->click();
+    EXPECT_TRUE(tile(Metric::Time)->isEnabled()) << "unlocked once one is removed";
+
+    rig.settings.setSmart(true);
+    EXPECT_EQ(pane->hint()->text(), "Smart mode is overriding these");
+    EXPECT_EQ(pane->hint()->color(), SystemColors::orange);
+    tile(Metric::Time)->click();
+    EXPECT_EQ(rig.settings.metrics(), (QList<Metric>{Metric::Health, Metric::Time})) << "tiles still work";
+}
+
+TEST(MenuBarSettingsView, SwatchesBindToTheSelectedStylesColour) {
+    Rig rig;
+    rig.alerts.setChargeGlow(true);
+    rig.alerts.setChargeAnimationStyle(ChargeAnimationStyle::comet);
+    rig.alerts.setChargeGlowColor(1);
+    rig.alerts.setSingularityColor(3);
+    MenuBarSettingsView view(rig.services());
+    view.selectTab(MenuBarSettingsView::Tab::animation);
+    auto* pane = paneOf<AnimationPane>(view);
+    ASSERT_NE(pane, nullptr);
+    EXPECT_TRUE(pane->swatches()[1]->isChecked());
+    pane->swatches()[4]->click();
+    EXPECT_EQ(rig.alerts.chargeGlowColor(), 4);
+    EXPECT_EQ(rig.alerts.singularityColor(), 3) << "the other style keeps its colour";
+
+    pane->stylePicker()->button(1)->click();
+    EXPECT_EQ(rig.alerts.chargeAnimationStyle(), ChargeAnimationStyle::singularity);
+    EXPECT_TRUE(pane->swatches()[3]->isChecked()) << "the selection moves to the singularity's colour";
+    EXPECT_TRUE(pane->named("cometRows")->isHidden());
+    EXPECT_TRUE(pane->named("backdropPart")->isHidden());
+    pane->swatches()[0]->click();
+    EXPECT_EQ(rig.alerts.singularityColor(), 0);
+    EXPECT_EQ(rig.alerts.chargeGlowColor(), 4);
+
+    rig.alerts.setChargeGlow(false);
+    EXPECT_TRUE(pane->named("onPart")->isHidden());
+    EXPECT_FALSE(pane->named("offNote")->isHidden());
+}
+
+TEST(MenuBarSettingsView, RestartRowShowsWhileTheLanguageDiffers) {
+    Rig rig;
+    MenuBarSettingsView view(rig.services());
+    auto* pane = paneOf<GeneralPane>(view);
+    ASSERT_NE(pane, nullptr);
+    EXPECT_TRUE(pane->restartRow()->isHidden()) << "opening shows no restart row";
+    EXPECT_TRUE(rig.applied.isEmpty()) << "nothing applied on first display";
+    pane->languagePicker()->setCurrentIndex(2);
+    EXPECT_FALSE(pane->restartRow()->isHidden());
+    EXPECT_EQ(rig.applied, QStringList{"de"});
+    pane->languagePicker()->setCurrentIndex(0);
+    EXPECT_FALSE(pane->restartRow()->isHidden()) << "System differs from the initial English";
+    pane->languagePicker()->setCurrentIndex(1);
+    EXPECT_TRUE(pane->restartRow()->isHidden());
+    EXPECT_EQ(rig.applied, (QStringList{"de", "system", "en"}));
+}
+
+TEST(MenuBarSettingsView, FahrenheitIsStoredAtOnceAndShownInTheWideAwakePane) {
+    const ScopedLocale english(kEnglish);
+    Rig rig;
+    rig.configure(WideAwake::Mode::automatic);
+    MenuBarSettingsView view(rig.services());
+    auto* general = paneOf<GeneralPane>(view);
+    ASSERT_NE(general, nullptr);
+    general->unitPicker()->button(1)->click();
+    EXPECT_EQ(rig.defaults.text(MenuBarSettings::kTempUnitKey), "fahrenheit");
+    view.selectTab(MenuBarSettingsView::Tab::wideAwake);
+    auto* pane = paneOf<WideAwakePane>(view);
+    ASSERT_NE(pane, nullptr);
+    EXPECT_EQ(pane->hotLabel()->text(), QString::fromUtf8("113.0 °F"));
+    pane->hotSlider()->setValue(40);
+    EXPECT_EQ(pane->hotLabel()->text(), QString::fromUtf8("104.0 °F"));
+    EXPECT_EQ(rig.wideAwake.thermalCutoffC(), 40);
+}
+
+TEST(MenuBarSettingsView, WideAwakePaneShowsNoticeOrLimits) {
+    const ScopedLocale english(kEnglish);
+    Rig rig;
+    MenuBarSettingsView view(rig.services());
+    view.selectTab(MenuBarSettingsView::Tab::wideAwake);
+    auto* pane = paneOf<WideAwakePane>(view);
+    ASSERT_NE(pane, nullptr);
+    EXPECT_FALSE(pane->notice()->isHidden()) << "a fresh install shows the notice";
+    EXPECT_TRUE(pane->limits()->isHidden());
+
+    rig.wideAwake.setBatteryFloor(60);
+    rig.configure(WideAwake::Mode::automatic);
+    EXPECT_TRUE(pane->notice()->isHidden()) << "finishing the setup shows the limits";
+    EXPECT_EQ(pane->floorLabel()->text(), "60%");
+    EXPECT_EQ(pane->floorSlider()->value(), 50) << "the slider sits at the nearest end";
+    EXPECT_TRUE(pane->backupRow()->isEnabled());
+    pane->floorSlider()->setValue(35);
+    EXPECT_EQ(rig.wideAwake.batteryFloor(), 35);
+
+    struct Case {
+        WideAwake::Mode mode;
+        bool enabled;
+        QString detail;
+    };
+    const Case cases[] = {
+        {WideAwake::Mode::automatic, true,
+         QString::fromUtf8("While a backup runs, keeps your Mac awake with the lid closed until it finishes. The "
+                           "same safety limits apply.")},
+        {WideAwake::Mode::interactive, false,
+         "Needs the automatic setup, so it can start without a Touch ID prompt."},
+    };
+    rig.wideAwake.setDuringBackup(true);
+    for (const Case& c : cases) {
+        rig.wideAwake.setMode(c.mode);
+        EXPECT_EQ(pane->backupRow()->isEnabled(), c.enabled);
+        EXPECT_EQ(pane->backupRow()->detail()->text(), c.detail);
+        EXPECT_TRUE(pane->backupRow()->toggle()->isChecked()) << "a stored choice stays as stored";
+    }
+}
+
+TEST(MenuBarSettingsView, LoginSwitchShowsTheRealStateAfterAChange) {
+    Rig rig;
+    MenuBarSettingsView view(rig.services());
+    auto* pane = paneOf<GeneralPane>(view);
+    ASSERT_NE(pane, nullptr);
+    pane->loginRow()->toggle()->click();
+    EXPECT_TRUE(rig.loginEnabled);
+    EXPECT_TRUE(pane->loginRow()->toggle()->isChecked());
+    pane->loginRow()->toggle()->click();
+    rig.loginRefuses = true;
+    pane->loginRow()->toggle()->click();
+    EXPECT_FALSE(pane->loginRow()->toggle()->isChecked()) << "a refused change leaves the switch off";
+}
+
+TEST(MenuBarSettingsView, VersionTextOfTheProductCard) {
+    Rig rig;
+    MenuBarSettingsView::Services services = rig.services();
+    services.build.reset();
+    MenuBarSettingsView view(services);
+    view.selectTab(MenuBarSettingsView::Tab::about);
+    auto* pane = paneOf<AboutPane>(view);
+    ASSERT_NE(pane, nullptr);
+    EXPECT_EQ(pane->version()->text(), "v1.2 (?)");
+}
+
+// The restart, on a stand-in program whose path holds a space, a double quote, a command
+// substitution and a backtick: it runs exactly once, only after the old process has gone, and no
+// part of its path runs as a command.
+TEST(MenuBarSettingsView, RelaunchStartsTheProgramOnceAfterTheOldProcessIsGone) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString folder = dir.path() + "/my \"app\" $(touch pwned) `touch pwned2`";
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString program = folder + "/stub `touch pwned3` $(touch pwned4)";
+    const QString log = dir.path() + "/log";
+    const QString marker = dir.path() + "/stopping";
+    QFile stub(program);
+    ASSERT_TRUE(stub.open(QIODevice::WriteOnly));
+    stub.write(("#!/bin/sh\nif [ -e '" + marker + "' ]; then echo after >> '" + log + "'; else echo before >> '" +
+                log + "'; fi\n")
+                   .toUtf8());
+    stub.close();
+    stub.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+    QProcess old;
+    old.start("/bin/sleep", {"30"});
+    ASSERT_TRUE(old.waitForStarted());
+    const QString workingDirectory = QDir::currentPath();
+    QDir::setCurrent(dir.path());
+    const bool started = MenuBarSettingsView::startRelaunch(program, old.processId());
+    QDir::setCurrent(workingDirectory);
+    ASSERT_TRUE(started);
+
+    QThread::msleep(1200);  // past the restart's first pause: the old process still runs
+    EXPECT_FALSE(QFile::exists(log)) << "started while the old process ran";
+    QFile(marker).open(QIODevice::WriteOnly);
+    old.kill();
+    old.waitForFinished();
+
+    QElapsedTimer waited;
+    waited.start();
+    while (!QFile::exists(log) && waited.elapsed() < 20000) QThread::msleep(20);
+    QThread::msleep(300);  // a second start would have written by now
+    QFile result(log);
+    ASSERT_TRUE(result.open(QIODevice::ReadOnly));
+    EXPECT_EQ(result.readAll(), "after\n");
+    for (const char* name : {"pwned", "pwned2", "pwned3", "pwned4"}) {
+        EXPECT_FALSE(QFile::exists(dir.path() + "/" + name)) << name;
+        EXPECT_FALSE(QFile::exists(folder + "/" + name)) << name;
+        EXPECT_FALSE(QFile::exists(workingDirectory + "/" + name)) << name;
+    }
+}
+
+TEST(MenuBarSettingsView, RelaunchQuitsAsTheUsersQuitEvenWhenTheStartFails) {
+    bool quit = false;
+    MenuBarSettingsView::relaunch(QDir::tempPath() + "/no such folder/brightwell", 1, [&] { quit = true; });
+    EXPECT_TRUE(quit);
+    EXPECT_TRUE(WindowCount::userRequestedQuit());
+}
