@@ -70,10 +70,14 @@ MenuBarSettingsView::Services services(MenuBarSettings* settings, BatteryMonitor
     return services;
 }
 
-MenuBarSettingsView* open() {
+MenuBarSettingsView* open(const std::function<MenuBarSettingsView::Services()>& make) {
     if (!gWindow) {
-        AppServices& app = AppServices::shared();
-        gWindow = new MenuBarSettingsView(services(app.menuBar(), app.monitor(), app.alerts(), app.wideAwake()));
+        if (make) {
+            gWindow = new MenuBarSettingsView(make());
+        } else {
+            AppServices& app = AppServices::shared();
+            gWindow = new MenuBarSettingsView(services(app.menuBar(), app.monitor(), app.alerts(), app.wideAwake()));
+        }
         gWindow->setWindowFlag(Qt::Window);
     }
     if (gWindow->isVisible()) {

@@ -2,6 +2,8 @@
 
 #include "windows/menu_bar_settings_view.h"
 
+#include <functional>
+
 // The application's one settings window, opened from the panel's footer.
 namespace SettingsWindow {
 
@@ -11,9 +13,10 @@ namespace SettingsWindow {
 MenuBarSettingsView::Services services(MenuBarSettings* settings, BatteryMonitor* monitor, AlertSettings* alerts,
                                        WideAwake* wideAwake);
 
-// Opens the settings window or brings it forward. It is made at the first call on the service
-// container's services and lives for the rest of the run; closing only hides it.
-MenuBarSettingsView* open();
+// Opens the settings window or brings it forward. It is made at the first call, on `make`'s
+// services or else the service container's, and lives for the rest of the run; closing only hides
+// it, so its language state lasts until the restart.
+MenuBarSettingsView* open(const std::function<MenuBarSettingsView::Services()>& make = {});
 // The window once made, else null.
 MenuBarSettingsView* existing();
 

@@ -33,6 +33,7 @@ constexpr double kTabTitleSize = 10;
 constexpr double kTabCornerRadius = 6;
 constexpr double kTabInset = 4;
 constexpr double kTabSelectedOpacity = 0.12;
+constexpr double kSecondaryOpacity = 0.3;
 
 // One tab of the toolbar row: its symbol over its title, the selected one on a soft plate.
 class TabButton : public QAbstractButton {
@@ -58,7 +59,8 @@ protected:
         const QColor ink = isChecked() ? SystemColors::label.resolve(look) : SystemColors::secondaryLabel.resolve(look);
         const QSizeF symbolSize = Symbols::size(symbol_, kTabSymbolSize);
         const QRectF symbolBox(QPointF((width() - symbolSize.width()) / 2, plate.top() + kTabInset), symbolSize);
-        Symbols::draw(painter, symbol_, symbolBox, ink);
+        // Two-colour drawings (the laptop) show their second part faintly.
+        Symbols::drawPalette(painter, symbol_, symbolBox, ink, withOpacity(ink, kSecondaryOpacity));
         const QFont font = interfaceFont(kTabTitleSize, QFont::Medium);
         painter.setFont(font);
         painter.setPen(ink);
@@ -242,6 +244,8 @@ void MenuBarSettingsView::showPane(QWidget* pane) {
     }
     pane_ = pane;
     paneHolder_->addWidget(pane_);
+    // A widget added to a shown window is shown only a turn later; the height needs it now.
+    if (isVisible()) pane_->show();
     fitToContent();
 }
 
@@ -259,6 +263,7 @@ void MenuBarSettingsView::fitToContent() {
                                    : static_cast<int>(SettingsMetrics::kPaneWidth);
     for (int pass = 0; pass < kLayoutPasses; ++pass) {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        layout()->invalidate();
         layout()->activate();
         const int height = layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(width)
                                                          : layout()->totalSizeHint().height();

@@ -153,7 +153,6 @@ SettingsPane::SettingsPane(QWidget* parent) : QWidget(parent), stack_(new QVBoxL
     const int padding = static_cast<int>(kPanePadding);
     stack_->setContentsMargins(padding, padding, padding, padding);
     stack_->setSpacing(kPaneSpacing);
-    stack_->setAlignment(Qt::AlignTop);
     stack_->setSizeConstraint(QLayout::SetNoConstraint);
     setFixedWidth(static_cast<int>(kPaneWidth));
     setObjectName("settingsPane");

@@ -141,6 +141,9 @@ public:
 Q_SIGNALS:
     void picked(int index);
 
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
 private:
     QList<QAbstractButton*> buttons_;
     int current_ = -1;

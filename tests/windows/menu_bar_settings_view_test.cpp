@@ -3,6 +3,8 @@
 #include "power/wide_awake.h"
 #include "settings/alert_settings.h"
 #include "settings/menu_bar_settings.h"
+#include "approved_image.h"
+#include "platform/render.h"
 #include "test_support.h"
 #include "ui/system_colors.h"
 #include "ui/window_count.h"
@@ -386,4 +388,39 @@ TEST(MenuBarSettingsView, RelaunchQuitsAsTheUsersQuitEvenWhenTheStartFails) {
     MenuBarSettingsView::relaunch(QDir::tempPath() + "/no such folder/brightwell", 1, [&] { quit = true; });
     EXPECT_TRUE(quit);
     EXPECT_TRUE(WindowCount::userRequestedQuit());
+}
+
+// The whole window as it opens: the tab row over the General pane, and the Animation pane with
+// its segmented pickers and swatches.
+TEST(MenuBarSettingsViewRender, WindowTabsAndPanes) {
+    Rig rig;
+    rig.alerts.setChargeGlow(true);
+    rig.alerts.setChargeAnimationStyle(ChargeAnimationStyle::comet);
+    MenuBarSettingsView view(rig.services());
+    view.setAttribute(Qt::WA_DontShowOnScreen);
+    view.show();
+    view.fitToContent();
+    expectMatchesApproved(renderToImage(&view, 2), "windows/settings-general-dark@2x");
+    view.selectTab(MenuBarSettingsView::Tab::animation);
+    view.fitToContent();
+    expectMatchesApproved(renderToImage(&view, 2), "windows/settings-animation-dark@2x");
+    view.close();
+}
+
+TEST(MenuBarSettingsView, ReduceMotionNoteOnlyForTheSingularity) {
+    Rig rig;
+    rig.alerts.setChargeGlow(true);
+    for (bool reduce : {false, true}) {
+        for (auto style : {ChargeAnimationStyle::comet, ChargeAnimationStyle::singularity}) {
+            rig.alerts.setChargeAnimationStyle(style);
+            MenuBarSettingsView::Services services = rig.services();
+            services.reduceMotion = [reduce] { return reduce; };
+            MenuBarSettingsView view(services);
+            view.selectTab(MenuBarSettingsView::Tab::animation);
+            auto* pane = paneOf<AnimationPane>(view);
+            ASSERT_NE(pane, nullptr);
+            EXPECT_EQ(!pane->named("motionNote")->isHidden(), reduce && style == ChargeAnimationStyle::singularity)
+                << reduce << " " << static_cast<int>(style);
+        }
+    }
 }
