@@ -318,19 +318,25 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        const double body = AppIconView::bodyRect(kIconSize).width();
-        const double inset = (kIconSize - body) / 2;
-        // A soft shadow: a few widening, fading outlines of the body below it.
+        const double scale = kIconSize / AppIconView::kStandardCanvas;
+        const QRectF full = AppIconView::bodyRect(AppIconView::kStandardCanvas);
+        const QRectF body(full.topLeft() * scale, full.size() * scale);
+        // The shadow under the body: a few widening, fading outlines of it, offset down.
         constexpr int kShadowSteps = 6;
+        const double radius = AppIconView::kCornerRadius * scale;
         for (int step = kShadowSteps; step >= 1; --step) {
             const double grow = kIconShadowRadius * step / kShadowSteps;
-            const QRectF shadow = QRectF(inset - grow / 2, inset + kIconShadowY - grow / 2, body + grow, body + grow);
+            const QRectF shadow = body.adjusted(-grow / 2, kIconShadowY - grow / 2, grow / 2, kIconShadowY + grow / 2);
             painter.setPen(Qt::NoPen);
             painter.setBrush(grey(0.0, kIconShadowOpacity / kShadowSteps));
-            painter.drawPath(AppIconView::continuousRoundedRect(shadow, shadow.width() * 0.2237));
+            painter.drawPath(AppIconView::continuousRoundedRect(shadow, radius + grow / 2));
         }
-        AppIconView::paint(painter, IconStyle::Premium, kIconSize,
-                           kIconSize * AppIconView::kStandardLaptopSize / AppIconView::kStandardCanvas);
+        // The icon is drawn at its own 1024-point canvas, scaled down.
+        painter.save();
+        painter.scale(scale, scale);
+        AppIconView::paint(painter, IconStyle::Premium, AppIconView::kStandardCanvas,
+                           AppIconView::kStandardLaptopSize);
+        painter.restore();
     }
 };
 
