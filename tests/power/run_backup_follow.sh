@@ -23,20 +23,25 @@ printf '%s\n' '{"domain":"app.brightwell","values":{' \
 log="$scratch/program.log"
 # No bus: the status item and shortcuts stay away from any desktop session running the tests.
 in_fresh_home env DBUS_SESSION_BUS_ADDRESS="unix:path=$scratch/no-bus" KESTRIN_PLATFORM="sim:$scratch/laptop" "$program" >"$log" 2>&1 &
-pid=$!
-stop() { kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; }
+shell=$!
+# in_fresh_home runs the program as a child of the background shell: stop both, also on failure.
+stop() {
+  pkill -P "$shell" 2>/dev/null
+  kill "$shell" 2>/dev/null
+  wait "$shell" 2>/dev/null
+}
+trap 'stop; rm -rf "$scratch"' EXIT
 
 # wait_for <line> <seconds>: waits until the program printed the line, or fails.
 wait_for() {
   local deadline=$((SECONDS + $2))
   while ((SECONDS < deadline)); do
     grep -qF "$1" "$log" 2>/dev/null && return 0
-    kill -0 "$pid" 2>/dev/null || { echo "FAIL: the program ended early"; cat "$log"; exit 1; }
+    kill -0 "$shell" 2>/dev/null || { echo "FAIL: the program ended early"; cat "$log"; exit 1; }
     sleep 0.5
   done
   echo "FAIL: no \"$1\" within $2 s"
   tail -n 40 "$log"
-  stop
   exit 1
 }
 
@@ -45,7 +50,8 @@ wait_for "[qa] sleep lock taken" 45
 echo "sleep lock taken $((SECONDS - start)) s after start"
 set_running false
 changed=$SECONDS
-wait_for "[qa] sleep lock released" 100
+# The backup is read at most once a minute, on the monitor's 30 s refresh: about 90 s at the most,
+# with room for a loaded machine.
+wait_for "[qa] sleep lock released" 150
 echo "sleep lock released $((SECONDS - changed)) s after the backup ended"
-stop
 echo "PASS"
