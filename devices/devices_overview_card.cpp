@@ -1,6 +1,7 @@
 #include "devices/devices_overview_card.h"
 
 #include "devices/devices_view.h"
+#include "platform/localization.h"
 
 #include <QSet>
 
@@ -56,4 +57,37 @@ QList<DevicesOverviewCard::Item> DevicesOverviewCard::visibleItems(const QList<I
         if (kept[index]) visible.append(items[index]);
     }
     return visible;
+}
+
+qsizetype DevicesOverviewCard::extraCount(qsizetype itemCount) {
+    return itemCount >= kVisibleMaximum ? itemCount - kVisibleMaximum : 0;
+}
+
+std::optional<QString> DevicesOverviewCard::badgeText(qsizetype itemCount) {
+    const qsizetype extra = extraCount(itemCount);
+    if (extra < 1) return std::nullopt;
+    return QStringLiteral("+") + QString::number(extra);
+}
+
+qsizetype DevicesOverviewCard::fillerCount(qsizetype itemCount) {
+    return std::max<qsizetype>(0, kMinimumColumns - itemCount);
+}
+
+DevicesView::LevelTone DevicesOverviewCard::cellTone(const Item& item, Date now) {
+    return DevicesView::levelTone(item.percent, now.secondsSince(item.seen) >= kOldCellSeconds);
+}
+
+QString DevicesOverviewCard::cellToolTip(const Item& item, Date now) {
+    const double age = now.secondsSince(item.seen);
+    if (!(age >= kOldCellSeconds)) return item.name;
+    return item.name + QString::fromUtf8(" \u00B7 ") + DevicesView::updatedAgoText(age);
+}
+
+QString DevicesOverviewCard::cellAccessibleName(const Item& item) {
+    return item.name + QStringLiteral(", ") + localized("%lld%%", {item.percent});
+}
+
+QString DevicesOverviewCard::accessibilityHint(qsizetype itemCount) {
+    return itemCount > kVisibleMaximum ? QStringLiteral("+") + QString::number(itemCount - kVisibleMaximum)
+                                       : QString();
 }

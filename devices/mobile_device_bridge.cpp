@@ -314,6 +314,17 @@ void MobileDeviceBridge::publish() {
     Q_EMIT devicesChanged();
 }
 
+void MobileDeviceBridge::showDevices(const QList<IOSDevice>& devices) {
+    if (!available_) {
+        available_ = true;
+        Q_EMIT availableChanged();
+    }
+    if (devices == devices_) return;
+    devices_ = devices;
+    saveReadings(devices);
+    Q_EMIT devicesChanged();
+}
+
 void MobileDeviceBridge::saveReadings(const QList<IOSDevice>& devices) {
     if (persistenceDisabled || !store_) return;
     const std::optional<QByteArray> bytes = StoredReadings::encode(StoredReadings::worthSaving(devices));

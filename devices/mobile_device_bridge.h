@@ -110,6 +110,9 @@ public:
     void refresh();
     // Holds again the stored readings read under 1800 s ago, then publishes.
     void restoreReadings();
+    // Publishes `devices` as the list and the link as set up (the render modes' demonstration
+    // devices; set `persistenceDisabled` first). The next publish from the link replaces them.
+    void showDevices(const QList<IOSDevice>& devices);
     // Blocks until every attach, detach and read queued so far has run, then applies their results
     // (for tests).
     void waitForWork();

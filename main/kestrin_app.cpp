@@ -9,6 +9,7 @@
 #include "platform/qt_platform_choice.h"
 #include "platform/single_instance.h"
 #include "tools/render/charge_frame_export.h"
+#include "tools/render/devices_render.h"
 #include "tools/render/history_render.h"
 #include "tools/render/icon_render.h"
 #include "tools/render/insights_render.h"
@@ -89,6 +90,8 @@ QStringList commandLineWords(int argc, char** argv) {
                        if (m.kind == RenderView::Kind::Widget) {
                            WidgetRender::renderWidget(m.out, QCoreApplication::arguments().contains("--web"));
                        }
+                       if (m.kind == RenderView::Kind::Devices)
+                           DevicesRender::renderDevicesTab(m.out, QCoreApplication::arguments());
                        notBuilt(mode);
                    },
                    [&](const auto&) { notBuilt(mode); },

@@ -20,6 +20,7 @@
 #include "settings/alert_settings.h"
 #include "tabs/apps_view.h"
 #include "tabs/charge_view.h"
+#include "tabs/devices_tab_view.h"
 #include "tabs/history_view.h"
 #include "tabs/insights_view.h"
 #include "tabs/this_mac_view.h"
@@ -187,6 +188,14 @@ TabPage* PopoverView::tabContent(Tab tab, const Services& services) {
         // The monitor's own stores; the page redraws whenever they or the reading publish.
         if (!services.monitor) return new EmptyTabPage;
         return new ViewTabPage(new HistoryView(services.monitor->store(), *services.monitor), nullptr);
+    case Tab::Devices: {
+        // The application's sources, the shared device watch and its own listener; it redraws when
+        // they publish, and is active while the panel is open on it.
+        DeviceWatch& watch = DeviceWatch::shared();
+        auto* devices = new DevicesTabView(
+            {services.bridge, services.scanner, services.bluetooth, &watch, &watch.listener(), services.alerts}, false);
+        return new ViewTabPage(devices, [devices](bool active) { devices->setActive(active); });
+    }
     case Tab::Insights: {
         // Active while the panel is open on it; the stored history, not a supplied one.
         BatteryMonitor* monitor = services.monitor;

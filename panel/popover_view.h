@@ -1,5 +1,6 @@
 #pragma once
 
+#include "devices/devices_overview_card.h"
 #include "panel/refresh_tab.h"
 #include "platform/defaults.h"
 #include "ui/dynamic_color.h"
@@ -67,7 +68,7 @@ public:
         std::function<void()> checkForUpdates;
     };
 
-    static constexpr const char* kOpenDevicesTabNotification = "app.brightwell.openDevicesTab";
+    static constexpr const char* kOpenDevicesTabNotification = DevicesOverviewCard::kOpenDevicesTab;
     static constexpr const char* kQaSelectTabNotification = "app.brightwell.qaSelectTab";
     static constexpr const char* kHasSwipedTabsKey = "hasSwipedTabs";
     static constexpr const char* kShotTabArgument = "--shottab";

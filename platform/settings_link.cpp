@@ -27,6 +27,11 @@ std::optional<SettingsLink> notificationSettingsLink() {
     return LinuxSettingsLink::notificationSettings(qEnvironmentVariable("XDG_CURRENT_DESKTOP"));
 }
 
+std::optional<SettingsLink> bluetoothSettingsLink() {
+    if (backend() == Backend::Sim) return SimSettingsLink::bluetoothPrivacy();
+    return LinuxSettingsLink::bluetoothSettings(qEnvironmentVariable("XDG_CURRENT_DESKTOP"));
+}
+
 void openSettingsLink(const SettingsLink& link) {
     if (backend() == Backend::Sim) {
         std::fprintf(stderr, "[qa] open settings: %s\n", link.text().toUtf8().constData());

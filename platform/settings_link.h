@@ -26,6 +26,9 @@ std::optional<SettingsLink> batterySettingsLink();
 // The desktop's notification settings, where the user allows or silences this program's
 // notifications; nothing where the desktop has no such pane that we know of.
 std::optional<SettingsLink> notificationSettingsLink();
+// The system's Bluetooth settings (on the simulated Mac its Bluetooth privacy section); nothing
+// where the desktop has no such pane that we know of.
+std::optional<SettingsLink> bluetoothSettingsLink();
 // Opens `link`: a program is started with its fixed arguments (no shell), a link is handed to the
 // desktop. Returns at once; the simulated machine only notes it ("[qa] open settings: <text>").
 void openSettingsLink(const SettingsLink& link);

@@ -34,6 +34,40 @@ for variant in wornheld worn --light ""; do
   [[ "$(png_size "$out")" =~ ^800x ]] || fail "$out is $(png_size "$out")"
 done
 
+# The first pixel of a PNG of 8-bit channels as "r,g,b": whatever its row's filter, the first
+# pixel of the first row is stored as it is.
+first_pixel() {
+  python3 - "$1" <<'PY'
+import struct, sys, zlib
+data = open(sys.argv[1], "rb").read()
+pos, idat = 8, b""
+while pos < len(data):
+    length, kind = struct.unpack(">I4s", data[pos:pos + 8])
+    if kind == b"IDAT":
+        idat += data[pos + 8:pos + 8 + length]
+    pos += 12 + length
+row = zlib.decompress(idat)
+print(",".join(str(b) for b in row[1:4]))
+PY
+}
+
+# The Devices tab with every demonstration device; the demo watch ends the wait at once, and the
+# user's settings keep neither the listening switch nor the readings.
+for light in "" --light; do
+  out="$scratch/devices${light:-dark}.png"
+  started=$SECONDS
+  line=$(run --renderdevices "$out" --nearby --iphones --watch --waitdevices $light) || fail "--renderdevices $light exited $?"
+  [ $((SECONDS - started)) -lt 30 ] || fail "--waitdevices waited for the demo watch"
+  [[ "$line" =~ ^rendered\ devices\ \(400\.0,\ [0-9.]+\)\ -\>\ "$out"$ ]] || fail "unexpected line: $line"
+  png "$out"
+  [[ "$(png_size "$out")" =~ ^800x ]] || fail "$out is $(png_size "$out")"
+  corner=$(first_pixel "$out")
+  [ "$corner" = "$([ -n "$light" ] && echo 238,239,243 || echo 28,28,28)" ] || fail "$out starts with $corner"
+done
+if grep -rqE 'devicesAirPodsNearby|devicesLastReadings' "$scratch/config" 2>/dev/null; then
+  fail "the devices render wrote the user's settings"
+fi
+
 for style in "" graphite ring eclipse macbook premium Premium; do
   out="$scratch/icon-${style:-none}.png"
   line=$(run --rendericon "$out" $style) || fail "--rendericon $style exited $?"

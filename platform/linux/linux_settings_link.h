@@ -9,5 +9,7 @@ namespace LinuxSettingsLink {
 std::optional<SettingsLink> powerSettings(const QString& currentDesktop);
 // The notifications pane of the same desktops; nothing for any other.
 std::optional<SettingsLink> notificationSettings(const QString& currentDesktop);
+// The Bluetooth pane of that desktop, likewise.
+std::optional<SettingsLink> bluetoothSettings(const QString& currentDesktop);
 
 }  // namespace LinuxSettingsLink

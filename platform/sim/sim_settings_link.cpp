@@ -10,4 +10,8 @@ SettingsLink notificationSettings() {
     return SettingsLink{"x-apple.systempreferences:com.apple.Notifications-Settings.extension?id=app.brightwell", {}, {}};
 }
 
+SettingsLink bluetoothPrivacy() {
+    return SettingsLink{"x-apple.systempreferences:com.apple.preference.security?Privacy_Bluetooth", {}, {}};
+}
+
 }  // namespace SimSettingsLink

@@ -8,5 +8,7 @@ namespace SimSettingsLink {
 SettingsLink batterySettings();
 // The simulated Mac's notification settings for this program.
 SettingsLink notificationSettings();
+// Its Bluetooth privacy section.
+SettingsLink bluetoothPrivacy();
 
 }  // namespace SimSettingsLink

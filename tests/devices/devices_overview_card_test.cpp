@@ -1,4 +1,5 @@
 #include "devices/devices_overview_card.h"
+#include "platform/localization.h"
 
 #include "qt_printers.h"
 
@@ -44,6 +45,38 @@ TEST(DevicesOverviewCard, VisibleItemsKeepUrgentOnesFirstInListOrder) {
     for (const Case& c : cases) {
         EXPECT_EQ(idsOf(DevicesOverviewCard::visibleItems(c.items)), c.visible) << c.name;
     }
+}
+
+TEST(DevicesOverviewCard, BadgeFromFiveItemsAndFillersUpToThreeColumns) {
+    const struct {
+        qsizetype count;
+        std::optional<QString> badge;
+        qsizetype fillers;
+        const char* hint;
+    } cases[] = {
+        {0, std::nullopt, 3, ""}, {1, std::nullopt, 2, ""}, {2, std::nullopt, 1, ""},
+        {3, std::nullopt, 0, ""}, {4, std::nullopt, 0, ""}, {5, "+1", 0, "+1"},
+        {6, "+2", 0, "+2"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(DevicesOverviewCard::badgeText(c.count), c.badge) << c.count;
+        EXPECT_EQ(DevicesOverviewCard::fillerCount(c.count), c.fillers) << c.count;
+        EXPECT_EQ(DevicesOverviewCard::accessibilityHint(c.count), c.hint) << c.count;
+    }
+}
+
+TEST(DevicesOverviewCard, CellsTurnSecondaryAndNameTheirAgeFromTwoMinutes) {
+    Localization::setLanguage("en");
+    Item phone{"p", "<b>Phone</b>", "iphone", 15, true, kNow.addingSeconds(-119)};
+    EXPECT_EQ(DevicesOverviewCard::cellTone(phone, kNow), DevicesView::LevelTone::amber)
+        << "charging does not colour the figure";
+    EXPECT_EQ(DevicesOverviewCard::cellToolTip(phone, kNow), "<b>Phone</b>");
+    phone.seen = kNow.addingSeconds(-120);
+    EXPECT_EQ(DevicesOverviewCard::cellTone(phone, kNow), DevicesView::LevelTone::secondary);
+    EXPECT_EQ(DevicesOverviewCard::cellToolTip(phone, kNow),
+              QString::fromUtf8("<b>Phone</b> · Updated 2m ago"));
+    EXPECT_EQ(DevicesOverviewCard::cellAccessibleName(phone), "<b>Phone</b>, 15%");
+    Localization::setLanguage(QString());
 }
 
 }  // namespace

@@ -1,18 +1,28 @@
 #include "panel/popover_view.h"
-#include "panel/popover_footer.h"
+#include "devices/bluetooth_scanner.h"
+#include "devices/device_scanner.h"
+#include "devices/device_watch.h"
+#include "devices/mobile_device_bridge.h"
 #include "panel/content_areas.h"
 #include "panel/hosting_view.h"
 #include "panel/panel_test_support.h"
+#include "panel/popover_footer.h"
 #include "panel/swipe_hint.h"
 #include "panel/tab_page.h"
 #include "panel/tab_scroll_view.h"
+#include "panel/view_tab_page.h"
+#include "platform/manual_scheduler.h"
 #include "platform/notification_center.h"
 #include "platform/platform_version.h"
+#include "settings/alert_settings.h"
+#include "tabs/devices_overview_card_view.h"
+#include "tabs/devices_tab_view.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QScrollBar>
+#include <QUuid>
 #include <QWheelEvent>
 
 namespace {
@@ -150,6 +160,43 @@ TEST_P(PopoverViewTest, NotificationsSelectTabs) {
     // While closed the coordinator only records the tab.
     EXPECT_EQ(fixture.coordinator.tab(), RefreshTab::Other);
     EXPECT_EQ(fixture.coordinator.lastTab(), RefreshTab::Devices);
+}
+
+// The Devices page is the devices tab on the container's own sources and the shared device watch,
+// active while its page is; the devices card's click brings it up.
+TEST_P(PopoverViewTest, DevicesPageReadsTheContainersSourcesAndTheCardSelectsIt) {
+    ManualClock clock;
+    ManualUptime uptime{100};
+    ManualScheduler scheduler{clock, uptime};
+    MobileDeviceBridge bridge{scheduler};
+    DeviceScanner usb{scheduler};
+    BluetoothScanner bluetooth;
+    AlertSettings alerts{fixture.store};
+    PopoverView::Services services = fixture.services();
+    services.bridge = &bridge;
+    services.scanner = &usb;
+    services.bluetooth = &bluetooth;
+    services.alerts = &alerts;
+
+    std::unique_ptr<TabPage> page(PopoverView::tabContent(Tab::Devices, services));
+    auto* viewPage = qobject_cast<ViewTabPage*>(page.get());
+    ASSERT_NE(viewPage, nullptr);
+    auto* devices = qobject_cast<DevicesTabView*>(viewPage->view());
+    ASSERT_NE(devices, nullptr);
+    EXPECT_EQ(devices->sources().bridge, &bridge);
+    EXPECT_EQ(devices->sources().scanner, &usb);
+    EXPECT_EQ(devices->sources().bluetooth, &bluetooth);
+    EXPECT_EQ(devices->sources().watch, &DeviceWatch::shared());
+    EXPECT_EQ(devices->sources().listener, &DeviceWatch::shared().listener());
+    EXPECT_EQ(devices->sources().alerts, &alerts);
+    EXPECT_FALSE(devices->isActive());
+    page->setActive(true);
+    EXPECT_TRUE(devices->isActive());
+
+    auto view = fixture.makeRoot();
+    ASSERT_EQ(view->tab(), Tab::ThisMac);
+    DevicesOverviewCardView::postOpenDevicesTab();
+    EXPECT_EQ(view->tab(), Tab::Devices);
 }
 
 TEST_P(PopoverViewTest, FirstSuccessfulSwipeHidesTheHintForGood) {

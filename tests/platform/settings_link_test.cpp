@@ -47,6 +47,27 @@ TEST(SettingsLinkTest, NotificationsPaneByDesktop) {
     }
 }
 
+TEST(SettingsLinkTest, BluetoothPaneByDesktop) {
+    const std::pair<const char*, std::optional<QString>> cases[] = {
+        {"GNOME", "gnome-control-center bluetooth"},
+        {"ubuntu:GNOME", "gnome-control-center bluetooth"},
+        {"KDE", "systemsettings kcm_bluetooth"},
+        {"XFCE", std::nullopt},
+        {"", std::nullopt},
+        {"GNOME bluetooth; reboot", std::nullopt},
+    };
+    for (const auto& [desktop, text] : cases) {
+        const auto link = LinuxSettingsLink::bluetoothSettings(desktop);
+        EXPECT_EQ(link ? std::optional<QString>(link->text()) : std::nullopt, text) << desktop;
+        // A program and its fixed arguments, one word each: nothing for a shell to read.
+        if (link) {
+            EXPECT_EQ(link->arguments.size(), 1) << desktop;
+        }
+    }
+    EXPECT_EQ(SimSettingsLink::bluetoothPrivacy().text(),
+              "x-apple.systempreferences:com.apple.preference.security?Privacy_Bluetooth");
+}
+
 TEST(SettingsLinkTest, SimulatedMacOpensTheBatteryPane) {
     const SettingsLink link = SimSettingsLink::batterySettings();
     EXPECT_EQ(link.text(), "x-apple.systempreferences:com.apple.Battery-Settings.extension");

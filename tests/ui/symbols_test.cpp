@@ -42,6 +42,14 @@ const char* const kSymbolsInUse[] = {
     "magicmouse",
     "trackpad",
     "dot.radiowaves.left.and.right",
+    // The Devices tab and the devices card: the USB hint, the access notice, the warn control and
+    // its menu, the card's chevron.
+    "cable.connector",
+    "exclamationmark.circle.fill",
+    "bell",
+    "bell.slash",
+    "checkmark",
+    "chevron.right",
     // The Apps tab and the energy card.
     "leaf.fill",
     "app.dashed",
