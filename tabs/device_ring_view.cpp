@@ -1,28 +1,24 @@
 #include "tabs/device_ring_view.h"
 
+#include "ui/view_appearance.h"
+
 #include <QPainter>
 
 #include <cmath>
 
 DeviceRingView::DeviceRingView(const QString& symbol, std::optional<qint64> percent, bool charging,
-                               bool stale, QWidget* parent)
-    : DeviceRingView(symbol, percent, charging, stale, Dimensions{}, parent) {}
-
-DeviceRingView::DeviceRingView(const QString& symbol, std::optional<qint64> percent, bool charging,
-                               bool stale, Dimensions dimensions, QWidget* parent)
-    : QWidget(parent),
-      symbol_(symbol),
-      percent_(percent),
-      charging_(charging),
-      stale_(stale),
-      dimensions_(dimensions) {
+                               bool stale, BatteryRing::Sizes sizes, QWidget* parent)
+    : QWidget(parent), ring_{symbol, percent, charging, stale, sizes} {
     setObjectName("device-ring");
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
 QSize DeviceRingView::sizeHint() const {
-    const int side = static_cast<int>(std::ceil(dimensions_.size));
+    const int side = static_cast<int>(std::ceil(ring_.sizes.size + ring_.overhang()));
     return {side, side};
 }
 
-void DeviceRingView::paintEvent(QPaintEvent*) {}
+void DeviceRingView::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    ring_.paint(painter, QPointF(0, height() - ring_.sizes.size), ViewAppearance::of(this));
+}

@@ -2,8 +2,8 @@
 
 #include "platform/localization.h"
 #include "platform/notification_center.h"
-#include "tabs/device_ring_view.h"
 #include "tabs/devices_tab_parts.h"
+#include "ui/battery_ring.h"
 #include "ui/interface_font.h"
 #include "ui/symbols.h"
 #include "ui/system_colors.h"
@@ -110,10 +110,14 @@ QWidget* overviewCell(const DevicesOverviewCard::Item& item, Date now) {
     cell->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     auto* column = new QVBoxLayout(cell);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(static_cast<int>(DevicesOverviewCardView::kCellSpacing));
-    column->addWidget(
-        new DeviceRingView(item.symbol, item.percent, item.charging, false, DeviceRingView::kCardCell), 0,
-        Qt::AlignHCenter);
+    // The ring's view keeps room for the charging badge on every side, so the ring stays centred
+    // over its percent; the room below it counts toward the spacing.
+    auto* ring = new BatteryRingView(
+        BatteryRing{item.symbol, item.percent, item.charging, false, BatteryRing::kDevicesCardSizes});
+    ring->setObjectName("devices-card-ring");
+    column->setSpacing(
+        static_cast<int>(std::lround(std::max(0.0, DevicesOverviewCardView::kCellSpacing - ring->margin()))));
+    column->addWidget(ring, 0, Qt::AlignHCenter);
     auto* percent = new DeviceText(DevicesView::percentText(item.percent), captionSemibold(),
                                    levelToneColor(DevicesOverviewCard::cellTone(item, now)));
     percent->setTabular(true);

@@ -313,6 +313,17 @@ TEST_F(DevicesTab, RendersTheTab) {
         EXPECT_FALSE(control->isInteractive()) << "a picture shows the label alone";
         EXPECT_TRUE(control->toolTip().isEmpty());
     }
+    // The rings: the faded card's is stale, the watch charges, the placeholder has no level, the
+    // buds show the lower bud, and the AirPods charge by a bud (not the case).
+    QList<BatteryRing> rings;
+    for (DeviceRingView* ring : view->findChildren<DeviceRingView*>()) rings.append(ring->ring());
+    const auto sizes = BatteryRing::kDeviceRingSizes;
+    EXPECT_EQ(rings, (QList<BatteryRing>{{"iphone.gen3", 9, false, true, sizes},
+                                         {"applewatch.watchface", 15, true, false, sizes},
+                                         {"ipad", std::nullopt, false, false, sizes},
+                                         {"headphones", 40, false, false, sizes},
+                                         {"keyboard", 55, false, false, sizes},
+                                         {"airpods.pro", 68, true, false, sizes}}));
     expectMatchesApproved(renderView(*view, 368, Appearance::Dark), "tabs/devices-tab");
     RenderFlags::assetRenderMode = wasRendering;
 }
