@@ -9,6 +9,7 @@
 #include "ui/system_colors.h"
 #include "ui/view_appearance.h"
 
+#include <QCoreApplication>
 #include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QMouseEvent>
@@ -192,9 +193,15 @@ void DevicesOverviewCardView::mouseReleaseEvent(QMouseEvent* event) {
     pressed_ = false;
     event->accept();
     if (!click) return;
-    if (open_) {
-        open_();
-    } else {
-        postOpenDevicesTab();
-    }
+    // On the next turn of the main loop: whoever answers may rebuild (and delete) this card.
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [open = open_] {
+            if (open) {
+                open();
+            } else {
+                postOpenDevicesTab();
+            }
+        },
+        Qt::QueuedConnection);
 }

@@ -13,7 +13,8 @@ class QHBoxLayout;
 // The Mac tab's compact card of the user's other devices: the header "Your devices" with a "+N"
 // badge while more than four are known and a chevron, over one row of up to four rings with their
 // percent. One or two devices keep a third of the row each. A click anywhere on it opens the Devices
-// tab (by default through the in-process notification the panel answers).
+// tab (by default through the in-process notification the panel answers), on the next turn of the
+// main loop, so the card's owner may replace it in answer.
 class DevicesOverviewCardView : public CardBackground {
     Q_OBJECT
 

@@ -397,6 +397,8 @@ TEST(DevicesOverviewCardView, AClickAnywherePostsTheDevicesTab) {
                         Qt::NoModifier);
     QApplication::sendEvent(filler, &press);
     QApplication::sendEvent(filler, &release);
+    EXPECT_TRUE(posted.isEmpty()) << "posted once the click's event is over";
+    QCoreApplication::sendPostedEvents();
     EXPECT_EQ(posted, QStringList{"app.brightwell.openDevicesTab"});
 }
 
