@@ -30,7 +30,7 @@ const QList<Scenario>& scenarios() {
         {"testTimelineStore", testTimelineStore},
         {"testSMCConnection", testSMCConnection},
         {"testLivePower", testLivePower},
-        {"testBreathingGlow", {}},
+        {"testBreathingGlow", testBreathingGlow},
         {"testChargeAnimation", testChargeAnimation},
         {"testMenuBarWatts", testMenuBarWatts},
         {"testChargeLimitWithoutHelper", testChargeLimitWithoutHelper},

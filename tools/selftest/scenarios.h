@@ -47,6 +47,7 @@ void testStablePanelTallestTab();
 
 void testSMCConnection();
 void testLivePower();
+void testBreathingGlow();
 
 void testLocalizations();
 

@@ -1,0 +1,104 @@
+#pragma once
+
+#include "alerts/glow_layer.h"
+#include "ui/dynamic_color.h"
+
+#include <QStringList>
+#include <QTimer>
+#include <QWidget>
+
+#include <optional>
+
+class Uptime;
+
+// A vertical glowing line whose glow breathes: a 2-point line in the glow colour with a tight
+// shadow (`line`) inside a wide halo shadow (`halo`), both swelling and fading together, 2.8 s a
+// swing, there and back, forever. With a frozen phase it stands still at that phase.
+//
+// It breathes only while it is in a window (it has a parent widget): leaving one removes both
+// layers' animations, returning restarts them without a new `configure`. Its repaint timer runs
+// only while it breathes and is visible, so a hidden tab or a closed panel costs nothing. It
+// never takes the pointer.
+class BreathingGlowView : public QWidget {
+    Q_OBJECT
+
+public:
+    inline static const QString breatheKey = QStringLiteral("breathe");
+    static constexpr double kHalfCycleSeconds = 2.8;
+    static constexpr double kRestOpacity = 0.45;
+    static constexpr double kPeakOpacity = 1.0;
+    static constexpr double kRestRadius = 3.5;
+    static constexpr double kPeakRadius = 7.0;
+    static constexpr double kHaloOpacityScale = 0.55;
+    static constexpr double kHaloRadiusScale = 2.3;
+    static constexpr double kLineWidth = 2;
+
+    // The clock the breath is evaluated on; the awake clock by default.
+    explicit BreathingGlowView(Uptime* uptime = nullptr);
+
+    GlowLayer halo;
+    GlowLayer line;
+
+    DynamicColor color() const { return color_; }
+    std::optional<double> frozenPhase() const { return frozenPhase_; }
+    bool wanted = false;   // configured, and not torn down since
+    bool running = false;  // in a window with its values (and, unless frozen, its breath) installed
+
+    // Stores the colour and the phase and applies the colour; restarts the breath only when the
+    // phase changed or it is not running (a new colour alone never makes it jump).
+    void configure(const DynamicColor& color, std::optional<double> frozenPhase);
+    // Sets the values of the phase (the rest state without one) and, in a window, installs the
+    // breath unless the phase is frozen.
+    void restartBreathing();
+    // Resolves the colour for the view's appearance and gives it to both layers.
+    void applyColors();
+
+    // Whether the view sits in a window (has a parent widget).
+    bool isInWindow() const { return parentWidget() != nullptr; }
+    // Whether its repaint timer runs.
+    bool isTicking() const { return ticker_.isActive(); }
+    // The seconds the layers are evaluated at now.
+    double now() const;
+
+protected:
+    bool event(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    friend struct BreathingGlowLine;
+
+    void layOutLayers();
+    void movedWindow();
+    void updateTicker();
+
+    Uptime& uptime_;
+    DynamicColor color_{Qt::transparent, Qt::transparent};
+    std::optional<double> frozenPhase_;
+    std::optional<Appearance> appliedAppearance_;
+    QTimer ticker_;
+};
+
+// The glow line as the Mac tab's hero places it: a colour and an optional frozen phase, made into
+// a `BreathingGlowView`, kept in step with it, and taken down.
+struct BreathingGlowLine {
+    DynamicColor color;
+    std::optional<double> frozenPhase;
+
+    // A new view under `parent`, configured.
+    BreathingGlowView* makeView(QWidget* parent) const;
+    // Passes the colour and phase on (`configure`).
+    void updateView(BreathingGlowView& view) const;
+    // Takes it down: neither wanted nor running, and no animation on either layer.
+    static void dismantleView(BreathingGlowView& view);
+
+    // "--qaoldglow" anywhere on the command line.
+    static bool qaOldGlow();
+    // The phase after "--qaglowphase": "rest" 0, "peak" 1; none for another word, none at all or
+    // no switch.
+    static std::optional<double> qaGlowPhase();
+    static bool oldGlowRequested(const QStringList& commandLine);
+    static std::optional<double> glowPhaseRequested(const QStringList& commandLine);
+};

@@ -1,0 +1,220 @@
+#include "alerts/breathing_glow_view.h"
+#include "platform/render.h"
+#include "platform/uptime.h"
+#include "ui/system_colors.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QPainter>
+#include <QWidget>
+
+#include <cmath>
+
+namespace {
+
+const DynamicColor kGreen = SystemColors::green;
+constexpr int kWidth = 82;
+constexpr int kHeight = 60;
+constexpr double kScale = 2;
+
+bool breathes(const GlowLayer& layer) {
+    return layer.animation(BreathingGlowView::breatheKey) != nullptr;
+}
+
+struct Host {
+    ManualUptime uptime{100};
+    QWidget window;
+    QWidget* content = new QWidget(&window);
+
+    Host() {
+        window.resize(120, 80);
+        content->resize(120, 80);
+    }
+};
+
+TEST(BreathingGlowView, BreathesOnlyInAWindowAndReturnsWithoutANewConfigure) {
+    Host host;
+    BreathingGlowView glow(&host.uptime);
+    glow.configure(kGreen, std::nullopt);
+    EXPECT_TRUE(glow.wanted);
+    EXPECT_FALSE(glow.running);
+    EXPECT_FALSE(breathes(glow.line));
+    EXPECT_EQ(glow.line.shadowOpacity, 0.45);
+    EXPECT_EQ(glow.halo.shadowRadius, 3.5 * 2.3);
+
+    glow.setParent(host.content);
+    ASSERT_TRUE(breathes(glow.line));
+    ASSERT_TRUE(breathes(glow.halo));
+    EXPECT_TRUE(glow.running);
+    const AnimationGroup halo = *glow.halo.animation(BreathingGlowView::breatheKey);
+    ASSERT_EQ(halo.animations.size(), 2);
+    EXPECT_EQ(halo.animations[0], (BasicAnimation{"shadowOpacity", 0.45 * 0.55, 0.55}));
+    EXPECT_EQ(halo.animations[1].toValue, 16.099999999999998);
+
+    glow.setParent(nullptr);
+    EXPECT_FALSE(glow.running);
+    EXPECT_FALSE(breathes(glow.line));
+    EXPECT_FALSE(breathes(glow.halo));
+    host.uptime.advance(3);
+    glow.setParent(host.content);
+    ASSERT_TRUE(breathes(glow.line));
+    EXPECT_EQ(glow.line.animation(BreathingGlowView::breatheKey)->beginSeconds, 103);  // from the rest state
+
+    BreathingGlowLine::dismantleView(glow);
+    EXPECT_FALSE(glow.wanted);
+    EXPECT_FALSE(glow.running);
+    EXPECT_FALSE(breathes(glow.line) || breathes(glow.halo));
+    glow.setParent(nullptr);
+    glow.setParent(host.content);  // torn down: returning starts nothing
+    EXPECT_FALSE(breathes(glow.line));
+    glow.setParent(nullptr);
+}
+
+TEST(BreathingGlowView, ConfigureRestartsOnlyOnAPhaseChangeOrWhenNothingRuns) {
+    Host host;
+    BreathingGlowView glow(&host.uptime);
+    glow.setParent(host.content);
+    glow.configure(kGreen, std::nullopt);
+    ASSERT_TRUE(breathes(glow.line));
+
+    host.uptime.advance(1);
+    glow.configure(kGreen, std::nullopt);  // same: keeps the breath it has
+    EXPECT_EQ(glow.line.animation(BreathingGlowView::breatheKey)->beginSeconds, 100);
+    const DynamicColor red = SystemColors::red;
+    glow.configure(red, std::nullopt);  // a colour alone recolours without a jump
+    EXPECT_EQ(glow.line.animation(BreathingGlowView::breatheKey)->beginSeconds, 100);
+    EXPECT_EQ(glow.line.backgroundColor, red.resolve(Appearance::Light));
+    EXPECT_EQ(glow.halo.shadowColor, red.resolve(Appearance::Light));
+
+    glow.configure(red, 0.0);  // frozen at rest
+    EXPECT_TRUE(glow.running);
+    EXPECT_FALSE(breathes(glow.line));
+    EXPECT_EQ(glow.line.shadowOpacity, 0.45);
+    EXPECT_EQ(glow.line.shadowRadius, 3.5);
+    EXPECT_NEAR(glow.halo.shadowOpacity, 0.2475, 1e-12);
+    EXPECT_NEAR(glow.halo.shadowRadius, 8.05, 1e-12);
+
+    glow.configure(red, 1.0);
+    EXPECT_EQ(glow.line.shadowOpacity, 1.0);
+    EXPECT_EQ(glow.line.shadowRadius, 7.0);
+    EXPECT_EQ(glow.halo.shadowRadius, 7.0 * 2.3);
+
+    host.uptime.advance(1);
+    glow.configure(red, std::nullopt);  // back to breathing: a new breath from now
+    ASSERT_TRUE(breathes(glow.line));
+    EXPECT_EQ(glow.line.animation(BreathingGlowView::breatheKey)->beginSeconds, 102);
+    glow.setParent(nullptr);
+}
+
+TEST(BreathingGlowView, TicksOnlyWhileBreathingAndVisible) {
+    Host host;
+    auto* glow = new BreathingGlowView(&host.uptime);
+    glow->setParent(host.content);
+    glow->configure(kGreen, std::nullopt);
+    EXPECT_FALSE(glow->isTicking());  // breathing, but nobody sees it
+    host.window.show();
+    EXPECT_TRUE(glow->isTicking());
+    host.window.hide();
+    EXPECT_FALSE(glow->isTicking());
+    host.window.show();
+    EXPECT_TRUE(glow->isTicking());
+    glow->configure(kGreen, 1.0);  // frozen: nothing moves
+    EXPECT_FALSE(glow->isTicking());
+    glow->configure(kGreen, std::nullopt);
+    EXPECT_TRUE(glow->isTicking());
+    BreathingGlowLine::dismantleView(*glow);
+    EXPECT_FALSE(glow->isTicking());
+}
+
+TEST(GlowLayer, BreathFollowsTheEaseInOutCurveThereAndBack) {
+    AnimationGroup group;
+    group.duration = 2.8;
+    group.autoreverses = true;
+    group.repeatCount = kRepeatForever;
+    group.timingFunction = TimingFunctions::easeInEaseOut;
+    group.beginSeconds = 10;
+    struct Case {
+        double at;
+        double progress;
+    } cases[] = {{10, 0}, {11.4, 0.5}, {12.8, 1}, {14.2, 0.5}, {15.6, 0}, {10 + 5.6 * 100 + 2.8, 1}};
+    for (const Case& c : cases) EXPECT_NEAR(group.progressAt(c.at), c.progress, 1e-6) << c.at;
+    // Slow at both ends: a tenth of the way in moves less than a tenth.
+    EXPECT_LT(group.progressAt(10.28), 0.05);
+}
+
+TEST(BreathingGlowLine, ReadsItsSwitches) {
+    EXPECT_TRUE(BreathingGlowLine::oldGlowRequested({"kestrin", "--qaoldglow"}));
+    EXPECT_FALSE(BreathingGlowLine::oldGlowRequested({"kestrin"}));
+    struct Case {
+        QStringList words;
+        std::optional<double> phase;
+    } cases[] = {
+        {{"kestrin", "--qaglowphase", "rest"}, 0.0},
+        {{"kestrin", "--qaglowphase", "peak"}, 1.0},
+        {{"kestrin", "--qaglowphase", "Peak"}, std::nullopt},
+        {{"kestrin", "--qaglowphase"}, std::nullopt},
+        {{"kestrin"}, std::nullopt},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(BreathingGlowLine::glowPhaseRequested(c.words), c.phase) << c.words.join(' ').toStdString();
+}
+
+// The glow's alpha a few points beside the line, in the middle of its height.
+int glowAlphaBeside(const QImage& image, double points) {
+    const int x = static_cast<int>(std::lround((kWidth / 2.0 + points) * kScale));
+    return qAlpha(image.pixel(x, image.height() / 2));
+}
+
+TEST(BreathingGlowRender, PixelsFollowTheModelsOpacityAndRadius) {
+    Host host;
+    BreathingGlowView rest(&host.uptime);
+    rest.resize(kWidth, kHeight);
+    rest.setParent(host.content);
+    rest.configure(kGreen, 0.0);
+    const QImage restImage = renderToImage(&rest, kScale);
+    BreathingGlowView peak(&host.uptime);
+    peak.resize(kWidth, kHeight);
+    peak.setParent(host.content);
+    peak.configure(kGreen, 1.0);
+    const QImage peakImage = renderToImage(&peak, kScale);
+
+    // The line itself is opaque in both; the glow beside it is brighter and reaches further at
+    // the peak.
+    EXPECT_EQ(glowAlphaBeside(restImage, 0), 255);
+    EXPECT_EQ(glowAlphaBeside(peakImage, 0), 255);
+    for (double beside : {3.0, 6.0})
+        EXPECT_GT(glowAlphaBeside(peakImage, beside), glowAlphaBeside(restImage, beside) + 10) << beside;
+    // The halo's reach: at rest nothing is left 12 points out, at the peak a faint glow.
+    EXPECT_EQ(glowAlphaBeside(restImage, 12), 0);
+    EXPECT_GT(glowAlphaBeside(peakImage, 12), 4);
+
+    // A running breath: at its start it shows the rest state, half a swing on halfway to the peak.
+    BreathingGlowView breathing(&host.uptime);
+    breathing.resize(kWidth, kHeight);
+    breathing.setParent(host.content);
+    breathing.configure(kGreen, std::nullopt);
+    const QImage first = renderToImage(&breathing, kScale);
+    EXPECT_EQ(first, restImage);
+    host.uptime.advance(1.4);
+    EXPECT_NEAR(breathing.line.presentedShadowRadius(breathing.now()), 5.25, 1e-6);
+    const QImage second = renderToImage(&breathing, kScale);
+    for (double beside : {3.0, 6.0}) {
+        EXPECT_GT(glowAlphaBeside(second, beside), glowAlphaBeside(restImage, beside)) << beside;
+        EXPECT_LT(glowAlphaBeside(second, beside), glowAlphaBeside(peakImage, beside)) << beside;
+    }
+    const QString out = QDir(KESTRIN_BUILD_DIR).filePath("breathing-glow");
+    QDir().mkpath(out);
+    // Side by side on the dark panel's grey, to look at.
+    QImage sheet(restImage.width() * 3, restImage.height(), QImage::Format_ARGB32_Premultiplied);
+    sheet.fill(QColor(28, 28, 30));
+    QPainter painter(&sheet);
+    painter.drawImage(0, 0, restImage);
+    painter.drawImage(restImage.width(), 0, second);
+    painter.drawImage(restImage.width() * 2, 0, peakImage);
+    painter.end();
+    writePng(sheet, out + "/rest-half-peak@2x.png");
+    for (BreathingGlowView* view : {&rest, &peak, &breathing}) view->setParent(nullptr);
+}
+
+}  // namespace
