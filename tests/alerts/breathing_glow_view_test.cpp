@@ -207,11 +207,12 @@ TEST(BreathingGlowRender, PixelsFollowTheModelsOpacityAndRadius) {
     QDir().mkpath(out);
     // Side by side on the dark panel's grey, to look at.
     QImage sheet(restImage.width() * 3, restImage.height(), QImage::Format_ARGB32_Premultiplied);
+    sheet.setDevicePixelRatio(kScale);
     sheet.fill(QColor(28, 28, 30));
     QPainter painter(&sheet);
     painter.drawImage(0, 0, restImage);
-    painter.drawImage(restImage.width(), 0, second);
-    painter.drawImage(restImage.width() * 2, 0, peakImage);
+    painter.drawImage(kWidth, 0, second);
+    painter.drawImage(kWidth * 2, 0, peakImage);
     painter.end();
     writePng(sheet, out + "/rest-half-peak@2x.png");
     for (BreathingGlowView* view : {&rest, &peak, &breathing}) view->setParent(nullptr);

@@ -1,0 +1,159 @@
+#!/usr/bin/env bash
+# The charge animation on a real X server (Xvfb at 1512 × 982, no window manager):
+#   1. "--qaplaycharge comet" under xcompmgr: a 32-bit full-screen window shows about 3 s after the
+#      launch, the pointer over it is over the window below (a click passes through), the finish
+#      line says "charge animation comet: N frames in 7.7x s" with N above 0, and the window is
+#      destroyed afterwards;
+#   2. the same without a compositor: no window, and the log says why;
+#   3. on a copy of the simulated laptop: plugging in (editing its power-source files) plays once,
+#      with one side line and one finish line; unplugging and plugging in again during the play
+#      starts nothing more.
+# Exits 77 (skipped) when Xvfb, xcompmgr, xdotool, xwininfo or xprop is missing.
+#   run_charge_x11.sh KESTRIN CLICK_TARGET FIXTURE
+set -uo pipefail
+kestrin=$1
+click_target=$2
+fixture=$3
+for tool in Xvfb xcompmgr xdotool xwininfo xprop; do
+  command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
+done
+source "$(dirname "$0")/../../fresh_home.sh"
+
+display=""
+for n in $(seq 231 290); do
+  if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then display=":$n"; break; fi
+done
+[ -n "$display" ] || { echo "skipped: no free display"; exit 77; }
+export DISPLAY=$display
+
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
+  wait 2>/dev/null
+  rm -rf "$scratch"
+}
+trap cleanup EXIT
+
+Xvfb "$display" -screen 0 1512x982x24 -nolisten tcp >"$scratch/xvfb.log" 2>&1 &
+pids+=($!)
+for _ in $(seq 50); do
+  xdotool getdisplaygeometry >/dev/null 2>&1 && break
+  sleep 0.1
+done
+xdotool getdisplaygeometry >/dev/null 2>&1 || { echo "skipped: Xvfb did not start"; exit 77; }
+
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+now() { date +%s.%N; }
+seconds_since() { awk -v a="$(now)" -v b="$1" 'BEGIN { printf "%.2f", a - b }'; }
+between() { awk -v x="$1" -v lo="$2" -v hi="$3" 'BEGIN { exit !(x >= lo && x <= hi) }'; }
+
+# Starts the program in a fresh home on the X server, without a session bus; its log is $log.
+launch() {
+  log="$scratch/kestrin-$RANDOM.log"
+  env -u WAYLAND_DISPLAY HOME="$scratch" XDG_CONFIG_HOME="$scratch/config" XDG_DATA_HOME="$scratch/data" \
+    XDG_STATE_HOME="$scratch/state" XDG_CACHE_HOME="$scratch/cache" XDG_RUNTIME_DIR="$scratch/runtime" \
+    TMPDIR="$scratch/tmp" LC_ALL=C.UTF-8 TZ=UTC QT_QPA_PLATFORM=xcb \
+    DBUS_SESSION_BUS_ADDRESS="unix:path=$scratch/no-bus" "$@" >"$log" 2>&1 &
+  program=$!
+  pids+=($program)
+}
+stop_program() { kill "$program" 2>/dev/null; wait "$program" 2>/dev/null; }
+
+# The animation's window id once mapped (waits up to $1 seconds).
+charge_window() {
+  local deadline=$(( $(date +%s) + $1 ))
+  while [ "$(date +%s)" -le "$deadline" ]; do
+    for id in $(xwininfo -root -children 2>/dev/null | sed -n 's/^ *\(0x[0-9a-f]*\) .*/\1/p'); do
+      xprop -id "$id" WM_WINDOW_ROLE 2>/dev/null | grep -q '"brightwell-charge"' || continue
+      xwininfo -id "$id" 2>/dev/null | grep -q "IsViewable" && { printf '%d\n' "$id"; return 0; }
+    done
+    sleep 0.05
+  done
+  return 1
+}
+info() { xwininfo -id "$1" 2>/dev/null | sed -n "s/^ *$2: *//p"; }
+wait_destroyed() {
+  local deadline=$(( $(date +%s) + $2 ))
+  while [ "$(date +%s)" -le "$deadline" ]; do
+    xwininfo -id "$1" >/dev/null 2>&1 || return 0
+    sleep 0.05
+  done
+  return 1
+}
+# Waits up to $2 seconds for a line matching $1 in the log.
+wait_line() {
+  local deadline=$(( $(date +%s) + $2 ))
+  while [ "$(date +%s)" -le "$deadline" ]; do
+    grep -q "$1" "$log" && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+# 1. Without a compositor nothing covers the screen.
+launch env -u KESTRIN_PLATFORM "$kestrin" --qaplaycharge comet
+charge_window 6 >/dev/null && fail "a charge window showed without a compositor"
+wait_line "charge animation comet not played: no compositing manager" 2 ||
+  fail "the log does not say why nothing played without a compositor"
+stop_program
+
+# 2. Under a compositor, over another program's window.
+xcompmgr >"$scratch/xcompmgr.log" 2>&1 &
+pids+=($!)
+"$click_target" 600 400 >/dev/null 2>&1 &
+pids+=($!)
+target=$(xdotool search --sync --onlyvisible --name kestrin-click-target | head -1)
+start=$(now)
+launch env -u KESTRIN_PLATFORM "$kestrin" --qaplaycharge comet
+if window=$(charge_window 15); then
+  shown=$(seconds_since "$start")
+  between "$shown" 2.5 6 || fail "the animation showed after ${shown}s, not about 3 s"
+  geometry="$(info "$window" "Absolute upper-left X"),$(info "$window" "Absolute upper-left Y") $(info "$window" Width)x$(info "$window" Height)"
+  [ "$geometry" = "0,0 1512x982" ] || fail "the window is $geometry, not the whole screen"
+  [ "$(info "$window" Depth)" = "32" ] || fail "the window is $(info "$window" Depth) bits deep, not 32"
+  under=$(xdotool mousemove 700 500 click 1 getmouselocation --shell | sed -n 's/^WINDOW=//p')
+  [ "$under" = "$target" ] || fail "over the animation the pointer is over window $under, not the one below ($target)"
+  wait_destroyed "$window" 15 || fail "the animation's window was never destroyed"
+  wait_line "charge animation comet: [1-9][0-9]* frames in 7\.7[0-9] s" 3 ||
+    fail "no finish line with frames in 7.7x s: $(grep 'charge animation' "$log" | tail -1)"
+else
+  fail "no charge window showed for --qaplaycharge comet"
+fi
+stop_program
+
+# 3. Plugging in on the simulated laptop.
+laptop="$scratch/laptop"
+cp -r "$fixture" "$laptop"
+plug() {
+  local state=$1 connected=$2
+  sed -i "s/\"ExternalConnected\": [a-z]*/\"ExternalConnected\": $connected/; s/\"IsCharging\": [a-z]*/\"IsCharging\": $connected/" \
+    "$laptop/registry.json"
+  sed -i "s/\"Power Source State\": \"[^\"]*\"/\"Power Source State\": \"$state\"/; s/\"Is Charging\": [a-z]*/\"Is Charging\": $connected/" \
+    "$laptop/powersources.json"
+}
+launch env KESTRIN_PLATFORM="sim:$laptop" "$kestrin"
+sleep 3  # the first reading is in
+plug "AC Power" true
+if window=$(charge_window 10); then
+  sleep 0.5
+  plug "Battery Power" false
+  sleep 0.5
+  plug "AC Power" true
+  wait_destroyed "$window" 15 || fail "the plug-in's window was never destroyed"
+  sleep 1.5
+  charge_window 0 >/dev/null && fail "a second animation started after the first"
+  sides=$(grep -c "charge animation side" "$log")
+  finishes=$(grep -c "charge animation [a-z]*: [0-9]* frames in" "$log")
+  [ "$sides" = 1 ] && [ "$finishes" = 1 ] ||
+    fail "plugging in twice logged $sides side and $finishes finish lines, not one each"
+else
+  fail "plugging in played nothing"
+fi
+stop_program
+
+if [ "$failures" -gt 0 ]; then
+  sed 's/^/kestrin: /' "$scratch"/kestrin-*.log | grep -v "status item" | tail -20
+  exit 1
+fi
+echo "charge animation on X11: ok"
