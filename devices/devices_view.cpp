@@ -216,6 +216,16 @@ QList<DevicesView::LevelChip> DevicesView::airPodsChips(const AirPodsReading& re
     return chips;
 }
 
+QString DevicesView::chipsDescription(const QList<LevelChip>& chips) {
+    QStringList parts;
+    for (const LevelChip& chip : chips) {
+        QString part = chip.label ? *chip.label + ' ' + percentText(chip.percent) : percentText(chip.percent);
+        if (chip.charging) part += ' ' + localized("Charging");
+        parts.append(part);
+    }
+    return parts.join(QStringLiteral(", "));
+}
+
 QString DevicesView::seenText(double seconds) {
     const qint64 minutes = wholeMinutes(seconds);
     if (minutes < 1) return localized("Seen just now");

@@ -108,6 +108,8 @@ public:
     static QString airPodsSymbol(const AirPodsReading& reading);
     // The single battery, L and R, then the case (dimmed, with its age as help, from 120 s).
     static QList<LevelChip> airPodsChips(const AirPodsReading& reading, Date now);
+    // The levels in words, for assistive tools: "L 40%, R 90%, Case 15%" (a bud that charges says so).
+    static QString chipsDescription(const QList<LevelChip>& chips);
     // "Seen just now" under a minute, else "Seen 5m ago".
     static QString seenText(double seconds);
 

@@ -122,6 +122,15 @@ public:
             column->addWidget(table);
         }
         setAccessibleName(device.name);
+        QStringList words;
+        if (device.batteryPercent) words.append(DevicesView::percentText(*device.batteryPercent));
+        if (device.needsTrust) {
+            words.append(localized("Tap “Trust This Computer” on the device"));
+        } else {
+            words.append(DevicesView::deviceSubtitle(device));
+            if (const auto age = DevicesView::ageLine(device.readAt, now)) words.append(*age);
+        }
+        setAccessibleDescription(words.join(QStringLiteral(", ")));
     }
 
     bool hasReadTime() const { return ageLine_ != nullptr && device_.readAt.has_value(); }
@@ -278,6 +287,8 @@ QWidget* DevicesTabView::usbRow(const QString& name) {
     auto* lines = vbox(texts, m.textSpacing);
     lines->addWidget(new DeviceText(name, m.callout(), SystemColors::label));
     lines->addWidget(new DeviceText(localized("Connecting…"), m.caption2(), SystemColors::secondaryLabel));
+    content->setAccessibleName(name);
+    content->setAccessibleDescription(localized("Connecting…"));
     row->addWidget(texts, 1, Qt::AlignVCenter);
     if (active_) {
         row->addWidget(new ActivitySpinner, 0, Qt::AlignVCenter);
@@ -347,6 +358,7 @@ QWidget* DevicesTabView::accessoryRow(const BTDevice& device) {
     row->addSpacing(points(m.trailingGap - m.rowSpacing > 0 ? m.trailingGap - m.rowSpacing : 0));
     row->addWidget(chipsRow(DevicesView::accessoryChips(device)), 0, Qt::AlignVCenter);
     content->setAccessibleName(device.name);
+    content->setAccessibleDescription(DevicesView::chipsDescription(DevicesView::accessoryChips(device)));
     return onCard(content, "accessory-row", false, m);
 }
 
@@ -377,6 +389,8 @@ QWidget* DevicesTabView::airPodsRow(const AirPodsReading& reading) {
     row->addWidget(texts, 1, Qt::AlignVCenter);
     row->addWidget(chipsRow(DevicesView::airPodsChips(reading, now)), 0, Qt::AlignVCenter);
     content->setAccessibleName(reading.name);
+    content->setAccessibleDescription(DevicesView::seenText(age) + QStringLiteral(", ") +
+                                      DevicesView::chipsDescription(DevicesView::airPodsChips(reading, now)));
     return onCard(content, "airpods-row", stale, m);
 }
 

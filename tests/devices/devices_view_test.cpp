@@ -253,6 +253,8 @@ TEST_F(DevicesViewTexts, AccessoryChipsAndRing) {
     EXPECT_FALSE(DevicesView::accessoryShowsWarnControl(buds, false));
     EXPECT_FALSE(DevicesView::accessoryShowsWarnControl(accessory("K", BTDevice::Kind::keyboard), true));
     EXPECT_EQ(DevicesView::airPodsWarnID("Buds"), "airpods:Buds");
+    EXPECT_EQ(DevicesView::chipsDescription(DevicesView::accessoryChips(rightOnly)), "R 30%, Case 80%, 55%");
+    EXPECT_EQ(DevicesView::chipsDescription({{"L", true, 72, false, {}}}), "L 72% Charging");
 }
 
 TEST_F(DevicesViewTexts, AirPodsChipsDimTheCaseFromTwoMinutes) {

@@ -380,6 +380,20 @@ TEST(DevicesOverviewCardView, SixItemsShowFourWithTheBadgeAndOneKeepsAThird) {
     Localization::setLanguage(QString());
 }
 
+TEST(DevicesOverviewCardView, CellsNameTheirDevicesAsPlainText) {
+    Localization::setLanguage("en");
+    ManualClock clock{kNow};
+    QList<DevicesOverviewCard::Item> items = cardItems(1);
+    items.first().name = "<b>Halvard</b>";
+    DevicesOverviewCardView card(items, {}, clock);
+    auto* cell = card.findChild<QWidget*>("devices-card-cell");
+    ASSERT_NE(cell, nullptr);
+    EXPECT_EQ(cell->toolTip(), Qt::convertFromPlainText("<b>Halvard</b>", Qt::WhiteSpaceNormal));
+    EXPECT_FALSE(cell->toolTip().contains("<b>"));
+    EXPECT_EQ(cell->accessibleName(), "<b>Halvard</b>, 63%");
+    Localization::setLanguage(QString());
+}
+
 TEST(DevicesOverviewCardView, AClickAnywherePostsTheDevicesTab) {
     ManualClock clock{kNow};
     DevicesOverviewCardView card(cardItems(2), {}, clock);
