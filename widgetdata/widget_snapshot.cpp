@@ -4,6 +4,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -145,4 +146,26 @@ const WidgetSnapshot& WidgetSnapshot::sample() {
         return snapshot;
     }();
     return built;
+}
+
+WidgetSnapshot::Mac WidgetSnapshot::Mac::projected(qint64 minutes) const {
+    if (minutes <= 0) return *this;
+    Mac later = *this;
+    // std::round takes halves away from zero: a loss of 12.5 points is 13.
+    if (charging && minutesToFull && *minutesToFull > 0) {
+        const qint64 full = *minutesToFull;
+        const double gained = static_cast<double>(std::min(full, minutes)) * static_cast<double>(100 - percent) /
+                              static_cast<double>(full);
+        later.percent = std::min<qint64>(percent + static_cast<qint64>(std::round(gained)), 100);
+        later.minutesToFull = minutes >= full ? std::nullopt : std::optional<qint64>(full - minutes);
+        return later;
+    }
+    if (!plugged && minutesToEmpty && *minutesToEmpty > 0) {
+        const qint64 empty = *minutesToEmpty;
+        const double lost =
+            static_cast<double>(std::min(empty, minutes)) * static_cast<double>(percent) / static_cast<double>(empty);
+        later.percent = std::max<qint64>(percent - static_cast<qint64>(std::round(lost)), 0);
+        later.minutesToEmpty = minutes >= empty ? std::nullopt : std::optional<qint64>(empty - minutes);
+    }
+    return later;
 }

@@ -19,6 +19,12 @@ struct WidgetSnapshot {
         std::optional<qint64> minutesToFull;
         std::optional<qint64> healthPercent;
 
+        // The reading `minutes` later along a straight line: while charging with a time to full,
+        // towards 100 % at the rate that time implies; on battery with a time left, towards 0 %.
+        // Otherwise (and for `minutes` of 0 or less) the reading unchanged. The charge state, the
+        // plug, the health and the other branch's time are kept.
+        Mac projected(qint64 minutes) const;
+
         bool operator==(const Mac&) const = default;
     };
 

@@ -1,0 +1,5 @@
+#include "widget/widget_program.h"
+
+int main(int argc, char** argv) {
+    return WidgetProgram::run(argc, argv);
+}
