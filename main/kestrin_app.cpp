@@ -16,6 +16,7 @@
 #include "tools/render/mac_render.h"
 #include "tools/render/menu_bar_renders.h"
 #include "tools/render/settings_render.h"
+#include "tools/render/tab_renders.h"
 #include "tools/render/widget_render.h"
 #include "tools/selftest/self_test.h"
 #include "ui/app_appearance.h"
@@ -87,6 +88,8 @@ QStringList commandLineWords(int argc, char** argv) {
                        if (m.kind == RenderView::Kind::InsideGlyph)
                            MenuBarRenders::renderInsideGlyphSheet(m.out);
                        if (m.kind == RenderView::Kind::History) HistoryRender::renderHistoryTab(m.out);
+                       if (m.kind == RenderView::Kind::Apps) TabRenders::renderAppsTab(m.out);
+                       if (m.kind == RenderView::Kind::Power) TabRenders::renderPowerTab(m.out);
                        if (m.kind == RenderView::Kind::Widget) {
                            WidgetRender::renderWidget(m.out, QCoreApplication::arguments().contains("--web"));
                        }

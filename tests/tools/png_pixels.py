@@ -3,6 +3,7 @@
 
 png_pixels.py FILE size                 -> "W H"
 png_pixels.py FILE pixel X Y            -> "R G B"
+png_pixels.py FILE alpha X Y            -> the opacity 0-255 (255 in a picture without opacity)
 png_pixels.py FILE herorun X            -> "COLOUR START END" of the longest vertical run in column X
                                            whose dominant channel leads the other two by 12 or more
                                            (COLOUR red, green, blue, or none)
@@ -59,6 +60,11 @@ def pixel(image, x, y):
     return tuple(rows[y][x * channels:x * channels + 3])
 
 
+def alpha(image, x, y):
+    _, _, channels, rows = image
+    return rows[y][x * channels + 3] if channels == 4 else 255
+
+
 def dominant(rgb):
     for index, name in enumerate(("red", "green", "blue")):
         others = [rgb[j] for j in range(3) if j != index]
@@ -88,6 +94,8 @@ def main():
         print(image[0], image[1])
     elif what == "pixel":
         print(*pixel(image, int(sys.argv[3]), int(sys.argv[4])))
+    elif what == "alpha":
+        print(alpha(image, int(sys.argv[3]), int(sys.argv[4])))
     elif what == "herorun":
         colour, start, end = longest_run(image, int(sys.argv[3]), dominant)
         print(colour or "none", start, end)
