@@ -186,6 +186,39 @@ void MacHeroCard::setSnapshot(const std::optional<BatterySnapshot>& snapshot, bo
     update();
 }
 
+void MacHeroCard::setLayerLine(const std::optional<BreathingGlowLine>& line) {
+    if (!line) {
+        if (!layerView_) return;
+        BreathingGlowLine::dismantleView(*layerView_);
+        delete layerView_;
+        layerView_ = nullptr;
+        update();
+        return;
+    }
+    if (layerView_) {
+        line->updateView(*layerView_);
+    } else {
+        layerView_ = line->makeView(this);
+        layerView_->setAccessibleName(QString());
+        layerView_->lower();
+        layerView_->show();
+    }
+    placeLayerLine();
+    update();
+}
+
+void MacHeroCard::placeLayerLine() {
+    if (!layerView_) return;
+    const double filled = fillWidth(width(), fraction_);
+    const double left = filled - kMetrics.layerLineWidth + kMetrics.layerLineShift;
+    layerView_->setGeometry(QRectF(left, 0, kMetrics.layerLineWidth, height()).toRect());
+}
+
+void MacHeroCard::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    placeLayerLine();
+}
+
 void MacHeroCard::setEdgeStyle(HeroEdgeStyle style) {
     if (style == edge_) return;
     edge_ = style;
@@ -231,6 +264,8 @@ void MacHeroCard::paintLevel(QPainter& painter, const HeroColors& colors, Appear
         painter.fillRect(QRectF(left, 0, kMetrics.glowStripWidth, card.height()), strip);
     }
 
+    // The breathing line draws the edge itself.
+    if (layerView_) return;
     const QRectF line(filled - kMetrics.edgeLineWidth, 0, kMetrics.edgeLineWidth, card.height());
     paintSoftShadow(painter, line, 0, withOpacity(glow, edge_.opacity * kMetrics.edgeHaloOpacity),
                     edge_.radius * kMetrics.edgeHaloRadius, QPointF());
@@ -251,6 +286,7 @@ void MacHeroCard::paintEvent(QPaintEvent*) {
     background.setColorAt(1, colors.bottom.resolve(look));
     painter.fillPath(shape, background);
 
+    placeLayerLine();
     painter.save();
     painter.setClipPath(shape);
     paintLevel(painter, colors, look);

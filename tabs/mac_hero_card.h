@@ -1,5 +1,6 @@
 #pragma once
 
+#include "alerts/breathing_glow_view.h"
 #include "battery/battery_snapshot.h"
 #include "battery/live_reading.h"
 #include "ui/dynamic_color.h"
@@ -45,6 +46,8 @@ struct MacHeroCardMetrics {
     double glowStripWidth = 56;
     double glowStripOpacity = 0.16;
     double edgeLineWidth = 2;
+    double layerLineWidth = 82;     // the breathing line's frame
+    double layerLineShift = 40;     // towards the trailing side: its centre 1 inside the fill's edge
     double edgeHaloOpacity = 0.55;  // of the edge's opacity
     double edgeHaloRadius = 2.3;    // of the edge's radius
     double borderWidth = 1;
@@ -119,6 +122,9 @@ public:
     void setSnapshot(const std::optional<BatterySnapshot>& snapshot, bool popoverOpen);
     // The edge line's look; repaints when it changes.
     void setEdgeStyle(HeroEdgeStyle style);
+    // The breathing glow line in place of the painted edge line (none: the painted line).
+    void setLayerLine(const std::optional<BreathingGlowLine>& line);
+    BreathingGlowView* layerLine() const { return layerView_; }
     HeroLivePowerLines* lines() const { return lines_; }
     double shownFraction() const { return fraction_; }
 
@@ -136,14 +142,17 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void updateShadow();
     void paintLevel(QPainter& painter, const HeroColors& colors, Appearance look);
+    void placeLayerLine();
 
     HeroLivePowerLines* lines_;
     std::optional<BatterySnapshot> snapshot_;
     HeroEdgeStyle edge_;
     double fraction_ = 0;
     QPointer<SpringAnimation> fillAnimation_;
+    BreathingGlowView* layerView_ = nullptr;
 };

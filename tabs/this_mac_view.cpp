@@ -14,6 +14,8 @@
 #include "tabs/battery_details.h"
 #include "tabs/battery_details_card.h"
 #include "tabs/charge_hold_notice.h"
+#include "tabs/devices_overview_card_view.h"
+#include "tabs/hero_glow_rules.h"
 #include "tabs/mac_header_row.h"
 #include "tabs/mac_tab_style.h"
 #include "tabs/significant_energy_card.h"
@@ -34,8 +36,6 @@
 namespace {
 
 using namespace MacTabStyle;
-
-constexpr double kPeakPhase = 0.5;  // a frozen phase above this breathes in
 
 // The explanation a machine without a battery shows: the plug, a title and a sentence.
 class NoBatteryIntro : public QWidget {
@@ -98,20 +98,6 @@ private:
                 .height());
     }
 };
-
-// The edge line's look for the reading, Reduce Motion and `breathe`. The charge animation's glow
-// rules decide it and, while the panel is open on a charging battery with motion allowed, hand
-// the edge to the breathing glow line, which draws itself. Until those rules and that line are
-// part of the build, every state draws the still line a hero shows when it is not charging.
-HeroEdgeStyle heroEdgeStyleSeam(const std::optional<BatterySnapshot>&, bool /*reduceMotion*/, bool /*breathe*/) {
-    return {0.85, 5};
-}
-
-// The devices card for the items, opening the Devices tab when used. Until the card is part of
-// the build the slot shows nothing for a list of devices.
-QWidget* makeDevicesCardSeam(const QList<DevicesOverviewCard::Item>&) {
-    return nullptr;
-}
 
 }  // namespace
 
@@ -225,15 +211,22 @@ void ThisMacView::refreshSlot() {
     if (devices) {
         delete energyCard_;
         energyCard_ = nullptr;
-        delete devicesCard_;
-        devicesCard_ = makeDevicesCardSeam(items);
-        if (devicesCard_) slot_->layout()->addWidget(devicesCard_);
+        if (devicesCard_) {
+            devicesCard_->setItems(items);
+        } else {
+            // Its click posts "app.brightwell.openDevicesTab"; the panel selects the Devices tab.
+            devicesCard_ = new DevicesOverviewCardView(
+                items, {}, services_.clock ? *services_.clock : Clock::system(), slot_);
+            slot_->layout()->addWidget(devicesCard_);
+            if (slot_->isVisible()) devicesCard_->show();
+        }
     } else {
         delete devicesCard_;
         devicesCard_ = nullptr;
         if (!energyCard_ && services_.energy) {
             energyCard_ = new SignificantEnergyCard(*services_.energy, slot_);
             slot_->layout()->addWidget(energyCard_);
+            if (slot_->isVisible()) energyCard_->show();
         }
     }
     slot_->setVisible(devicesCard_ || energyCard_);
@@ -278,33 +271,40 @@ void ThisMacView::setPopoverOpen(bool open) {
     updateEdge();
 }
 
-ThisMacView::Breathing ThisMacView::breathing(const BreathingInputs& in) {
-    if (!in.popoverOpen || !in.hasSnapshot || !in.isCharging || in.reduceMotion) return {false, false};
-    // In a normal run the layer-drawn glow line breathes by itself.
-    if (!in.renderingImage && !in.oldGlow) return {false, false};
-    if (in.glowPhase) return {*in.glowPhase > kPeakPhase, false};
-    if (in.breathing) return {true, false};
-    return {true, true};
+HeroGlow::Conditions ThisMacView::glowConditions() const {
+    const std::optional<BatterySnapshot> snapshot =
+        services_.monitor ? services_.monitor->snapshot() : std::optional<BatterySnapshot>();
+    HeroGlow::Conditions conditions;
+    conditions.panelOpen = popoverOpen_;
+    conditions.hasSnapshot = snapshot.has_value();
+    conditions.isCharging = snapshot && snapshot->isCharging;
+    conditions.reduceMotion = reduceMotion();
+    conditions.renderingImage = ::RenderFlags::renderingImage || ::RenderFlags::assetRenderMode;
+    conditions.qaOldGlow = BreathingGlowLine::qaOldGlow();
+    return conditions;
 }
 
 void ThisMacView::updateBreathing() {
-    const std::optional<BatterySnapshot> snapshot =
-        services_.monitor ? services_.monitor->snapshot() : std::optional<BatterySnapshot>();
-    BreathingInputs inputs;
-    inputs.popoverOpen = popoverOpen_;
-    inputs.hasSnapshot = snapshot.has_value();
-    inputs.isCharging = snapshot && snapshot->isCharging;
-    inputs.reduceMotion = reduceMotion();
-    inputs.renderingImage = ::RenderFlags::renderingImage || ::RenderFlags::assetRenderMode;
-    inputs.breathing = breathe_;
-    breathe_ = breathing(inputs).breathe;
+    const HeroGlow::BreathingUpdate update =
+        HeroGlow::updateBreathing(glowConditions(), BreathingGlowLine::qaGlowPhase(), breathe_);
+    // The swing itself is not drawn: the painted line shows the state `breathe` reaches.
+    if (update.breathe) breathe_ = *update.breathe;
     updateEdge();
 }
 
 void ThisMacView::updateEdge() {
     if (!hero_) return;
-    hero_->setEdgeStyle(heroEdgeStyleSeam(services_.monitor ? services_.monitor->snapshot() : std::nullopt,
-                                          reduceMotion(), breathe_));
+    const HeroGlow::Conditions conditions = glowConditions();
+    const HeroColors colors =
+        MacHeroCard::heroColors(services_.monitor ? services_.monitor->snapshot() : std::nullopt);
+    if (HeroGlow::edgeLineForm(conditions) == HeroGlow::EdgeLineForm::layer) {
+        hero_->setLayerLine(BreathingGlowLine{colors.glow, BreathingGlowLine::qaGlowPhase()});
+        return;
+    }
+    hero_->setLayerLine(std::nullopt);
+    const HeroGlow::EdgeLineGlow glow = HeroGlow::edgeLineGlow(conditions.hasSnapshot, conditions.isCharging,
+                                                               conditions.reduceMotion, breathe_);
+    hero_->setEdgeStyle({glow.opacity, glow.radius});
 }
 
 void ThisMacView::showEvent(QShowEvent* event) {

@@ -5,6 +5,7 @@
 #include "platform/defaults.h"
 #include "platform/settings_link.h"
 #include "power/sleep_drain_detective.h"
+#include "tabs/hero_glow_rules.h"
 #include "tabs/keep_awake_card.h"
 #include "tabs/mac_hero_card.h"
 
@@ -18,6 +19,7 @@ class BatteryMonitor;
 class BluetoothScanner;
 class ChargeHoldNotice;
 class DeviceWatch;
+class DevicesOverviewCardView;
 class KeepAwake;
 class MacHeaderRow;
 class MotionPreference;
@@ -51,30 +53,9 @@ public:
         const Clock* clock = nullptr;              // none: the system's
     };
 
-    // What the breathing update decides: the new `breathe`, and whether it swings (an endless
-    // ease-in-out of 2.8 s) or is set at once.
-    struct Breathing {
-        bool breathe = false;
-        bool animated = false;
-
-        bool operator==(const Breathing&) const = default;
-    };
-    // What the breathing update looks at.
-    struct BreathingInputs {
-        bool popoverOpen = false;
-        bool hasSnapshot = false;
-        bool isCharging = false;
-        bool reduceMotion = false;
-        bool renderingImage = false;
-        bool oldGlow = false;             // "--qaoldglow"
-        std::optional<double> glowPhase;  // "--qaglowphase": 0 rest, 1 peak
-        bool breathing = false;           // `breathe` now
-    };
-
     static constexpr double kSpacing = 10;
     static constexpr double kNoBatterySpacing = 14;
     static constexpr double kNoBatteryPadding = 12;
-    static constexpr double kBreathingSeconds = 2.8;
     static constexpr const char* kOpenDevicesTabNotification = "app.brightwell.openDevicesTab";
 
     ThisMacView(Services services, bool popoverOpen, QWidget* parent = nullptr);
@@ -94,7 +75,6 @@ public:
     // --- The rules, on given values ---
     // The details start open when left open, and always in the render modes that ask for them.
     static bool initialShowDetails(std::optional<bool> stored, bool renderDetailsOpen);
-    static Breathing breathing(const BreathingInputs& inputs);
     // The slot shows the devices card for these items, the energy card for none.
     static bool slotShowsDevices(const QList<DevicesOverviewCard::Item>& items) { return !items.isEmpty(); }
 
@@ -104,7 +84,7 @@ public:
     ChargeHoldNotice* holdNotice() const { return notice_; }
     KeepAwakeCard* keepAwakeCard() const { return keepAwakeCard_; }
     SignificantEnergyCard* energyCard() const { return energyCard_; }
-    QWidget* devicesCard() const { return devicesCard_; }
+    DevicesOverviewCardView* devicesCard() const { return devicesCard_; }
     WhileAwayCard* whileAwayCard() const { return whileAway_; }
     BatteryDetailsCard* detailsCard() const { return details_; }
     SystemFactsCard* factsCard() const { return facts_; }
@@ -124,6 +104,7 @@ private:
     void setShowDetails(bool show, bool store);
     // The hero's edge line for the reading, Reduce Motion and `breathe`.
     void updateEdge();
+    HeroGlow::Conditions glowConditions() const;
     bool reduceMotion() const;
     Date now() const;
 
@@ -139,7 +120,7 @@ private:
     ChargeHoldNotice* notice_ = nullptr;
     KeepAwakeCard* keepAwakeCard_ = nullptr;
     SignificantEnergyCard* energyCard_ = nullptr;
-    QWidget* devicesCard_ = nullptr;
+    DevicesOverviewCardView* devicesCard_ = nullptr;
     QWidget* slot_ = nullptr;
     WhileAwayCard* whileAway_ = nullptr;
     BatteryDetailsCard* details_ = nullptr;

@@ -9,6 +9,7 @@
 #include "power/wide_awake_rig.h"
 #include "tabs/battery_details_card.h"
 #include "tabs/charge_hold_notice.h"
+#include "tabs/devices_overview_card_view.h"
 #include "tabs/fixed_reading_monitor.h"
 #include "tabs/keep_awake_card.h"
 #include "tabs/mac_header_row.h"
@@ -153,46 +154,40 @@ TEST_F(ThisMacViewTest, RenderScenesPinTheDetailsOpenAndStoreNothing) {
     EXPECT_FALSE(settings.contains("batteryDetailsExpanded"));
 }
 
-TEST(ThisMacViewBreathing, OnlyRendersAndTheOldGlowBreatheByThemselves) {
-    using In = ThisMacView::BreathingInputs;
-    using Out = ThisMacView::Breathing;
-    In charging;
-    charging.popoverOpen = true;
-    charging.hasSnapshot = true;
-    charging.isCharging = true;
-    In closed = charging;
-    closed.popoverOpen = false;
-    In calm = charging;
-    calm.reduceMotion = true;
-    In rendering = charging;
-    rendering.renderingImage = true;
-    In oldGlow = charging;
-    oldGlow.oldGlow = true;
-    In breathing = rendering;
-    breathing.breathing = true;
-    In peak = oldGlow;
-    peak.glowPhase = 1;
-    In rest = oldGlow;
-    rest.glowPhase = 0;
-    In discharging = rendering;
-    discharging.isCharging = false;
-    struct Case {
-        const char* name;
-        In in;
-        Out out;
-    };
-    const Case cases[] = {
-        {"normal run: the layer line breathes", charging, {false, false}},
-        {"closed", closed, {false, false}},
-        {"reduce motion", calm, {false, false}},
-        {"not charging", discharging, {false, false}},
-        {"rendering", rendering, {true, true}},
-        {"old glow", oldGlow, {true, true}},
-        {"already breathing", breathing, {true, false}},
-        {"peak", peak, {true, false}},
-        {"rest", rest, {false, false}},
-    };
-    for (const Case& c : cases) EXPECT_EQ(ThisMacView::breathing(c.in), c.out) << c.name;
+TEST_F(ThisMacViewTest, ChargingInTheOpenPanelTheLayerLineBreathes) {
+    ThisMacView view(services(demo(62, true)), true);
+    ASSERT_NE(view.hero()->layerLine(), nullptr) << "open, charging, motion allowed: the breathing line";
+    EXPECT_FALSE(view.breathe());
+    view.setPopoverOpen(false);
+    EXPECT_EQ(view.hero()->layerLine(), nullptr) << "closed: the painted line";
+    EXPECT_FALSE(view.breathe());
+}
+
+TEST_F(ThisMacViewTest, RendersPaintTheEdgeAndBreatheIn) {
+    ::RenderFlags::renderingImage = true;
+    ThisMacView view(services(demo(62, true)), true);
+    view.updateBreathing();
+    ::RenderFlags::renderingImage = false;
+    EXPECT_EQ(view.hero()->layerLine(), nullptr);
+    EXPECT_TRUE(view.breathe());
+}
+
+TEST_F(ThisMacViewTest, TheDevicesCardTakesTheSlotWhenThereAreDevices) {
+    BluetoothScanner scanner;
+    ThisMacView::Services s = services(demo(62, false));
+    s.bluetooth = &scanner;
+    ThisMacView view(s, true);
+    EXPECT_NE(view.energyCard(), nullptr);
+    EXPECT_EQ(view.devicesCard(), nullptr);
+    BTDevice mouse;
+    mouse.id = "m";
+    mouse.name = "Mouse";
+    mouse.kind = BTDevice::Kind::mouse;
+    mouse.battery = 80;
+    scanner.injectDevices({mouse});
+    ASSERT_NE(view.devicesCard(), nullptr);
+    EXPECT_EQ(view.energyCard(), nullptr);
+    EXPECT_EQ(view.devicesCard()->items().size(), 1);
 }
 
 TEST_F(ThisMacViewTest, DarkOnBatteryAtSixtyTwo) {
@@ -206,9 +201,16 @@ TEST_F(ThisMacViewTest, LightChargingWithDetailsAndLidClosed) {
     settings.setBoolean("batteryDetailsExpanded", true);
     ASSERT_TRUE(wide->configure(WideAwake::Mode::interactive));
     ASSERT_TRUE(wide->start(0));
+    // As the render modes draw it: the painted edge line, breathed in (the breathing line's
+    // phase would follow the clock).
+    ::RenderFlags::renderingImage = true;
     ThisMacView view(services(demo(62, true)), true);
+    view.updateBreathing();
     EXPECT_TRUE(view.showDetails());
-    expectMatchesApproved(renderView(view, 368, Appearance::Light), "tabs/this-mac-charging-light");
+    const QImage picture = renderView(view, 368, Appearance::Light);
+    ::RenderFlags::renderingImage = false;
+    EXPECT_EQ(view.hero()->layerLine(), nullptr);
+    expectMatchesApproved(picture, "tabs/this-mac-charging-light");
 }
 
 }  // namespace
