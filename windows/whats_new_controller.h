@@ -10,7 +10,7 @@ public:
 
     // Shows the current version's notes when due and answers whether it showed them.
     bool showIfNeeded();
-    // The program's short version ("1.0.0").
+    // The program's short version ("0.4.0").
     static QString currentVersion();
 
 private:
