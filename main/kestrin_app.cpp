@@ -8,6 +8,7 @@
 #include "devices/bluetooth_diagnostics.h"
 #include "platform/qt_platform_choice.h"
 #include "platform/single_instance.h"
+#include "tools/render/alert_renders.h"
 #include "tools/render/charge_frame_export.h"
 #include "tools/render/devices_render.h"
 #include "tools/render/history_render.h"
@@ -15,6 +16,7 @@
 #include "tools/render/insights_render.h"
 #include "tools/render/mac_render.h"
 #include "tools/render/menu_bar_renders.h"
+#include "tools/render/mockup_render.h"
 #include "tools/render/settings_render.h"
 #include "tools/render/tab_renders.h"
 #include "tools/render/widget_render.h"
@@ -96,6 +98,17 @@ QStringList commandLineWords(int argc, char** argv) {
                        if (m.kind == RenderView::Kind::Devices)
                            DevicesRender::renderDevicesTab(m.out, QCoreApplication::arguments());
                        notBuilt(mode);
+                   },
+                   [](const RenderMockup& m) {
+                       MockupRender::renderMockup(m.out, m.variant, m.appearance, m.charging);
+                   },
+                   [](const RenderVariant& m) {
+                       switch (m.kind) {
+                       case RenderVariant::Kind::AlertPill: AlertRenders::renderAlertPill(m.out, m.variant);
+                       case RenderVariant::Kind::StickyAsset: AlertRenders::renderStickyAsset(m.out, m.variant);
+                       case RenderVariant::Kind::AlertCard: AlertRenders::renderAlertCard(m.out, m.variant);
+                       case RenderVariant::Kind::Alert: AlertRenders::renderAlert(m.out, m.variant);
+                       }
                    },
                    [&](const auto&) { notBuilt(mode); },
                },

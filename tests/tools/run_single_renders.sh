@@ -54,5 +54,48 @@ for tab in apps power; do
   [ "$status" -eq 1 ] && [ "$line" = "$tab render failed" ] || fail "--render$tab into a missing folder: $status $line"
 done
 
+# The island scene and the card on its gradient: opaque, always the same size.
+expect "rendered alert-pill\(card-hover\) \(480\.0, 250\.0\) -> $s/pill.png" "1440 750" --renderalertpill "$s/pill.png" card-hover
+# The first switch present with its words wins, its variant taken verbatim; the later one writes nothing.
+expect "rendered alert-pill\(--renderalert\) \(480\.0, 250\.0\) -> $s/p2.png" "1440 750" \
+  --renderalertpill "$s/p2.png" --renderalert "$s/a2.png" heat
+[ ! -e "$s/a2.png" ] || fail "the later switch wrote its picture"
+expect "rendered alert\(heat\) \(460\.0, 200\.0\) -> $s/alert.png" "920 400" --renderalert "$s/alert.png" heat
+for picture in pill alert; do
+  [ "$(px "$s/$picture.png" alpha 0 0)" = 255 ] || fail "$picture is not opaque"
+done
+# The pill and the card alone: transparent around their shapes, at scale 3.
+expect "rendered sticky\(critical:5:3\) \([0-9.]+, [0-9.]+\) -> $s/sticky.png" "[0-9]+ [0-9]+" \
+  --renderstickyasset "$s/sticky.png" critical:5:3
+expect "rendered sticky\(card:abc\) \([0-9.]+, [0-9.]+\) -> $s/sticky-card.png" "[0-9]+ [0-9]+" \
+  --renderstickyasset "$s/sticky-card.png" card:abc
+expect "rendered alert-card\(heat\) \([0-9.]+, [0-9.]+\) -> $s/card.png" "[0-9]+ [0-9]+" --renderalertcard "$s/card.png" heat
+for picture in sticky sticky-card card; do
+  [ "$(px "$s/$picture.png" alpha 0 0)" = 0 ] || fail "$picture is not transparent at its corner"
+  read -r w h < <(px "$s/$picture.png" size)
+  [ $((w % 3)) = 0 ] && [ $((h % 3)) = 0 ] || fail "$picture is $w x $h, not three pixels a point"
+done
+
+# The mock-ups: the words echoed as given, only the lower-case ones choosing panel B, light and charging.
+expect "rendered mockup b/light/charging \(400\.0, [0-9.]+\) -> $s/m.png" "800 [0-9]+" --rendermockup "$s/m.png" b light charging
+near "$(px "$s/m.png" pixel 2 2)" 238 239 243 || fail "light mock-up page is $(px "$s/m.png" pixel 2 2)"
+expect "rendered mockup B/Dark \(400\.0, [0-9.]+\) -> $s/m2.png" "800 [0-9]+" --rendermockup "$s/m2.png" B Dark Charging
+near "$(px "$s/m2.png" pixel 2 2)" 28 28 28 || fail "dark mock-up page is $(px "$s/m2.png" pixel 2 2)"
+# The same light panel discharging is drawn differently (no "/charging", other samples).
+expect "rendered mockup b/light \(400\.0, [0-9.]+\) -> $s/m3.png" "800 [0-9]+" --rendermockup "$s/m3.png" b light
+! cmp -s "$s/m.png" "$s/m3.png" || fail "the charging word changed nothing"
+
+# A picture that cannot be written is the command's failure.
+while IFS='|' read -r expected words; do
+  line=$(run $words); status=$?
+  [ "$status" -eq 1 ] && [ "$line" = "$expected" ] || fail "$words: $status $line"
+done <<LINES
+pill render failed|--renderalertpill $s/missing/p.png low
+sticky asset render failed|--renderstickyasset $s/missing/s.png low
+alert-card render failed|--renderalertcard $s/missing/c.png heat
+alert render failed|--renderalert $s/missing/a.png heat
+mockup render failed|--rendermockup $s/missing/m.png a dark
+LINES
+
 [ -n "${KESTRIN_KEEP_RENDERS:-}" ] && cp "$s"/*.png "$KESTRIN_KEEP_RENDERS"/
 echo "single renders: ok"
