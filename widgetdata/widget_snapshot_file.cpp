@@ -54,7 +54,10 @@ std::optional<WidgetSnapshot> read() {
     QFile file(*path);
     if (!QFileInfo(file).isFile() || file.size() > kLargestFileBytes || !file.open(QIODevice::ReadOnly))
         return std::nullopt;
-    return WidgetSnapshot::fromJson(file.readAll());
+    // The file may grow after its size was asked: read one byte past the limit and refuse what reaches it.
+    const QByteArray bytes = file.read(kLargestFileBytes + 1);
+    if (bytes.size() > kLargestFileBytes) return std::nullopt;
+    return WidgetSnapshot::fromJson(bytes);
 }
 
 }  // namespace WidgetSnapshotFile
