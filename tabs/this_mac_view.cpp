@@ -211,9 +211,9 @@ void ThisMacView::refreshSlot() {
     if (devices) {
         delete energyCard_;
         energyCard_ = nullptr;
-        if (devicesCard_) {
-            devicesCard_->setItems(items);
-        } else {
+        // A new list makes a new card: the card's row is built when it is made.
+        if (!devicesCard_ || devicesCard_->items() != items) {
+            delete devicesCard_;
             // Its click posts "app.brightwell.openDevicesTab"; the panel selects the Devices tab.
             devicesCard_ = new DevicesOverviewCardView(
                 items, {}, services_.clock ? *services_.clock : Clock::system(), slot_);

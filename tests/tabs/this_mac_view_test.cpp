@@ -188,6 +188,18 @@ TEST_F(ThisMacViewTest, TheDevicesCardTakesTheSlotWhenThereAreDevices) {
     ASSERT_NE(view.devicesCard(), nullptr);
     EXPECT_EQ(view.energyCard(), nullptr);
     EXPECT_EQ(view.devicesCard()->items().size(), 1);
+    // Shown, and again after a new list: the card's ring row is on screen.
+    renderView(view, 368, Appearance::Dark);
+    BTDevice keyboard = mouse;
+    keyboard.id = "k";
+    keyboard.name = "Keyboard";
+    scanner.injectDevices({mouse, keyboard});
+    ASSERT_EQ(view.devicesCard()->items().size(), 2);
+    EXPECT_TRUE(view.devicesCard()->isVisible());
+    int shownChildren = 0;
+    for (const QWidget* child : view.devicesCard()->findChildren<QWidget*>())
+        shownChildren += child->isVisible() ? 1 : 0;
+    EXPECT_GT(shownChildren, 2) << "the header and the ring row";
 }
 
 TEST_F(ThisMacViewTest, DarkOnBatteryAtSixtyTwo) {
