@@ -10,6 +10,7 @@
 #include "platform/single_instance.h"
 #include "tools/render/alert_renders.h"
 #include "tools/render/charge_frame_export.h"
+#include "tools/render/glow_stills_render.h"
 #include "tools/render/devices_render.h"
 #include "tools/render/history_render.h"
 #include "tools/render/icon_render.h"
@@ -98,6 +99,10 @@ QStringList commandLineWords(int argc, char** argv) {
                        if (m.kind == RenderView::Kind::Devices)
                            DevicesRender::renderDevicesTab(m.out, QCoreApplication::arguments());
                        notBuilt(mode);
+                   },
+                   [](const RenderLanding& m) { GlowStillsRender::renderLanding(m.out, m.t); },
+                   [](const RenderChargeGlow& m) {
+                       GlowStillsRender::renderChargeGlow(m.out, m.palette, m.backdrop, m.gradient, m.head);
                    },
                    [](const RenderMockup& m) {
                        MockupRender::renderMockup(m.out, m.variant, m.appearance, m.charging);

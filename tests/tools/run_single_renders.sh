@@ -85,6 +85,19 @@ near "$(px "$s/m2.png" pixel 2 2)" 28 28 28 || fail "dark mock-up page is $(px "
 expect "rendered mockup b/light \(400\.0, [0-9.]+\) -> $s/m3.png" "800 [0-9]+" --rendermockup "$s/m3.png" b light
 ! cmp -s "$s/m.png" "$s/m3.png" || fail "the charging word changed nothing"
 
+# The glow stills: 1000 × 650 points at scale 2 whatever the words, t written in its shortest form.
+expect "rendered landing\(0\.4\) \(1000\.0, 650\.0\) -> $s/l.png" "2000 1300" --renderlanding "$s/l.png"
+expect "rendered landing\(0\.4\) \(1000\.0, 650\.0\) -> $s/l2.png" "2000 1300" --renderlanding "$s/l2.png" abc
+cmp -s "$s/l.png" "$s/l2.png" || fail "a t that is no number is not the default moment"
+expect "rendered landing\(0\.75\) \(1000\.0, 650\.0\) -> $s/l3.png" "2000 1300" --renderlanding "$s/l3.png" 0.75
+expect "rendered chargeglow \(1000\.0, 650\.0\) -> $s/c.png" "2000 1300" --renderchargeglow "$s/c.png" 0.3 9 1 1
+near "$(px "$s/c.png" pixel 1000 650)" 228 228 228 || fail "the gradient is $(px "$s/c.png" pixel 1000 650) at the middle"
+expect "rendered chargeglow \(1000\.0, 650\.0\) -> $s/c2.png" "2000 1300" --renderchargeglow "$s/c2.png" 0.3 5 1 true
+[ "$(px "$s/c2.png" pixel 1000 1299)" = "0 0 0" ] || fail "\"true\" is not the black background"
+expect "rendered chargeglow \(1000\.0, 650\.0\) -> $s/c3.png" "2000 1300" --renderchargeglow "$s/c3.png" 0.3 -3
+expect "rendered chargeglow \(1000\.0, 650\.0\) -> $s/c4.png" "2000 1300" --renderchargeglow "$s/c4.png" 0.3 0
+cmp -s "$s/c3.png" "$s/c4.png" || fail "palette -3 is not the first palette"
+
 # A picture that cannot be written is the command's failure.
 while IFS='|' read -r expected words; do
   line=$(run $words); status=$?
@@ -95,6 +108,8 @@ sticky asset render failed|--renderstickyasset $s/missing/s.png low
 alert-card render failed|--renderalertcard $s/missing/c.png heat
 alert render failed|--renderalert $s/missing/a.png heat
 mockup render failed|--rendermockup $s/missing/m.png a dark
+landing render failed|--renderlanding $s/missing/l.png
+chargeglow render failed|--renderchargeglow $s/missing/c.png
 LINES
 
 [ -n "${KESTRIN_KEEP_RENDERS:-}" ] && cp "$s"/*.png "$KESTRIN_KEEP_RENDERS"/
