@@ -8,7 +8,9 @@
 #include "app/app_services.h"
 #include "app/status_item_controller.h"
 #include "app/system_shortcuts.h"
+#include "platform/clock.h"
 #include "platform/termination_signals.h"
+#include "settings/menu_bar_settings.h"
 #include "ui/window_count.h"
 #include "windows/onboarding_controller.h"
 #include "windows/star_prompt_controller.h"
@@ -49,6 +51,11 @@ void AppDelegate::applicationDidFinishLaunching() {
     NotificationMirror::shared().setShowPanel([] { StatusItemController::shared().showPanel(); });
     if (Defaults::standard().boolean(QString::fromLatin1(kLowNotificationCenterKey)) == true)
         NotificationMirror::shared().activate();
+    // The star prompt asks the user's what's-new opt-in of the running settings.
+    StarPromptController::shared().whatsNewOptIn = [] {
+        const MenuBarSettings* settings = AppServices::shared().menuBar();
+        return settings == nullptr || settings->showWhatsNew();
+    };
     // The four battery questions; the program runs on without them where the bus has no room.
     SystemShortcuts::registerOnSessionBus();
     QMetaObject::invokeMethod(this, &AppDelegate::showLaunchWindows, Qt::QueuedConnection);
@@ -57,6 +64,8 @@ void AppDelegate::applicationDidFinishLaunching() {
 
 void AppDelegate::showLaunchWindows() {
     Defaults defaults = Defaults::standard();
+    // The first start's moment, from which the star prompt counts its week; written once.
+    StarPromptController::recordInstallDateIfAbsent(defaults, Clock::system().now());
     if (defaults.boolean(QString::fromLatin1(OnboardingController::kHasOnboardedKey)) == true) {
         if (WhatsNewController::shared().showIfNeeded())
             StarPromptController::shared().recordLaunch();

@@ -60,8 +60,11 @@ public:
 
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
+    // The launch windows, one turn after the launch: the install date when none is stored, then
+    // onboarding on the first run, else the what's-new window or the star prompt.
     void showLaunchWindows();
+
+private:
     void armTestSwitches();
     void systemQuitRequested();
 

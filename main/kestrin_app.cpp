@@ -15,6 +15,7 @@
 #include "tools/render/history_render.h"
 #include "tools/render/icon_render.h"
 #include "tools/render/insights_render.h"
+#include "tools/render/launch_window_renders.h"
 #include "tools/render/mac_render.h"
 #include "tools/render/menu_bar_renders.h"
 #include "tools/render/mockup_render.h"
@@ -77,6 +78,7 @@ QStringList commandLineWords(int argc, char** argv) {
     using namespace CommandLine;
     std::visit(Overloaded{
                    [](const SelfTestRun&) { SelfTest::run(); },
+                   [](const RenderOnboarding& m) { LaunchWindowRenders::renderOnboardingStep(m.out, m.step); },
                    [](const ChargeFrames& m) { ChargeFrameExport::renderChargeFrames(m.arguments); },
                    [](const BluetoothDiagnostic& m) {
                        std::exit(m.full ? BluetoothDiagnostics::runFull(m.outPath)
@@ -90,6 +92,7 @@ QStringList commandLineWords(int argc, char** argv) {
                    [&](const RenderView& m) {
                        if (m.kind == RenderView::Kind::InsideGlyph)
                            MenuBarRenders::renderInsideGlyphSheet(m.out);
+                       if (m.kind == RenderView::Kind::StarPrompt) LaunchWindowRenders::renderStarPrompt(m.out);
                        if (m.kind == RenderView::Kind::History) HistoryRender::renderHistoryTab(m.out);
                        if (m.kind == RenderView::Kind::Apps) TabRenders::renderAppsTab(m.out);
                        if (m.kind == RenderView::Kind::Power) TabRenders::renderPowerTab(m.out);

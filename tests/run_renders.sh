@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Runs the menu-bar, Insights and icon render modes on the simulated laptop in a fresh home and checks their lines,
+# Runs the menu-bar, Insights, icon, widget, onboarding and star-prompt render modes on the simulated
+# laptop in a fresh home and checks their lines,
 # files and exit statuses.   run_renders.sh KESTRIN FIXTURE
 set -uo pipefail
 exe=$1 fixture=$2
@@ -85,7 +86,34 @@ line=$(run --renderwidget "$out" --web) || fail "--renderwidget --web exited $?"
 [ "$line" = "rendered web widget (444.0, 438.0) -> $out" ] || fail "unexpected line: $line"
 [ "$(png_size "$out")" = 1332x1314 ] || fail "$out is $(png_size "$out")"
 
+# The onboarding's beats: a step that is no whole number draws step 0.
+for step in 0 1 2 3 4 7 abc; do
+  out="$scratch/onboarding-$step.png"
+  line=$(run --renderonboarding "$out" "$step") || fail "--renderonboarding $step exited $?"
+  shown=$step
+  [ "$step" = abc ] && shown=0
+  [ "$line" = "rendered onboarding beat $shown -> $out" ] || fail "unexpected line: $line"
+  [ "$(png_size "$out")" = 1520x1120 ] || fail "$out is $(png_size "$out")"
+done
+cmp -s "$scratch/onboarding-abc.png" "$scratch/onboarding-0.png" || fail "step \"abc\" is not step 0"
+
+# The star prompt: 880 pixels wide and opaque (colour type 2, RGB without alpha).
+out="$scratch/star-prompt.png"
+line=$(run --renderstarprompt "$out") || fail "--renderstarprompt exited $?"
+[[ "$line" =~ ^rendered\ star\ prompt\ \(440\.0,\ [0-9]+\.[0-9]+\)\ -\>\ "$out"$ ]] || fail "unexpected line: $line"
+[[ "$(png_size "$out")" =~ ^880x ]] || fail "$out is $(png_size "$out")"
+[ "$(od -An -tu1 -j25 -N1 "$out" | tr -d ' ')" = 2 ] || fail "$out is not opaque"
+
 # A file that cannot be written is a failure the caller sees.
+for mode in "--renderonboarding|fail" "--renderstarprompt|star prompt render failed"; do
+  switch=${mode%%|*}
+  expected=${mode#*|}
+  line=$(run "$switch" "$scratch/missing/out.png" 1)
+  status=$?
+  [ "$status" -eq 1 ] || fail "$switch into a missing folder exited $status"
+  [ "$line" = "$expected" ] || fail "unexpected line: $line"
+done
+
 line=$(run --renderinsideglyph "$scratch/missing/glyphs.png")
 status=$?
 [ "$status" -eq 1 ] || fail "unwritable file exited $status"

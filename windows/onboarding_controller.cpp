@@ -1,13 +1,24 @@
 #include "windows/onboarding_controller.h"
 
+#include "platform/localization.h"
 #include "ui/window_count.h"
+#include "windows/launch_window.h"
+#include "windows/onboarding_view.h"
 
 OnboardingController& OnboardingController::shared() {
     static OnboardingController* controller = new OnboardingController;
     return *controller;
 }
 
-OnboardingController::OnboardingController(Defaults defaults) : defaults_(std::move(defaults)) {}
+OnboardingController::OnboardingController(Defaults defaults) : defaults_(std::move(defaults)) {
+    makeView = [](std::function<void()> onFinish) -> std::unique_ptr<QWidget> {
+        return std::make_unique<OnboardingView>(std::move(onFinish), std::nullopt, false);
+    };
+}
+
+OnboardingController::~OnboardingController() {
+    delete window_.data();
+}
 
 void OnboardingController::show() {
     if (window_) {
@@ -18,20 +29,25 @@ void OnboardingController::show() {
     std::unique_ptr<QWidget> view = makeView ? makeView([this] { finish(); }) : nullptr;
     if (!view) return;
     WindowCount::windowOpened();
-    view->setWindowFlag(Qt::Window);
-    view->setWindowFlag(Qt::WindowMinimizeButtonHint, false);
-    view->setWindowFlag(Qt::WindowMaximizeButtonHint, false);
-    view->setFixedSize(kWidth, kHeight);
-    window_ = view.release();
-    window_->show();
-    window_->raise();
-    window_->activateWindow();
+    window_ = new LaunchWindow(
+        view.release(), QSize(kWidth, kHeight),
+        {QStringLiteral("brightwell-onboarding"), localized(QStringLiteral("Brightwell")), true});
+    QObject::connect(window_, &LaunchWindow::closeRequested, window_, [this] { closedWithoutFinishing(); });
+    window_->present();
 }
 
 void OnboardingController::finish() {
     defaults_.setBoolean(QString::fromLatin1(kHasOnboardedKey), true);
+    forgetWindow();
+}
+
+void OnboardingController::closedWithoutFinishing() {
+    forgetWindow();
+}
+
+void OnboardingController::forgetWindow() {
     if (window_) {
-        window_->close();
+        window_->dismiss();
         window_->deleteLater();
         window_ = nullptr;
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/defaults.h"
+#include "windows/launch_window.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -9,8 +10,9 @@
 #include <memory>
 
 // The first-run onboarding window: built on the first show, brought to the front on later shows,
-// and closed by its own finish. Its pages come with the windows work; until then no view can be
-// made and showing does nothing (so every launch stays a first run).
+// and closed by its own finish, which records that onboarding is done. A close from the window's
+// close control or the window manager forgets the window and counts it closed but records
+// nothing, so onboarding returns at the next start.
 class OnboardingController {
 public:
     static constexpr const char* kHasOnboardedKey = "hasOnboarded";
@@ -19,19 +21,26 @@ public:
 
     static OnboardingController& shared();
     explicit OnboardingController(Defaults defaults = Defaults::standard());
+    ~OnboardingController();
+    OnboardingController(const OnboardingController&) = delete;
+    OnboardingController& operator=(const OnboardingController&) = delete;
 
-    // Makes the onboarding pages with the callback their last button and Skip call; empty (or
-    // giving nothing) until the pages exist.
+    // Makes the onboarding view with the callback its last button and Skip call: the real pages,
+    // no forced step, not revealed at the start. Tests may put their own in its place.
     std::function<std::unique_ptr<QWidget>(std::function<void()> onFinish)> makeView;
 
-    QWidget* window() const { return window_; }
+    LaunchWindow* window() const { return window_; }
 
     // Fronts the window, or builds and shows it (one more open window).
     void show();
     // Stores that onboarding is done, closes the window and counts it closed.
     void finish();
+    // The window was closed without finishing: forgets it and counts it closed.
+    void closedWithoutFinishing();
 
 private:
+    void forgetWindow();
+
     Defaults defaults_;
-    QPointer<QWidget> window_;
+    QPointer<LaunchWindow> window_;
 };

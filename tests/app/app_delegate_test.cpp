@@ -1,5 +1,11 @@
 #include "app/app_delegate.h"
+#include "platform/date.h"
 #include "ui/window_count.h"
+#include "windows/launch_window.h"
+#include "windows/onboarding_controller.h"
+#include "windows/onboarding_view.h"
+#include "windows/star_prompt_controller.h"
+#include "windows/whats_new_controller.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -27,6 +33,36 @@ TEST(AppDelegate, TheTerminationRule) {
     EXPECT_EQ(AppDelegate::terminationRule(false, false), Reply::Cancel) << "anything else";
     AppDelegate delegate(AppDelegate::Switches{});
     EXPECT_FALSE(delegate.applicationShouldTerminateAfterLastWindowClosed());
+}
+
+TEST(AppDelegate, TheLaunchWindowsOnTheFirstAndALaterRun) {
+    Defaults defaults = Defaults::standard();
+    ASSERT_FALSE(defaults.contains("hasOnboarded"));
+    AppDelegate delegate(AppDelegate::Switches{});
+    const double before = Date::now().unixSeconds();
+
+    delegate.showLaunchWindows();
+    LaunchWindow* onboarding = OnboardingController::shared().window();
+    ASSERT_NE(onboarding, nullptr) << "the first run shows onboarding";
+    const std::optional<double> installed = defaults.real("starPromptInstallDate");
+    ASSERT_TRUE(installed.has_value());
+    EXPECT_GE(*installed, before);
+    EXPECT_LE(*installed, Date::now().unixSeconds());
+    EXPECT_EQ(defaults.text("lastWhatsNewVersion"), WhatsNewController::currentVersion());
+    EXPECT_EQ(defaults.text("starPromptLastLaunchedVersion"), WhatsNewController::currentVersion());
+    const auto& previous = StarPromptController::shared().previousAtLaunch();
+    ASSERT_TRUE(previous.has_value()) << "the launch is recorded";
+    EXPECT_EQ(*previous, WhatsNewController::currentVersion()) << "stored as seen before the launch is recorded";
+    EXPECT_EQ(StarPromptController::shared().window(), nullptr) << "no star prompt on the first run";
+
+    qobject_cast<OnboardingView*>(onboarding->content())->skip();
+    EXPECT_EQ(defaults.boolean("hasOnboarded"), true);
+    EXPECT_EQ(WindowCount::openWindowCount(), 0);
+
+    delegate.showLaunchWindows();
+    EXPECT_EQ(OnboardingController::shared().window(), nullptr) << "a later run shows no onboarding";
+    EXPECT_EQ(StarPromptController::shared().window(), nullptr) << "nor the prompt for the same version";
+    EXPECT_EQ(defaults.real("starPromptInstallDate"), installed) << "the install date never changes";
 }
 
 // Runs last in this file: the user's quit flag, once set, stays set for the process.

@@ -86,6 +86,16 @@ const char* const kSymbolsInUse[] = {
     // The desktop widget's empty states.
     "bolt.batteryblock",
     "desktopcomputer",
+    // The launch windows: the onboarding's pages (with "heart.fill", "clock.fill", "iphone",
+    // "bell.badge.fill", "sparkles" and "bolt.fill" above) and the star prompt.
+    "chart.line.uptrend.xyaxis",
+    "square.stack.3d.up.fill",
+    "lock.fill",
+    "wand.and.stars",
+    "arrow.up",
+    "hand.draw.fill",
+    "star.fill",
+    "star",
 };
 
 TEST(SymbolsTest, EverySymbolInUseHasAValidDrawing) {

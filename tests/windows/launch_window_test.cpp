@@ -1,0 +1,43 @@
+#include "windows/launch_window.h"
+
+#include <QCloseEvent>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(LaunchWindow, CentredOnTheAvailableArea) {
+    EXPECT_EQ(LaunchWindow::centredFrame(QSize(760, 560), QRect(0, 33, 1512, 949)),
+              QRect(376, 227, 760, 560));
+    EXPECT_EQ(LaunchWindow::centredFrame(QSize(440, 435), QRect(100, 0, 1441, 900)),
+              QRect(600, 232, 440, 435));
+    EXPECT_EQ(LaunchWindow::centredFrame(QSize(800, 600), QRect(0, 0, 640, 480)), QRect(-80, -60, 800, 600))
+        << "a window larger than the screen overlaps it evenly";
+}
+
+TEST(LaunchWindow, AClosePassesThroughItsOwnerOnce) {
+    LaunchWindow window(new QWidget, QSize(300, 200), {QStringLiteral("test"), QString(), true});
+    int requests = 0;
+    QObject::connect(&window, &LaunchWindow::closeRequested, [&requests] { ++requests; });
+    ASSERT_TRUE(window.hasCloseControl());
+    EXPECT_EQ(QRectF(window.closeControlGeometry()).center(), QPointF(14, 14));
+    window.present();
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(window.content()->geometry(), QRect(0, 0, 300, 200));
+
+    // Refusing would stop the application from quitting, which closes every window first.
+    EXPECT_TRUE(window.close()) << "the window manager's close";
+    EXPECT_EQ(requests, 1) << "reported to the owner";
+    EXPECT_FALSE(window.isVisible());
+
+    window.present();
+    EXPECT_TRUE(window.isVisible()) << "kept, and shown again";
+    window.dismiss();
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_EQ(requests, 1) << "the owner's own close is not reported back";
+
+    LaunchWindow plain(new QWidget, QSize(300, 200), {});
+    EXPECT_FALSE(plain.hasCloseControl());
+}
+
+}  // namespace

@@ -1,0 +1,182 @@
+#!/usr/bin/env bash
+# The launch windows on a real X server (Xvfb at 1512 × 982 with the openbox window manager, the
+# Linux backend, a fresh home, no session bus):
+#   0. the first start shows onboarding, and SIGTERM still ends the program (the windows never
+#      refuse to close) without storing hasOnboarded;
+#   1. the next start shows the 760 × 560 onboarding window, centred, and stores
+#      lastWhatsNewVersion and starPromptInstallDate; a click on Skip stores hasOnboarded and
+#      closes it;
+#   2. the next start shows no window, and keeps the install date;
+#   3. "--teststarprompt" shows the 440-wide star request about a second after the start, and
+#      Escape closes it;
+#   4. SIGTERM ends the program while the star request shows.
+# Exits 77 (skipped) when Xvfb, openbox, xdotool, xwininfo, xprop or python3 is missing.
+#   run_launch_windows_x11.sh KESTRIN
+set -uo pipefail
+kestrin=$1
+for tool in Xvfb openbox xdotool xwininfo xprop python3; do
+  command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
+done
+source "$(dirname "$0")/../../fresh_home.sh"
+
+display=""
+for n in $(seq 301 370); do
+  if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then display=":$n"; break; fi
+done
+[ -n "$display" ] || { echo "skipped: no free display"; exit 77; }
+export DISPLAY=$display
+
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
+  wait 2>/dev/null
+  rm -rf "$scratch"
+}
+trap cleanup EXIT
+
+Xvfb "$display" -screen 0 1512x982x24 -nolisten tcp >"$scratch/xvfb.log" 2>&1 &
+pids+=($!)
+for _ in $(seq 50); do
+  xdotool getdisplaygeometry >/dev/null 2>&1 && break
+  sleep 0.1
+done
+xdotool getdisplaygeometry >/dev/null 2>&1 || { echo "skipped: Xvfb did not start"; exit 77; }
+openbox --sm-disable >"$scratch/openbox.log" 2>&1 &
+pids+=($!)
+sleep 1  # openbox gives no sign of being ready
+
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+now() { date +%s.%N; }
+seconds_since() { awk -v a="$(now)" -v b="$1" 'BEGIN { printf "%.2f", a - b }'; }
+between() { awk -v x="$1" -v lo="$2" -v hi="$3" 'BEGIN { exit !(x >= lo && x <= hi) }'; }
+settings="$scratch/config/Brightwell/app.brightwell.json"
+# A stored setting's value, as JSON ("" when absent).
+setting() {
+  python3 -c 'import json, sys
+values = json.load(open(sys.argv[1])).get("values", {})
+print(json.dumps(values[sys.argv[2]]["value"]) if sys.argv[2] in values else "")' "$settings" "$1" 2>/dev/null
+}
+
+launch() {
+  env -u WAYLAND_DISPLAY -u KESTRIN_PLATFORM HOME="$scratch" XDG_CONFIG_HOME="$scratch/config" XDG_DATA_HOME="$scratch/data" \
+    XDG_STATE_HOME="$scratch/state" XDG_CACHE_HOME="$scratch/cache" XDG_RUNTIME_DIR="$scratch/runtime" \
+    TMPDIR="$scratch/tmp" LC_ALL=C.UTF-8 TZ=UTC QT_QPA_PLATFORM=xcb \
+    DBUS_SESSION_BUS_ADDRESS="unix:path=$scratch/no-bus" "$kestrin" "$@" >>"$scratch/kestrin.log" 2>&1 &
+  program=$!
+  pids+=($program)
+}
+stop_program() { kill "$program" 2>/dev/null; wait "$program" 2>/dev/null; }
+# Whether the program ends within five seconds of SIGTERM (an open window must not hold it back).
+ends_on_term() {
+  kill "$program" 2>/dev/null
+  for _ in $(seq 100); do
+    kill -0 "$program" 2>/dev/null || { wait "$program" 2>/dev/null; return 0; }
+    sleep 0.05
+  done
+  return 1
+}
+
+# The id of the program's viewable window with role $1 (waits up to $2 seconds).
+window_with_role() {
+  local deadline=$(( $(date +%s) + $2 ))
+  while :; do
+    for id in $(xdotool search --onlyvisible --pid "$program" 2>/dev/null); do
+      xprop -id "$id" WM_WINDOW_ROLE 2>/dev/null | grep -q "\"$1\"" && { echo "$id"; return 0; }
+    done
+    [ "$(date +%s)" -lt "$deadline" ] || return 1
+    sleep 0.05
+  done
+}
+info() { xwininfo -id "$1" 2>/dev/null | sed -n "s/^ *$2: *//p"; }
+viewable() { xwininfo -id "$1" 2>/dev/null | grep -q "IsViewable"; }
+# Waits until window $1 is no longer viewable (up to $2 seconds).
+wait_hidden() {
+  local deadline=$(( $(date +%s) + $2 ))
+  while [ "$(date +%s)" -le "$deadline" ]; do
+    viewable "$1" || return 0
+    sleep 0.05
+  done
+  return 1
+}
+wait_setting() {
+  local deadline=$(( $(date +%s) + $3 ))
+  while [ "$(date +%s)" -le "$deadline" ]; do
+    [ "$(setting "$1")" = "$2" ] && return 0
+    sleep 0.05
+  done
+  return 1
+}
+
+# 0. The first start, ended while onboarding shows: onboarding is not done.
+launch
+if window_with_role brightwell-onboarding 20 >/dev/null; then
+  ends_on_term || fail "the program did not end on SIGTERM while onboarding showed"
+  [ -z "$(setting hasOnboarded)" ] || fail "ending the program stored hasOnboarded"
+else
+  fail "no onboarding window at the first start"
+fi
+stop_program
+
+# 1. The next start shows it again.
+launch
+if window=$(window_with_role brightwell-onboarding 20); then
+  size="$(info "$window" Width)x$(info "$window" Height)"
+  [ "$size" = 760x560 ] || fail "the onboarding window is $size, not 760x560"
+  x=$(info "$window" "Absolute upper-left X")
+  y=$(info "$window" "Absolute upper-left Y")
+  [ "$x" = 376 ] || fail "the onboarding window's left edge is at $x, not 376 (centred)"
+  [ -n "$(setting lastWhatsNewVersion)" ] || fail "no lastWhatsNewVersion after the first start"
+  installed=$(setting starPromptInstallDate)
+  [[ "$installed" =~ ^[0-9]+\.[0-9]+$ ]] || fail "starPromptInstallDate is '$installed', not a real"
+  [ -z "$(setting hasOnboarded)" ] || fail "hasOnboarded is set before Skip"
+  # Skip sits in the top right corner.
+  xdotool mousemove $((x + 760 - 26)) $((y + 27)) click 1
+  wait_setting hasOnboarded true 5 || fail "Skip did not store hasOnboarded"
+  wait_hidden "$window" 5 || fail "Skip did not close the onboarding window"
+else
+  fail "no onboarding window at the first start"
+fi
+stop_program
+
+# 2. A later start: no window.
+launch
+sleep 3
+window_with_role brightwell-onboarding 0 >/dev/null && fail "onboarding showed again after Skip"
+window_with_role brightwell-star-prompt 0 >/dev/null && fail "the star request showed without an update"
+[ "$(setting starPromptInstallDate)" = "${installed:-}" ] || fail "the install date changed"
+kill -0 "$program" 2>/dev/null || fail "the program ended by itself"
+stop_program
+
+# 3. The star request on demand.
+start=$(now)
+launch --teststarprompt
+if window=$(window_with_role brightwell-star-prompt 15); then
+  shown=$(seconds_since "$start")
+  between "$shown" 0.9 6 || fail "the star request showed after ${shown}s, not about 1 s"
+  [ "$(info "$window" Width)" = 440 ] || fail "the star request is $(info "$window" Width) wide, not 440"
+  [ "$(setting starPromptRound | tr -d '"')" = 2 ] || fail "showing it did not store round 2"
+  xdotool windowactivate --sync "$window" >/dev/null 2>&1 || xdotool windowfocus --sync "$window"
+  xdotool key Escape
+  wait_hidden "$window" 5 || fail "Escape did not close the star request"
+  [ -z "$(setting starPromptStarred)" ] || fail "Escape starred the repository"
+  kill -0 "$program" 2>/dev/null || fail "the program ended with its last window"
+else
+  fail "no star request for --teststarprompt"
+fi
+stop_program
+
+# 4. Ended while the star request shows.
+launch --teststarprompt
+if window_with_role brightwell-star-prompt 15 >/dev/null; then
+  ends_on_term || fail "the program did not end on SIGTERM while the star request showed"
+else
+  fail "no star request for --teststarprompt"
+fi
+stop_program
+
+if [ "$failures" -gt 0 ]; then
+  sed 's/^/kestrin: /' "$scratch/kestrin.log" | tail -20
+  exit 1
+fi
+echo "launch windows on X11: ok"
