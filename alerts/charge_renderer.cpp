@@ -30,13 +30,14 @@ struct Pixels {
     std::uint8_t* bits;
     qsizetype bytesPerLine;
     int width;
-    int height;
+    int height;       // the rows worked out
+    int frameHeight;  // the whole frame's, which places every pixel
 };
 
 template <class Scene>
 void renderRows(const Scene& scene, const Pixels& pixels, int firstRow, int endRow) {
     const float width = static_cast<float>(pixels.width);
-    const float height = static_cast<float>(pixels.height);
+    const float height = static_cast<float>(pixels.frameHeight);
     for (int y = firstRow; y < endRow; ++y) {
         std::uint8_t* row = pixels.bits + y * pixels.bytesPerLine;
         for (int x = 0; x < pixels.width; ++x) {
@@ -51,8 +52,8 @@ void renderRows(const Scene& scene, const Pixels& pixels, int firstRow, int endR
 
 // Fills the image band by band on the pool and waits for every band.
 template <class Scene>
-void renderBands(const Scene& scene, QImage& image, QThreadPool* pool) {
-    const Pixels pixels{image.bits(), image.bytesPerLine(), image.width(), image.height()};
+void renderBands(const Scene& scene, QImage& image, int frameHeight, QThreadPool* pool) {
+    const Pixels pixels{image.bits(), image.bytesPerLine(), image.width(), image.height(), frameHeight};
     const int rows = pixels.height;
     if (pool == nullptr) {
         renderRows(scene, pixels, 0, rows);
@@ -104,19 +105,21 @@ std::optional<QSize> ChargeRenderer::frameSize(Vec2 res) {
     return QSize(*width, *height);
 }
 
-std::optional<QImage> ChargeRenderer::render(ChargeAnimationStyle style, const ChargeUniforms& uniforms) const {
+std::optional<QImage> ChargeRenderer::render(ChargeAnimationStyle style, const ChargeUniforms& uniforms,
+                                             std::optional<int> rows) const {
     if (!isAvailable()) return std::nullopt;
     const std::optional<QSize> size = frameSize(uniforms.res);
     if (!size) return std::nullopt;
-    QImage image(*size, QImage::Format_RGBA8888_Premultiplied);
+    const int rowCount = rows ? std::clamp(*rows, 1, size->height()) : size->height();
+    QImage image(QSize(size->width(), rowCount), QImage::Format_RGBA8888_Premultiplied);
     if (image.isNull()) return std::nullopt;
     image.setColorSpace(QColorSpace(QColorSpace::DisplayP3));
     // The light is worked out at the whole-pixel size the image has.
     ChargeUniforms frame = uniforms;
     frame.res = {static_cast<float>(size->width()), static_cast<float>(size->height())};
     if (style == ChargeAnimationStyle::comet)
-        renderBands(ChargeLight::cometScene(frame), image, pool_.get());
+        renderBands(ChargeLight::cometScene(frame), image, size->height(), pool_.get());
     else
-        renderBands(ChargeLight::singularityScene(frame), image, pool_.get());
+        renderBands(ChargeLight::singularityScene(frame), image, size->height(), pool_.get());
     return image;
 }

@@ -39,8 +39,11 @@ public:
 
     // One frame of `res` pixels: RGBA, 8 bits a component, premultiplied, rows from the top, in
     // Display P3. Its colour is additive light and may exceed its alpha. None without a renderer,
-    // for a size `frameSize` refuses, or when the image cannot be allocated.
-    std::optional<QImage> render(ChargeAnimationStyle style, const ChargeUniforms& uniforms) const;
+    // for a size `frameSize` refuses, or when the image cannot be allocated. With `rows`, only the
+    // frame's first rows are worked out, into an image that many rows high (clamped to the frame);
+    // they are the same pixels the whole frame has there.
+    std::optional<QImage> render(ChargeAnimationStyle style, const ChargeUniforms& uniforms,
+                                 std::optional<int> rows = std::nullopt) const;
 
 private:
     Backend backend_;

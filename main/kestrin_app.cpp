@@ -21,6 +21,7 @@
 #include "tools/render/mockup_render.h"
 #include "tools/render/settings_render.h"
 #include "tools/render/tab_renders.h"
+#include "tools/render/whats_new_render.h"
 #include "tools/render/widget_render.h"
 #include "tools/selftest/self_test.h"
 #include "ui/app_appearance.h"
@@ -86,6 +87,7 @@ QStringList commandLineWords(int argc, char** argv) {
                    },
                    [](const RenderMenuBar& m) { MenuBarRenders::renderMenuBarLabel(m.out, m.state); },
                    [](const RenderSettings& m) { SettingsRender::renderSettings(m.out, m.pane); },
+                   [](const RenderWhatsNew& m) { WhatsNewRender::renderWhatsNew(m.out, m.version); },
                    [](const RenderIcon& m) { IconRender::renderAppIcon(m.out, m.style); },
                    [](const RenderInsights& m) { InsightsRender::renderInsightsTab(m.out, m.variant); },
                    [](const RenderMac& m) { MacRender::renderMacTab(m.out, m.awakeMode, m.state, m.appearance); },

@@ -1,16 +1,211 @@
 #include "windows/whats_new_controller.h"
 
+#include "alerts/charge_glow_presenter.h"
+#include "platform/motion_preference.h"
+#include "platform/platform.h"
+#include "platform/screen_provider.h"
+#include "settings/menu_bar_settings.h"
+#include "ui/window_count.h"
+#include "windows/star_prompt_controller.h"
+#include "windows/whats_new_view.h"
+
+#include <QCloseEvent>
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// The notes' window: one fixed-size content view; a close by the window manager is the notes'
+// own close action, so the version is stored and the star prompt is asked exactly as by "Got it".
+class WhatsNewWindow final : public QWidget {
+public:
+    // `onCloseRequest` answers whether the controller takes the close over (this is its open window).
+    WhatsNewWindow(std::unique_ptr<QWidget> content, QSize size, std::function<bool(QWidget*)> onCloseRequest)
+        : onCloseRequest_(std::move(onCloseRequest)) {
+        setWindowFlag(Qt::Window);
+        setWindowFlag(Qt::WindowMinimizeButtonHint, false);
+        setWindowFlag(Qt::WindowMaximizeButtonHint, false);
+        setObjectName(QStringLiteral("whatsNewWindow"));
+        setAttribute(Qt::WA_DeleteOnClose, false);
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(content.release());
+        setFixedSize(size);
+    }
+
+    // The controller closes the window itself; this only tells the next close apart.
+    void closeQuietly() {
+        quiet_ = true;
+        QWidget::close();
+        quiet_ = false;
+    }
+
+protected:
+    void closeEvent(QCloseEvent* event) override {
+        // The controller's close hides this window through closeQuietly.
+        if (!quiet_ && onCloseRequest_ && onCloseRequest_(this))
+            event->ignore();
+        else
+            event->accept();
+    }
+
+private:
+    std::function<bool(QWidget*)> onCloseRequest_;
+    bool quiet_ = false;
+};
+
+std::optional<double> primaryVisibleHeight() {
+    ScreenProvider& screens = Platform::screenProvider();
+    std::optional<ScreenInfo> screen = screens.primary();
+    if (!screen) {
+        const QList<ScreenInfo> all = screens.screens();
+        if (all.isEmpty()) return std::nullopt;
+        screen = all.first();
+    }
+    return screen->availableFrame.height();
+}
+
+void centre(QWidget& window) {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen) return;
+    const QRect area = screen->availableGeometry();
+    window.move(area.center() - QPoint(window.width() / 2, window.height() / 2));
+}
+
+}  // namespace
 
 WhatsNewController& WhatsNewController::shared() {
-    static WhatsNewController* controller = new WhatsNewController;
+    static WhatsNewController* controller = new WhatsNewController(
+        Hooks{
+            [] { return WhatsNewController::currentVersion(); },
+            [] {
+                return Defaults::standard()
+                    .boolean(QString::fromLatin1(MenuBarSettings::kShowWhatsNewKey))
+                    .value_or(true);
+            },
+            [] { return primaryVisibleHeight(); },
+            [] { StarPromptController::shared().showIfDue(); },
+            {},
+            [] { return Platform::motionPreference().reduceMotion(); },
+            [] { ChargeGlowPresenter::shared().present(ChargeAnimationStyle::singularity, true); },
+        },
+        Defaults::standard());
     return *controller;
 }
 
-bool WhatsNewController::showIfNeeded() {
-    return false;
-}
+WhatsNewController::WhatsNewController(Hooks hooks, Defaults defaults)
+    : hooks_(std::move(hooks)), defaults_(std::move(defaults)) {}
 
 QString WhatsNewController::currentVersion() {
     return QCoreApplication::applicationVersion();
+}
+
+bool WhatsNewController::shouldShow(bool optedIn, const QString& version, bool hasNotes,
+                                    const std::optional<QString>& lastSeen) {
+    if (!optedIn || version.isEmpty() || !hasNotes) return false;
+    return !lastSeen || *lastSeen != version;
+}
+
+bool WhatsNewController::shouldShow() const {
+    const QString version = hooks_.currentVersion ? hooks_.currentVersion() : QString();
+    const bool optedIn = hooks_.showWhatsNew ? hooks_.showWhatsNew() : true;
+    const bool hasNotes = WhatsNewRelease::lookup(version) != nullptr;
+    return shouldShow(optedIn, version, hasNotes,
+                      defaults_.text(QString::fromLatin1(kLastWhatsNewVersionKey)));
+}
+
+WhatsNewController::WindowSize WhatsNewController::windowSize(bool showcase, double fittingHeight,
+                                                              std::optional<double> visibleHeight) {
+    if (!showcase) return {{kListWidth, std::max(kListMinimumHeight, fittingHeight)}, false};
+    if (!visibleHeight || *visibleHeight <= 0) return {{kShowcaseWidth, fittingHeight}, false};
+    const double cap = std::max(kShowcaseMinimumCap, *visibleHeight - kScreenMargin);
+    if (fittingHeight <= cap) return {{kShowcaseWidth, fittingHeight}, false};
+    return {{kShowcaseWidth, cap}, true};
+}
+
+bool WhatsNewController::showIfNeeded() {
+    if (shouldShow()) {
+        show();
+        return true;
+    }
+    const bool optedIn = hooks_.showWhatsNew ? hooks_.showWhatsNew() : true;
+    if (!optedIn)
+        defaults_.setText(QString::fromLatin1(kLastWhatsNewVersionKey),
+                          hooks_.currentVersion ? hooks_.currentVersion() : QString());
+    return false;
+}
+
+void WhatsNewController::show() {
+    if (window_) {
+        window_->show();
+        window_->raise();
+        window_->activateWindow();
+        return;
+    }
+    const auto release = WhatsNewRelease::lookup(hooks_.currentVersion ? hooks_.currentVersion() : QString());
+    if (!release) return;
+    WindowCount::windowOpened();
+    window_ = makeWindow(*release).release();
+    window_->show();
+    window_->raise();
+    window_->activateWindow();
+}
+
+std::unique_ptr<QWidget> WhatsNewController::makeContent(const WhatsNewRelease& release, bool scrolls) {
+    const QString version = hooks_.currentVersion ? hooks_.currentVersion() : QString();
+    auto onStar = [open = hooks_.openRepositoryPage] {
+        if (open) open();
+    };
+    WhatsNewView::ShowcaseHooks showcase;
+    if (release.showcase) {
+        showcase.reduceMotion = hooks_.reduceMotion ? hooks_.reduceMotion() : false;
+        showcase.play = hooks_.playSingularity;
+    }
+    return std::make_unique<WhatsNewView>(
+        version, release, [this] { close(); }, scrolls, onStar, defaults_, showcase);
+}
+
+std::unique_ptr<QWidget> WhatsNewController::makeWindow(const WhatsNewRelease& release) {
+    std::unique_ptr<QWidget> content = makeContent(release, false);
+    const double fitting = static_cast<WhatsNewView*>(content.get())->fittingSize().height();
+    const std::optional<double> visible =
+        release.showcase && hooks_.visibleScreenHeight ? hooks_.visibleScreenHeight() : std::nullopt;
+    const WindowSize size = windowSize(release.showcase, fitting, visible);
+    if (size.scrolls) content = makeContent(release, true);
+    const QSize pixels(int(std::ceil(size.size.width())), int(std::ceil(size.size.height())));
+    auto window = std::make_unique<WhatsNewWindow>(std::move(content), pixels, [this](QWidget* closing) {
+        if (closing != window_) return false;  // a window built for inspection closes on its own
+        close();
+        return true;
+    });
+    centre(*window);
+    return window;
+}
+
+void WhatsNewController::close() {
+    if (closing_) return;
+    closing_ = true;
+    const QString version = hooks_.currentVersion ? hooks_.currentVersion() : QString();
+    defaults_.setText(QString::fromLatin1(kLastWhatsNewVersionKey), version);
+    const bool wasOpen = window_ != nullptr;
+    if (window_) {
+        if (auto* window = dynamic_cast<WhatsNewWindow*>(window_.data()))
+            window->closeQuietly();
+        else
+            window_->close();
+        window_->deleteLater();
+        window_ = nullptr;
+    }
+    const auto release = WhatsNewRelease::lookup(version);
+    if (release && release->starBanner)
+        defaults_.setInteger(QString::fromLatin1(kStarPromptRoundKey), kStarRequestDone);
+    else if (hooks_.starPromptShowIfDue)
+        hooks_.starPromptShowIfDue();
+    if (wasOpen) WindowCount::windowClosed();
+    closing_ = false;
 }

@@ -1,5 +1,6 @@
-#include "platform/localization.h"
+#include "ui/symbols.h"
 #include "windows/whats_new_release.h"
+#include "platform/localization.h"
 
 #include <gtest/gtest.h>
 
@@ -11,18 +12,20 @@ TEST(WhatsNewRelease, LookupMatchesTheWholeVersionStringOnly) {
         bool found;
     };
     const Case cases[] = {
-        {"0.2.1", true},    {"0.3.1", true},   {"0.3.2", true},  {"0.3.31", true},  {"0.4.0", true},
-        {"0.3.3", false},   {"0.3.4", false},  {"0.3.23", false}, {"0.3.24", false}, {"0.3.26", false},
-        {"", false},        {"0.3.2.1", false}, {"v0.3.2", false}, {"0.3.2 ", false}, {"1.0.0", false},
+        {"0.2.1", true},  {"0.3.1", true},    {"0.3.2", true},   {"0.3.31", true},  {"0.4.0", true},
+        {"0.3.3", false}, {"0.3.4", false},   {"0.3.23", false}, {"0.3.24", false}, {"0.3.26", false},
+        {"", false},      {"0.3.2.1", false}, {"v0.3.2", false}, {"0.3.2 ", false}, {"1.0.0", false},
     };
-    for (const Case& c : cases) EXPECT_EQ(WhatsNewRelease::lookup(c.version) != nullptr, c.found) << c.version;
+    for (const Case& c : cases)
+        EXPECT_EQ(WhatsNewRelease::lookup(c.version) != nullptr, c.found) << c.version;
 }
 
 TEST(WhatsNewRelease, OnlyTwoReleasesCarryTheStarBannerAndOnlyOneIsAShowcase) {
-    const QStringList versions = {"0.2.1",  "0.2.2",  "0.2.3",  "0.2.4",  "0.3.0",  "0.3.1",  "0.3.2",  "0.3.5",
-                                  "0.3.6",  "0.3.7",  "0.3.8",  "0.3.9",  "0.3.10", "0.3.11", "0.3.12", "0.3.13",
-                                  "0.3.14", "0.3.15", "0.3.16", "0.3.17", "0.3.18", "0.3.19", "0.3.20", "0.3.21",
-                                  "0.3.22", "0.3.25", "0.3.27", "0.3.28", "0.3.29", "0.3.30", "0.3.31", "0.4.0"};
+    const QStringList versions = {"0.2.1",  "0.2.2",  "0.2.3",  "0.2.4",  "0.3.0",  "0.3.1",  "0.3.2",
+                                  "0.3.5",  "0.3.6",  "0.3.7",  "0.3.8",  "0.3.9",  "0.3.10", "0.3.11",
+                                  "0.3.12", "0.3.13", "0.3.14", "0.3.15", "0.3.16", "0.3.17", "0.3.18",
+                                  "0.3.19", "0.3.20", "0.3.21", "0.3.22", "0.3.25", "0.3.27", "0.3.28",
+                                  "0.3.29", "0.3.30", "0.3.31", "0.4.0"};
     for (const QString& version : versions) {
         const auto release = WhatsNewRelease::lookup(version);
         ASSERT_NE(release, nullptr) << version.toStdString();
@@ -35,6 +38,7 @@ TEST(WhatsNewRelease, OnlyTwoReleasesCarryTheStarBannerAndOnlyOneIsAShowcase) {
         QStringList titles;
         for (const WhatsNewItem& item : release->items) {
             EXPECT_FALSE(item.detail.isEmpty()) << item.title.toStdString();
+            EXPECT_TRUE(Symbols::exists(item.symbol)) << "a drawing for " << item.symbol.toStdString();
             EXPECT_FALSE(titles.contains(item.title)) << "titles name the rows: " << item.title.toStdString();
             titles << item.title;
         }
@@ -59,7 +63,8 @@ TEST(WhatsNewRelease, RowsCarryTheirSymbolsTintsAndTitlesInOrder) {
     EXPECT_EQ(release->items[0].tint, QColor(255, 178, 61));
     EXPECT_EQ(release->items[1].title, "Set your own threshold");
     EXPECT_EQ(release->items[2].tint, WhatsNewTint::sky());
-    EXPECT_EQ(release->footer, QString::fromUtf8("Keep the feedback coming — it’s exactly how Brightwell gets better."));
+    EXPECT_EQ(release->footer,
+              QString::fromUtf8("Keep the feedback coming — it’s exactly how Brightwell gets better."));
 
     const auto banner = WhatsNewRelease::lookup("0.3.28");
     ASSERT_NE(banner, nullptr);

@@ -1,0 +1,97 @@
+#include "windows/whats_new_view.h"
+#include "platform/render.h"
+#include "windows/whats_new_list_layout.h"
+
+#include <gtest/gtest.h>
+
+#include <QUuid>
+
+namespace {
+
+Defaults scratchDefaults() {
+    return Defaults::suite("test.whatsnewview." + QUuid::createUuid().toString(QUuid::WithoutBraces));
+}
+
+WhatsNewListTexts englishTexts(QString version = "0.3.28") {
+    return {QString::fromUtf8("What’s new in Brightwell"),
+            version.isEmpty() ? QString() : "Version " + version,
+            "Enjoying Brightwell?",
+            "A star on GitHub takes two seconds and helps other Mac users find it.",
+            "Star on GitHub",
+            "Got it"};
+}
+
+TEST(WhatsNewListLayout, TheBannerGoesNarrowWhenItsTitleAndButtonDoNotFitOnOneLine) {
+    const WhatsNewListMetrics m;
+    EXPECT_TRUE(WhatsNewListLayouts::bannerFitsWide(440, 140, 130, m));
+    EXPECT_FALSE(WhatsNewListLayouts::bannerFitsWide(440, 280, 130, m));
+
+    const auto release = WhatsNewRelease::lookup("0.3.28");
+    WhatsNewListTexts texts = englishTexts();
+    const WhatsNewListLayout wide = WhatsNewListLayouts::layOut(*release, texts, true);
+    ASSERT_TRUE(wide.banner);
+    EXPECT_TRUE(wide.banner->wide);
+    EXPECT_NEAR(wide.banner->button.center().y(), wide.banner->badge.center().y(), 0.5);
+
+    texts.bannerTitle = "Gefällt dir Brightwell wirklich so richtig gut, jeden Tag?";
+    const WhatsNewListLayout narrow = WhatsNewListLayouts::layOut(*release, texts, true);
+    ASSERT_TRUE(narrow.banner);
+    EXPECT_FALSE(narrow.banner->wide);
+    EXPECT_GT(narrow.banner->button.top(), narrow.banner->badge.bottom())
+        << "the button goes under the texts";
+    EXPECT_DOUBLE_EQ(narrow.banner->button.left(), narrow.banner->badge.left() + 46);
+}
+
+TEST(WhatsNewListLayout, ShortNotesFillTheMinimumHeightWithTheButtonAtTheBottom) {
+    const auto release = WhatsNewRelease::lookup("0.3.31");
+    const WhatsNewListLayout layout = WhatsNewListLayouts::layOut(*release, englishTexts(""), false);
+    EXPECT_LT(layout.fittingHeight, 560);
+    EXPECT_EQ(layout.height, 560);
+    EXPECT_TRUE(layout.version.isEmpty()) << "no version, no version line";
+    EXPECT_DOUBLE_EQ(layout.gotIt.width(), 464);
+    EXPECT_DOUBLE_EQ(layout.gotIt.bottom(), 560 - 26);
+    EXPECT_GT(layout.symbol.top(), 30) << "the upper spacer takes half the extra height";
+}
+
+TEST(WhatsNewView, TheBannerShowsUntilTheUserHasStarredAndItsButtonOnlyStars) {
+    Defaults defaults = scratchDefaults();
+    const auto release = WhatsNewRelease::lookup("0.3.29");
+    int closes = 0;
+    int pagesOpened = 0;
+    WhatsNewView view(
+        "0.3.29", *release, [&] { ++closes; }, false, [&] { ++pagesOpened; }, defaults);
+    EXPECT_TRUE(view.showsBanner());
+    view.star();
+    EXPECT_EQ(defaults.boolean("starPromptStarred"), true);
+    EXPECT_EQ(pagesOpened, 1);
+    EXPECT_EQ(closes, 0) << "starring never closes the notes";
+    EXPECT_FALSE(defaults.integer("starPromptRound").has_value());
+
+    WhatsNewView rebuilt(
+        "0.3.29", *release, [] {}, false, {}, defaults);
+    EXPECT_FALSE(rebuilt.showsBanner());
+    EXPECT_LT(rebuilt.fittingSize().height(), view.fittingSize().height()) << "the layout closes up";
+
+    const auto plain = WhatsNewRelease::lookup("0.3.30");
+    EXPECT_FALSE(WhatsNewView(
+                     "0.3.30", *plain, [] {}, false, {}, scratchDefaults())
+                     .showsBanner());
+    defaults.removePersistentDomain();
+}
+
+TEST(WhatsNewView, DrawsTheListOnItsDarkGradient) {
+    const auto release = WhatsNewRelease::lookup("0.2.3");
+    WhatsNewView view(
+        "0.2.3", *release, [] {}, false, {}, scratchDefaults());
+    EXPECT_EQ(view.width(), 520);
+    EXPECT_GE(view.height(), 560);
+    const QImage image = renderToImage(&view, 2);
+    ASSERT_EQ(image.width(), 1040);
+    const QColor corner = image.pixelColor(2, 2);
+    EXPECT_GT(corner.blue(), corner.green()) << "violet at the top left";
+    const QRectF button = view.layout().gotIt;
+    const QColor buttonFill = image.pixelColor(int(button.left() * 2 + 8), int(button.center().y() * 2));
+    EXPECT_EQ(buttonFill, QColor(Qt::white)) << "the white \"Got it\" button";
+}
+
+}  // namespace

@@ -1,0 +1,272 @@
+#include "windows/whats_new_view.h"
+
+#include "platform/localization.h"
+#include "ui/dynamic_color.h"
+#include "ui/palette.h"
+#include "ui/symbols.h"
+#include "windows/whats_new_showcase.h"
+
+#include <QKeyEvent>
+#include <QLinearGradient>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QRadialGradient>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace {
+
+// The list's own colours (sRGB).
+const QColor kGradientViolet = srgb255(138, 108, 240);
+const QColor kGradientIndigo = srgb255(90, 99, 232);
+const QColor kGradientBlue = srgb255(75, 123, 234);
+const QColor kGlowCentre = srgb255(255, 255, 255, 0.16);
+constexpr double kGlowStartRadius = 10;
+constexpr double kGlowEndRadius = 540;
+constexpr double kGlowCentreY = -0.05;  // in units of the height: just above the top edge
+constexpr double kSymbolShadowOpacity = 0.18;
+constexpr double kSymbolShadowOffsetY = 3;
+const QColor kTileFill = srgb255(255, 255, 255, 0.13);
+const QColor kBannerFill = srgb255(255, 255, 255, 0.13);
+const QColor kBannerBorder = srgb255(255, 255, 255, 0.18);
+const QColor kBadgeBorder = srgb255(255, 255, 255, 0.5);
+constexpr double kHairline = 1;
+constexpr double kTileSymbolSize = 17;
+constexpr double kBadgeStarSize = 15;
+constexpr double kBadgeGlowWidth = 4;
+constexpr double kBadgeGlowOpacity = 0.55;
+
+QColor white(double opacity) {
+    return srgb255(255, 255, 255, opacity);
+}
+
+void drawText(QPainter& painter, const QRectF& box, const QFont& font, const QColor& color, int flags,
+              const QString& text) {
+    painter.setFont(font);
+    painter.setPen(color);
+    painter.drawText(box, flags | Qt::TextWordWrap, text);
+}
+
+QLinearGradient goldGradient(const QRectF& box) {
+    QLinearGradient gradient(box.topLeft(), box.bottomLeft());
+    gradient.setColorAt(0, Palette::goldTop.resolve(Appearance::Dark));
+    gradient.setColorAt(1, Palette::goldBottom.resolve(Appearance::Dark));
+    return gradient;
+}
+
+}  // namespace
+
+WhatsNewView::WhatsNewView(QString version, WhatsNewRelease release, std::function<void()> onClose,
+                           bool scrolls, std::function<void()> onStar, Defaults defaults,
+                           ShowcaseHooks showcase, QWidget* parent)
+    : QWidget(parent),
+      version_(std::move(version)),
+      release_(std::move(release)),
+      onClose_(std::move(onClose)),
+      onStar_(std::move(onStar)),
+      defaults_(std::move(defaults)),
+      fonts_(WhatsNewListFonts::standard()) {
+    setObjectName(QStringLiteral("whatsNewView"));
+    setFocusPolicy(Qt::StrongFocus);
+    if (release_.showcase) {
+        buildShowcase(scrolls, std::move(showcase));
+        return;
+    }
+    showsBanner_ =
+        release_.starBanner && defaults_.boolean(QString::fromLatin1(kStarPromptStarredKey)) != true;
+    texts_.title = localized(QString::fromUtf8("What’s new in Brightwell"));
+    if (!version_.isEmpty()) texts_.version = localized(QStringLiteral("Version %@"), {version_});
+    texts_.bannerTitle = localized(QStringLiteral("Enjoying Brightwell?"));
+    texts_.bannerText =
+        localized(QStringLiteral("A star on GitHub takes two seconds and helps other Mac users find it."));
+    texts_.starButton = localized(QStringLiteral("Star on GitHub"));
+    texts_.gotIt = localized(QStringLiteral("Got it"));
+    layout_ = WhatsNewListLayouts::layOut(release_, texts_, showsBanner_, fonts_);
+    setAccessibleName(texts_.title);
+    setAccessibleDescription(release_.intro);
+    resize(int(WhatsNewListMetrics{}.width), int(std::ceil(layout_.height)));
+}
+
+void WhatsNewView::buildShowcase(bool scrolls, ShowcaseHooks hooks) {
+    showcase_ = new WhatsNewShowcase(version_, onClose_, hooks.reduceMotion, std::move(hooks.play));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    const int height = showcase_->fittingHeight();
+    if (scrolls) {
+        scrollArea_ = new QScrollArea(this);
+        scrollArea_->setObjectName(QStringLiteral("whatsNewScroll"));
+        scrollArea_->setFrameShape(QFrame::NoFrame);
+        scrollArea_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        scrollArea_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        QPalette black = scrollArea_->palette();
+        black.setColor(QPalette::Window, Qt::black);
+        black.setColor(QPalette::Base, Qt::black);
+        scrollArea_->setPalette(black);
+        scrollArea_->setAutoFillBackground(true);
+        scrollArea_->viewport()->setPalette(black);
+        scrollArea_->viewport()->setAutoFillBackground(true);
+        scrollArea_->setWidget(showcase_);
+        layout->addWidget(scrollArea_);
+    } else {
+        showcase_->setParent(this);
+        layout->addWidget(showcase_);
+    }
+    setAccessibleName(localized(QString::fromUtf8("What’s new in Brightwell")));
+    resize(WhatsNewShowcase::kWidth, height);
+}
+
+QSizeF WhatsNewView::fittingSize() const {
+    if (showcase_) return {double(WhatsNewShowcase::kWidth), double(showcase_->fittingHeight())};
+    return {WhatsNewListMetrics{}.width, layout_.fittingHeight};
+}
+
+void WhatsNewView::star() {
+    defaults_.setBoolean(QString::fromLatin1(kStarPromptStarredKey), true);
+    if (onStar_) onStar_();
+}
+
+void WhatsNewView::resizeEvent(QResizeEvent*) {
+    if (showcase_) return;
+    WhatsNewListMetrics metrics;
+    metrics.minimumHeight = std::max(metrics.minimumHeight, double(height()));
+    layout_ = WhatsNewListLayouts::layOut(release_, texts_, showsBanner_, fonts_, metrics);
+}
+
+void WhatsNewView::mouseReleaseEvent(QMouseEvent* event) {
+    if (showcase_) return;
+    const QPointF at = event->position();
+    if (layout_.gotIt.contains(at)) {
+        if (onClose_) onClose_();
+        return;
+    }
+    if (layout_.banner && layout_.banner->button.contains(at)) star();
+}
+
+void WhatsNewView::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        if (onClose_) onClose_();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void WhatsNewView::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    if (showcase_) {
+        painter.fillRect(rect(), Qt::black);
+        return;
+    }
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    paintBackground(painter);
+    paintHeader(painter);
+    paintRows(painter);
+    drawText(painter, layout_.footer, fonts_.footer, white(0.78), Qt::AlignHCenter | Qt::AlignTop,
+             release_.footer);
+    if (layout_.banner) paintBanner(painter);
+    paintGotIt(painter);
+}
+
+void WhatsNewView::paintBackground(QPainter& painter) const {
+    const QRectF box = rect();
+    QLinearGradient wash(box.topLeft(), box.bottomRight());
+    wash.setColorAt(0, kGradientViolet);
+    wash.setColorAt(0.5, kGradientIndigo);
+    wash.setColorAt(1, kGradientBlue);
+    painter.fillRect(box, wash);
+    QRadialGradient glow(QPointF(box.width() / 2, box.height() * kGlowCentreY), kGlowEndRadius);
+    const double start = kGlowStartRadius / kGlowEndRadius;
+    glow.setColorAt(0, kGlowCentre);
+    glow.setColorAt(start, kGlowCentre);
+    glow.setColorAt(1, white(0));
+    painter.fillRect(box, glow);
+}
+
+void WhatsNewView::paintHeader(QPainter& painter) const {
+    Symbols::draw(painter, QStringLiteral("sparkles"), layout_.symbol.translated(0, kSymbolShadowOffsetY),
+                  srgb255(0, 0, 0, kSymbolShadowOpacity));
+    Symbols::draw(painter, QStringLiteral("sparkles"), layout_.symbol, Qt::white);
+    drawText(painter, layout_.title, fonts_.title, Qt::white, Qt::AlignHCenter | Qt::AlignTop, texts_.title);
+    if (!texts_.version.isEmpty())
+        drawText(painter, layout_.version, fonts_.version, white(0.7), Qt::AlignHCenter | Qt::AlignTop,
+                 texts_.version);
+    drawText(painter, layout_.intro, fonts_.intro, white(0.9), Qt::AlignHCenter | Qt::AlignTop,
+             release_.intro);
+}
+
+void WhatsNewView::paintRows(QPainter& painter) const {
+    const WhatsNewListMetrics m;
+    for (qsizetype i = 0; i < layout_.rows.size() && i < release_.items.size(); ++i) {
+        const WhatsNewRowLayout& row = layout_.rows[i];
+        const WhatsNewItem& item = release_.items[i];
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(kTileFill);
+        painter.drawRoundedRect(row.tile, m.tileCorner, m.tileCorner);
+        const QSizeF glyph = Symbols::size(item.symbol, kTileSymbolSize);
+        Symbols::draw(painter, item.symbol,
+                      QRectF(row.tile.center() - QPointF(glyph.width(), glyph.height()) / 2, glyph),
+                      item.tint);
+        drawText(painter, row.title, fonts_.itemTitle, Qt::white, Qt::AlignLeft | Qt::AlignTop, item.title);
+        drawText(painter, row.detail, fonts_.itemDetail, white(0.84), Qt::AlignLeft | Qt::AlignTop,
+                 item.detail);
+    }
+}
+
+void WhatsNewView::paintBanner(QPainter& painter) const {
+    const WhatsNewListMetrics m;
+    const WhatsNewBannerLayout& banner = *layout_.banner;
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(kBannerFill);
+    painter.drawRoundedRect(banner.frame, m.bannerCorner, m.bannerCorner);
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(kBannerBorder, kHairline));
+    const double inset = kHairline / 2;
+    painter.drawRoundedRect(banner.frame.adjusted(inset, inset, -inset, -inset), m.bannerCorner - inset,
+                            m.bannerCorner - inset);
+
+    // The badge: a gold coin with a soft glow and a white rim, the star in its ink.
+    QColor glowColor = Palette::goldTop.resolve(Appearance::Dark);
+    glowColor.setAlphaF(kBadgeGlowOpacity / kBadgeGlowWidth);
+    painter.setPen(Qt::NoPen);
+    for (int ring = int(kBadgeGlowWidth); ring > 0; --ring) {
+        painter.setBrush(glowColor);
+        painter.drawEllipse(banner.badge.adjusted(-ring * 2, -ring * 2, ring * 2, ring * 2));
+    }
+    painter.setBrush(goldGradient(banner.badge));
+    painter.drawEllipse(banner.badge);
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(kBadgeBorder, kHairline));
+    painter.drawEllipse(banner.badge.adjusted(inset, inset, -inset, -inset));
+    const QSizeF star(kBadgeStarSize, kBadgeStarSize);
+    Symbols::draw(painter, QStringLiteral("star.fill"),
+                  QRectF(banner.badge.center() - QPointF(star.width(), star.height()) / 2, star),
+                  Palette::onGold);
+
+    drawText(painter, banner.title, fonts_.bannerTitle, Qt::white, Qt::AlignLeft | Qt::AlignTop,
+             texts_.bannerTitle);
+    drawText(painter, banner.text, fonts_.bannerText, white(0.8), Qt::AlignLeft | Qt::AlignTop,
+             texts_.bannerText);
+
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(goldGradient(banner.button));
+    const double capsule = banner.button.height() / 2;
+    painter.drawRoundedRect(banner.button, capsule, capsule);
+    Symbols::draw(painter, QStringLiteral("star.fill"), banner.buttonGlyph, Palette::onGold);
+    painter.setFont(fonts_.starButton);
+    painter.setPen(Palette::onGold);
+    painter.drawText(banner.buttonText, Qt::AlignLeft | Qt::AlignVCenter, texts_.starButton);
+}
+
+void WhatsNewView::paintGotIt(QPainter& painter) const {
+    const WhatsNewListMetrics m;
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Qt::white);
+    painter.drawRoundedRect(layout_.gotIt, m.buttonCorner, m.buttonCorner);
+    painter.setFont(fonts_.gotIt);
+    painter.setPen(kGradientIndigo);
+    painter.drawText(layout_.gotIt, Qt::AlignCenter, texts_.gotIt);
+}
