@@ -21,7 +21,8 @@
 namespace {
 
 // The notes' window: one fixed-size content view; a close by the window manager is the notes'
-// own close action, so the version is stored and the star prompt is asked exactly as by "Got it".
+// own close action, so the version is stored and the star prompt is asked exactly as by "Got it";
+// a close by the program itself (its quit) only closes.
 class WhatsNewWindow final : public QWidget {
 public:
     // `onCloseRequest` answers whether the controller takes the close over (this is its open window).
@@ -47,11 +48,10 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override {
-        // The controller's close hides this window through closeQuietly.
-        if (!quiet_ && onCloseRequest_ && onCloseRequest_(this))
-            event->ignore();
-        else
-            event->accept();
+        // Always accepted: the program's quit closes every window and stops at one that refuses.
+        // Only the window manager's close (a spontaneous one) is the notes' close action.
+        event->accept();
+        if (event->spontaneous() && !quiet_ && onCloseRequest_) onCloseRequest_(this);
     }
 
 private:

@@ -117,17 +117,16 @@ TEST(WhatsNewController, ClosingAStarBannerReleaseSettlesTheStarRequest) {
     EXPECT_EQ(h.starPromptAsks, 0);
 }
 
-TEST(WhatsNewController, AWindowManagerCloseIsTheCloseActionOnce) {
+TEST(WhatsNewController, TheProgramsOwnCloseOfTheWindowIsNeverRefused) {
+    // The quit closes every window and stops at one that refuses; it is not the user's close.
     Harness h;
-    const qint64 before = WindowCount::openWindowCount();
     h.controller->show();
     QWidget* window = h.controller->window();
     ASSERT_NE(window, nullptr);
-    window->close();
-    EXPECT_EQ(h.lastSeen(), "0.3.2");
-    EXPECT_EQ(h.controller->window(), nullptr);
-    EXPECT_EQ(h.starPromptAsks, 1);
-    EXPECT_EQ(WindowCount::openWindowCount(), before);
+    EXPECT_TRUE(window->close());
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_FALSE(h.lastSeen().has_value());
+    EXPECT_EQ(h.starPromptAsks, 0);
 }
 
 TEST(WhatsNewController, AWindowBuiltForInspectionClosesWithoutTheCloseAction) {

@@ -42,7 +42,7 @@ const QList<Scenario>& scenarios() {
         {"testStatusItemStress", testStatusItemStress},
         {"testStablePanelLaunch", testStablePanelLaunch},
         {"testStablePanelTallestTab", testStablePanelTallestTab},
-        {"testWhatsNew", {}},
+        {"testWhatsNew", testWhatsNew},
         {"testLocalizations", testLocalizations},
         {"testRefreshPolicy", testRefreshPolicy},
         {"testSmartAlerts", testSmartAlerts},

@@ -51,6 +51,10 @@ void testBreathingGlow();
 
 void testLocalizations();
 
+// The what's-new rule, the running version's notes and their window, the showcase's height rule.
+void testWhatsNewRules();
+void testWhatsNew();
+
 void testDevicesOverview();
 void testBluetoothLevels();
 void testBluetoothParsers();
