@@ -18,9 +18,10 @@ for tool in Xvfb xcompmgr xdotool xwininfo xprop; do
   command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
 done
 source "$(dirname "$0")/../../fresh_home.sh"
-# A later start: onboarding is done, so no first-run window lies over the screen.
+# A later start: onboarding is done and the notes after an update are off, so neither window lies
+# over the screen.
 mkdir -p "$scratch/config/Brightwell"
-printf '{"domain": "app.brightwell", "values": {"hasOnboarded": {"kind": "boolean", "value": true}}}\n' \
+printf '{"domain": "app.brightwell", "values": {"hasOnboarded": {"kind": "boolean", "value": true}, "showWhatsNew": {"kind": "boolean", "value": false}}}\n' \
   >"$scratch/config/Brightwell/app.brightwell.json"
 
 display=""
