@@ -118,4 +118,10 @@ line=$(run --renderinsideglyph "$scratch/missing/glyphs.png")
 status=$?
 [ "$status" -eq 1 ] || fail "unwritable file exited $status"
 [ "$line" = "inside glyph render failed" ] || fail "unexpected line: $line"
+# The tab renders work on scratch copies of the user's records; none may stay behind.
+for mode in --renderhistory --renderinsights --renderapps --renderpower; do
+  run "$mode" "$scratch/tab.png" >/dev/null || fail "$mode exited $?"
+done
+left=$(find "$scratch/tmp" -maxdepth 1 -name 'brightwell-render-*')
+[ -z "$left" ] || fail "scratch folders left behind: $left"
 echo "renders: ok"

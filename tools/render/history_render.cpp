@@ -84,12 +84,16 @@ QImage renderHistoryImage(BatteryMonitor& monitor, const Clock& clock) {
 
 void renderHistoryTab(const QString& path) {
     RenderFlags::assetRenderMode = true;
-    RenderServices services;
-    const QImage image = renderHistoryImage(services.monitor(), Clock::system());
-    RenderFrame::finish(RenderFrame::writeRendered(
-        image, path,
-        "rendered history " + RenderFrame::sizeText(RenderFrame::pointSize(image)) + " -> " + path,
-        "history render failed"));
+    RenderFrame::Outcome outcome;
+    {
+        // The services go (and their scratch copies with them) before the process ends.
+        RenderServices services;
+        const QImage image = renderHistoryImage(services.monitor(), Clock::system());
+        outcome = RenderFrame::writeRendered(
+            image, path, "rendered history " + RenderFrame::sizeText(RenderFrame::pointSize(image)) + " -> " + path,
+            "history render failed");
+    }
+    RenderFrame::finish(outcome);
 }
 
 }  // namespace HistoryRender

@@ -25,15 +25,20 @@ void renderInsightsTab(const QString& path, const std::optional<QString>& varian
     RenderFlags::assetRenderMode = true;
     // The export menu cannot be drawn open into a picture: it draws as its plain symbol.
     RenderFlags::renderingImage = true;
-    RenderServices services;
-    BatteryMonitor& monitor = services.monitor();
-    // The user's sleeps, read from a copy so nothing the detective does reaches their file.
-    SleepDrainDetective sleep(services.storeCopy(QString::fromLatin1(SleepDrainDetective::kFileName)),
-                              Defaults::standard());
-    const QImage image = insightsImage(monitor, monitor.heatLog(), sleep, variant, Date::now());
-    RenderFrame::finish(RenderFrame::writeRendered(
-        image, path, "rendered insights " + RenderFrame::sizeText(RenderFrame::pointSize(image)) + " -> " + path,
-        "insights render failed"));
+    RenderFrame::Outcome outcome;
+    {
+        // The services go (and their scratch copies with them) before the process ends.
+        RenderServices services;
+        BatteryMonitor& monitor = services.monitor();
+        // The user's sleeps, read from a copy so nothing the detective does reaches their file.
+        SleepDrainDetective sleep(services.storeCopy(QString::fromLatin1(SleepDrainDetective::kFileName)),
+                                  Defaults::standard());
+        const QImage image = insightsImage(monitor, monitor.heatLog(), sleep, variant, Date::now());
+        outcome = RenderFrame::writeRendered(
+            image, path, "rendered insights " + RenderFrame::sizeText(RenderFrame::pointSize(image)) + " -> " + path,
+            "insights render failed");
+    }
+    RenderFrame::finish(outcome);
 }
 
 }  // namespace InsightsRender

@@ -20,10 +20,10 @@ EnergyUser energyUser(const QString& name, double impact) {
     return {name, name, impact};
 }
 
-[[noreturn]] void finish(const QImage& image, const QString& path, const QString& word) {
-    RenderFrame::finish(RenderFrame::writeRendered(
+RenderFrame::Outcome write(const QImage& image, const QString& path, const QString& word) {
+    return RenderFrame::writeRendered(
         image, path, "rendered " + word + " " + RenderFrame::sizeText(RenderFrame::pointSize(image)) + " -> " + path,
-        word + " render failed"));
+        word + " render failed");
 }
 
 }  // namespace
@@ -54,16 +54,24 @@ QImage renderPowerImage(BatteryMonitor& monitor) {
 
 void renderAppsTab(const QString& path) {
     RenderFlags::assetRenderMode = true;
-    RenderServices services;
-    const QImage image =
-        renderAppsImage(services.monitor(), services.energy(), std::make_unique<OpenAppsModel>());
-    finish(image, path, QStringLiteral("apps"));
+    RenderFrame::Outcome outcome;
+    {
+        // The services go (and their scratch copies with them) before the process ends.
+        RenderServices services;
+        outcome = write(renderAppsImage(services.monitor(), services.energy(), std::make_unique<OpenAppsModel>()),
+                        path, QStringLiteral("apps"));
+    }
+    RenderFrame::finish(outcome);
 }
 
 void renderPowerTab(const QString& path) {
     RenderFlags::assetRenderMode = true;
-    RenderServices services;
-    finish(renderPowerImage(services.monitor()), path, QStringLiteral("power"));
+    RenderFrame::Outcome outcome;
+    {
+        RenderServices services;
+        outcome = write(renderPowerImage(services.monitor()), path, QStringLiteral("power"));
+    }
+    RenderFrame::finish(outcome);
 }
 
 }  // namespace TabRenders
