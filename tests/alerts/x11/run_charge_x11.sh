@@ -24,34 +24,8 @@ mkdir -p "$scratch/config/Brightwell"
 printf '{"domain": "app.brightwell", "values": {"hasOnboarded": {"kind": "boolean", "value": true}, "showWhatsNew": {"kind": "boolean", "value": false}}}\n' \
   >"$scratch/config/Brightwell/app.brightwell.json"
 
-display=""
-for n in $(seq 231 290); do
-  if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then display=":$n"; break; fi
-done
-[ -n "$display" ] || { echo "skipped: no free display"; exit 77; }
-export DISPLAY=$display
-
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
-  wait 2>/dev/null
-  rm -rf "$scratch"
-}
-trap cleanup EXIT
-
-Xvfb "$display" -screen 0 1512x982x24 -nolisten tcp >"$scratch/xvfb.log" 2>&1 &
-pids+=($!)
-for _ in $(seq 50); do
-  xdotool getdisplaygeometry >/dev/null 2>&1 && break
-  sleep 0.1
-done
-xdotool getdisplaygeometry >/dev/null 2>&1 || { echo "skipped: Xvfb did not start"; exit 77; }
-
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-now() { date +%s.%N; }
-seconds_since() { awk -v a="$(now)" -v b="$1" 'BEGIN { printf "%.2f", a - b }'; }
-between() { awk -v x="$1" -v lo="$2" -v hi="$3" 'BEGIN { exit !(x >= lo && x <= hi) }'; }
+source "$(dirname "$0")/../../xvfb_session.sh"
+start_xvfb 231 290
 
 # Starts the program in a fresh home on the X server, without a session bus; its log is $log.
 launch() {

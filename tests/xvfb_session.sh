@@ -1,0 +1,35 @@
+# Sourced by the X11 script tests after fresh_home.sh. start_xvfb FIRST LAST picks a free display
+# number in that range (each test its own range, so tests run side by side), starts Xvfb at
+# 1512 × 982 on it and exports DISPLAY; it exits 77 (skipped) when no display can be had. Every
+# process added to pids, and the scratch home, go at exit. Also the helpers the scripts share:
+# fail (counts failures), now, seconds_since and between.
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
+  wait 2>/dev/null
+  rm -rf "$scratch"
+}
+trap cleanup EXIT
+
+start_xvfb() {
+  local n
+  display=""
+  for n in $(seq "$1" "$2"); do
+    if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then display=":$n"; break; fi
+  done
+  [ -n "$display" ] || { echo "skipped: no free display"; exit 77; }
+  export DISPLAY=$display
+  Xvfb "$display" -screen 0 1512x982x24 -nolisten tcp >"$scratch/xvfb.log" 2>&1 &
+  pids+=($!)
+  for _ in $(seq 50); do
+    xdotool getdisplaygeometry >/dev/null 2>&1 && break
+    sleep 0.1
+  done
+  xdotool getdisplaygeometry >/dev/null 2>&1 || { echo "skipped: Xvfb did not start"; exit 77; }
+}
+
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+now() { date +%s.%N; }
+seconds_since() { awk -v a="$(now)" -v b="$1" 'BEGIN { printf "%.2f", a - b }'; }
+between() { awk -v x="$1" -v lo="$2" -v hi="$3" 'BEGIN { exit !(x >= lo && x <= hi) }'; }
