@@ -33,3 +33,30 @@ fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 now() { date +%s.%N; }
 seconds_since() { awk -v a="$(now)" -v b="$1" 'BEGIN { printf "%.2f", a - b }'; }
 between() { awk -v x="$1" -v lo="$2" -v hi="$3" 'BEGIN { exit !(x >= lo && x <= hi) }'; }
+
+# The program a script's launch started is $program.
+stop_program() { kill "$program" 2>/dev/null; wait "$program" 2>/dev/null; }
+
+# The id of the viewable top-level window whose role is $1, once mapped (waits up to $2 seconds).
+viewable_window_with_role() {
+  local deadline=$(( $(date +%s) + $2 ))
+  while [ "$(date +%s)" -le "$deadline" ]; do
+    for id in $(xwininfo -root -children 2>/dev/null | sed -n 's/^ *\(0x[0-9a-f]*\) .*/\1/p'); do
+      xprop -id "$id" WM_WINDOW_ROLE 2>/dev/null | grep -q "\"$1\"" || continue
+      xwininfo -id "$id" 2>/dev/null | grep -q "IsViewable" && { printf '%d\n' "$id"; return 0; }
+    done
+    sleep 0.05
+  done
+  return 1
+}
+# A field of xwininfo for window $1 ("Width", "Absolute upper-left X" …).
+info() { xwininfo -id "$1" 2>/dev/null | sed -n "s/^ *$2: *//p"; }
+# Waits until window $1 no longer exists at all (up to $2 seconds).
+wait_destroyed() {
+  local deadline=$(( $(date +%s) + $2 ))
+  while [ "$(date +%s)" -le "$deadline" ]; do
+    xwininfo -id "$1" >/dev/null 2>&1 || return 0
+    sleep 0.05
+  done
+  return 1
+}

@@ -37,29 +37,9 @@ launch() {
   program=$!
   pids+=($program)
 }
-stop_program() { kill "$program" 2>/dev/null; wait "$program" 2>/dev/null; }
 
 # The animation's window id once mapped (waits up to $1 seconds).
-charge_window() {
-  local deadline=$(( $(date +%s) + $1 ))
-  while [ "$(date +%s)" -le "$deadline" ]; do
-    for id in $(xwininfo -root -children 2>/dev/null | sed -n 's/^ *\(0x[0-9a-f]*\) .*/\1/p'); do
-      xprop -id "$id" WM_WINDOW_ROLE 2>/dev/null | grep -q '"brightwell-charge"' || continue
-      xwininfo -id "$id" 2>/dev/null | grep -q "IsViewable" && { printf '%d\n' "$id"; return 0; }
-    done
-    sleep 0.05
-  done
-  return 1
-}
-info() { xwininfo -id "$1" 2>/dev/null | sed -n "s/^ *$2: *//p"; }
-wait_destroyed() {
-  local deadline=$(( $(date +%s) + $2 ))
-  while [ "$(date +%s)" -le "$deadline" ]; do
-    xwininfo -id "$1" >/dev/null 2>&1 || return 0
-    sleep 0.05
-  done
-  return 1
-}
+charge_window() { viewable_window_with_role brightwell-charge "$1"; }
 # Waits up to $2 seconds for a line matching $1 in the log.
 wait_line() {
   local deadline=$(( $(date +%s) + $2 ))

@@ -41,7 +41,6 @@ launch() {
   program=$!
   pids+=($program)
 }
-stop_program() { kill "$program" 2>/dev/null; wait "$program" 2>/dev/null; }
 # Whether the program ends within five seconds of SIGTERM (an open window must not hold it back).
 ends_on_term() {
   kill "$program" 2>/dev/null
@@ -63,7 +62,6 @@ window_with_role() {
     sleep 0.05
   done
 }
-info() { xwininfo -id "$1" 2>/dev/null | sed -n "s/^ *$2: *//p"; }
 viewable() { xwininfo -id "$1" 2>/dev/null | grep -q "IsViewable"; }
 # Waits until window $1 is no longer viewable (up to $2 seconds).
 wait_hidden() {
