@@ -159,7 +159,8 @@ void MobileDeviceBridge::Worker::noteFailure(MobileDeviceKey key) {
 
 bool MobileDeviceBridge::disablesPersistence(const QStringList& arguments) {
     return std::any_of(arguments.cbegin(), arguments.cend(), [](const QString& argument) {
-        return argument == QLatin1String("--selftest") || argument.startsWith(QLatin1String("--render"));
+        return argument == QLatin1String("--selftest") || argument.startsWith(QLatin1String("--render")) ||
+               argument.startsWith(QLatin1String("-uiTestingRender"));
     });
 }
 

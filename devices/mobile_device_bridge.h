@@ -77,7 +77,7 @@ public:
     // devices). Main thread.
     static inline bool persistenceDisabled = false;
     // Whether a command line runs the self-test or a render mode: "--selftest", or an argument
-    // beginning with "--render".
+    // beginning with "--render" or "-uiTestingRender" (the asset sets).
     static bool disablesPersistence(const QStringList& arguments);
 
     // The shared bridge on the platform's link and the standard settings; under the self-test and

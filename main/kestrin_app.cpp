@@ -12,6 +12,7 @@
 #include "tools/render/charge_frame_export.h"
 #include "tools/render/glow_stills_render.h"
 #include "tools/render/devices_render.h"
+#include "tools/render/film_assets.h"
 #include "tools/render/history_render.h"
 #include "tools/render/icon_render.h"
 #include "tools/render/insights_render.h"
@@ -19,9 +20,11 @@
 #include "tools/render/mac_render.h"
 #include "tools/render/menu_bar_renders.h"
 #include "tools/render/mockup_render.h"
+#include "tools/render/promo_assets.h"
 #include "tools/render/settings_render.h"
 #include "tools/render/tab_renders.h"
 #include "tools/render/whats_new_render.h"
+#include "tools/render/web_shots.h"
 #include "tools/render/widget_render.h"
 #include "tools/selftest/self_test.h"
 #include "ui/app_appearance.h"
@@ -79,6 +82,13 @@ QStringList commandLineWords(int argc, char** argv) {
     using namespace CommandLine;
     std::visit(Overloaded{
                    [](const SelfTestRun&) { SelfTest::run(); },
+                   [](const AssetSet& m) {
+                       switch (m.kind) {
+                       case AssetSet::Kind::Film: FilmAssets::renderFilmAssets(m.directory);
+                       case AssetSet::Kind::Promo: RenderPromoAssets::run(m.directory);
+                       case AssetSet::Kind::WebShots: RenderWebShots::run(m.directory);
+                       }
+                   },
                    [](const RenderOnboarding& m) { LaunchWindowRenders::renderOnboardingStep(m.out, m.step); },
                    [](const ChargeFrames& m) { ChargeFrameExport::renderChargeFrames(m.arguments); },
                    [](const BluetoothDiagnostic& m) {

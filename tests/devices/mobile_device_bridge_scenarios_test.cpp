@@ -363,6 +363,8 @@ TEST(MobileDeviceBridgeRules, TheSelfTestAndTheRenderModesDisablePersistence) {
         {{"kestrin", "--selftest", "--devicesoak", "1"}, true},
         {{"kestrin", "--rendermenubar", "out.png"}, true},
         {{"kestrin", "--render"}, true},
+        {{"kestrin", "-uiTestingRenderFilmAssets", "out"}, true},
+        {{"kestrin", "-uiTestingRenderWebShots", "out", "--press"}, true},
         {{"kestrin", "--energylog"}, false},
         {{"kestrin", "-selftest", "x--render"}, false},
     };

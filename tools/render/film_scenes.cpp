@@ -1,0 +1,69 @@
+#include "tools/render/film_scenes.h"
+
+#include "tools/render/widget_render.h"
+#include "ui/dynamic_color.h"
+
+#include <cmath>
+
+namespace FilmScenes {
+
+namespace {
+
+constexpr qint64 kPercent = 72;
+constexpr qint64 kMinutesToEmpty = 317;
+constexpr qint64 kMinutesToFull = 41;
+constexpr qint64 kDesignCapacitymAh = 8694;
+constexpr qint64 kMaxCapacitymAh = 8346;
+constexpr qint64 kChargemAh = 6009;
+constexpr qint64 kCycles = 219;
+
+}  // namespace
+
+BatterySnapshot filmDemoSnapshot(bool charging, Date now) {
+    BatterySnapshot s;
+    s.timestamp = now;
+    s.percent = kPercent;
+    s.isCharging = charging;
+    s.isPluggedIn = charging;
+    s.isFullyCharged = false;
+    if (charging) {
+        s.timeToFullMinutes = kMinutesToFull;
+    } else {
+        s.timeToEmptyMinutes = kMinutesToEmpty;
+    }
+    s.designCapacitymAh = kDesignCapacitymAh;
+    s.currentMaxCapacitymAh = kMaxCapacitymAh;
+    s.nominalCapacitymAh = 0;
+    s.currentChargemAh = kChargemAh;
+    s.cycleCount = kCycles;
+    s.gaugeName = QStringLiteral("bq40z651");
+    s.temperatureC = charging ? 29.8 : 27.6;
+    s.voltageV = charging ? 12.86 : 12.41;
+    s.amperageA = charging ? 4.62 : -1.12;
+    s.isLowPowerMode = false;
+    return s;
+}
+
+QSizeF filmWidgetSceneSize(WidgetFamily family) {
+    return WidgetRender::cardSize(family);
+}
+
+void paintFilmWidgetScene(QPainter& painter, const QPointF& origin, const WidgetSnapshot& snapshot,
+                          WidgetFamily family, Date now) {
+    WidgetRender::paintCard(painter, origin, snapshot, family, Appearance::Dark, now);
+}
+
+QImage filmWidgetScene(const WidgetSnapshot& snapshot, WidgetFamily family, Date now, double scale) {
+    const QSizeF points = filmWidgetSceneSize(family);
+    QImage image(QSize(static_cast<int>(std::ceil(points.width() * scale)),
+                       static_cast<int>(std::ceil(points.height() * scale))),
+                 QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(scale);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    paintFilmWidgetScene(painter, QPointF(0, 0), snapshot, family, now);
+    painter.end();
+    return image;
+}
+
+}  // namespace FilmScenes
