@@ -62,6 +62,9 @@ if [ "$mode" = pass ]; then
   # The sleep-drain scenario leaves neither its file nor its suite behind.
   ! compgen -G "$scratch/tmp/bwl-selftest-sleep-*" >/dev/null || fail "a sleep-drain file remains"
   [ ! -e "$scratch/config/Brightwell/bwl.selftest.sleep.json" ] || fail "the sleep-drain suite remains"
+  # The star checks mark the round in the standard settings and take it back out.
+  ! grep -qF '"starPromptRound"' "$scratch/config/Brightwell/app.brightwell.json" 2>/dev/null ||
+    fail "the self-test left starPromptRound in the settings"
   # The report card export is real: its picture stays in the home's Downloads folder.
   [ -s "$scratch/Downloads/Brightwell — Battery Report.png" ] || fail "no report card in Downloads"
 else

@@ -37,7 +37,7 @@ LaunchWindow::LaunchWindow(QWidget* content, const QSize& size, const Options& o
     setFocusProxy(content_);
     if (options.closeControl) {
         closeControl_ = new LaunchCloseControl(this);
-        connect(closeControl_, &LaunchCloseControl::clicked, this, &LaunchWindow::closeRequested);
+        connect(closeControl_, &LaunchCloseControl::clicked, this, [this] { Q_EMIT closeRequested(true); });
         closeControl_->raise();
     }
 }
@@ -76,8 +76,9 @@ void LaunchWindow::dismiss() {
 void LaunchWindow::closeEvent(QCloseEvent* event) {
     // A close from outside (the window manager, or the application quitting, which closes every
     // window first and stops if one refuses) goes through the owner, which dismisses the window.
+    // Only the window manager's close arrives as a spontaneous event; the quit closes from code.
     dragOffset_.reset();
-    Q_EMIT closeRequested();
+    Q_EMIT closeRequested(event->spontaneous());
     event->accept();
 }
 

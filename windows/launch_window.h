@@ -14,7 +14,8 @@ class LaunchCloseControl;
 // closed. A close from outside (the window manager's close, the close control the onboarding
 // window draws at its top left, or the application quitting) is reported once through
 // `closeRequested`, so the owning controller can forget the window; the owner's own close is
-// `dismiss`, which reports nothing.
+// `dismiss`, which reports nothing. `byUser` tells the user's close (the window manager's or the
+// drawn control) from the program closing its windows as it quits.
 class LaunchWindow : public QWidget {
     Q_OBJECT
 
@@ -48,7 +49,7 @@ public:
     static std::optional<QRect> primaryAvailableArea();
 
 Q_SIGNALS:
-    void closeRequested();
+    void closeRequested(bool byUser);
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -45,6 +45,10 @@ void StarPromptController::recordLaunch() {
     defaults_.setText(key(kLastLaunchedVersionKey), currentVersion ? currentVersion() : QString());
 }
 
+qint64 StarPromptController::storedRound(const Defaults& defaults) {
+    return defaults.integer(key(kRoundKey)).value_or(0);
+}
+
 std::optional<double> StarPromptController::installDate(const Defaults& defaults) {
     std::optional<double> stored = defaults.real(key(kInstallDateKey));
     // A whole number written by hand reads as an integer.
@@ -67,7 +71,7 @@ StarPromptInputs StarPromptController::inputs() const {
     inputs.currentVersion = currentVersion ? currentVersion() : QString();
     inputs.previousVersion = previousAtLaunch_ ? *previousAtLaunch_ : previousLaunchedVersion();
     inputs.whatsNewOptIn = whatsNewOptIn ? whatsNewOptIn() : true;
-    inputs.round = defaults_.integer(key(kRoundKey)).value_or(0);
+    inputs.round = storedRound(defaults_);
     inputs.starred = defaults_.boolean(key(kStarredKey)).value_or(false);
     inputs.installDate = installDate(defaults_);
     inputs.now = clock_.now().unixSeconds();
@@ -108,9 +112,14 @@ LaunchWindow* StarPromptController::makeWindow() {
 
 void StarPromptController::star() {
     defaults_.setBoolean(key(kStarredKey), true);
-    // The address is checked to be https when it is read; nothing else is ever opened.
-    if (repository && openURL) openURL(repository->url);
+    openRepositoryPage();
     close();
+}
+
+bool StarPromptController::openRepositoryPage() {
+    // The address is checked to be https when it is read; nothing else is ever opened.
+    if (!repository || !openURL) return false;
+    return openURL(repository->url);
 }
 
 void StarPromptController::close() {

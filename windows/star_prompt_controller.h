@@ -65,11 +65,16 @@ public:
     LaunchWindow* makeWindow();
     // Stores the star, opens the repository's page and closes.
     void star();
+    // Opens the repository's page in the browser (the what's-new star banner's page too); false
+    // when the build has no address or the page did not open.
+    bool openRepositoryPage();
     // Closes the window (also "Not now", Escape and a close by the window manager).
     void close();
 
     LaunchWindow* window() const { return window_; }
 
+    // The stored round: 0 when absent.
+    static qint64 storedRound(const Defaults& defaults);
     // The stored install date: none when absent or not after 1970.
     static std::optional<double> installDate(const Defaults& defaults);
     // Stores `now` as the install date unless one is stored; true when it stored it.

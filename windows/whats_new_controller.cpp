@@ -1,6 +1,7 @@
 #include "windows/whats_new_controller.h"
 
 #include "alerts/charge_glow_presenter.h"
+#include "platform/localization.h"
 #include "platform/motion_preference.h"
 #include "platform/platform.h"
 #include "platform/screen_provider.h"
@@ -9,55 +10,12 @@
 #include "windows/star_prompt_controller.h"
 #include "windows/whats_new_view.h"
 
-#include <QCloseEvent>
 #include <QCoreApplication>
-#include <QGuiApplication>
-#include <QScreen>
-#include <QVBoxLayout>
 
 #include <algorithm>
 #include <cmath>
 
 namespace {
-
-// The notes' window: one fixed-size content view; a close by the window manager is the notes'
-// own close action, so the version is stored and the star prompt is asked exactly as by "Got it";
-// a close by the program itself (its quit) only closes.
-class WhatsNewWindow final : public QWidget {
-public:
-    // `onCloseRequest` answers whether the controller takes the close over (this is its open window).
-    WhatsNewWindow(std::unique_ptr<QWidget> content, QSize size, std::function<bool(QWidget*)> onCloseRequest)
-        : onCloseRequest_(std::move(onCloseRequest)) {
-        setWindowFlag(Qt::Window);
-        setWindowFlag(Qt::WindowMinimizeButtonHint, false);
-        setWindowFlag(Qt::WindowMaximizeButtonHint, false);
-        setObjectName(QStringLiteral("whatsNewWindow"));
-        setAttribute(Qt::WA_DeleteOnClose, false);
-        auto* layout = new QVBoxLayout(this);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(content.release());
-        setFixedSize(size);
-    }
-
-    // The controller closes the window itself; this only tells the next close apart.
-    void closeQuietly() {
-        quiet_ = true;
-        QWidget::close();
-        quiet_ = false;
-    }
-
-protected:
-    void closeEvent(QCloseEvent* event) override {
-        // Always accepted: the program's quit closes every window and stops at one that refuses.
-        // Only the window manager's close (a spontaneous one) is the notes' close action.
-        event->accept();
-        if (event->spontaneous() && !quiet_ && onCloseRequest_) onCloseRequest_(this);
-    }
-
-private:
-    std::function<bool(QWidget*)> onCloseRequest_;
-    bool quiet_ = false;
-};
 
 std::optional<double> primaryVisibleHeight() {
     ScreenProvider& screens = Platform::screenProvider();
@@ -68,13 +26,6 @@ std::optional<double> primaryVisibleHeight() {
         screen = all.first();
     }
     return screen->availableFrame.height();
-}
-
-void centre(QWidget& window) {
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    if (!screen) return;
-    const QRect area = screen->availableGeometry();
-    window.move(area.center() - QPoint(window.width() / 2, window.height() / 2));
 }
 
 }  // namespace
@@ -90,7 +41,7 @@ WhatsNewController& WhatsNewController::shared() {
             },
             [] { return primaryVisibleHeight(); },
             [] { StarPromptController::shared().showIfDue(); },
-            {},
+            [] { StarPromptController::shared().openRepositoryPage(); },
             [] { return Platform::motionPreference().reduceMotion(); },
             [] { ChargeGlowPresenter::shared().present(ChargeAnimationStyle::singularity, true); },
         },
@@ -151,9 +102,7 @@ void WhatsNewController::show() {
     if (!release) return;
     WindowCount::windowOpened();
     window_ = makeWindow(*release).release();
-    window_->show();
-    window_->raise();
-    window_->activateWindow();
+    window_->present();
 }
 
 std::unique_ptr<QWidget> WhatsNewController::makeContent(const WhatsNewRelease& release, bool scrolls) {
@@ -170,21 +119,42 @@ std::unique_ptr<QWidget> WhatsNewController::makeContent(const WhatsNewRelease& 
         version, release, [this] { close(); }, scrolls, onStar, defaults_, showcase);
 }
 
-std::unique_ptr<QWidget> WhatsNewController::makeWindow(const WhatsNewRelease& release) {
+std::unique_ptr<LaunchWindow> WhatsNewController::makeWindow(const WhatsNewRelease& release) {
     std::unique_ptr<QWidget> content = makeContent(release, false);
     const double fitting = static_cast<WhatsNewView*>(content.get())->fittingSize().height();
     const std::optional<double> visible =
         release.showcase && hooks_.visibleScreenHeight ? hooks_.visibleScreenHeight() : std::nullopt;
     const WindowSize size = windowSize(release.showcase, fitting, visible);
     if (size.scrolls) content = makeContent(release, true);
-    const QSize pixels(int(std::ceil(size.size.width())), int(std::ceil(size.size.height())));
-    auto window = std::make_unique<WhatsNewWindow>(std::move(content), pixels, [this](QWidget* closing) {
-        if (closing != window_) return false;  // a window built for inspection closes on its own
-        close();
-        return true;
+    const QSize points(int(std::ceil(size.size.width())), int(std::ceil(size.size.height())));
+    // The content reaches under the band a titled window keeps for its buttons: the window is
+    // exactly the content's size.
+    auto window = std::make_unique<LaunchWindow>(
+        content.release(), points,
+        LaunchWindow::Options{QStringLiteral("brightwell-whats-new"),
+                              localized(QString::fromUtf8("What’s new in Brightwell")), false});
+    LaunchWindow* built = window.get();
+    QObject::connect(built, &LaunchWindow::closeRequested, built, [this, built](bool byUser) {
+        if (built != window_) return;  // a window built for inspection closes on its own
+        // The window manager's close is the notes' own close action; the quit only forgets.
+        if (byUser)
+            close();
+        else
+            forgetWindow();
     });
-    centre(*window);
     return window;
+}
+
+void WhatsNewController::markStarRequestDone(Defaults& defaults) {
+    defaults.setInteger(QString::fromLatin1(kStarPromptRoundKey), kStarRequestDone);
+}
+
+void WhatsNewController::forgetWindow() {
+    if (!window_) return;
+    window_->dismiss();
+    window_->deleteLater();
+    window_ = nullptr;
+    WindowCount::windowClosed();
 }
 
 void WhatsNewController::close() {
@@ -194,16 +164,13 @@ void WhatsNewController::close() {
     defaults_.setText(QString::fromLatin1(kLastWhatsNewVersionKey), version);
     const bool wasOpen = window_ != nullptr;
     if (window_) {
-        if (auto* window = dynamic_cast<WhatsNewWindow*>(window_.data()))
-            window->closeQuietly();
-        else
-            window_->close();
+        window_->dismiss();
         window_->deleteLater();
         window_ = nullptr;
     }
     const auto release = WhatsNewRelease::lookup(version);
     if (release && release->starBanner)
-        defaults_.setInteger(QString::fromLatin1(kStarPromptRoundKey), kStarRequestDone);
+        markStarRequestDone(defaults_);
     else if (hooks_.starPromptShowIfDue)
         hooks_.starPromptShowIfDue();
     if (wasOpen) WindowCount::windowClosed();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/defaults.h"
+#include "windows/launch_window.h"
 #include "windows/whats_new_release.h"
 
 #include <QPointer>
@@ -65,18 +66,24 @@ public:
     // Fronts the open window, or opens one for the current version's notes.
     void show();
     // Builds the window and its content for a release, not shown; the self-test inspects it.
-    std::unique_ptr<QWidget> makeWindow(const WhatsNewRelease& release);
+    std::unique_ptr<LaunchWindow> makeWindow(const WhatsNewRelease& release);
     // The notes' close action (also a close by the window manager): stores the version as seen,
     // closes the window, settles the star request or asks the star prompt, lowers the window count.
     void close();
 
-    QWidget* window() const { return window_; }
+    // What closing the notes of a release with the star banner does to the star request: marks
+    // its round as done, so the star prompt does not follow.
+    static void markStarRequestDone(Defaults& defaults);
+
+    LaunchWindow* window() const { return window_; }
 
 private:
     std::unique_ptr<QWidget> makeContent(const WhatsNewRelease& release, bool scrolls);
+    // The open window closed as the program quits: forgotten, nothing stored, nobody asked.
+    void forgetWindow();
 
     Hooks hooks_;
     Defaults defaults_;
-    QPointer<QWidget> window_;
+    QPointer<LaunchWindow> window_;
     bool closing_ = false;
 };

@@ -136,14 +136,31 @@ void WhatsNewView::resizeEvent(QResizeEvent*) {
     layout_ = WhatsNewListLayouts::layOut(release_, texts_, showsBanner_, fonts_, metrics);
 }
 
+WhatsNewView::Control WhatsNewView::controlAt(QPointF at) const {
+    if (showcase_) return Control::none;
+    if (layout_.gotIt.contains(at)) return Control::gotIt;
+    if (layout_.banner && layout_.banner->button.contains(at)) return Control::star;
+    return Control::none;
+}
+
+void WhatsNewView::mousePressEvent(QMouseEvent* event) {
+    pressed_ = event->button() == Qt::LeftButton ? controlAt(event->position()) : Control::none;
+    // Not a button: the window moves with the pointer.
+    if (pressed_ == Control::none) event->ignore();
+}
+
 void WhatsNewView::mouseReleaseEvent(QMouseEvent* event) {
-    if (showcase_) return;
-    const QPointF at = event->position();
-    if (layout_.gotIt.contains(at)) {
+    const Control pressed = pressed_;
+    pressed_ = Control::none;
+    if (pressed == Control::none || controlAt(event->position()) != pressed) {
+        event->ignore();
+        return;
+    }
+    if (pressed == Control::gotIt) {
         if (onClose_) onClose_();
         return;
     }
-    if (layout_.banner && layout_.banner->button.contains(at)) star();
+    star();
 }
 
 void WhatsNewView::keyPressEvent(QKeyEvent* event) {

@@ -48,10 +48,13 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    enum class Control { none, gotIt, star };
+    Control controlAt(QPointF at) const;
     void buildShowcase(bool scrolls, ShowcaseHooks hooks);
     void paintBackground(QPainter& painter) const;
     void paintHeader(QPainter& painter) const;
@@ -70,4 +73,5 @@ private:
     WhatsNewListLayout layout_;
     WhatsNewShowcase* showcase_ = nullptr;
     QScrollArea* scrollArea_ = nullptr;
+    Control pressed_ = Control::none;
 };

@@ -1,6 +1,8 @@
 #include "windows/launch_window.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
+#include <QMouseEvent>
 
 #include <gtest/gtest.h>
 
@@ -17,8 +19,9 @@ TEST(LaunchWindow, CentredOnTheAvailableArea) {
 
 TEST(LaunchWindow, AClosePassesThroughItsOwnerOnce) {
     LaunchWindow window(new QWidget, QSize(300, 200), {QStringLiteral("test"), QString(), true});
-    int requests = 0;
-    QObject::connect(&window, &LaunchWindow::closeRequested, [&requests] { ++requests; });
+    QList<bool> requests;  // whether each close was the user's
+    QObject::connect(&window, &LaunchWindow::closeRequested,
+                     [&requests](bool byUser) { requests.append(byUser); });
     ASSERT_TRUE(window.hasCloseControl());
     EXPECT_EQ(QRectF(window.closeControlGeometry()).center(), QPointF(14, 14));
     window.present();
@@ -26,15 +29,29 @@ TEST(LaunchWindow, AClosePassesThroughItsOwnerOnce) {
     EXPECT_EQ(window.content()->geometry(), QRect(0, 0, 300, 200));
 
     // Refusing would stop the application from quitting, which closes every window first.
-    EXPECT_TRUE(window.close()) << "the window manager's close";
-    EXPECT_EQ(requests, 1) << "reported to the owner";
+    EXPECT_TRUE(window.close()) << "the program's own close, as when it quits";
+    EXPECT_EQ(requests, QList<bool>{false}) << "reported to the owner";
     EXPECT_FALSE(window.isVisible());
 
     window.present();
     EXPECT_TRUE(window.isVisible()) << "kept, and shown again";
+    // The drawn close control is the user's close, as is the window manager's (a spontaneous
+    // close event, which only a real window manager sends: the X11 tests close through it).
+    auto* control = window.findChild<LaunchCloseControl*>();
+    ASSERT_NE(control, nullptr);
+    const QPointF centre = QRectF(control->rect()).center();
+    QMouseEvent press(QEvent::MouseButtonPress, centre, control->mapToGlobal(centre), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, centre, control->mapToGlobal(centre), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(control, &press);
+    QCoreApplication::sendEvent(control, &release);
+    EXPECT_EQ(requests, (QList<bool>{false, true}));
+
+    window.present();
     window.dismiss();
     EXPECT_FALSE(window.isVisible());
-    EXPECT_EQ(requests, 1) << "the owner's own close is not reported back";
+    EXPECT_EQ(requests.size(), 2) << "the owner's own close is not reported back";
 
     LaunchWindow plain(new QWidget, QSize(300, 200), {});
     EXPECT_FALSE(plain.hasCloseControl());

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QMouseEvent>
 #include <QUuid>
 
 namespace {
@@ -76,6 +78,41 @@ TEST(WhatsNewView, TheBannerShowsUntilTheUserHasStarredAndItsButtonOnlyStars) {
     EXPECT_FALSE(WhatsNewView(
                      "0.3.30", *plain, [] {}, false, {}, scratchDefaults())
                      .showsBanner());
+    defaults.removePersistentDomain();
+}
+
+// Sends a left press at `from` and its release at `to`; answers whether the view took the press.
+bool click(QWidget& view, QPointF from, QPointF to) {
+    QMouseEvent press(QEvent::MouseButtonPress, from, view.mapToGlobal(from), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QCoreApplication::sendEvent(&view, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, to, view.mapToGlobal(to), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QCoreApplication::sendEvent(&view, &release);
+    return press.isAccepted();
+}
+
+TEST(WhatsNewView, ItsButtonsTakeThePressAndTheRestMovesTheWindow) {
+    Defaults defaults = scratchDefaults();
+    const auto release = WhatsNewRelease::lookup("0.3.28");
+    int closes = 0;
+    int pagesOpened = 0;
+    WhatsNewView view(
+        "0.3.28", *release, [&] { ++closes; }, false, [&] { ++pagesOpened; }, defaults);
+    ASSERT_TRUE(view.layout().banner);
+    const QPointF gotIt = view.layout().gotIt.center();
+    const QPointF star = view.layout().banner->button.center();
+    const QPointF background(10, 10);
+
+    EXPECT_FALSE(click(view, background, background)) << "left to the window, which moves";
+    EXPECT_FALSE(click(view, background, gotIt)) << "a drag that ends on a button presses nothing";
+    EXPECT_EQ(closes, 0);
+    EXPECT_TRUE(click(view, star, gotIt));
+    EXPECT_EQ(pagesOpened + closes, 0) << "a press that leaves its button presses nothing";
+    EXPECT_TRUE(click(view, star, star));
+    EXPECT_EQ(pagesOpened, 1);
+    EXPECT_TRUE(click(view, gotIt, gotIt));
+    EXPECT_EQ(closes, 1);
     defaults.removePersistentDomain();
 }
 

@@ -51,7 +51,7 @@ const QList<Scenario>& scenarios() {
         {"testNotchIsland", testNotchIsland},
         {"testPanelSwitchRender", testPanelSwitchRender},
         {"testKeepAwakePillRender", testKeepAwakePillRender},
-        {"testStarPrompt", {}},
+        {"testStarPrompt", testStarPrompt},
         {"testAppleHealthParse", testAppleHealthParse},
         {"testKeepAwake", testKeepAwake},
         {"testWideAwake", testWideAwake},

@@ -54,6 +54,9 @@ void testLocalizations();
 // The what's-new rule, the running version's notes and their window, the showcase's height rule.
 void testWhatsNewRules();
 void testWhatsNew();
+// The star prompt's rule, the release notes' star banner and its marking of the round, and the star
+// request's window.
+void testStarPrompt();
 
 void testDevicesOverview();
 void testBluetoothLevels();
