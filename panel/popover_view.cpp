@@ -5,6 +5,7 @@
 #include "devices/device_watch.h"
 #include "panel/content_areas.h"
 #include "panel/menu_panel_controller.h"
+#include "panel/panel_divider.h"
 #include "panel/pin_top_leading.h"
 #include "panel/popover_footer.h"
 #include "panel/refresh_coordinator.h"
@@ -29,7 +30,6 @@
 #include "ui/view_appearance.h"
 
 #include <QCoreApplication>
-#include <QPainter>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -37,22 +37,6 @@
 namespace {
 
 bool gClosedOnce = false;
-
-const DynamicColor kDividerColor{grey(0.0, 0.10), grey(1.0, 0.10)};
-
-// A one-pixel line across the column.
-class Divider : public QWidget {
-public:
-    explicit Divider(QWidget* parent = nullptr) : QWidget(parent) {
-        setFixedHeight(1);
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter(this).fillRect(rect(), kDividerColor.resolve(ViewAppearance::of(this)));
-    }
-};
 
 }  // namespace
 
@@ -264,7 +248,7 @@ void PopoverView::buildColumn() {
     hint_ = new SwipeHint(popoverOpen(), frame_);
     hint_->setVisible(!hasSwipedTabs());
     column->addWidget(hint_);
-    column->addWidget(new Divider(frame_));
+    column->addWidget(new PanelDivider(frame_));
 
     const Services services = services_;
     TabScrollViewFactory factory = [services, stable = stable_](Tab tab) {
@@ -283,7 +267,7 @@ void PopoverView::buildColumn() {
         setContentHeight(classicArea_->contentHeight());
     }
 
-    column->addWidget(new Divider(frame_));
+    column->addWidget(new PanelDivider(frame_));
     footer_ = new PopoverFooter(services_.canCheckForUpdates && services_.canCheckForUpdates(),
                                 services_.checkForUpdates, services_.openSettings, frame_);
     column->addWidget(footer_);
