@@ -102,6 +102,8 @@ inline const DynamicColor chartGrid{grey(0.0, 0.10), grey(1.0, 0.12)};
 
 // Behind a panel tab drawn on its own by a render command.
 inline const DynamicColor tabRenderBackground{srgbUnit(0.933, 0.937, 0.953), grey(0.11)};
+// Behind the panel in the web screenshots, which are always dark.
+inline const QColor webPanelBackground = srgb255(29, 29, 31);
 
 // The alert island: dark glass in either appearance, so one colour each. Its surface (black under
 // a grey-to-black gradient and a top sheen, with a faint rim), the texts and glyphs on it, the
