@@ -135,8 +135,19 @@ void drawPalette(QPainter& painter, const QString& name, const QRectF& box, cons
     painter.save();
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     if (twoColours) {
-        painter.drawImage(target, coloured(*svg, kPrimaryGroup, target, primary, painter));
-        painter.drawImage(target, coloured(*svg, kSecondaryGroup, target, secondary, painter));
+        QImage body = coloured(*svg, kPrimaryGroup, target, primary, painter);
+        if (secondary.style() == Qt::NoBrush) {
+            // Without a brush the inner group is cut out of the body, leaving the outline.
+            const QImage inner = coloured(*svg, kSecondaryGroup, target, QBrush(Qt::black), painter);
+            QPainter cut(&body);
+            cut.setCompositionMode(QPainter::CompositionMode_DestinationOut);
+            cut.drawImage(QRectF(QPointF(0, 0), body.deviceIndependentSize()), inner);
+            cut.end();
+            painter.drawImage(target, body);
+        } else {
+            painter.drawImage(target, body);
+            painter.drawImage(target, coloured(*svg, kSecondaryGroup, target, secondary, painter));
+        }
     } else {
         painter.drawImage(target, coloured(*svg, QString(), target, primary, painter));
     }

@@ -18,11 +18,13 @@ bool exists(const QString& name);
 double aspectRatio(const QString& name);
 // The symbol's box for a glyph of `pointSize` (its height), with its proportions.
 QSizeF size(const QString& name, double pointSize);
-// Draws the symbol into `box`, centred and keeping its proportions, in `color`.
+// Draws the symbol into `box`, centred and keeping its proportions, in `color`. A two-colour
+// drawing is drawn as its outline: its inner ("secondary") group is cut out.
 void draw(QPainter& painter, const QString& name, const QRectF& box, const QColor& color);
 // Two-colour drawings group their shapes under the ids "primary" and "secondary"; each group is
-// painted with its own brush (a colour or a gradient in the painter's coordinates). A drawing
-// without both groups is painted whole with `primary`.
+// painted with its own brush (a colour or a gradient in the painter's coordinates); a `secondary`
+// without a brush (Qt::NoBrush) is cut out of the primary group. A drawing without both groups is painted
+// whole with `primary`.
 void drawPalette(QPainter& painter, const QString& name, const QRectF& box, const QBrush& primary,
                  const QBrush& secondary);
 

@@ -1,6 +1,7 @@
 #include "windows/whats_new_list_layout.h"
 
 #include "ui/interface_font.h"
+#include "ui/symbols.h"
 #include "windows/whats_new_release.h"
 
 #include <QFontMetricsF>
@@ -99,6 +100,12 @@ WhatsNewListFonts WhatsNewListFonts::standard() {
 
 namespace WhatsNewListLayouts {
 
+QRectF tileSymbolBox(const QRectF& tile, QSizeF symbolSize, const WhatsNewListMetrics& m) {
+    const double widest = tile.width() - 2 * m.tileSymbolInset;
+    if (symbolSize.width() > widest && symbolSize.width() > 0) symbolSize *= widest / symbolSize.width();
+    return QRectF(tile.center() - QPointF(symbolSize.width(), symbolSize.height()) / 2, symbolSize);
+}
+
 bool bannerFitsWide(double innerWidth, double titleWidth, double buttonWidth, const WhatsNewListMetrics& m) {
     const double needed = m.badgeSize + m.bannerSpacing + titleWidth + m.bannerSpacing + m.bannerMinGap +
                           m.bannerSpacing + buttonWidth;
@@ -138,6 +145,7 @@ WhatsNewListLayout layOut(const WhatsNewRelease& release, const WhatsNewListText
         const WhatsNewItem& item = release.items[i];
         WhatsNewRowLayout row;
         row.tile = QRectF(m.itemsSide, y, m.tileSize, m.tileSize);
+        row.symbol = tileSymbolBox(row.tile, Symbols::size(item.symbol, m.tileSymbolSize), m);
         const double titleH = wrappedHeight(fonts.itemTitle, item.title, textWidth, kWrapLeading);
         const double detailH = wrappedHeight(fonts.itemDetail, item.detail, textWidth, kWrapLeading);
         row.title = QRectF(textLeft, y, textWidth, titleH);
@@ -175,6 +183,7 @@ WhatsNewListLayout layOut(const WhatsNewRelease& release, const WhatsNewListText
     moveDown(layout.footer);
     for (WhatsNewRowLayout& row : layout.rows) {
         moveDown(row.tile);
+        moveDown(row.symbol);
         moveDown(row.title);
         moveDown(row.detail);
     }

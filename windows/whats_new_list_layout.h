@@ -20,6 +20,9 @@ struct WhatsNewListMetrics {
     double introSide = 42, introTop = 16;
     double itemsSide = 28, itemsTop = 20, itemSpacing = 13;
     double tileSize = 32, tileCorner = 9, tileToText = 13, titleToDetail = 3;
+    // A row's symbol is drawn 17 high; a wide one (a battery, sliders) is narrowed to keep this
+    // much of the tile clear at its sides.
+    double tileSymbolSize = 17, tileSymbolInset = 3;
     double footerSide = 36, footerTop = 16;
     double bannerSide = 28, bannerTop = 18, bannerPadding = 12, bannerCorner = 14;
     double badgeSize = 34, bannerSpacing = 12, bannerTextSpacing = 2, bannerMinGap = 6;
@@ -40,7 +43,7 @@ struct WhatsNewListTexts {
 };
 
 struct WhatsNewRowLayout {
-    QRectF tile, symbol, title, detail;
+    QRectF tile, symbol, title, detail;  // `symbol`: where the item's symbol is drawn in its tile
 };
 
 struct WhatsNewBannerLayout {
@@ -57,6 +60,10 @@ struct WhatsNewListLayout {
 };
 
 namespace WhatsNewListLayouts {
+
+// The box of a symbol of `symbolSize` (its drawing's width and height at the row's symbol size)
+// centred in a row's tile, narrowed where it would come closer than the inset to the tile's sides.
+QRectF tileSymbolBox(const QRectF& tile, QSizeF symbolSize, const WhatsNewListMetrics& m = {});
 
 // Whether the banner's one-line layout fits in `innerWidth`: the badge, the first text on one line,
 // the smallest gap and the button side by side.

@@ -34,7 +34,6 @@ const QColor kBannerFill = srgb255(255, 255, 255, 0.13);
 const QColor kBannerBorder = srgb255(255, 255, 255, 0.18);
 const QColor kBadgeBorder = srgb255(255, 255, 255, 0.5);
 constexpr double kHairline = 1;
-constexpr double kTileSymbolSize = 17;
 constexpr double kBadgeStarSize = 15;
 constexpr double kBadgeGlowWidth = 4;
 constexpr double kBadgeGlowOpacity = 0.55;
@@ -223,10 +222,7 @@ void WhatsNewView::paintRows(QPainter& painter) const {
         painter.setPen(Qt::NoPen);
         painter.setBrush(kTileFill);
         painter.drawRoundedRect(row.tile, m.tileCorner, m.tileCorner);
-        const QSizeF glyph = Symbols::size(item.symbol, kTileSymbolSize);
-        Symbols::draw(painter, item.symbol,
-                      QRectF(row.tile.center() - QPointF(glyph.width(), glyph.height()) / 2, glyph),
-                      item.tint);
+        Symbols::draw(painter, item.symbol, row.symbol, item.tint);
         drawText(painter, row.title, fonts_.itemTitle, Qt::white, Qt::AlignLeft | Qt::AlignTop, item.title);
         drawText(painter, row.detail, fonts_.itemDetail, white(0.84), Qt::AlignLeft | Qt::AlignTop,
                  item.detail);

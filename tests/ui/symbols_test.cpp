@@ -140,7 +140,8 @@ TEST(SymbolsTest, TwoColourDrawingsPaintEachGroupWithItsOwnBrush) {
     image.fill(Qt::transparent);
     {
         QPainter painter(&image);
-        Symbols::drawPalette(painter, "laptopcomputer", QRectF(0, 0, 120, 120), QColor(255, 0, 0), QColor(0, 0, 255));
+        Symbols::drawPalette(painter, "laptopcomputer", QRectF(0, 0, 120, 120), QColor(255, 0, 0),
+                             QColor(0, 0, 255));
     }
     int red = 0, blue = 0;
     for (int y = 0; y < image.height(); ++y) {
@@ -154,12 +155,23 @@ TEST(SymbolsTest, TwoColourDrawingsPaintEachGroupWithItsOwnBrush) {
     EXPECT_GT(red, 100) << "the body in the primary brush";
     EXPECT_GT(blue, 100) << "the screen in the secondary brush";
 
+    // Drawn in one colour, the screen stays clear inside the body (it was painted black).
+    QImage outline(120, 120, QImage::Format_ARGB32);
+    outline.fill(Qt::transparent);
+    {
+        QPainter painter(&outline);
+        Symbols::draw(painter, "laptopcomputer", QRectF(0, 0, 120, 120), QColor(255, 0, 0));
+    }
+    EXPECT_EQ(outline.pixelColor(60, 50).alpha(), 0) << "the screen's middle";
+    EXPECT_EQ(outline.pixelColor(60, 89), QColor(255, 0, 0)) << "the base";
+
     // A one-colour drawing takes the primary brush whole.
     QImage plain(40, 40, QImage::Format_ARGB32);
     plain.fill(Qt::transparent);
     {
         QPainter painter(&plain);
-        Symbols::drawPalette(painter, "circle.fill", QRectF(0, 0, 40, 40), QColor(0, 255, 0), QColor(0, 0, 255));
+        Symbols::drawPalette(painter, "circle.fill", QRectF(0, 0, 40, 40), QColor(0, 255, 0),
+                             QColor(0, 0, 255));
     }
     EXPECT_EQ(plain.pixelColor(20, 20), QColor(0, 255, 0));
 }

@@ -1,5 +1,8 @@
 #include "windows/whats_new_view.h"
+#include "approved_image.h"
 #include "platform/render.h"
+#include "test_support.h"
+#include "ui/render_flags.h"
 #include "windows/whats_new_list_layout.h"
 
 #include <gtest/gtest.h>
@@ -42,6 +45,33 @@ TEST(WhatsNewListLayout, TheBannerGoesNarrowWhenItsTitleAndButtonDoNotFitOnOneLi
     EXPECT_GT(narrow.banner->button.top(), narrow.banner->badge.bottom())
         << "the button goes under the texts";
     EXPECT_DOUBLE_EQ(narrow.banner->button.left(), narrow.banner->badge.left() + 46);
+}
+
+TEST(WhatsNewListLayout, ARowsSymbolStaysInsideItsTile) {
+    const QRectF tile(28, 100, 32, 32);
+    struct Case {
+        const char* name;
+        QSizeF symbol;
+        QRectF box;
+    };
+    const Case cases[] = {
+        {"square, as drawn", {17, 17}, {35.5, 107.5, 17, 17}},
+        {"a battery, narrowed to the inset", {35.5, 17}, {31, 116 - 13 * 17 / 35.5, 26, 26 * 17 / 35.5}},
+        {"just fits", {26, 13}, {31, 109.5, 26, 13}},
+    };
+    for (const Case& c : cases) {
+        const QRectF box = WhatsNewListLayouts::tileSymbolBox(tile, c.symbol);
+        EXPECT_NEAR(box.left(), c.box.left(), 1e-9) << c.name;
+        EXPECT_NEAR(box.top(), c.box.top(), 1e-9) << c.name;
+        EXPECT_NEAR(box.width(), c.box.width(), 1e-9) << c.name;
+        EXPECT_NEAR(box.height(), c.box.height(), 1e-9) << c.name;
+    }
+    // In the laid-out list: 0.3.28's battery sits inside its tile.
+    const auto release = WhatsNewRelease::lookup("0.3.28");
+    const WhatsNewListLayout layout = WhatsNewListLayouts::layOut(*release, englishTexts(), false);
+    ASSERT_FALSE(layout.rows.isEmpty());
+    EXPECT_TRUE(layout.rows[0].tile.contains(layout.rows[0].symbol)) << "battery.75percent";
+    EXPECT_EQ(layout.rows[0].symbol.center(), layout.rows[0].tile.center());
 }
 
 TEST(WhatsNewListLayout, ShortNotesFillTheMinimumHeightWithTheButtonAtTheBottom) {
@@ -129,6 +159,20 @@ TEST(WhatsNewView, DrawsTheListOnItsDarkGradient) {
     const QRectF button = view.layout().gotIt;
     const QColor buttonFill = image.pixelColor(int(button.left() * 2 + 8), int(button.center().y() * 2));
     EXPECT_EQ(buttonFill, QColor(Qt::white)) << "the white \"Got it\" button";
+}
+
+TEST(WhatsNewViewRender, ABannerReleaseAndTheShowcaseAtTwiceTheScale) {
+    ScopedLocale english(QLocale(QLocale::English, QLocale::UnitedStates));
+    const bool assetRender = RenderFlags::assetRenderMode;
+    RenderFlags::assetRenderMode = true;  // the preview's still frame
+    const auto banner = WhatsNewRelease::lookup("0.3.28");
+    WhatsNewView list(
+        "0.3.28", *banner, [] {}, false, {}, scratchDefaults());
+    expectMatchesApproved(renderToImage(&list, 2), "windows/whats-new-0.3.28@2x");
+    const auto showcase = WhatsNewRelease::lookup("0.4.0");
+    WhatsNewView page("0.4.0", *showcase, [] {}, false, {}, scratchDefaults(), {false, {}});
+    expectMatchesApproved(renderToImage(&page, 2), "windows/whats-new-0.4.0@2x");
+    RenderFlags::assetRenderMode = assetRender;
 }
 
 }  // namespace
