@@ -1,5 +1,6 @@
 #include "tools/render/film_scenes.h"
 
+#include "power/sleep_control.h"
 #include "tools/render/widget_render.h"
 #include "ui/dynamic_color.h"
 
@@ -42,6 +43,20 @@ BatterySnapshot filmDemoSnapshot(bool charging, Date now) {
     s.amperageA = charging ? 4.62 : -1.12;
     s.isLowPowerMode = false;
     return s;
+}
+
+std::unique_ptr<WideAwake> demoLidClosedMode(const Defaults& suite, double temperatureC, qint64 percent) {
+    auto mode = std::make_unique<WideAwake>(
+        suite,
+        [](WideAwake::Mode) {
+            return std::make_shared<MockSleepControl>(/*clearsUnattended=*/true, /*disabled=*/false);
+        },
+        [temperatureC, percent] {
+            return std::optional<WideAwake::Reading>(WideAwake::Reading{temperatureC, percent});
+        });
+    mode->canTakeUnattended = [] { return true; };
+    mode->dimDisplay = [] {};
+    return mode;
 }
 
 QSizeF filmWidgetSceneSize(WidgetFamily family) {

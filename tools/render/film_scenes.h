@@ -2,6 +2,8 @@
 
 #include "battery/battery_snapshot.h"
 #include "platform/date.h"
+#include "platform/defaults.h"
+#include "power/wide_awake.h"
 #include "ui/battery_widget_view.h"
 #include "widgetdata/widget_snapshot.h"
 
@@ -10,12 +12,20 @@
 #include <QPointF>
 #include <QSizeF>
 
+#include <memory>
+
 // Demo data and scenes the film frames share with the other asset sets.
 namespace FilmScenes {
 
 // The film's battery at `now`: 72 %, charging or on battery (317 minutes left; 41 to full while
 // charging), 8694 mAh design and 8346 mAh maximum capacity, 219 cycles.
 BatterySnapshot filmDemoSnapshot(bool charging, Date now);
+
+// The lid-closed mode the sets' pictures show, its settings in `suite`: each mode asks for a new
+// simulated sleep switch that clears without asking and only records what it is told, so no
+// system setting is ever touched; the safety rules read `temperatureC` and `percent`; no one is
+// asked and the display is left alone. Idle until a picture sets its preview state.
+std::unique_ptr<WideAwake> demoLidClosedMode(const Defaults& suite, double temperatureC, qint64 percent);
 
 // A desktop-widget card as the film shows it: the widget's content 16 points inside a card of the
 // family's size (364 × 170 points medium, 170 × 170 small) with the dark widget background, its
