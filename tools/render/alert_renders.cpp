@@ -192,14 +192,14 @@ private:
 // from each edge (its shadows reach into the margin and end at its edge).
 class CardAsset : public QWidget {
 public:
-    explicit CardAsset(const SmartAlert& alert) {
+    CardAsset(const SmartAlert& alert, double margin) {
         setObjectName("alert-card-asset");
         setAttribute(Qt::WA_TranslucentBackground);
         auto* card = new SmartAlertView(alert, 1, this);
         const QRectF cardRect = card->cardRect();
-        card->move(static_cast<int>(kAssetMargin - cardRect.left()), static_cast<int>(kAssetMargin - cardRect.top()));
-        resize(static_cast<int>(std::ceil(cardRect.width() + 2 * kAssetMargin)),
-               static_cast<int>(std::ceil(cardRect.height() + 2 * kAssetMargin)));
+        card->move(static_cast<int>(margin - cardRect.left()), static_cast<int>(margin - cardRect.top()));
+        resize(static_cast<int>(std::ceil(cardRect.width() + 2 * margin)),
+               static_cast<int>(std::ceil(cardRect.height() + 2 * margin)));
     }
 };
 
@@ -310,16 +310,15 @@ QImage islandSceneImage(NotchStage& stage, double stripHeight) {
 
 QImage stickyAssetImage(const StickyVariant& variant) {
     if (variant.drawsCard) {
-        CardAsset asset(variant.sticky.card());
-        return renderToImage(&asset, kAssetScale);
+        return alertCardImage(variant.sticky.card());
     }
     PillAsset asset(variant.sticky);
     return renderToImage(&asset, kAssetScale);
 }
 
-QImage alertCardImage(const SmartAlert& alert) {
-    CardAsset asset(alert);
-    return renderToImage(&asset, kAssetScale);
+QImage alertCardImage(const SmartAlert& alert, double margin, double scale) {
+    CardAsset asset(alert, margin);
+    return renderToImage(&asset, scale);
 }
 
 QImage alertSceneImage(const SmartAlert& alert) {

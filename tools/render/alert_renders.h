@@ -61,7 +61,8 @@ StickyVariant stickyVariant(const QString& variant);
 // The pictures.
 QImage islandSceneImage(NotchStage& stage, double stripHeight = kStripHeight);
 QImage stickyAssetImage(const StickyVariant& variant);
-QImage alertCardImage(const SmartAlert& alert);
+// The card alone, `margin` points from each edge of the picture.
+QImage alertCardImage(const SmartAlert& alert, double margin = kAssetMargin, double scale = kAssetScale);
 QImage alertSceneImage(const SmartAlert& alert);
 
 // The commands; each prints its line and ends the process.
