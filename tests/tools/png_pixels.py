@@ -16,7 +16,9 @@ import sys
 import zlib
 
 
-def read_png(path):
+def read_png(path, rows_needed=None):
+    """The first `rows_needed` rows (all when None): unfiltering is slow, so ask only for what is
+    looked at."""
     data = open(path, "rb").read()
     assert data[:8] == b"\x89PNG\r\n\x1a\n", "not a PNG"
     pos, idat, width = 8, b"", None
@@ -30,10 +32,12 @@ def read_png(path):
         elif kind == b"IDAT":
             idat += body
         pos += 12 + length
+    if rows_needed == 0:
+        return width, height, channels, []
     raw = zlib.decompress(idat)
     stride = width * channels
     rows, previous = [], bytearray(stride)
-    for y in range(height):
+    for y in range(height if rows_needed is None else min(rows_needed, height)):
         start = y * (stride + 1)
         kind, line = raw[start], bytearray(raw[start + 1:start + 1 + stride])
         for i in range(stride):
@@ -88,8 +92,11 @@ def longest_run(image, x, test):
 
 
 def main():
-    image = read_png(sys.argv[1])
     what = sys.argv[2]
+    rows_needed = {"size": 0, "pixel": "y", "alpha": "y"}.get(what)
+    if rows_needed == "y":
+        rows_needed = int(sys.argv[4]) + 1
+    image = read_png(sys.argv[1], rows_needed)
     if what == "size":
         print(image[0], image[1])
     elif what == "pixel":
