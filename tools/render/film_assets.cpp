@@ -119,9 +119,14 @@ private:
     StickyAlert sticky_;
 };
 
-// A new monitor showing `snapshot` and nothing else: frozen at once, following no power events.
+// A new monitor showing `snapshot` and nothing else, frozen at once. The demonstration battery is
+// the only one it knows, whatever this machine has (none, or one of its own): its one reading is
+// the demonstration's, and it asks nothing of the system's health figure or power events.
 std::unique_ptr<BatteryMonitor> frozenMonitor(const BatterySnapshot& snapshot) {
     BatteryMonitor::Dependencies dependencies = BatteryMonitor::Dependencies::standard();
+    dependencies.read = [snapshot] { return std::optional<BatterySnapshot>(snapshot); };
+    dependencies.hasBattery = true;
+    dependencies.appleHealth = nullptr;
     dependencies.events.reset();
     auto monitor = std::make_unique<BatteryMonitor>(std::move(dependencies));
     monitor->freeze(snapshot);
