@@ -73,6 +73,16 @@ read -r r g b < <(px "$out/mac-discharging.png" pixel 1400 700)
 [ "$r" -lt 100 ] || fail "the Mac tab's card is not dark ($r $g $b)"
 collapsed=$(px "$out/mac-discharging.png" size | cut -d' ' -f2)
 
+# The film shows its demonstration battery on any machine: one without a battery draws the same
+# pictures.
+mkdir -p "$scratch/empty-sysfs"
+in_fresh_home env KESTRIN_SYSFS_ROOT="$scratch/empty-sysfs" "$exe" -uiTestingRenderFilmAssets "$scratch/nobattery" \
+  >/dev/null 2>&1 || fail "the run without a battery exited $?"
+for picture in "$out"/*.png; do
+  cmp -s "$picture" "$scratch/nobattery/${picture##*/}" || fail "without a battery ${picture##*/} differs"
+done
+after_run "the run without a battery"
+
 # The battery details follow the user's stored choice; a second run replaces every picture.
 cat > "$settings" <<'JSON'
 {"values": {"devicesAirPodsNearby": false, "batteryDetailsExpanded": true}}
