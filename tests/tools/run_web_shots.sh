@@ -67,6 +67,15 @@ done
 [ "$(px "$out/widget.png" alpha 600 360)" = 255 ] || fail "the medium widget card is not opaque"
 [ -n "${KESTRIN_KEEP_RENDERS:-}" ] && cp "$out"/*.png "$KESTRIN_KEEP_RENDERS"/
 
+# The demo battery on any machine: one without a battery draws the same Mac, Insights and Power
+# panels (the History panel's charge timeline follows the clock, so it is left out).
+mkdir -p "$scratch/empty-sysfs"
+in_fresh_home env KESTRIN_SYSFS_ROOT="$scratch/empty-sysfs" "$exe" -uiTestingRenderWebShots "$scratch/nobattery" \
+  >/dev/null 2>&1 || fail "the run without a battery exited $?"
+for name in mac mac-lid insights insights-worn power; do
+  cmp -s "$out/$name.png" "$scratch/nobattery/$name.png" || fail "without a battery $name.png differs"
+done
+
 # Again into the same folder, for print: every file is replaced at four times the panels' size.
 shots 1600x2656 --press
 

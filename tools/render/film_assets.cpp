@@ -119,29 +119,13 @@ private:
     StickyAlert sticky_;
 };
 
-// A new monitor showing `snapshot` and nothing else, frozen at once. The demonstration battery is
-// the only one it knows, whatever this machine has (none, or one of its own): its one reading is
-// the demonstration's, and it asks nothing of the system's health figure or power events.
-std::unique_ptr<BatteryMonitor> frozenMonitor(const BatterySnapshot& snapshot) {
-    BatteryMonitor::Dependencies dependencies = BatteryMonitor::Dependencies::standard();
-    dependencies.read = [snapshot] { return std::optional<BatterySnapshot>(snapshot); };
-    dependencies.hasBattery = true;
-    dependencies.appleHealth = nullptr;
-    dependencies.events.reset();
-    auto monitor = std::make_unique<BatteryMonitor>(std::move(dependencies));
-    monitor->freeze(snapshot);
-    // The demonstration has no live reading of its own: its lines come from its volts and amps.
-    monitor->livePanel().setReading(std::nullopt);
-    return monitor;
-}
-
 // The Mac tab on fresh models: the demonstration battery, energy users, no recorded sleeps, the
 // display-awake mode off and the lid-closed mode on a simulated sleep switch.
 void writeMacFrame(AssetRun& run, const QString& name, bool charging, bool lidClosed, Date now) {
     // The battery details follow the user's stored choice.
     RenderFlags::renderDetailsOpen = false;
     const std::unique_ptr<BatteryMonitor> monitor =
-        frozenMonitor(FilmScenes::filmDemoSnapshot(charging, now));
+        FilmScenes::demoMonitor(FilmScenes::filmDemoSnapshot(charging, now));
     SignificantEnergy energy;
     energy.stop(TabRenders::demoEnergyUsers());
     SleepDrainDetective sleep(run.scratchFile(kSleepFile), run.suite());
@@ -187,7 +171,7 @@ void writeDevicesFrame(AssetRun& run, Date now) {
 }
 
 void writePowerFrame(AssetRun& run, Date now) {
-    const std::unique_ptr<BatteryMonitor> monitor = frozenMonitor(FilmScenes::filmDemoSnapshot(false, now));
+    const std::unique_ptr<BatteryMonitor> monitor = FilmScenes::demoMonitor(FilmScenes::filmDemoSnapshot(false, now));
     AlertSettings alerts(run.suite());
     const std::unique_ptr<QWidget> frame = filmTabFrame(
         new ChargeView(&alerts, &NotificationMirror::shared(), monitor.get(), true, Palette::brandGreen));

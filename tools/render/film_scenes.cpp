@@ -45,6 +45,23 @@ BatterySnapshot filmDemoSnapshot(bool charging, Date now) {
     return s;
 }
 
+std::unique_ptr<BatteryMonitor> demoMonitor(const BatterySnapshot& snapshot, std::unique_ptr<HistoryStore> store,
+                                            std::unique_ptr<HeatEventLog> heatLog,
+                                            std::unique_ptr<TimelineStore> timeline) {
+    BatteryMonitor::Dependencies dependencies = BatteryMonitor::Dependencies::standard();
+    dependencies.read = [snapshot] { return std::optional<BatterySnapshot>(snapshot); };
+    dependencies.hasBattery = true;
+    dependencies.appleHealth = nullptr;
+    dependencies.events.reset();
+    if (store) dependencies.store = std::move(store);
+    if (heatLog) dependencies.heatLog = std::move(heatLog);
+    if (timeline) dependencies.timeline = std::move(timeline);
+    auto monitor = std::make_unique<BatteryMonitor>(std::move(dependencies));
+    monitor->freeze(snapshot);
+    monitor->livePanel().setReading(std::nullopt);
+    return monitor;
+}
+
 std::unique_ptr<WideAwake> demoLidClosedMode(const Defaults& suite, double temperatureC, qint64 percent) {
     auto mode = std::make_unique<WideAwake>(
         suite,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "battery/battery_monitor.h"
 #include "battery/battery_snapshot.h"
 #include "platform/date.h"
 #include "platform/defaults.h"
@@ -20,6 +21,16 @@ namespace FilmScenes {
 // The film's battery at `now`: 72 %, charging or on battery (317 minutes left; 41 to full while
 // charging), 8694 mAh design and 8346 mAh maximum capacity, 219 cycles.
 BatterySnapshot filmDemoSnapshot(bool charging, Date now);
+
+// A new monitor showing `snapshot` and nothing else, frozen at once. The demonstration battery is
+// the only one it knows, whatever this machine has (none, or one of its own): its one reading is
+// the demonstration's, and it asks nothing of the system's health figure or power events. It has
+// no live reading of its own, so its power lines come from the snapshot's volts and amps. The
+// records it keeps are the ones given; any left out is built on its default file.
+std::unique_ptr<BatteryMonitor> demoMonitor(const BatterySnapshot& snapshot,
+                                            std::unique_ptr<HistoryStore> store = nullptr,
+                                            std::unique_ptr<HeatEventLog> heatLog = nullptr,
+                                            std::unique_ptr<TimelineStore> timeline = nullptr);
 
 // The lid-closed mode the sets' pictures show, its settings in `suite`: each mode asks for a new
 // simulated sleep switch that clears without asking and only records what it is told, so no

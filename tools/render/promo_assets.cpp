@@ -11,7 +11,6 @@
 #include "menubar/menu_bar_label.h"
 #include "platform/platform.h"
 #include "power/keep_awake.h"
-#include "power/sleep_control.h"
 #include "power/wide_awake.h"
 #include "settings/alert_settings.h"
 #include "settings/menu_bar_settings.h"
@@ -21,6 +20,7 @@
 #include "tabs/insights_view.h"
 #include "tabs/this_mac_view.h"
 #include "tools/render/asset_run.h"
+#include "tools/render/film_scenes.h"
 #include "tools/render/icon_render.h"
 #include "tools/render/render_frame.h"
 #include "ui/dynamic_color.h"
@@ -91,24 +91,14 @@ EnergyUser energyUser(const QString& name, double impact) {
     return {name, name, impact};
 }
 
-// A monitor whose battery is the demo battery: it reads the demo reading instead of this machine
-// (so the records it keeps take that reading, the timeline none) and then shows it for good.
+// A monitor whose battery is the demo battery, keeping the given records; its timeline records
+// nothing.
 std::unique_ptr<BatteryMonitor> frozenMonitor(const BatterySnapshot& snapshot,
                                               std::unique_ptr<HistoryStore> store,
                                               std::unique_ptr<HeatEventLog> heatLog,
                                               std::unique_ptr<TimelineStore> timeline) {
     timeline->setPersists(false);
-    BatteryMonitor::Dependencies dependencies;
-    dependencies.read = [snapshot] { return std::optional<BatterySnapshot>(snapshot); };
-    dependencies.hasBattery = true;
-    dependencies.store = std::move(store);
-    dependencies.heatLog = std::move(heatLog);
-    dependencies.timeline = std::move(timeline);
-    auto monitor = std::make_unique<BatteryMonitor>(std::move(dependencies));
-    monitor->freeze(snapshot);
-    // Its lines come from the demo's volts and amps.
-    monitor->livePanel().setReading(std::nullopt);
-    return monitor;
+    return FilmScenes::demoMonitor(snapshot, std::move(store), std::move(heatLog), std::move(timeline));
 }
 
 // The user's charge timeline as the program keeps it, copied into the scratch folder so that
@@ -118,21 +108,6 @@ QString userTimelineCopy(const AssetRun& run) {
     const QFileInfo original(StoreFile::userFolder() + "/" + QString::fromLatin1(kTimelineFile));
     if (original.isFile()) QFile::copy(original.filePath(), copy);
     return copy;
-}
-
-// The lid-closed mode on a simulated sleep switch, reading the demo battery's temperature and
-// charge; it never asks anyone and leaves the display alone.
-std::unique_ptr<WideAwake> demoWideAwake(const Defaults& suite, QObject* parent) {
-    auto sleepSwitch = std::make_shared<MockSleepControl>(true, false);
-    auto wideAwake = std::make_unique<WideAwake>(
-        suite, [sleepSwitch](WideAwake::Mode) { return sleepSwitch; },
-        [] {
-            return std::optional<WideAwake::Reading>(WideAwake::Reading{kTemperatureC, kPercent});
-        },
-        Scheduler::main(), Clock::system(), parent);
-    wideAwake->canTakeUnattended = [] { return true; };
-    wideAwake->dimDisplay = [] {};
-    return wideAwake;
 }
 
 std::unique_ptr<SleepDrainDetective> demoSleepDetective(const QString& sleepFile, const Defaults& suite,
@@ -293,7 +268,8 @@ std::unique_ptr<PopoverChrome> promoPanelScene(bool expanded, const QString& sle
     SleepDrainDetective* sleep = demoSleepDetective(sleepFile, suite, now).release();
     sleep->setParent(models);
     auto* keepAwake = new KeepAwake(models);
-    WideAwake* wideAwake = demoWideAwake(suite, models).release();
+    WideAwake* wideAwake = FilmScenes::demoLidClosedMode(suite, kTemperatureC, kPercent).release();
+    wideAwake->setParent(models);
     if (awake) {
         keepAwake->setPreviewState(awake->keepAwake, 0);
         wideAwake->setPreviewState(awake->lidClosed, 0);

@@ -15,7 +15,6 @@
 #include "platform/settings_link.h"
 #include "power/keep_awake.h"
 #include "power/open_apps_model.h"
-#include "power/sleep_control.h"
 #include "power/wide_awake.h"
 #include "settings/alert_settings.h"
 #include "tabs/apps_view.h"
@@ -191,29 +190,18 @@ struct Models {
     std::unique_ptr<AlertSettings> alerts;
 };
 
-// A monitor whose own records live in the run's scratch folder, frozen on `snapshot`. Its first
-// reading of the machine goes there too, and the demo's power lines come from its volts and amps.
+// A monitor that knows only the demo battery, its own records in the run's scratch folder.
 std::unique_ptr<BatteryMonitor> frozenMonitor(AssetRun& run, const QString& prefix,
                                               const BatterySnapshot& snapshot) {
-    BatteryMonitor::Dependencies dependencies = BatteryMonitor::Dependencies::standard();
-    dependencies.events.reset();
-    dependencies.store = std::make_unique<HistoryStore>(run.scratchFile(prefix + "-history.json"));
-    dependencies.heatLog = std::make_unique<HeatEventLog>(run.scratchFile(prefix + "-heatlog.json"));
-    dependencies.timeline = std::make_unique<TimelineStore>(run.scratchFile(prefix + "-timeline.jsonl"));
-    auto monitor = std::make_unique<BatteryMonitor>(std::move(dependencies));
-    monitor->freeze(snapshot);
-    monitor->livePanel().setReading(std::nullopt);
-    return monitor;
+    return FilmScenes::demoMonitor(snapshot,
+                                   std::make_unique<HistoryStore>(run.scratchFile(prefix + "-history.json")),
+                                   std::make_unique<HeatEventLog>(run.scratchFile(prefix + "-heatlog.json")),
+                                   std::make_unique<TimelineStore>(run.scratchFile(prefix + "-timeline.jsonl")));
 }
 
-// The lid-closed mode on a sleep switch that only records, reading 27.6 °C and 72 %.
+// The lid-closed mode on a simulated sleep switch, reading 27.6 °C and 72 %.
 std::unique_ptr<WideAwake> demoWideAwake(AssetRun& run, bool active) {
-    auto wideAwake = std::make_unique<WideAwake>(
-        run.suite(), [](WideAwake::Mode) { return std::make_shared<MockSleepControl>(true, false); },
-        [] {
-            return std::optional<WideAwake::Reading>(
-                WideAwake::Reading{kLidClosedTemperatureC, kLidClosedPercent});
-        });
+    auto wideAwake = FilmScenes::demoLidClosedMode(run.suite(), kLidClosedTemperatureC, kLidClosedPercent);
     wideAwake->setPreviewState(active, 0);
     return wideAwake;
 }
