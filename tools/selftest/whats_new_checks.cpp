@@ -60,7 +60,9 @@ void testWhatsNew() {
              QString::fromUtf8(" — silent maintenance release, dialog suppressed — soft"));
         return;
     }
-    check("what's new: current version has release notes", true);
+    // Notes with something to show: an intro over the showcase or over at least one row.
+    check("what's new: current version has release notes",
+          !release->intro.isEmpty() && (release->showcase || !release->items.isEmpty()));
 
     // Built and measured, never shown: the window count stays as it was.
     {
