@@ -2,7 +2,7 @@
 # number in that range (each test its own range, so tests run side by side), starts Xvfb at
 # 1512 × 982 on it and exports DISPLAY; it exits 77 (skipped) when no display can be had. Every
 # process added to pids, and the scratch home, go at exit. Also the helpers the scripts share:
-# fail (counts failures), now, seconds_since and between.
+# fail (counts failures), now, seconds_since, between and the window helpers below.
 pids=()
 cleanup() {
   for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
@@ -45,6 +45,28 @@ viewable_window_with_role() {
       xprop -id "$id" WM_WINDOW_ROLE 2>/dev/null | grep -q "\"$1\"" || continue
       xwininfo -id "$id" 2>/dev/null | grep -q "IsViewable" && { printf '%d\n' "$id"; return 0; }
     done
+    sleep 0.05
+  done
+  return 1
+}
+# Under a window manager, which reparents top-level windows: the id of the viewable window of the
+# program $program whose role is $1 (waits up to $2 seconds).
+window_with_role() {
+  local deadline=$(( $(date +%s) + $2 ))
+  while :; do
+    for id in $(xdotool search --onlyvisible --pid "$program" 2>/dev/null); do
+      xprop -id "$id" WM_WINDOW_ROLE 2>/dev/null | grep -q "\"$1\"" && { echo "$id"; return 0; }
+    done
+    [ "$(date +%s)" -lt "$deadline" ] || return 1
+    sleep 0.05
+  done
+}
+viewable() { xwininfo -id "$1" 2>/dev/null | grep -q "IsViewable"; }
+# Waits until window $1 is no longer viewable (up to $2 seconds).
+wait_hidden() {
+  local deadline=$(( $(date +%s) + $2 ))
+  while [ "$(date +%s)" -le "$deadline" ]; do
+    viewable "$1" || return 0
     sleep 0.05
   done
   return 1

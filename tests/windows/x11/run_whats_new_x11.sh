@@ -62,26 +62,6 @@ launch() {
   program=$!
   pids+=($program)
 }
-# The id of the program's viewable window with role $1 (waits up to $2 seconds).
-window_with_role() {
-  local deadline=$(( $(date +%s) + $2 ))
-  while :; do
-    for id in $(xdotool search --onlyvisible --pid "$program" 2>/dev/null); do
-      xprop -id "$id" WM_WINDOW_ROLE 2>/dev/null | grep -q "\"$1\"" && { echo "$id"; return 0; }
-    done
-    [ "$(date +%s)" -lt "$deadline" ] || return 1
-    sleep 0.05
-  done
-}
-viewable() { xwininfo -id "$1" 2>/dev/null | grep -q "IsViewable"; }
-wait_hidden() {
-  local deadline=$(( $(date +%s) + $2 ))
-  while [ "$(date +%s)" -le "$deadline" ]; do
-    viewable "$1" || return 0
-    sleep 0.05
-  done
-  return 1
-}
 press() {
   xdotool windowactivate --sync "$1" >/dev/null 2>&1 || xdotool windowfocus --sync "$1"
   xdotool key "$2"
