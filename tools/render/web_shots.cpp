@@ -322,27 +322,10 @@ void writeWebShot(QWidget* view, AssetRun& run, const QString& name, std::option
 // --- Demo data ---
 
 BatterySnapshot webWornSnapshot(Date now) {
-    BatterySnapshot s;
-    s.timestamp = now;
-    s.percent = 64;
-    s.isCharging = false;
-    s.isPluggedIn = false;
-    s.isFullyCharged = false;
-    s.timeToEmptyMinutes = 212;
-    s.designCapacitymAh = 5300;
-    s.currentMaxCapacitymAh = 4187;
-    s.nominalCapacitymAh = 4717;
-    s.appleMaximumCapacityPercent = 89;
-    s.currentChargemAh = 2680;
-    s.cycleCount = 673;
+    // The Insights render's worn battery, under the film's gauge and without a serial number.
+    BatterySnapshot s = InsightsDemo::wornSnapshot(now);
+    s.serial.reset();
     s.gaugeName = QStringLiteral("bq40z651");
-    s.temperatureC = 29.0;
-    s.voltageV = 11.6;
-    s.amperageA = -0.9;
-    s.isLowPowerMode = false;
-    s.dailyMaxSoc = 100;
-    s.dailyMinSoc = 2;
-    s.designCycleCount = 1000;
     return s;
 }
 
