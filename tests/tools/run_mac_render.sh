@@ -86,6 +86,11 @@ line=$(in_fresh_home env KESTRIN_SYSFS_ROOT="$scratch/empty-sysfs" "$exe" --rend
 read -r colour start end < <(px "$out" herorun 700)
 [ "$colour" = none ] || [ $((end - start + 1)) -lt 80 ] || fail "no battery: a hero run $colour $start-$end"
 [ "$(fingerprint)" = "$before" ] || fail "the no-battery render changed the user's settings or records"
+# A battery word draws the demonstration battery there too.
+out="$scratch/nobattery-demo.png"
+in_fresh_home env KESTRIN_SYSFS_ROOT="$scratch/empty-sysfs" "$exe" --rendermac "$out" off 62 >/dev/null 2>&1 ||
+  fail "no battery with a battery word: exited $?"
+hero nobattery-demo blue >/dev/null
 
 [ -n "${KESTRIN_KEEP_RENDERS:-}" ] && cp "$scratch"/*.png "$KESTRIN_KEEP_RENDERS"/
 echo "mac render: ok"

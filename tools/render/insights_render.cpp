@@ -29,11 +29,15 @@ void renderInsightsTab(const QString& path, const std::optional<QString>& varian
     {
         // The services go (and their scratch copies with them) before the process ends.
         RenderServices services;
-        BatteryMonitor& monitor = services.monitor();
+        const Date now = Date::now();
+        // The worn variants draw the worn battery on any machine.
+        BatteryMonitor& monitor = services.monitor(
+            InsightsDemo::wornHistory(variant, now) ? std::optional<BatterySnapshot>(InsightsDemo::wornSnapshot(now))
+                                                    : std::nullopt);
         // The user's sleeps, read from a copy so nothing the detective does reaches their file.
         SleepDrainDetective sleep(services.storeCopy(QString::fromLatin1(SleepDrainDetective::kFileName)),
                                   Defaults::standard());
-        const QImage image = insightsImage(monitor, monitor.heatLog(), sleep, variant, Date::now());
+        const QImage image = insightsImage(monitor, monitor.heatLog(), sleep, variant, now);
         outcome = RenderFrame::writeRendered(
             image, path, "rendered insights " + RenderFrame::sizeText(RenderFrame::pointSize(image)) + " -> " + path,
             "insights render failed");

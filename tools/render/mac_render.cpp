@@ -124,12 +124,9 @@ Options options(const std::optional<QString>& awake, const std::optional<QString
 }
 
 QImage macImage(RenderServices& services, const Options& o, Date now) {
-    BatteryMonitor& monitor = services.monitor();
-    if (o.battery) {
-        monitor.freeze(demoSnapshot(*o.battery, now));
-        // The demo has no live reading of its own: its lines come from its volts and amps.
-        monitor.livePanel().setReading(std::nullopt);
-    }
+    // A battery word draws the demonstration battery, frozen, on any machine.
+    BatteryMonitor& monitor =
+        services.monitor(o.battery ? std::optional<BatterySnapshot>(demoSnapshot(*o.battery, now)) : std::nullopt);
     KeepAwake& keepAwake = services.keepAwake();
     WideAwake& wideAwake = services.wideAwake(o.awake == AwakeWord::lidClosed);
     // The display stays awake until this process ends.

@@ -9,6 +9,7 @@
 #include "power/sleep_control.h"
 #include "power/sleep_drain_detective.h"
 #include "power/wide_awake.h"
+#include "tools/render/film_scenes.h"
 
 #include <QDir>
 #include <QFile>
@@ -50,8 +51,14 @@ QString RenderServices::storeCopy(const QString& fileName) {
     return copy;
 }
 
-BatteryMonitor& RenderServices::monitor() {
+BatteryMonitor& RenderServices::monitor(const std::optional<BatterySnapshot>& demo) {
     if (monitor_) return *monitor_;
+    if (demo) {
+        monitor_ = FilmScenes::demoMonitor(*demo, std::make_unique<HistoryStore>(storeCopy(kHistoryFile)),
+                                           std::make_unique<HeatEventLog>(storeCopy(kHeatLogFile)),
+                                           std::make_unique<TimelineStore>(storeCopy(kTimelineFile)));
+        return *monitor_;
+    }
     BatteryMonitor::Dependencies dependencies = BatteryMonitor::Dependencies::standard();
     dependencies.events.reset();
     dependencies.store = std::make_unique<HistoryStore>(storeCopy(kHistoryFile));

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "battery/battery_snapshot.h"
+
 #include <QString>
 #include <QTemporaryDir>
 
 #include <memory>
+#include <optional>
 
 class BatteryMonitor;
 class BluetoothScanner;
@@ -34,8 +37,10 @@ public:
     RenderServices& operator=(const RenderServices&) = delete;
 
     // A new monitor (it reads the battery once) on copies of the user's health history, heat log
-    // and charge timeline. It listens to no power events.
-    BatteryMonitor& monitor();
+    // and charge timeline. It listens to no power events. With `demo` (at the first call) the
+    // demonstration battery is the only one it knows, whatever this machine has: it reads and
+    // shows `demo`, frozen, also on a machine without a battery.
+    BatteryMonitor& monitor(const std::optional<BatterySnapshot>& demo = std::nullopt);
     // The display-awake mode, off. Started, it holds the display awake until the process ends.
     KeepAwake& keepAwake();
     // The lid-closed mode on a simulated sleep switch that changes nothing on the machine, with
