@@ -78,10 +78,16 @@ cmp -s "$s/new/promo/panel-collapsed.png" "$s/new/promo/panel-expanded.png" ||
 # Into the folder with stray scratch files: they change nothing in the pictures and stay as they were.
 check_run "$s/out"
 [ "$(stray)" = "$kept" ] || fail "the files the output folder held were changed or removed"
+# The charts' day lines sit where midnight falls between readings dated from the moment of the
+# run, so two runs seconds apart draw them a fraction of a pixel apart: a level or two of a few
+# pixels' shading. Anything the stray files could change (days, figures, the curve) is far more.
+same_picture() {
+  if [ -n "${KESTRIN_PNG_COMPARE:-}" ]; then "$KESTRIN_PNG_COMPARE" "$1" "$2" 4 2>/dev/null; else cmp -s "$1" "$2"; fi
+}
 for name in tab-history tab-insights; do
   # The pictures show the date: on a day change between the runs, the clean run is drawn again.
-  cmp -s "$s/out/$name.png" "$s/new/promo/$name.png" ||
-    { check_run "$s/new/promo" && cmp -s "$s/out/$name.png" "$s/new/promo/$name.png"; } ||
+  same_picture "$s/out/$name.png" "$s/new/promo/$name.png" ||
+    { check_run "$s/new/promo" && same_picture "$s/out/$name.png" "$s/new/promo/$name.png"; } ||
     fail "$name differs with stray scratch files in the output folder"
 done
 
