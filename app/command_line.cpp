@@ -4,6 +4,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <cmath>
 
 namespace CommandLine {
 
@@ -26,7 +27,8 @@ std::optional<double> realWord(const QString& word) {
     if (word.isEmpty() || word.front().isSpace() || word.back().isSpace()) return std::nullopt;
     bool ok = false;
     const double value = QLocale::c().toDouble(word, &ok);
-    if (!ok) return std::nullopt;
+    // "nan" and "inf" read as numbers, but no size, moment or place is one.
+    if (!ok || !std::isfinite(value)) return std::nullopt;
     return value;
 }
 

@@ -185,7 +185,7 @@ std::optional<QStringList> wordsAfter(const QStringList& commandLine, const QStr
                                       int optional = 0);
 // An optional word by position, or nothing past the end.
 std::optional<QString> wordAt(const QStringList& words, qsizetype index);
-// A decimal: the whole word must read as a number (C locale), else nothing.
+// A decimal: the whole word must read as a finite number (C locale), else nothing.
 std::optional<double> realWord(const QString& word);
 // An integer: an optional "+" or "-" and decimal digits that fit 64 bits, else nothing.
 std::optional<qint64> integerWord(const QString& word);

@@ -147,4 +147,6 @@ TEST(CommandLine, WordReaders) {
     EXPECT_EQ(integerWord("1.0"), std::nullopt);
     EXPECT_EQ(realWord(" 1"), std::nullopt);
     EXPECT_EQ(realWord("1e2"), 100.0);
+    for (const char* word : {"nan", "NaN", "inf", "-inf", "1e999"})
+        EXPECT_EQ(realWord(word), std::nullopt) << word << " is no finite number";
 }
