@@ -2,7 +2,8 @@
 # number in that range (each test its own range, so tests run side by side), starts Xvfb at
 # 1512 × 982 on it and exports DISPLAY; it exits 77 (skipped) when no display can be had. Every
 # process added to pids, and the scratch home, go at exit. Also the helpers the scripts share:
-# fail (counts failures), now, seconds_since, between and the window helpers below.
+# fail (counts failures), now, seconds_since, between, require_tools, start_openbox and the window
+# helpers below.
 pids=()
 cleanup() {
   for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
@@ -10,6 +11,21 @@ cleanup() {
   rm -rf "$scratch"
 }
 trap cleanup EXIT
+
+# Exits 77 (skipped) unless every tool named is installed.
+require_tools() {
+  local tool
+  for tool in "$@"; do
+    command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
+  done
+}
+
+# The openbox window manager on the display start_xvfb opened.
+start_openbox() {
+  openbox --sm-disable >"$scratch/openbox.log" 2>&1 &
+  pids+=($!)
+  sleep 1  # openbox gives no sign of being ready
+}
 
 start_xvfb() {
   local n

@@ -14,9 +14,6 @@ set -uo pipefail
 kestrin=$1
 click_target=$2
 fixture=$3
-for tool in Xvfb xcompmgr xdotool xwininfo xprop; do
-  command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
-done
 source "$(dirname "$0")/../../fresh_home.sh"
 # A later start: onboarding is done and the notes after an update are off, so neither window lies
 # over the screen.
@@ -25,6 +22,7 @@ printf '{"domain": "app.brightwell", "values": {"hasOnboarded": {"kind": "boolea
   >"$scratch/config/Brightwell/app.brightwell.json"
 
 source "$(dirname "$0")/../../xvfb_session.sh"
+require_tools Xvfb xcompmgr xdotool xwininfo xprop
 start_xvfb 231 290
 
 # Starts the program in a fresh home on the X server, without a session bus; its log is $log.

@@ -10,12 +10,10 @@
 set -uo pipefail
 kestrin=$1
 click_target=$2
-for tool in Xvfb xcompmgr xdotool xwininfo xprop; do
-  command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
-done
 source "$(dirname "$0")/../../fresh_home.sh"
 
 source "$(dirname "$0")/../../xvfb_session.sh"
+require_tools Xvfb xcompmgr xdotool xwininfo xprop
 start_xvfb 161 230
 
 # Starts the program in a fresh home on the X server, without a session bus.

@@ -14,16 +14,12 @@
 #   run_launch_windows_x11.sh KESTRIN
 set -uo pipefail
 kestrin=$1
-for tool in Xvfb openbox xdotool xwininfo xprop python3; do
-  command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
-done
 source "$(dirname "$0")/../../fresh_home.sh"
 
 source "$(dirname "$0")/../../xvfb_session.sh"
+require_tools Xvfb openbox xdotool xwininfo xprop python3
 start_xvfb 301 370
-openbox --sm-disable >"$scratch/openbox.log" 2>&1 &
-pids+=($!)
-sleep 1  # openbox gives no sign of being ready
+start_openbox
 
 settings="$scratch/config/Brightwell/app.brightwell.json"
 # A stored setting's value, as JSON ("" when absent).
