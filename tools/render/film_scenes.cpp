@@ -76,24 +76,15 @@ std::unique_ptr<WideAwake> demoLidClosedMode(const Defaults& suite, double tempe
     return mode;
 }
 
-QSizeF filmWidgetSceneSize(WidgetFamily family) {
-    return WidgetRender::cardSize(family);
-}
-
-void paintFilmWidgetScene(QPainter& painter, const QPointF& origin, const WidgetSnapshot& snapshot,
-                          WidgetFamily family, Date now) {
-    WidgetRender::paintCard(painter, origin, snapshot, family, Appearance::Dark, now);
-}
-
 QImage filmWidgetScene(const WidgetSnapshot& snapshot, WidgetFamily family, Date now, double scale) {
-    const QSizeF points = filmWidgetSceneSize(family);
+    const QSizeF points = WidgetRender::cardSize(family);
     QImage image(QSize(static_cast<int>(std::ceil(points.width() * scale)),
                        static_cast<int>(std::ceil(points.height() * scale))),
                  QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(scale);
     image.fill(Qt::transparent);
     QPainter painter(&image);
-    paintFilmWidgetScene(painter, QPointF(0, 0), snapshot, family, now);
+    WidgetRender::paintCard(painter, QPointF(0, 0), snapshot, family, Appearance::Dark, now);
     painter.end();
     return image;
 }

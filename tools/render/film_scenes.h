@@ -40,11 +40,8 @@ std::unique_ptr<WideAwake> demoLidClosedMode(const Defaults& suite, double tempe
 
 // A desktop-widget card as the film shows it: the widget's content 16 points inside a card of the
 // family's size (364 × 170 points medium, 170 × 170 small) with the dark widget background, its
-// corners rounded 22 points; the content draws the snapshot's own Mac part at `now`.
-QSizeF filmWidgetSceneSize(WidgetFamily family);
-void paintFilmWidgetScene(QPainter& painter, const QPointF& origin, const WidgetSnapshot& snapshot,
-                          WidgetFamily family, Date now);
-// The card alone at `scale`, transparent outside its corners.
+// corners rounded 22 points; the content draws the snapshot's own Mac part at `now`. Drawn alone
+// at `scale`, transparent outside its corners.
 QImage filmWidgetScene(const WidgetSnapshot& snapshot, WidgetFamily family, Date now, double scale);
 
 }  // namespace FilmScenes

@@ -50,12 +50,6 @@ namespace {
 constexpr double kSecondsPerHour = 3600;
 constexpr double kSecondsPerDay = 86400;
 
-// The widget sheet: 40 points around the cards, 18 between the medium card and the row of small
-// ones, 24 between the small ones.
-constexpr double kSheetPadding = 40;
-constexpr double kSheetRowSpacing = 18;
-constexpr double kSheetCardSpacing = 24;
-
 // The demo battery's history: a slow decline from 98 % over 120 days with a small ripple.
 constexpr int kDemoHealthDays = 120;
 constexpr double kDemoHealthStart = 98;
@@ -117,15 +111,12 @@ private:
 };
 
 // The medium card of A over the small cards of A and B, drawn where the sheet's layout puts them.
+// The widget sheet as a view, so it goes through the same writer as the panels.
 class WidgetSheet : public QWidget {
 public:
     WidgetSheet(const WidgetSnapshot& a, const WidgetSnapshot& b, Date now) : a_(a), b_(b), now_(now) {
-        const QSizeF medium = FilmScenes::filmWidgetSceneSize(WidgetFamily::Medium);
-        const QSizeF small = FilmScenes::filmWidgetSceneSize(WidgetFamily::Small);
-        const double rowWidth = 2 * small.width() + kSheetCardSpacing;
-        const double width = std::max(medium.width(), rowWidth) + 2 * kSheetPadding;
-        const double height = medium.height() + kSheetRowSpacing + small.height() + 2 * kSheetPadding;
-        setFixedSize(static_cast<int>(std::ceil(width)), static_cast<int>(std::ceil(height)));
+        const QSizeF size = WidgetRender::webWidgetSheetSize();
+        setFixedSize(static_cast<int>(std::ceil(size.width())), static_cast<int>(std::ceil(size.height())));
         setAttribute(Qt::WA_TranslucentBackground);
     }
 
@@ -133,16 +124,7 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        const QSizeF medium = FilmScenes::filmWidgetSceneSize(WidgetFamily::Medium);
-        const QSizeF small = FilmScenes::filmWidgetSceneSize(WidgetFamily::Small);
-        const double rowTop = kSheetPadding + medium.height() + kSheetRowSpacing;
-        FilmScenes::paintFilmWidgetScene(painter, QPointF(kSheetPadding, kSheetPadding), a_,
-                                         WidgetFamily::Medium, now_);
-        FilmScenes::paintFilmWidgetScene(painter, QPointF(kSheetPadding, rowTop), a_, WidgetFamily::Small,
-                                         now_);
-        FilmScenes::paintFilmWidgetScene(painter,
-                                         QPointF(kSheetPadding + small.width() + kSheetCardSpacing, rowTop),
-                                         b_, WidgetFamily::Small, now_);
+        WidgetRender::paintWebWidgetSheet(painter, a_, b_, now_);
     }
 
 private:

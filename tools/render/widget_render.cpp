@@ -154,24 +154,31 @@ QImage widgetSheet(const WidgetSnapshot& base, Date now) {
     return image;
 }
 
-QImage webWidgetSheet(const WidgetSnapshot& base, Date now) {
+QSizeF webWidgetSheetSize() {
+    const QSizeF medium = cardSize(WidgetFamily::Medium);
+    const QSizeF small = cardSize(WidgetFamily::Small);
+    const double contentWidth = std::max(medium.width(), 2 * small.width() + kWebCardSpacing);
+    return {contentWidth + 2 * kWebPadding, medium.height() + kWebRowSpacing + small.height() + 2 * kWebPadding};
+}
+
+void paintWebWidgetSheet(QPainter& painter, const WidgetSnapshot& a, const WidgetSnapshot& b, Date now) {
     const QSizeF medium = cardSize(WidgetFamily::Medium);
     const QSizeF small = cardSize(WidgetFamily::Small);
     const double pairWidth = 2 * small.width() + kWebCardSpacing;
     const double contentWidth = std::max(medium.width(), pairWidth);
-    const QSizeF sheet(contentWidth + 2 * kWebPadding,
-                       medium.height() + kWebRowSpacing + small.height() + 2 * kWebPadding);
-
-    QImage image = blankImage(sheet, kWebScale, Qt::transparent);
-    QPainter painter(&image);
-    paintCard(painter, QPointF(kWebPadding, kWebPadding), base, WidgetFamily::Medium, Appearance::Dark, now);
+    paintCard(painter, QPointF(kWebPadding, kWebPadding), a, WidgetFamily::Medium, Appearance::Dark, now);
     // The pair of small cards is centred under the medium one.
     const QPointF pair(kWebPadding + (contentWidth - pairWidth) / 2,
                        kWebPadding + medium.height() + kWebRowSpacing);
     paintRow(painter, pair,
-             {{base, WidgetFamily::Small, Appearance::Dark},
-              {chargingVariant(base), WidgetFamily::Small, Appearance::Dark}},
+             {{a, WidgetFamily::Small, Appearance::Dark}, {b, WidgetFamily::Small, Appearance::Dark}},
              kWebCardSpacing, now);
+}
+
+QImage webWidgetSheet(const WidgetSnapshot& base, Date now) {
+    QImage image = blankImage(webWidgetSheetSize(), kWebScale, Qt::transparent);
+    QPainter painter(&image);
+    paintWebWidgetSheet(painter, base, chargingVariant(base), now);
     painter.end();
     return image;
 }

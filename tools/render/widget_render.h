@@ -33,7 +33,11 @@ WidgetSnapshot noDevicesVariant(const WidgetSnapshot& base);
 
 // The sheet of ten cards (600 × 970 points) over a violet gradient, at scale 2.
 QImage widgetSheet(const WidgetSnapshot& base, Date now);
-// The web's three cards (444 × 438 points) on a transparent background, at scale 3.
+// The web's three cards on a transparent background, dark: the medium card of `a` over the small
+// cards of `a` and `b` side by side (centred under it), 40 points around them: 444 × 438 points.
+QSizeF webWidgetSheetSize();
+void paintWebWidgetSheet(QPainter& painter, const WidgetSnapshot& a, const WidgetSnapshot& b, Date now);
+// That sheet for `base` and its charging variant, at scale 3.
 QImage webWidgetSheet(const WidgetSnapshot& base, Date now);
 
 // The command: "rendered widget (600.0, 970.0) -> out" (with `web`, "rendered web widget …"), or
