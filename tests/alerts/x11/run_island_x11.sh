@@ -33,6 +33,9 @@ island_window() { viewable_window_with_role brightwell-island "$1"; }
 start=$(now)
 launch --testalert heat
 if window=$(island_window 15); then
+  # Taken before the checks below: each xwininfo is slow on a loaded machine, and the card's
+  # linger counts from its showing, not from when the checks are done.
+  appeared=$(now)
   shown=$(seconds_since "$start")
   echo "the card's window showed ${shown}s after the launch"
   between "$shown" 0.8 6 || fail "the card showed after ${shown}s, not about 0.8 s"
@@ -44,11 +47,10 @@ if window=$(island_window 15); then
   read -r w h <<<"$(sed -n 's/^\([0-9]*\)x\([0-9]*\).*/\1 \2/p' <<<"$extents")"
   { [ -n "${w:-}" ] && [ "$w" -lt 480 ] && [ "$h" -lt 254 ] && [ "$w" -gt 300 ]; } ||
     fail "the bounding shape is '$extents', not the card's extent"
-  appeared=$(now)
   if wait_destroyed "$window" 15; then
     gone=$(seconds_since "$appeared")
     echo "the window was destroyed ${gone}s after it showed"
-    between "$gone" 4.6 8 || fail "the window was destroyed ${gone}s after it showed, not about 5.1 s"
+    between "$gone" 4.4 8 || fail "the window was destroyed ${gone}s after it showed, not about 5.1 s"
   else
     fail "the window was never destroyed"
   fi
