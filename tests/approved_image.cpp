@@ -8,15 +8,16 @@
 
 #include <cstdlib>
 #include <iostream>
+#include "test_paths.h"
 
 namespace {
 
 QString approvedPath(const QString& name) {
-    return QString(KESTRIN_SOURCE_DIR) + "/tests/approved/" + name + ".png";
+    return testpaths::sourceDir() + "/tests/approved/" + name + ".png";
 }
 
 QString failurePath(const QString& name, const char* suffix) {
-    return QString(KESTRIN_BUILD_DIR) + "/approval-failures/" + name + suffix;
+    return testpaths::buildDir() + "/approval-failures/" + name + suffix;
 }
 
 bool save(const QImage& image, const QString& path) {

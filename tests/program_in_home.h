@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include "test_paths.h"
 
 // The program itself, run as a user would on the simulated laptop in a home of its own: every XDG
 // folder inside `home`, offscreen, no display, C.UTF-8 and UTC. Waits at most a minute; a program
@@ -33,12 +34,12 @@ inline ProgramRun runProgramInHome(const QTemporaryDir& home, const QStringList&
     environment.insert("LC_ALL", "C.UTF-8");
     environment.insert("TZ", "UTC");
     environment.insert("QT_QPA_PLATFORM", "offscreen");
-    environment.insert("KESTRIN_PLATFORM", QString("sim:") + KESTRIN_SOURCE_DIR + "/tests/fixtures/platform/macbook");
-    environment.insert("KESTRIN_RESOURCES", QString(KESTRIN_BUILD_DIR) + "/resources");
+    environment.insert("KESTRIN_PLATFORM", QString("sim:") + testpaths::sourceDir() + "/tests/fixtures/platform/macbook");
+    environment.insert("KESTRIN_RESOURCES", testpaths::buildDir() + "/resources");
     QProcess process;
     process.setProcessEnvironment(environment);
     process.setWorkingDirectory(home.path());
-    process.start(QString(KESTRIN_BUILD_DIR) + "/kestrin", arguments);
+    process.start(testpaths::buildDir() + "/kestrin", arguments);
     if (!process.waitForFinished(60000)) return {};
     return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()).trimmed()};
 }

@@ -4,6 +4,8 @@
 #include <QDir>
 #include <QTemporaryDir>
 
+#include "test_paths.h"
+
 // Tests run with a QApplication so that views, fonts and queued calls work as in the program, and
 // with every user folder in a scratch directory so nothing touches the user's own settings.
 int main(int argc, char** argv) {
@@ -16,9 +18,9 @@ int main(int argc, char** argv) {
         qputenv(name, path.toUtf8());
     }
     qputenv("HOME", scratch.path().toUtf8());
-#ifdef KESTRIN_TEST_PLATFORM
+#ifdef KESTRIN_TEST_ON_SIMULATED_LAPTOP
     // A suite that runs whole on one platform (the simulated laptop).
-    qputenv("KESTRIN_PLATFORM", KESTRIN_TEST_PLATFORM);
+    qputenv("KESTRIN_PLATFORM", ("sim:" + testpaths::fixtures() + "/platform/macbook").toUtf8());
 #else
     qunsetenv("KESTRIN_PLATFORM");
 #endif

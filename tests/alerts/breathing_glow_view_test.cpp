@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include <cmath>
+#include "test_paths.h"
 
 namespace {
 
@@ -203,7 +204,7 @@ TEST(BreathingGlowRender, PixelsFollowTheModelsOpacityAndRadius) {
         EXPECT_GT(glowAlphaBeside(second, beside), glowAlphaBeside(restImage, beside)) << beside;
         EXPECT_LT(glowAlphaBeside(second, beside), glowAlphaBeside(peakImage, beside)) << beside;
     }
-    const QString out = QDir(KESTRIN_BUILD_DIR).filePath("breathing-glow");
+    const QString out = QDir(testpaths::buildDir()).filePath("breathing-glow");
     QDir().mkpath(out);
     // Side by side on the dark panel's grey, to look at.
     QImage sheet(restImage.width() * 3, restImage.height(), QImage::Format_ARGB32_Premultiplied);

@@ -20,6 +20,7 @@
 #include <QEvent>
 #include <QPointer>
 #include <QUuid>
+#include "test_paths.h"
 
 namespace {
 
@@ -348,7 +349,7 @@ TEST(ChargeShaderView, MidPlayFrame) {
         litOnEdge += qAlpha(image.pixel(x, image.height() - 3)) > 0 ? 1 : 0;
     EXPECT_GT(litOnEdge, 20);
     EXPECT_EQ(qAlpha(image.pixel(500, 325)), 0);
-    const QString out = QDir(KESTRIN_BUILD_DIR).filePath("charge-glow");
+    const QString out = QDir(testpaths::buildDir()).filePath("charge-glow");
     QDir().mkpath(out);
     writePng(image, out + "/live-comet-1.5s.png");
 }

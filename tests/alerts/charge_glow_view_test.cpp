@@ -10,6 +10,7 @@
 #include <QPainter>
 
 #include <cmath>
+#include "test_paths.h"
 
 namespace {
 
@@ -183,7 +184,7 @@ QImage onDark(const QImage& still) {
 
 TEST(ChargeGlowViewRender, StillsOnTheRenderStage) {
     Stage stage;
-    const QString out = QDir(KESTRIN_BUILD_DIR).filePath("charge-glow");
+    const QString out = QDir(testpaths::buildDir()).filePath("charge-glow");
     QDir().mkpath(out);
 
     ChargeGlowView::Config head = Stage::config();
@@ -218,7 +219,7 @@ TEST(ChargeGlowViewRender, RunningFrames) {
     Stage stage;
     auto view = stage.view(Stage::config());
     view->begin();
-    const QString out = QDir(KESTRIN_BUILD_DIR).filePath("charge-glow");
+    const QString out = QDir(testpaths::buildDir()).filePath("charge-glow");
     QDir().mkpath(out);
     for (double e : {0.8, 3.3}) {
         stage.scheduler.advance(e - view->elapsed());

@@ -12,6 +12,7 @@
 #include <QPainter>
 
 #include <cmath>
+#include "test_paths.h"
 
 namespace {
 
@@ -19,7 +20,7 @@ using Tone = StickyAlert::Tone;
 constexpr double kScale = 3;
 
 void keep(const QImage& image, const QString& name) {
-    writePng(image, QString(KESTRIN_BUILD_DIR) + "/island/" + name + ".png");
+    writePng(image, testpaths::buildDir() + "/island/" + name + ".png");
     expectMatchesApproved(image, "island/" + name);
 }
 

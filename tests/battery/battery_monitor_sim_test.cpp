@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+#include "test_paths.h"
 
 // A monitor on the simulated laptop with the real main loop, timers and fixture watcher: plugging
 // the charger in is an edit of the power-source file.
@@ -78,7 +79,7 @@ private:
 TEST(BatteryMonitorOnTheSimulatedLaptop, PluggingInPublishesChargingAndReadsEverySecond) {
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
-    ASSERT_TRUE(copyFolder(QString(KESTRIN_FIXTURES) + "/platform/macbook", folder.path()));
+    ASSERT_TRUE(copyFolder(testpaths::fixtures() + "/platform/macbook", folder.path()));
     SimulatedLaptop laptop(folder.path());
     MenuBarLog log;
 

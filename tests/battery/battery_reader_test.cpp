@@ -8,6 +8,7 @@
 #include <QDir>
 
 #include <limits>
+#include "test_paths.h"
 
 using BatteryReader::Capacities;
 using BatteryReader::GateState;
@@ -584,7 +585,7 @@ TEST(Read, ThroughExplicitBackends) {
 
 // The simulated laptop's fixture, read end to end.
 TEST(Read, TheSimulatedLaptop) {
-    const QString folder = QString(KESTRIN_FIXTURES) + "/platform/macbook";
+    const QString folder = testpaths::fixtures() + "/platform/macbook";
     auto registry = SimBackends::batteryRegistry(folder);
     auto sources = SimBackends::powerSources(folder);
     auto lowPower = SimBackends::lowPowerMode(folder);

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include "test_paths.h"
 
 namespace {
 
@@ -120,7 +121,7 @@ TEST(SMCPowerReader, ReadsThroughItsOwnConnectionAndCountsRefusals) {
 }
 
 TEST(SMCPowerReader, TheSimulatedLaptopsControllerAgreesWithItsGauge) {
-    const auto client = SimBackends::smcClient(QString(KESTRIN_FIXTURES) + "/platform/macbook");
+    const auto client = SimBackends::smcClient(testpaths::fixtures() + "/platform/macbook");
     SMCPowerReader reader(*client);
     const auto reading = reader.read({false, false, 11.843});
     ASSERT_TRUE(reading);

@@ -3,6 +3,7 @@
 #include "test_support.h"
 
 #include <gtest/gtest.h>
+#include "test_paths.h"
 
 namespace {
 
@@ -30,7 +31,7 @@ TEST(SystemInfoTest, TextRules) {
 }
 
 QString tree(const char* name) {
-    return QString(KESTRIN_FIXTURES) + "/system/" + name;
+    return testpaths::fixtures() + "/system/" + name;
 }
 
 TEST(LinuxSystemFactsTest, ReadsAHybridLaptop) {

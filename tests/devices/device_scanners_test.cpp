@@ -15,6 +15,7 @@
 #include <QStringList>
 
 #include <gtest/gtest.h>
+#include "test_paths.h"
 
 namespace {
 
@@ -203,7 +204,7 @@ TEST(DeviceScanner, ListsAppleMobileDevicesOfAFakeUsbTree) {
     ManualClock clock{kNow};
     ManualUptime uptime{100};
     ManualScheduler scheduler{clock, uptime};
-    SysfsUsbDevices tree(QStringLiteral(KESTRIN_FIXTURES "/sysfs/usb-devices"));
+    SysfsUsbDevices tree(testpaths::fixtures() + "/sysfs/usb-devices");
     DeviceScanner scanner(tree, scheduler);
     scanner.scan();
     const QList<USBDevice> expected = {{"iPad", "iPad", std::nullopt, 0x12ab},

@@ -12,6 +12,7 @@
 #include <QSvgRenderer>
 
 #include <iostream>
+#include "test_paths.h"
 
 namespace {
 
@@ -50,7 +51,7 @@ QString outputFolder() {
 TEST(PanelRenderTest, PanelSymbolsHaveDrawings) {
     for (const char* name : {"chevron.compact.left", "chevron.compact.right", PopoverFooter::kUpdateSymbol,
                              PopoverFooter::kSettingsSymbol}) {
-        const QString path = QString(KESTRIN_SOURCE_DIR) + "/resources/symbols/" + name + ".svg";
+        const QString path = testpaths::sourceDir() + "/resources/symbols/" + name + ".svg";
         QSvgRenderer svg(path);
         EXPECT_TRUE(svg.isValid()) << name;
     }

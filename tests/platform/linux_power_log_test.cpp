@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <ctime>
+#include "test_paths.h"
 
 namespace {
 
@@ -38,7 +39,7 @@ constexpr quint32 kOwnPid = 4100;
 const Date kSleepAt = Date::fromUnixSeconds(1783026000);  // 2026-07-02 21:00:00 UTC
 
 QByteArray journalFixture() {
-    return readFile(QString(KESTRIN_FIXTURES) + "/sleepdrain/journal.json");
+    return readFile(testpaths::fixtures() + "/sleepdrain/journal.json");
 }
 
 TEST(LinuxPowerLog, StampsInTheLocalZoneWithItsOffset) {

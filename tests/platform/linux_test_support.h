@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include <ostream>
+#include "test_paths.h"
 
 // Helpers shared by the linux backend tests.
 
@@ -63,5 +64,5 @@ inline PropertyValue registryCurrent(qint64 milliamps) {
 }
 
 inline QString sysfsTree(const char* name) {
-    return QStringLiteral(KESTRIN_FIXTURES "/sysfs/") + QLatin1String(name);
+    return testpaths::fixtures() + "/sysfs/" + QLatin1String(name);
 }

@@ -7,12 +7,13 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+#include "test_paths.h"
 
 namespace {
 
 QByteArray fixture(const char* name) {
     if (*name == '\0') return {};
-    QFile file(QString(KESTRIN_FIXTURES) + "/panel_theme/" + name);
+    QFile file(testpaths::fixtures() + "/panel_theme/" + name);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("missing fixture");
 }
 

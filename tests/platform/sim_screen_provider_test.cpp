@@ -8,6 +8,7 @@
 #include <QJsonDocument>
 #include <QTemporaryDir>
 #include <QThread>
+#include "test_paths.h"
 
 namespace {
 
@@ -40,7 +41,7 @@ bool write(const QString& path, const QByteArray& content) {
 }
 
 TEST(SimScreenProvider, TheLaptopFixtureHasOneScreenWithACutoutUnderItsTopPanel) {
-    SimScreenProvider provider(QString(KESTRIN_FIXTURES) + "/platform/macbook",
+    SimScreenProvider provider(testpaths::fixtures() + "/platform/macbook",
                                std::make_unique<FixedScreens>());
     const QList<ScreenInfo> screens = provider.screens();
     ASSERT_EQ(screens.size(), 1);

@@ -8,11 +8,12 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include "test_paths.h"
 
 namespace {
 
 QByteArray document(const QString& name) {
-    QFile file(QStringLiteral(KESTRIN_FIXTURES "/backup/") + name);
+    QFile file(testpaths::fixtures() + "/backup/" + name);
     if (!file.open(QIODevice::ReadOnly)) ADD_FAILURE() << "missing fixture " << name.toStdString();
     return file.readAll();
 }

@@ -6,6 +6,7 @@
 #include <QUuid>
 
 #include <gtest/gtest.h>
+#include "test_paths.h"
 
 namespace {
 
@@ -16,7 +17,7 @@ using Status = ChargeLimitController::Status;
 struct ChargeLimitRig {
     Defaults store =
         Defaults::suite("test.chargelimit." + QUuid::createUuid().toString(QUuid::WithoutBraces));
-    SimSmcClient smc{QStringLiteral(KESTRIN_FIXTURES "/platform/macbook")};
+    SimSmcClient smc{testpaths::fixtures() + "/platform/macbook"};
     QTemporaryDir empty;
     SimSmcClient noSmc{empty.path()};
 

@@ -16,6 +16,7 @@
 #include <atomic>
 
 #include <gtest/gtest.h>
+#include "test_paths.h"
 
 namespace {
 
@@ -354,7 +355,7 @@ const Session kGoldenDay{QUuid("{0A1B2C3D-4E5F-4061-8293-A4B5C6D7E8F9}"), Date{8
                          true, true, 0, {}};
 
 QByteArray goldenFile() {
-    return readFile(QString(KESTRIN_FIXTURES) + "/sleepdrain/sleepdrain.json").trimmed();
+    return readFile(testpaths::fixtures() + "/sleepdrain/sleepdrain.json").trimmed();
 }
 
 TEST(SleepDrainFile, IsTheGoldenCompactArrayNewestFirst) {

@@ -20,6 +20,7 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+#include "test_paths.h"
 
 namespace {
 
@@ -289,7 +290,7 @@ TEST_F(PowerTab, NotificationsOffNoticeFollowsTheOptionAndTheStatus) {
 }
 
 TEST_F(PowerTab, Pictures) {
-    const QString folder = QString(KESTRIN_BUILD_DIR) + "/renders";
+    const QString folder = testpaths::buildDir() + "/renders";
     QDir().mkpath(folder);
     struct Case {
         const char* name;

@@ -16,6 +16,7 @@
 
 #include <clocale>
 #include <cmath>
+#include "test_paths.h"
 
 namespace {
 
@@ -75,13 +76,13 @@ std::optional<QString> run(const QString& program, const QStringList& arguments)
 
 TEST(DataExportTest, HistoryCsvMatchesGoldenFile) {
     EXPECT_EQ(DataExport::historyCSV(historySamples()).toUtf8(),
-              readFile(QStringLiteral(KESTRIN_FIXTURES "/export/history.csv")));
+              readFile(testpaths::fixtures() + "/export/history.csv"));
     EXPECT_EQ(DataExport::historyCSV({}), "date,health_percent,cycle_count,max_capacity_mah\n");
 }
 
 TEST(DataExportTest, TimelineCsvMatchesGoldenFile) {
     EXPECT_EQ(DataExport::timelineCSV(timelineSamples()).toUtf8(),
-              readFile(QStringLiteral(KESTRIN_FIXTURES "/export/timeline.csv")));
+              readFile(testpaths::fixtures() + "/export/timeline.csv"));
 }
 
 TEST(DataExportTest, WritesEveryFileToDownloads) {
@@ -89,12 +90,12 @@ TEST(DataExportTest, WritesEveryFileToDownloads) {
     const auto history = DataExport::exportHistoryCSV(historySamples());
     ASSERT_TRUE(history);
     EXPECT_EQ(*history, downloads() + QString::fromUtf8("/Brightwell — Battery History.csv"));
-    EXPECT_EQ(readFile(*history), readFile(QStringLiteral(KESTRIN_FIXTURES "/export/history.csv")));
+    EXPECT_EQ(readFile(*history), readFile(testpaths::fixtures() + "/export/history.csv"));
 
     const auto timeline = DataExport::exportTimelineCSV(timelineSamples());
     ASSERT_TRUE(timeline);
     EXPECT_EQ(*timeline, downloads() + QString::fromUtf8("/Brightwell — Battery Timeline.csv"));
-    EXPECT_EQ(readFile(*timeline), readFile(QStringLiteral(KESTRIN_FIXTURES "/export/timeline.csv")));
+    EXPECT_EQ(readFile(*timeline), readFile(testpaths::fixtures() + "/export/timeline.csv"));
 
     DataExport::Bundle bundle;
     bundle.summary = DataExport::SnapshotSummary::of(cardSnapshot(), Date::fromUnixSeconds(kMarch1At8 + 60));

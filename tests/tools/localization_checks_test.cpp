@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include "test_paths.h"
 
 namespace {
 
@@ -93,7 +94,7 @@ TEST_F(LocalizationChecksOnTables, WithoutAnEnglishTableOnlyThatFails) {
 TEST(StringTables, MatchTheSentencesInTheCode) {
     QProcess check;
     check.setProcessChannelMode(QProcess::MergedChannels);
-    check.start("python3", {QString(KESTRIN_SOURCE_DIR) + "/scripts/strings-check"});
+    check.start("python3", {testpaths::sourceDir() + "/scripts/strings-check"});
     ASSERT_TRUE(check.waitForFinished(60000));
     const QString report = QString::fromUtf8(check.readAll());
     EXPECT_EQ(check.exitStatus(), QProcess::NormalExit);

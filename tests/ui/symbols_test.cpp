@@ -5,6 +5,7 @@
 #include <QSvgRenderer>
 
 #include <gtest/gtest.h>
+#include "test_paths.h"
 
 namespace {
 
@@ -100,7 +101,7 @@ const char* const kSymbolsInUse[] = {
 
 TEST(SymbolsTest, EverySymbolInUseHasAValidDrawing) {
     for (const char* name : kSymbolsInUse) {
-        const QString path = QString(KESTRIN_SOURCE_DIR) + "/resources/symbols/" + name + ".svg";
+        const QString path = testpaths::sourceDir() + "/resources/symbols/" + name + ".svg";
         ASSERT_TRUE(QFile::exists(path)) << "missing drawing: " << name;
         QSvgRenderer svg(path);
         EXPECT_TRUE(svg.isValid()) << name;

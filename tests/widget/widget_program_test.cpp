@@ -11,6 +11,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
+#include "test_paths.h"
 
 namespace {
 
@@ -63,7 +64,7 @@ protected:
         environment.insert("KESTRIN_GROUP_DIR", group());
         environment.insert("TZ", "UTC");
         process.setProcessEnvironment(environment);
-        process.start(QStringLiteral(KESTRIN_BUILD_DIR "/kestrin-widget"), arguments);
+        process.start(testpaths::buildDir() + "/kestrin-widget", arguments);
         Outcome result;
         if (!process.waitForFinished(60000)) {
             process.kill();
@@ -209,7 +210,7 @@ TEST(WidgetProgram, PicksTheFirstWantedLanguageWithATable) {
 }
 
 TEST(WidgetProgram, DesktopEntryCarriesTheTablesNameAndDescription) {
-    QFile entry(QStringLiteral(KESTRIN_SOURCE_DIR "/resources/applications/app.brightwell.widget.desktop"));
+    QFile entry(testpaths::sourceDir() + "/resources/applications/app.brightwell.widget.desktop");
     ASSERT_TRUE(entry.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(entry.readAll());
     EXPECT_TRUE(text.contains("\nName=Battery\n"));

@@ -29,6 +29,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include "test_paths.h"
 
 namespace {
 
@@ -161,7 +162,7 @@ public:
     void start(const QStringList& arguments = {"--energylog"}) {
         process.setProcessEnvironment(environment());
         connect();
-        process.start(KESTRIN_BINARY, arguments);
+        process.start(testpaths::program(), arguments);
         ASSERT_TRUE(process.waitForStarted());
     }
 
@@ -179,7 +180,7 @@ public:
     Ended runToEnd(const QStringList& arguments, int milliseconds) {
         QProcess other;
         other.setProcessEnvironment(environment());
-        other.start(KESTRIN_BINARY, arguments);
+        other.start(testpaths::program(), arguments);
         // Keep this thread's events going (the run's end is one) while the other run goes on.
         if (!waitFor([&] { return other.state() == QProcess::NotRunning; }, milliseconds)) {
             other.kill();
@@ -219,7 +220,7 @@ protected:
             QDir(scratch.path()).mkpath(folder);
         QFile::setPermissions(scratch.filePath("runtime"),
                               QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        const QDir source(QString(KESTRIN_FIXTURES) + "/platform/macbook");
+        const QDir source(testpaths::fixtures() + "/platform/macbook");
         for (const QString& file : source.entryList(QDir::Files))
             ASSERT_TRUE(QFile::copy(source.filePath(file), scratch.filePath("fixture/" + file)));
         ASSERT_TRUE(host.publish());

@@ -13,6 +13,7 @@
 #include <QThread>
 
 #include <gtest/gtest.h>
+#include "test_paths.h"
 
 namespace {
 
@@ -54,7 +55,7 @@ TEST(XfceTray, ShowsTheItemAsASquareAtTheTraysIconSize) {
     if (QGuiApplication::platformName() != "xcb") GTEST_SKIP() << "needs the X server of the script";
     const QString scratch = qEnvironmentVariable("KESTRIN_XFCE_SCRATCH");
     ASSERT_FALSE(scratch.isEmpty());
-    const QDir source(QString(KESTRIN_FIXTURES) + "/platform/macbook");
+    const QDir source(testpaths::fixtures() + "/platform/macbook");
     QDir().mkpath(scratch + "/fixture");
     for (const QString& file : source.entryList(QDir::Files))
         QFile::copy(source.filePath(file), scratch + "/fixture/" + file);
@@ -68,7 +69,7 @@ TEST(XfceTray, ShowsTheItemAsASquareAtTheTraysIconSize) {
     QProcess program;
     program.setProcessEnvironment(env);
     program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    program.start(KESTRIN_BINARY, {});
+    program.start(testpaths::program(), {});
     ASSERT_TRUE(program.waitForStarted());
 
     const QRgb background = panelStrip().pixel(QGuiApplication::primaryScreen()->geometry().width() - 4, 16);
@@ -83,7 +84,7 @@ TEST(XfceTray, ShowsTheItemAsASquareAtTheTraysIconSize) {
     // Let the tray settle on the last picture, then look again.
     QThread::msleep(500);
     strip = panelStrip();
-    strip.save(QString(KESTRIN_BUILD_DIR) + "/xfce-tray.png");
+    strip.save(testpaths::buildDir() + "/xfce-tray.png");
     ASSERT_TRUE(hasLevel(strip)) << "no battery level in the panel; see xfce-tray.png in the build folder";
 
     const QRect item = itemExtent(strip, background);

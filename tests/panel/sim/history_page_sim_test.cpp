@@ -24,6 +24,7 @@
 #include <QTimeZone>
 
 #include <gtest/gtest.h>
+#include "test_paths.h"
 
 namespace {
 
@@ -34,7 +35,7 @@ const Date kT0 = Date::fromUnixSeconds(1'800'000'000);
 class DrainingLaptop {
 public:
     DrainingLaptop() {
-        const QDir fixture(QString(KESTRIN_SOURCE_DIR) + "/tests/fixtures/platform/macbook");
+        const QDir fixture(testpaths::sourceDir() + "/tests/fixtures/platform/macbook");
         for (const QString& file : fixture.entryList(QDir::Files))
             QFile::copy(fixture.filePath(file), folder.filePath(file));
         registry = SimBackends::batteryRegistry(folder.path());

@@ -22,6 +22,7 @@
 #include <cstdio>
 
 #include <gtest/gtest.h>
+#include "test_paths.h"
 
 namespace {
 
@@ -57,7 +58,7 @@ TEST(InsightsPageOnTheSimulatedLaptop, TheLiveBatteryAndItsRecords) {
     EXPECT_NE(view->findChild<QWidget*>("insights-benchmark"), nullptr);
     EXPECT_TRUE(view->findChild<QWidget*>("insights-benchmark")->isVisible());
     expectMatchesApproved(picture, "panel/insights-sim");
-    picture.save(QString(KESTRIN_BUILD_DIR) + "/insights-sim.png");
+    picture.save(testpaths::buildDir() + "/insights-sim.png");
 
     view->reveal(QString("/downloads/report.png"));
     page->setActive(false);

@@ -15,6 +15,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
+#include "test_paths.h"
 
 // These run on a private session bus (which also stands in for the system bus, where no power
 // daemon answers) over an empty sysfs tree: the Mac reading is the file's.
@@ -120,7 +121,7 @@ TEST_F(WidgetBus, TheRunningProgramAnswersAndASecondStartStepsAside) {
     environment.remove("KESTRIN_PLATFORM");
     QProcess first;
     first.setProcessEnvironment(environment);
-    first.start(QStringLiteral(KESTRIN_BUILD_DIR "/kestrin-widget"), {"--small", "--medium"});
+    first.start(testpaths::buildDir() + "/kestrin-widget", {"--small", "--medium"});
     ASSERT_TRUE(first.waitForStarted());
     ASSERT_TRUE(waitFor([] { return nameOwned(); }));
 
@@ -130,7 +131,7 @@ TEST_F(WidgetBus, TheRunningProgramAnswersAndASecondStartStepsAside) {
 
     QProcess second;
     second.setProcessEnvironment(environment);
-    second.start(QStringLiteral(KESTRIN_BUILD_DIR "/kestrin-widget"), {"--medium"});
+    second.start(testpaths::buildDir() + "/kestrin-widget", {"--medium"});
     ASSERT_TRUE(second.waitForFinished(30000));
     EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second.exitCode(), 0);

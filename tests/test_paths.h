@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QString>
+
+// Where the tests find the checkout, the build and the programs they start. The build writes the
+// answers into one small generated source (test_paths.cpp in the build folder), so every other test
+// source compiles the same in any clone and the compiler cache serves it there too.
+namespace testpaths {
+
+QString sourceDir();  // the checkout
+QString buildDir();   // the build folder
+QString fixtures();   // tests/fixtures in the checkout
+QString program();    // the kestrin program the build made
+
+}  // namespace testpaths
