@@ -76,18 +76,32 @@ cmp -s "$s/new/promo/panel-collapsed.png" "$s/new/promo/panel-expanded.png" ||
 ! cmp -s "$s/new/promo/awake-off.png" "$s/new/promo/awake-lid.png" || fail "awake-lid shows nothing awake"
 
 # Into the folder with stray scratch files: they change nothing in the pictures and stay as they were.
-check_run "$s/out"
-[ "$(stray)" = "$kept" ] || fail "the files the output folder held were changed or removed"
 # The charts' day lines sit where midnight falls between readings dated from the moment of the
-# run, so two runs seconds apart draw them a fraction of a pixel apart: a level or two of a few
-# pixels' shading. Anything the stray files could change (days, figures, the curve) is far more.
+# run, so runs some time apart draw them a fraction of a pixel apart, and a line can step to the
+# next pixel (a loaded machine takes a minute for a run). So the clean picture to compare with
+# comes from a twin run, in a home of its own with the same settings, started together with the run
+# into the stray folder. Anything the stray files could change (days, figures, the curve) shows.
+twin=$s/twin
+mkdir -p "$twin"/{state,cache,runtime,tmp}
+chmod 700 "$twin/runtime"
+cp -a "$s/config" "$s/data" "$twin"/
+twin_and_stray_runs() {
+  rm -rf "$twin/promo"
+  scratch=$twin run "$twin/promo" >/dev/null &
+  local twin_pid=$!
+  check_run "$s/out"
+  wait "$twin_pid" || fail "the twin run into an empty folder failed"
+}
 same_picture() {
   if [ -n "${KESTRIN_PNG_COMPARE:-}" ]; then "$KESTRIN_PNG_COMPARE" "$1" "$2" 4 2>/dev/null; else cmp -s "$1" "$2"; fi
 }
+twin_and_stray_runs
+[ "$(stray)" = "$kept" ] || fail "the files the output folder held were changed or removed"
 for name in tab-history tab-insights; do
-  # The pictures show the date: on a day change between the runs, the clean run is drawn again.
-  same_picture "$s/out/$name.png" "$s/new/promo/$name.png" ||
-    { check_run "$s/new/promo" && same_picture "$s/out/$name.png" "$s/new/promo/$name.png"; } ||
+  # Two runs started together can still fall on either side of a pixel step (or of midnight):
+  # then both are run together once more.
+  same_picture "$s/out/$name.png" "$twin/promo/$name.png" ||
+    { twin_and_stray_runs && same_picture "$s/out/$name.png" "$twin/promo/$name.png"; } ||
     fail "$name differs with stray scratch files in the output folder"
 done
 

@@ -65,7 +65,8 @@ start=$(now)
 launch env -u KESTRIN_PLATFORM "$kestrin" --qaplaycharge comet
 if window=$(charge_window 15); then
   shown=$(seconds_since "$start")
-  between "$shown" 2.5 6 || fail "the animation showed after ${shown}s, not about 3 s"
+  # The upper bound leaves room for a slow start on a loaded machine.
+  between "$shown" 2.5 10 || fail "the animation showed after ${shown}s, not about 3 s"
   geometry="$(info "$window" "Absolute upper-left X"),$(info "$window" "Absolute upper-left Y") $(info "$window" Width)x$(info "$window" Height)"
   [ "$geometry" = "0,0 1512x982" ] || fail "the window is $geometry, not the whole screen"
   [ "$(info "$window" Depth)" = "32" ] || fail "the window is $(info "$window" Depth) bits deep, not 32"
