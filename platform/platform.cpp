@@ -25,6 +25,7 @@
 #include "platform/linux/linux_top_process.h"
 #include "platform/linux/sysfs_hid_batteries.h"
 #include "platform/linux/linux_widget_center.h"
+#include "platform/linux/x11_window_list.h"
 #include "platform/linux/sysfs_usb_devices.h"
 #include "platform/sim/sim_backends.h"
 #include "platform/sim/sim_backup_status.h"
@@ -41,6 +42,7 @@
 #include "platform/sim/sim_system_commands.h"
 #include "platform/sim/sim_system_facts.h"
 #include "platform/sim/sim_widget_center.h"
+#include "platform/sim/sim_window_list.h"
 #include "platform/system_commands.h"
 
 #include <QCoreApplication>
@@ -133,8 +135,14 @@ KESTRIN_BACKEND(SmcClient, smcClient, LinuxBackends::smcClient(sysfsRoot()),
                 SimBackends::smcClient(simFolder()))
 KESTRIN_BACKEND(PortRegistry, portRegistry, LinuxBackends::portRegistry(sysfsRoot()),
                 SimBackends::portRegistry(simFolder()))
+namespace {
+// The top-level windows of this display (linux: the X server's window manager; sim:
+// "windows.json"), for the backends that tell applications by their windows.
+KESTRIN_BACKEND(WindowList, windowList, std::unique_ptr<WindowList>(new X11WindowList),
+                std::unique_ptr<WindowList>(new SimWindowList(simFolder())))
+}  // namespace
 KESTRIN_BACKEND(RunningApps, runningApps,
-                std::unique_ptr<RunningApps>(new LinuxRunningApps(procRoot(), sysfsRoot())),
+                std::unique_ptr<RunningApps>(new LinuxRunningApps(procRoot(), sysfsRoot(), windowList())),
                 std::unique_ptr<RunningApps>(new SimRunningApps(simFolder())))
 KESTRIN_BACKEND(TopProcess, topProcess, std::unique_ptr<TopProcess>(new LinuxTopProcess(procRoot())),
                 std::unique_ptr<TopProcess>(new SimTopProcess(simFolder())))
@@ -144,7 +152,7 @@ KESTRIN_BACKEND(HelperRegistry, helperRegistry,
                 std::unique_ptr<HelperRegistry>(new SimHelperRegistry(simFolder())))
 KESTRIN_BACKEND(ProcessPower, processPower, std::unique_ptr<ProcessPower>(new LinuxProcessPower(procRoot())),
                 std::unique_ptr<ProcessPower>(new SimProcessPower(simFolder())))
-KESTRIN_BACKEND(ProcessOwners, processOwners, std::unique_ptr<ProcessOwners>(new LinuxProcessOwners(procRoot())),
+KESTRIN_BACKEND(ProcessOwners, processOwners, std::unique_ptr<ProcessOwners>(new LinuxProcessOwners(procRoot(), windowList())),
                 std::unique_ptr<ProcessOwners>(new SimProcessOwners(simFolder())))
 // The simulated quit ends applications in the simulated list.
 KESTRIN_BACKEND(ApplicationQuitter, applicationQuitter,

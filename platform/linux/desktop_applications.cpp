@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QMap>
 #include <QStandardPaths>
 
 namespace DesktopApplications {
@@ -91,10 +92,14 @@ std::optional<QByteArray> readInstalled(const QString& fileId, const QStringList
 }  // namespace
 
 std::optional<Membership> membership(const QString& procRoot, qint32 pid) {
+    return membership(procRoot, pid, environment(procRoot, pid));
+}
+
+std::optional<Membership> membership(const QString& procRoot, qint32 pid,
+                                     const QHash<QByteArray, QByteArray>& variables) {
     if (auto unit = applicationUnit(procRoot, pid)) {
         return Membership{"unit:" + *unit, applicationId(*unit).value_or(QString()), {}, std::nullopt};
     }
-    const QHash<QByteArray, QByteArray> variables = environment(procRoot, pid);
     const QString desktopFile = QString::fromUtf8(variables.value("GIO_LAUNCHED_DESKTOP_FILE"));
     if (desktopFile.isEmpty()) return std::nullopt;
     const QByteArray launchedPid = variables.value("GIO_LAUNCHED_DESKTOP_FILE_PID");
@@ -134,6 +139,32 @@ QString DesktopEntry::icon() const {
     return keys_.value("Icon");
 }
 
+bool DesktopEntry::isApplication() const {
+    return keys_.value("Type") == "Application";
+}
+
+QString DesktopEntry::startupWmClass() const {
+    return keys_.value("StartupWMClass");
+}
+
+QStringList DesktopEntry::programNames() const {
+    QStringList names;
+    // Exec's words are split at spaces; a quoted program path with spaces is rare and only loses
+    // this one way of matching.
+    const QStringList words = keys_.value("Exec").split(' ', Qt::SkipEmptyParts);
+    qsizetype first = 0;
+    if (first < words.size() && QFileInfo(words[first]).fileName() == "env") {
+        ++first;
+        while (first < words.size() && (words[first].contains('=') || words[first].startsWith('-'))) ++first;
+    }
+    for (const QString& program : {words.value(first), keys_.value("TryExec")}) {
+        QString name = QFileInfo(program).fileName();
+        name.remove('"');
+        if (!name.isEmpty() && !names.contains(name)) names.append(name);
+    }
+    return names;
+}
+
 std::optional<LocatedEntry> entryFor(const Membership& membership, const QStringList& applicationFolders) {
     if (!membership.desktopFile.isEmpty()) {
         const QString& path = membership.desktopFile;
@@ -147,6 +178,20 @@ std::optional<LocatedEntry> entryFor(const Membership& membership, const QString
     auto file = readInstalled(fileId, applicationFolders);
     if (!file) return std::nullopt;
     return LocatedEntry{fileId, DesktopEntry::parse(*file)};
+}
+
+QList<LocatedEntry> installedEntries(const QStringList& applicationFolders) {
+    QMap<QString, LocatedEntry> entries;
+    for (const QString& folder : applicationFolders) {
+        for (const QString& fileId : QDir(folder).entryList({"*" + kDesktopSuffix}, QDir::Files, QDir::Name)) {
+            if (entries.contains(fileId)) continue;
+            auto file = ProcFiles::readSmallFile(folder + "/" + fileId);
+            if (!file) continue;
+            DesktopEntry entry = DesktopEntry::parse(*file);
+            if (entry.isApplication()) entries.insert(fileId, LocatedEntry{fileId, std::move(entry)});
+        }
+    }
+    return entries.values();
 }
 
 std::optional<QString> applicationId(const QString& unitName) {

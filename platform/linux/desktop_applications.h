@@ -26,6 +26,9 @@ struct Membership {
     std::optional<qint32> launcherPid;  // the launched process (rule 2)
 };
 std::optional<Membership> membership(const QString& procRoot, qint32 pid);
+// The same with the process's environment already read.
+std::optional<Membership> membership(const QString& procRoot, qint32 pid,
+                                     const QHash<QByteArray, QByteArray>& environment);
 
 // One desktop entry's [Desktop Entry] group.
 class DesktopEntry {
@@ -40,6 +43,13 @@ public:
     bool isDBusActivatable() const;
     // The icon theme's name of the application's icon, or an absolute path; empty without one.
     QString icon() const;
+    // Type=Application (not a link or a folder).
+    bool isApplication() const;
+    // The class its windows carry (StartupWMClass); empty when it names none.
+    QString startupWmClass() const;
+    // The file names of the programs it runs: Exec's program (after "env" and its assignments)
+    // and TryExec's, without their folders; empty ones left out.
+    QStringList programNames() const;
 
 private:
     QHash<QString, QString> keys_;
@@ -53,6 +63,10 @@ struct LocatedEntry {
 // The entry of an application: the launched file (an absolute path to a ".desktop" file), else
 // "<application ID>.desktop" in the first application folder that has it.
 std::optional<LocatedEntry> entryFor(const Membership& membership, const QStringList& applicationFolders);
+
+// Every installed application entry: the ".desktop" files directly in the folders, the first
+// folder's where two have the same file ID; sorted by file ID.
+QList<LocatedEntry> installedEntries(const QStringList& applicationFolders);
 
 // "org.gnome.Nautilus" from "app-gnome-org.gnome.Nautilus-4711.scope"; nothing for other units.
 std::optional<QString> applicationId(const QString& unitName);

@@ -1,10 +1,8 @@
 #include "platform/linux/linux_process_power.h"
 
-#include "platform/linux/desktop_applications.h"
 #include "platform/linux/proc_stat.h"
 
 #include <QElapsedTimer>
-#include <QLocale>
 #include <QStandardPaths>
 #include <QThread>
 
@@ -60,11 +58,14 @@ std::optional<QByteArray> LinuxProcessPower::processList(double timeLimitSeconds
     return list(before, after, seconds);
 }
 
-LinuxProcessOwners::LinuxProcessOwners(QString procRoot, QStringList applicationFolders)
-    : procRoot_(std::move(procRoot)), applicationFolders_(std::move(applicationFolders)) {}
+LinuxProcessOwners::LinuxProcessOwners(SessionApplications::Context context, WindowList& windows)
+    : procRoot_(context.procRoot), applications_(std::move(context), windows) {}
 
-LinuxProcessOwners::LinuxProcessOwners(QString procRoot)
-    : LinuxProcessOwners(std::move(procRoot), QStandardPaths::standardLocations(QStandardPaths::ApplicationsLocation)) {}
+LinuxProcessOwners::LinuxProcessOwners(QString procRoot, WindowList& windows)
+    : LinuxProcessOwners({std::move(procRoot), static_cast<quint32>(getuid()), static_cast<qint32>(getpid()),
+                          QStandardPaths::standardLocations(QStandardPaths::ApplicationsLocation),
+                          SessionDisplay::current()},
+                         windows) {}
 
 std::optional<QString> LinuxProcessOwners::executablePath(qint32 pid) {
     const QByteArray link = QString("%1/%2/exe").arg(procRoot_).arg(pid).toLocal8Bit();
@@ -75,13 +76,15 @@ std::optional<QString> LinuxProcessOwners::executablePath(qint32 pid) {
 }
 
 std::optional<QString> LinuxProcessOwners::owningApplication(qint32 pid) {
-    const auto membership = DesktopApplications::membership(procRoot_, pid);
-    if (!membership) return std::nullopt;
-    const auto located = DesktopApplications::entryFor(*membership, applicationFolders_);
-    if (located && located->entry.isHidden()) return std::nullopt;
-    if (located) {
-        if (auto name = located->entry.name(QLocale().name())) return name;
+    const QMutexLocker lock(&mutex_);
+    if (!lookedAt_.isValid() || lookedAt_.hasExpired(kSessionLookMs)) {
+        owners_.clear();
+        for (const SessionApplications::Application& application : applications_.find()) {
+            for (const ProcStat& member : application.members) owners_.insert(member.pid, application.name);
+        }
+        lookedAt_.start();
     }
-    if (membership->applicationId.isEmpty()) return std::nullopt;
-    return membership->applicationId;
+    const auto owner = owners_.constFind(pid);
+    if (owner == owners_.cend()) return std::nullopt;
+    return *owner;
 }

@@ -1,9 +1,13 @@
 #pragma once
 
 #include "platform/linux/linux_top_process.h"
+#include "platform/linux/session_applications.h"
 #include "platform/process_owners.h"
 #include "platform/process_power.h"
 
+#include <QElapsedTimer>
+#include <QHash>
+#include <QMutex>
 #include <QStringList>
 
 #include <chrono>
@@ -31,19 +35,27 @@ private:
     std::chrono::milliseconds moment_;
 };
 
-// The executable from /proc/<pid>/exe, and the owner by the desktop's application rules
-// (DesktopApplications::membership): the desktop entry's Name in the user's language, else the
-// application ID of its unit; an application whose entry is hidden from menus owns nothing.
+// The executable from /proc/<pid>/exe, and the owner by the session's applications
+// (SessionApplications): the application's name, the same set of applications the running
+// applications list shows. One look at the session serves the calls of a second, so a measurement's
+// rows cost one pass over the process table.
 class LinuxProcessOwners final : public ProcessOwners {
 public:
-    LinuxProcessOwners(QString procRoot, QStringList applicationFolders);
-    // The real root's standard application folders.
-    explicit LinuxProcessOwners(QString procRoot);
+    static constexpr qint64 kSessionLookMs = 1000;
+
+    LinuxProcessOwners(SessionApplications::Context context, WindowList& windows);
+    // The standard application folders, the current user, process and display.
+    LinuxProcessOwners(QString procRoot, WindowList& windows);
 
     std::optional<QString> executablePath(qint32 pid) override;
     std::optional<QString> owningApplication(qint32 pid) override;
 
 private:
     QString procRoot_;
-    QStringList applicationFolders_;
+    // Called from the energy measurement's queue and any other thread: the session and its last
+    // look are shared between them.
+    QMutex mutex_;
+    SessionApplications applications_;
+    QHash<qint32, QString> owners_;
+    QElapsedTimer lookedAt_;
 };

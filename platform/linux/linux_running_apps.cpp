@@ -4,13 +4,10 @@
 #include "platform/sysfs_text.h"
 
 #include <QDir>
-#include <QLocale>
-#include <QMap>
 #include <QStandardPaths>
 
 #include <algorithm>
 #include <cmath>
-#include <tuple>
 
 #include <unistd.h>
 
@@ -23,23 +20,6 @@ QString memberKey(qint32 pid, quint64 startTicks) {
     return QString("%1/%2").arg(pid).arg(startTicks);
 }
 
-QString pidFile(const QString& procRoot, qint32 pid, const char* name) {
-    return QString("%1/%2/%3").arg(procRoot).arg(pid).arg(QLatin1String(name));
-}
-
-std::optional<quint32> realUid(const QString& procRoot, qint32 pid) {
-    auto status = ProcFiles::readSmallFile(pidFile(procRoot, pid, "status"));
-    if (!status) return std::nullopt;
-    for (const QByteArray& line : status->split('\n')) {
-        if (!line.startsWith("Uid:")) continue;
-        bool ok = false;
-        const quint32 uid = line.mid(4).simplified().split(' ').value(0).toUInt(&ok);
-        if (ok) return uid;
-        return std::nullopt;
-    }
-    return std::nullopt;
-}
-
 std::optional<quint64> counterFile(const QString& path) {
     auto value = SysfsText::readInteger(path);
     if (!value || *value < 0) return std::nullopt;
@@ -48,44 +28,30 @@ std::optional<quint64> counterFile(const QString& path) {
 
 }  // namespace
 
-LinuxRunningApps::LinuxRunningApps(QString procRoot, QString sysfsRoot, QStringList applicationFolders, quint32 uid,
-                                   QStringList mimeappsLists, qint32 ownPid)
-    : procRoot_(std::move(procRoot)),
+LinuxRunningApps::LinuxRunningApps(SessionApplications::Context context, WindowList& windows, QString sysfsRoot,
+                                   QStringList mimeappsLists)
+    : applications_(std::move(context), windows),
+      procRoot_(applications_.context().procRoot),
       sysfsRoot_(std::move(sysfsRoot)),
-      applicationFolders_(std::move(applicationFolders)),
-      uid_(uid),
       mimeappsLists_(std::move(mimeappsLists)),
-      ownPid_(ownPid) {}
+      ownPid_(applications_.context().ownPid) {}
 
-LinuxRunningApps::LinuxRunningApps(QString procRoot, QString sysfsRoot)
-    : LinuxRunningApps(std::move(procRoot), std::move(sysfsRoot),
-                       QStandardPaths::standardLocations(QStandardPaths::ApplicationsLocation),
-                       static_cast<quint32>(getuid()), DesktopApplications::standardMimeappsLists(),
-                       static_cast<qint32>(getpid())) {}
+LinuxRunningApps::LinuxRunningApps(QString procRoot, QString sysfsRoot, WindowList& windows)
+    : LinuxRunningApps({std::move(procRoot), static_cast<quint32>(getuid()), static_cast<qint32>(getpid()),
+                        QStandardPaths::standardLocations(QStandardPaths::ApplicationsLocation),
+                        SessionDisplay::current()},
+                       windows, std::move(sysfsRoot), DesktopApplications::standardMimeappsLists()) {}
 
-QList<LinuxRunningApps::Group> LinuxRunningApps::findGroups() const {
-    QMap<QString, Group> groups;
-    QMap<QString, Group> displayGroups;  // the last rule's, used only when the others find nothing
-    for (qint32 pid : ProcFiles::pids(procRoot_)) {
-        auto stat = ProcFiles::readStat(procRoot_, pid);
-        if (!stat || stat->isKernelThread() || realUid(procRoot_, pid) != uid_) continue;
-        const Member member{pid, stat->startTicks, stat->cpuTicks(), stat->comm};
-        if (auto membership = DesktopApplications::membership(procRoot_, pid)) {
-            Group& group = groups[membership->key];
-            group.membership = *membership;
-            group.members.append(member);
-            continue;
-        }
-        const QHash<QByteArray, QByteArray> variables = DesktopApplications::environment(procRoot_, pid);
-        const bool graphical = variables.contains("DISPLAY") || variables.contains("WAYLAND_DISPLAY");
-        if (graphical && stat->ttyNr == 0) {
-            const QString key = "name:" + stat->comm;
-            Group& group = displayGroups[key];
-            group.membership.key = key;
-            group.members.append(member);
-        }
+QList<LinuxRunningApps::Group> LinuxRunningApps::findGroups() {
+    QList<Group> groups;
+    for (SessionApplications::Application& application : applications_.find()) {
+        Group group;
+        for (const ProcStat& stat : application.members)
+            group.members.append({stat.pid, stat.startTicks, stat.cpuTicks(), stat.comm});
+        group.application = std::move(application);
+        groups.append(std::move(group));
     }
-    return groups.isEmpty() ? displayGroups.values() : groups.values();
+    return groups;
 }
 
 QHash<QString, LinuxRunningApps::PackageReading> LinuxRunningApps::readPackages() const {
@@ -208,41 +174,27 @@ QList<RunningApp> LinuxRunningApps::sample(std::optional<double> batteryDischarg
     if (auto own = ownMember()) follow(*own);
 
     const std::optional<QString> folderHandler =
-        DesktopApplications::folderHandler(mimeappsLists_, applicationFolders_);
+        DesktopApplications::folderHandler(mimeappsLists_, applications_.context().applicationFolders);
     QList<RunningApp> apps;
     QHash<QString, double> energy;
-    const QString locale = QLocale().name();
     for (qsizetype index = 0; index < groups.size(); ++index) {
         const Group& group = groups[index];
-        const auto located = DesktopApplications::entryFor(group.membership, applicationFolders_);
-        if (located && located->entry.isHidden()) continue;
-
-        double wattHours = energyWh_.value(group.membership.key, 0.0);
+        const SessionApplications::Application& application = group.application;
+        double wattHours = energyWh_.value(application.key, 0.0);
         if (joules && allTicks > 0) wattHours += *joules * groupTicks[index] / allTicks / kJoulesPerWattHour;
-        energy.insert(group.membership.key, wattHours);
+        energy.insert(application.key, wattHours);
 
-        const auto oldest = std::min_element(
-            group.members.cbegin(), group.members.cend(), [](const Member& a, const Member& b) {
-                return std::tie(a.startTicks, a.pid) < std::tie(b.startTicks, b.pid);
-            });
-        const auto launcher =
-            std::find_if(group.members.cbegin(), group.members.cend(),
-                         [&](const Member& m) { return group.membership.launcherPid == m.pid; });
-        const Member& main = launcher != group.members.cend() ? *launcher : *oldest;
-
+        const auto main = std::find_if(group.members.cbegin(), group.members.cend(),
+                                       [&](const Member& m) { return m.pid == application.mainPid; });
         RunningApp app;
-        app.pid = main.pid;
-        app.name = located ? located->entry.name(locale).value_or(main.comm) : main.comm;
-        if (bootTime) app.launched = ProcFiles::startDate(*bootTime, main.startTicks);
+        app.pid = application.mainPid;
+        app.name = application.name;
+        if (bootTime && main != group.members.cend()) app.launched = ProcFiles::startDate(*bootTime, main->startTicks);
         app.energyWh = wattHours;
-        if (located) {
-            app.iconName = located->entry.icon();
-            app.isFileManager = folderHandler == located->fileId;
-        }
+        app.iconName = application.iconName;
+        app.isFileManager = !application.fileId.isEmpty() && folderHandler == application.fileId;
         apps.append(app);
     }
-    std::sort(apps.begin(), apps.end(),
-              [](const RunningApp& a, const RunningApp& b) { return a.pid < b.pid; });
 
     previousUptime_ = now;
     previousPackages_ = packages;

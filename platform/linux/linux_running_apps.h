@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/linux/desktop_applications.h"
+#include "platform/linux/session_applications.h"
 #include "platform/running_apps.h"
 
 #include <QHash>
@@ -10,15 +10,10 @@
 
 // The user's running desktop applications from /proc, with an energy estimate.
 //
-// Which processes are applications: those of the current user (real uid) that belong to one by
-// DesktopApplications::membership (an "app-….scope" unit, else a launched desktop file); only when
-// neither rule finds anything (a desktop without either), processes of the current user with
-// DISPLAY or WAYLAND_DISPLAY in their environment and no controlling terminal, grouped by process
-// name. An application whose desktop file says NoDisplay or Hidden is a background helper and is
-// left out. The name is the desktop file's Name (in the user's language when it has one), else the
-// process's short name; the pid and launch time are those of its oldest process (of the launched
-// one for a launched desktop file); the icon is the desktop file's; the application that the
-// mimeapps lists make the default for folders is the file manager.
+// Which processes are applications, and their names and icons: SessionApplications (launched from
+// a desktop file, or owning a window of this display, with their helper processes). The pid and
+// launch time are those of the application's main process; the application that the mimeapps
+// lists make the default for folders is the file manager.
 //
 // Energy: the processor package's energy counters (top-level powercap zones named "package-…",
 // <sysfs>/class/powercap/*/energy_uj, with their wrap at max_energy_range_uj) when readable, else
@@ -30,10 +25,10 @@
 // followed the same way, application or not, so that `process` can tell its energy.
 class LinuxRunningApps final : public RunningApps {
 public:
-    LinuxRunningApps(QString procRoot, QString sysfsRoot, QStringList applicationFolders, quint32 uid,
-                     QStringList mimeappsLists = {}, qint32 ownPid = 0);
-    // The real roots, the standard application folders and lists, the current user and process.
-    LinuxRunningApps(QString procRoot, QString sysfsRoot);
+    LinuxRunningApps(SessionApplications::Context context, WindowList& windows, QString sysfsRoot,
+                     QStringList mimeappsLists = {});
+    // The standard application folders and lists, the current user, process and display.
+    LinuxRunningApps(QString procRoot, QString sysfsRoot, WindowList& windows);
 
     QList<RunningApp> sample(std::optional<double> batteryDischargeW) override;
     // The process's short name, launch and the energy followed for it (nothing before an interval
@@ -49,7 +44,7 @@ private:
         QString comm;
     };
     struct Group {
-        DesktopApplications::Membership membership;
+        SessionApplications::Application application;
         QList<Member> members;
     };
     struct PackageReading {
@@ -57,17 +52,16 @@ private:
         std::optional<quint64> maxRangeMicrojoules;
     };
 
-    QList<Group> findGroups() const;
+    QList<Group> findGroups();
     std::optional<double> intervalJoules(std::optional<double> batteryDischargeW, std::optional<double> now,
                                          const QHash<QString, PackageReading>& packages) const;
     QHash<QString, PackageReading> readPackages() const;
     double ticksInInterval(const Member& member) const;
     std::optional<Member> ownMember() const;
 
+    SessionApplications applications_;
     QString procRoot_;
     QString sysfsRoot_;
-    QStringList applicationFolders_;
-    quint32 uid_ = 0;
     QStringList mimeappsLists_;
     qint32 ownPid_ = 0;
 

@@ -24,6 +24,7 @@ public:
         QByteArray environ;
         qint32 ttyNr = 0;
         quint64 flags = 0;
+        qint32 ppid = 1;
     };
 
     FakeProc() {
@@ -87,7 +88,8 @@ public:
 
 private:
     void writeStat(const Process& p) {
-        const QByteArray line = QByteArray::number(p.pid) + " (" + p.comm.toUtf8() + ") S 1 " +
+        const QByteArray line = QByteArray::number(p.pid) + " (" + p.comm.toUtf8() + ") S " +
+                                QByteArray::number(p.ppid) + " " +
                                 QByteArray::number(p.pid) + " " + QByteArray::number(p.pid) + " " +
                                 QByteArray::number(p.ttyNr) + " -1 " + QByteArray::number(p.flags) +
                                 " 0 0 0 0 " + QByteArray::number(p.cpuTicks) + " 0 0 0 20 0 1 0 " +

@@ -1,6 +1,7 @@
 #include "platform/linux/linux_process_power.h"
 
 #include "fake_proc.h"
+#include "fake_windows.h"
 #include "qt_printers.h"
 
 #include <gtest/gtest.h>
@@ -27,14 +28,16 @@ TEST(LinuxProcessOwners, ExecutablesAndOwnersByTheApplicationRules) {
     fake.setClock(1000, 1000);
     fake.desktopFile("org.gnome.TextEditor", "Name=Text Editor\nName[de]=Texteditor\n");
     fake.desktopFile("org.gnome.Evolution-alarm-notify", "Name=Alarms\nNoDisplay=true\n");
-    fake.add({100, "spell-helper", 1000, slice + "app-gnome-org.gnome.TextEditor-4800.scope", 20, 0});
-    fake.add({110, "unnamed", 1000, slice + "app-gnome-org.example.Unlisted-4900.scope", 20, 0});
+    const QByteArray display("DISPLAY=:0\0", 11);
+    fake.add({100, "spell-helper", 1000, slice + "app-gnome-org.gnome.TextEditor-4800.scope", 20, 0, display});
+    fake.add({110, "unnamed", 1000, slice + "app-gnome-org.example.Unlisted-4900.scope", 20, 0, display});
     fake.add({120, "evolution-alarm", 1000, slice + "app-gnome-org.gnome.Evolution\\x2dalarm\\x2dnotify-5000.scope",
-              20, 0});
-    fake.add({130, "bash", 1000, slice + "vte-spawn-0a1b.scope", 20, 0});
+              20, 0, display});
+    fake.add({130, "bash", 1000, slice + "vte-spawn-0a1b.scope", 20, 0, display});
     fake.add({140, "cupsd", 0, "/system.slice/cups.service", 20, 0});
     fake.executable(100, "/usr/libexec/spell-helper");
-    LinuxProcessOwners owners(fake.proc(), {fake.applications()});
+    FakeWindows windows;
+    LinuxProcessOwners owners({fake.proc(), 1000, 0, {fake.applications()}, SessionDisplay::of(":0", {})}, windows);
 
     EXPECT_EQ(owners.executablePath(100), "/usr/libexec/spell-helper");
     EXPECT_FALSE(owners.executablePath(140).has_value()) << "no link to read";
@@ -46,7 +49,7 @@ TEST(LinuxProcessOwners, ExecutablesAndOwnersByTheApplicationRules) {
     };
     const Case cases[] = {
         {100, "Text Editor"},          // the unit's desktop entry
-        {110, "org.example.Unlisted"}, // a unit without a desktop entry: its application ID
+        {110, std::nullopt},           // a unit without a desktop entry (nor a window)
         {120, std::nullopt},           // a helper hidden from menus
         {130, std::nullopt},           // a terminal's shell belongs to no application
         {140, std::nullopt},           // a daemon

@@ -1,6 +1,9 @@
+#include "platform/linux/linux_process_power.h"
 #include "platform/linux/linux_running_apps.h"
+#include "platform/linux/x11_window_list.h"
 
 #include "fake_proc.h"
+#include "fake_windows.h"
 #include "qt_printers.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +17,11 @@ namespace {
 constexpr quint32 kUser = 1000;
 constexpr double kJoulesPerWh = 3600.0;
 const QString kAppSlice = "/user.slice/user-1000.slice/user@1000.service/app.slice/";
+const QByteArray kOnDisplay("DISPLAY=:0\0", 11);
+
+SessionApplications::Context session(const FakeProc& fake, qint32 ownPid = 0) {
+    return {fake.proc(), kUser, ownPid, {fake.applications()}, SessionDisplay::of(":0", {})};
+}
 
 class LinuxRunningAppsTest : public ::testing::Test {
 protected:
@@ -22,12 +30,12 @@ protected:
         fake.desktopFile("org.gnome.TextEditor", "Name=Text Editor\n");
         fake.desktopFile("org.gnome.Evolution-alarm-notify", "Name=Alarms\nNoDisplay=true\n");
         fake.setClock(1000, 10000);
-        fake.add({100, "firefox", kUser, kAppSlice + "app-gnome-firefox-4711.scope", 500, 4000});
-        fake.add({101, "Isolated Web Co", kUser, kAppSlice + "app-gnome-firefox-4711.scope", 520, 1000});
+        fake.add({100, "firefox", kUser, kAppSlice + "app-gnome-firefox-4711.scope", 500, 4000, kOnDisplay});
+        fake.add({101, "Isolated Web Co", kUser, kAppSlice + "app-gnome-firefox-4711.scope", 520, 1000, kOnDisplay});
         fake.add({200, "gnome-text-edit", kUser, kAppSlice + "app-gnome-org.gnome.TextEditor-4800.scope", 600,
-                  50});
+                  50, kOnDisplay});
         fake.add({300, "evolution-alarm", kUser,
-                  kAppSlice + "app-gnome-org.gnome.Evolution\\x2dalarm\\x2dnotify-4900.scope", 100, 10});
+                  kAppSlice + "app-gnome-org.gnome.Evolution\\x2dalarm\\x2dnotify-4900.scope", 100, 10, kOnDisplay});
         fake.add({400, "gnome-shell", kUser,
                   "/user.slice/user-1000.slice/user@1000.service/session.slice/x.service", 5, 90000,
                   "DISPLAY=:0"});
@@ -35,11 +43,10 @@ protected:
                   "/user.slice/user-2000.slice/user@2000.service/app.slice/app-firefox-1.scope", 5, 90000});
     }
 
-    LinuxRunningApps apps() {
-        return LinuxRunningApps(fake.proc(), fake.sys(), {fake.applications()}, kUser);
-    }
+    LinuxRunningApps apps() { return LinuxRunningApps(session(fake), noWindows, fake.sys()); }
 
     FakeProc fake;
+    FakeWindows noWindows;
 };
 
 TEST_F(LinuxRunningAppsTest, TwoApplicationsOneIdleShareThePackageEnergy) {
@@ -107,9 +114,11 @@ TEST_F(LinuxRunningAppsTest, AnApplicationStartedBetweenSamplesIsChargedOnlyFrom
 
     fake.setClock(1060, 10300);
     fake.setCpu(100, 4180);
-    fake.add({600, "gedit", kUser, kAppSlice + "app-gnome-gedit-5000.scope", 1010, 120});
+    fake.desktopFile("gedit", "Name=gedit\n");
+    fake.desktopFile("oldtool", "Name=Old Tool\n");
+    fake.add({600, "gedit", kUser, kAppSlice + "app-gnome-gedit-5000.scope", 1010, 120, kOnDisplay});
     // Newly visible but running since before the previous sample: a baseline, not a charge.
-    fake.add({700, "old-tool", kUser, kAppSlice + "app-gnome-oldtool-5100.scope", 900, 5000});
+    fake.add({700, "old-tool", kUser, kAppSlice + "app-gnome-oldtool-5100.scope", 900, 5000, kOnDisplay});
     const QList<RunningApp> second = running.sample(10.0);
 
     ASSERT_EQ(second.size(), 4);
@@ -122,32 +131,128 @@ TEST_F(LinuxRunningAppsTest, AnApplicationStartedBetweenSamplesIsChargedOnlyFrom
     EXPECT_EQ(second[3].energyWh, 0.0);
 }
 
-TEST(LinuxRunningAppsRules, FallsBackToLaunchedDesktopFilesThenGraphicalProcesses) {
-    FakeProc fake;
-    fake.setClock(1000, 1000);
-    fake.desktopFile("org.example.Notes", "Name=Notes\n");
-    const QByteArray launched = QByteArrayList{"GIO_LAUNCHED_DESKTOP_FILE=" + fake.applications().toUtf8() +
-                                                   "/org.example.Notes.desktop",
-                                               "GIO_LAUNCHED_DESKTOP_FILE_PID=120", "DISPLAY=:0"}
-                                    .join('\0');
-    fake.add({110, "notes-helper", kUser, "/", 20, 0, launched});
-    fake.add({120, "notes", kUser, "/", 30, 0, launched});
-    fake.add({130, "xterm", kUser, "/", 40, 0, QByteArray("DISPLAY=:0\0", 11)});
-    LinuxRunningApps marked(fake.proc(), fake.sys(), {}, kUser);
-    const QList<RunningApp> apps = marked.sample(std::nullopt);
-    ASSERT_EQ(apps.size(), 1);
-    EXPECT_EQ(apps[0].pid, 120);  // the launched process, not the oldest
-    EXPECT_EQ(apps[0].name, "Notes");
+// A desktop's processes as the window manager and the process table show them: only what the user
+// sees as applications is listed, under their desktop names, and the energy card's owners are the
+// same applications.
+TEST(LinuxRunningAppsRules, OnlyApplicationsOfThisDisplayAreListedUnderTheirDesktopNames) {
+    struct Case {
+        const char* name;
+        bool units;           // the desktop starts applications in systemd units
+        bool windowList;      // false: a Wayland session without XWayland
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {"launched files and windows", false, true, {"Notes", "Sketch"}},
+        {"units and windows", true, true, {"Notes", "Sketch"}},
+        {"units without a window list", true, false, {"Notes"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeProc fake;
+        fake.setClock(1000, 1000);
+        fake.desktopFile("org.example.Notes", "Name=Notes\nName[de]=Notizen\nIcon=org.example.Notes\n");
+        fake.desktopFile("org.example.Sketch", "Name=Sketch\nIcon=sketch\nExec=sketch %U\nStartupWMClass=Sketchpad\n");
+        fake.desktopFile("notifyd", "Name=Notifications\nNoDisplay=true\n");
+        fake.desktopFile("xfce4-panel", "Name=Panel\n");
+        // An entry of the same program that is no match: the window's class wins over the executable.
+        fake.desktopFile("sketch-viewer", "Name=Sketch Viewer\nExec=sketch-bin --view\n");
+        const QString apps = fake.applications();
+        const auto launched = [&](const QString& file, qint32 pid, const QByteArray& display = "DISPLAY=:0") {
+            return QByteArrayList{"GIO_LAUNCHED_DESKTOP_FILE=" + file.toUtf8(),
+                                  "GIO_LAUNCHED_DESKTOP_FILE_PID=" + QByteArray::number(pid), display}
+                .join('\0');
+        };
+        const QString login = "/user.slice/user-1000.slice/session-2.scope";
+        const auto unit = [&](const QString& name) { return c.units ? kAppSlice + name : login; };
+        const auto started = [&](const QString& file, qint32 pid, const QByteArray& display = "DISPLAY=:0") {
+            return c.units ? QByteArray(display + '\0') : launched(file, pid, display);
+        };
 
-    FakeProc bare;
-    bare.setClock(1000, 1000);
-    bare.add({130, "xterm", kUser, "/", 40, 0, QByteArray("DISPLAY=:0\0", 11)});
-    bare.add({140, "bash", kUser, "/", 41, 0, QByteArray("DISPLAY=:0\0", 11), 34816});
-    bare.add({150, "kworker/0:1", kUser, "/", 1, 0, {}, 0, FakeProc::kKernelThreadFlag});
-    const QList<RunningApp> graphical =
-        LinuxRunningApps(bare.proc(), bare.sys(), {}, kUser).sample(std::nullopt);
-    ASSERT_EQ(graphical.size(), 1);
-    EXPECT_EQ(graphical[0].name, "xterm");
+        // The session, its window manager and panel (launched from its desktop file), a shell
+        // with a sleep, a daemon (a menu-hidden entry's), another display's application and the
+        // program itself: none is listed.
+        fake.add({10, "xfce4-session", kUser, login, 5, 0, kOnDisplay});
+        fake.add({20, "xfwm4", kUser, login, 6, 0, kOnDisplay, 0, 0, 10});
+        const QByteArray panel = c.units ? kOnDisplay : launched(apps + "/xfce4-panel.desktop", 30);
+        fake.add({30, "xfce4-panel", kUser, login, 7, 0, panel, 0, 0, 10});
+        fake.add({31, "wrapper-2.0", kUser, login, 8, 0, panel, 0, 0, 30});
+        fake.add({40, "bash", kUser, login, 9, 0, kOnDisplay, 0, 0, 10});
+        fake.add({41, "sleep", kUser, login, 9, 0, kOnDisplay, 0, 0, 40});
+        fake.add({42, "dbus-daemon", kUser, "/user.slice/user-1000.slice/user@1000.service/dbus.service", 4, 0,
+                  kOnDisplay});
+        fake.add({43, "xfce4-notifyd", kUser, unit("app-notifyd-43.scope"), 9, 0,
+                  started(apps + "/notifyd.desktop", 43), 0, 0, 10});
+        fake.add({50, "notes", kUser, unit("app-org.example.Notes-50.scope"), 9, 0,
+                  started(apps + "/org.example.Notes.desktop", 50, "DISPLAY=:1"), 0, 0, 1});
+        fake.add({60, "kestrin", kUser, unit("app-org.example.Kestrin-60.scope"), 9, 0, kOnDisplay, 0, 0, 10});
+        fake.add({61, "kestrin-helper", kUser, unit("app-org.example.Kestrin-60.scope"), 9, 0, kOnDisplay, 0, 0,
+                  60});
+        // The two applications: one launched from its desktop file, with a helper; one started from
+        // the window manager's menu and known by its window.
+        fake.add({70, "notes", kUser, unit("app-org.example.Notes-70.scope"), 20, 0,
+                  started(apps + "/org.example.Notes.desktop", 70), 0, 0, 1});
+        fake.add({71, "notes-indexer", kUser, unit("app-org.example.Notes-70.scope"), 21, 0,
+                  started(apps + "/org.example.Notes.desktop", 70), 0, 0, 70});
+        fake.add({80, "sketch-bin", kUser, login, 30, 0, kOnDisplay, 0, 0, 20});
+        fake.add({81, "sketch-render", kUser, login, 31, 0, kOnDisplay, 0, 0, 80});
+        for (const qint32 pid : {10, 20, 30, 31, 40, 41, 42, 43, 50, 60, 61, 70, 71, 80, 81})
+            fake.executable(pid, QString("/usr/bin/process-%1").arg(pid));
+
+        FakeWindows windows;
+        if (c.windowList) {
+            windows.listing = WindowListing{{{1, 70, "Notes", "notes"},
+                                             {2, 80, "Sketchpad", "sketch-bin"},
+                                             {3, 80, "Sketchpad", "sketch-bin", ListedWindow::Kind::Dialog},
+                                             {4, 30, "Xfce4-panel", "xfce4-panel", ListedWindow::Kind::Dock},
+                                             {5, 20, "Xfwm4", "xfwm4"},  // the window switcher
+                                             {6, 60, "Kestrin", "kestrin"},
+                                             {7, 43, "Xfce4-notifyd", "xfce4-notifyd", ListedWindow::Kind::Other},
+                                             {8, 40, "Bash", "bash", ListedWindow::Kind::Normal, true}},
+                                            20};
+        }
+        LinuxRunningApps running(session(fake, 60), windows, fake.sys());
+        QStringList names;
+        QList<qint32> pids;
+        for (const RunningApp& app : running.sample(std::nullopt)) {
+            names.append(app.name);
+            pids.append(app.pid);
+        }
+        EXPECT_EQ(names, c.expected);
+        EXPECT_EQ(pids, (c.windowList ? QList<qint32>{70, 80} : QList<qint32>{70}));
+
+        // The energy card's owners: the same applications, each with its helper, and nothing else.
+        LinuxProcessOwners owners(session(fake, 60), windows);
+        QHash<qint32, QString> owned;
+        for (const qint32 pid : {10, 20, 30, 31, 40, 41, 42, 43, 50, 60, 61, 70, 71, 80, 81}) {
+            if (auto owner = owners.owningApplication(pid)) owned.insert(pid, *owner);
+        }
+        QHash<qint32, QString> expectedOwners = {{70, "Notes"}, {71, "Notes"}};
+        if (c.windowList) expectedOwners.insert({{80, "Sketch"}, {81, "Sketch"}});
+        EXPECT_EQ(owned, expectedOwners);
+    }
+}
+
+TEST(SessionDisplay, DisplaysAndMachinesAreComparedByWhatTheyName) {
+    struct Case {
+        const char* display;
+        QString normalized;
+    };
+    const Case cases[] = {
+        {":0", ":0"}, {":0.1", ":0"}, {"unix:0", ":0"}, {"localhost:10.0", "localhost:10"},
+        {"", ""},     {"0", ""},      {":x", ""},       {":", ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(SessionDisplay::normalizedX11(c.display), c.normalized) << c.display;
+    const SessionDisplay mine = SessionDisplay::of(":0.0", "wayland-0");
+    EXPECT_TRUE(mine.sharesWith(SessionDisplay::of("unix:0", {})));
+    EXPECT_TRUE(mine.sharesWith(SessionDisplay::of({}, "wayland-0")));
+    EXPECT_FALSE(mine.sharesWith(SessionDisplay::of(":1", "wayland-1")));
+    EXPECT_FALSE(SessionDisplay().sharesWith(SessionDisplay())) << "no display names none in common";
+
+    EXPECT_TRUE(X11WindowList::isThisMachine("laptop", "laptop"));
+    EXPECT_TRUE(X11WindowList::isThisMachine("LAPTOP.example.org", "laptop"));
+    EXPECT_TRUE(X11WindowList::isThisMachine("laptop", "laptop.local"));
+    EXPECT_FALSE(X11WindowList::isThisMachine("server", "laptop"));
+    EXPECT_FALSE(X11WindowList::isThisMachine("", "laptop"));
 }
 
 TEST(DesktopApplications, ApplicationIdsFromUnitNames) {
@@ -187,7 +292,7 @@ namespace {
 TEST_F(LinuxRunningAppsTest, IconsFileManagerAndTheProgramsOwnEnergy) {
     fake.desktopFile("org.gnome.Nautilus", "Name=Files\nIcon=org.gnome.Nautilus\n");
     fake.desktopFile("org.kde.dolphin", "Name=Dolphin\n");
-    fake.add({600, "nautilus", kUser, kAppSlice + "app-gnome-org.gnome.Nautilus-5200.scope", 700, 10});
+    fake.add({600, "nautilus", kUser, kAppSlice + "app-gnome-org.gnome.Nautilus-5200.scope", 700, 10, kOnDisplay});
     fake.add({700, "kestrin", kUser, "/user.slice/user-1000.slice/session-2.scope", 900, 20});
     // The first installed default wins; the user's list comes before the system's.
     QTemporaryDir lists;
@@ -211,7 +316,7 @@ TEST_F(LinuxRunningAppsTest, IconsFileManagerAndTheProgramsOwnEnergy) {
     EXPECT_FALSE(DesktopApplications::folderHandler({}, {fake.applications()}).has_value());
 
     fake.zone("intel-rapl:0", "package-0", 1'000'000, 262'143'328'850);
-    LinuxRunningApps running(fake.proc(), fake.sys(), {fake.applications()}, kUser, {user, system}, 700);
+    LinuxRunningApps running(session(fake, 700), noWindows, fake.sys(), {user, system});
     const QList<RunningApp> first = running.sample(std::nullopt);
     const auto files = std::find_if(first.cbegin(), first.cend(), [](const RunningApp& a) { return a.pid == 600; });
     ASSERT_NE(files, first.cend());

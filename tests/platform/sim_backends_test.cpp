@@ -4,6 +4,7 @@
 #include "platform/sim/sim_fixture.h"
 #include "platform/sim/sim_property_json.h"
 #include "platform/sim/sim_running_apps.h"
+#include "platform/sim/sim_window_list.h"
 #include "platform/sim/sim_system_commands.h"
 
 #include <gtest/gtest.h>
@@ -235,6 +236,27 @@ TEST_F(SimBackendsTest, ApplicationsTheirQuitProcessesAndOwners) {
     EXPECT_EQ(owners.executablePath(611), "/Applications/Xcode.app/Contents/MacOS/Xcode");
     EXPECT_FALSE(owners.executablePath(412).has_value());
     EXPECT_FALSE(owners.owningApplication(611).has_value());
+}
+
+TEST_F(SimBackendsTest, WindowsFromTheFixtureOrNoListWithoutIt) {
+    SimWindowList list(folder());
+    EXPECT_FALSE(list.windows().has_value()) << "no file: no window list, as on Wayland";
+    write("windows.json", R"({ "windowManagerPid": 310,
+      "windows": [ { "id": 7, "pid": 412, "class": "Firefox", "instance": "Navigator" },
+                   { "id": 8, "pid": 320, "class": "Panel", "type": "dock" },
+                   { "id": 9, "pid": 412, "type": "dialog", "skipTaskbar": true },
+                   { "id": 10, "pid": -4, "type": "tooltip" } ] })");
+    const auto listing = list.windows();
+    ASSERT_TRUE(listing.has_value());
+    EXPECT_EQ(listing->windowManagerPid, 310);
+    const QList<ListedWindow> expected = {{7, 412, "Firefox", "Navigator"},
+                                          {8, 320, "Panel", {}, ListedWindow::Kind::Dock},
+                                          {9, 412, {}, {}, ListedWindow::Kind::Dialog, true},
+                                          {10, 0, {}, {}, ListedWindow::Kind::Other}};
+    EXPECT_EQ(listing->windows, expected);
+    EXPECT_TRUE(expected[0].isApplicationWindow());
+    EXPECT_FALSE(expected[1].isApplicationWindow());
+    EXPECT_FALSE(expected[2].isApplicationWindow()) << "left out of the task bar";
 }
 
 TEST_F(SimBackendsTest, BackupStatusIsTheCannedStatusCommand) {

@@ -1,4 +1,5 @@
 #include "platform/fake_proc.h"
+#include "platform/fake_windows.h"
 #include "platform/linux/linux_process_power.h"
 #include "platform/process_owners.h"
 #include "platform/process_power.h"
@@ -164,11 +165,12 @@ TEST(SignificantEnergyOnLinux, HelpersCountTowardTheirApplicationAndDaemonsNowhe
     fake.setClock(1000, 10000);
     fake.desktopFile("org.gnome.TextEditor", "Name=Text Editor\n");
     fake.desktopFile("org.gnome.Evolution-alarm-notify", "Name=Alarms\nNoDisplay=true\n");
-    fake.add({100, "gnome-text-edit", 1000, slice + "app-gnome-org.gnome.TextEditor-4800.scope", 500, 4000});
-    fake.add({101, "spell-helper", 1000, slice + "app-gnome-org.gnome.TextEditor-4800.scope", 520, 1000});
-    fake.add({200, "tracker-miner", 1000, "/system.slice/tracker.service", 20, 9000});
+    const QByteArray display("DISPLAY=:0\0", 11);
+    fake.add({100, "gnome-text-edit", 1000, slice + "app-gnome-org.gnome.TextEditor-4800.scope", 500, 4000, display});
+    fake.add({101, "spell-helper", 1000, slice + "app-gnome-org.gnome.TextEditor-4800.scope", 520, 1000, display});
+    fake.add({200, "tracker-miner", 1000, "/system.slice/tracker.service", 20, 9000, display});
     fake.add({300, "evolution-alarm", 1000, slice + "app-gnome-org.gnome.Evolution\\x2dalarm\\x2dnotify-4900.scope",
-              30, 100});
+              30, 100, display});
     fake.executable(100, "/usr/bin/gnome-text-editor");
     fake.executable(101, "/usr/libexec/spell-helper");
     fake.executable(200, "/usr/libexec/tracker-miner-fs-3");
@@ -188,7 +190,8 @@ TEST(SignificantEnergyOnLinux, HelpersCountTowardTheirApplicationAndDaemonsNowhe
         std::optional<QByteArray> processList(double) override { return text; }
     } power;
     power.text = text;
-    LinuxProcessOwners owners(fake.proc(), {fake.applications()});
+    FakeWindows windows;
+    LinuxProcessOwners owners({fake.proc(), 1000, 0, {fake.applications()}, SessionDisplay::of(":0", {})}, windows);
     const QList<EnergyUser> users = SignificantEnergy::measure(1, 2.0, 3, power, owners);
     ASSERT_EQ(users.size(), 1) << text.toStdString();
     EXPECT_EQ(users[0].name, "Text Editor");

@@ -3,12 +3,16 @@
 // and a window manager.
 #include "platform/linux/linux_application_quitter.h"
 #include "platform/linux/proc_stat.h"
+#include "platform/linux/session_applications.h"
+#include "platform/linux/x11_window_list.h"
 
 #include <gtest/gtest.h>
 
 #include <QDeadlineTimer>
 #include <QProcess>
 #include <QThread>
+
+#include <unistd.h>
 
 namespace {
 
@@ -40,6 +44,44 @@ TEST(QuitOnX11, ClosingTheWindowEndsTheProgramWithoutASignal) {
     EXPECT_EQ(target.exitCode(), 0);
     EXPECT_TRUE(target.readAllStandardOutput().contains("close requested"));
     EXPECT_FALSE(quitter.isRunning(pid, launched));
+}
+
+// The window manager's list on a real server: a program's window is listed with its process and
+// class, and the session counts it as an application named by that class (it has no entry).
+TEST(WindowListOnX11, AProgramsWindowMakesItAnApplication) {
+    if (qEnvironmentVariableIsEmpty("DISPLAY")) GTEST_SKIP() << "needs an X server";
+    QProcess target;
+    target.start(QString(KESTRIN_QUIT_TARGET), {});
+    ASSERT_TRUE(target.waitForStarted(kWaitMs));
+    const auto pid = static_cast<qint32>(target.processId());
+
+    X11WindowList list;
+    std::optional<ListedWindow> listed;
+    for (QDeadlineTimer deadline(kWaitMs); !listed && !deadline.hasExpired(); QThread::msleep(kRetryMs)) {
+        const auto listing = list.windows();
+        ASSERT_TRUE(listing.has_value()) << "the window manager keeps a client list";
+        for (const ListedWindow& window : listing->windows) {
+            if (window.pid == pid) listed = window;
+        }
+    }
+    ASSERT_TRUE(listed.has_value()) << "the window never appeared in the window manager's list";
+    EXPECT_TRUE(listed->isApplicationWindow());
+    EXPECT_FALSE(listed->wmClass.isEmpty());
+
+    SessionApplications session({"/proc", static_cast<quint32>(getuid()), static_cast<qint32>(getpid()), {},
+                                 SessionDisplay::current()},
+                                list);
+    const QList<SessionApplications::Application> applications = session.find();
+    const auto found = std::find_if(applications.cbegin(), applications.cend(),
+                                    [pid](const SessionApplications::Application& a) { return a.mainPid == pid; });
+    ASSERT_NE(found, applications.cend());
+    EXPECT_EQ(found->name, listed->wmClass);
+    EXPECT_FALSE(std::any_of(applications.cbegin(), applications.cend(), [](const auto& a) {
+        return a.mainPid == static_cast<qint32>(getpid());
+    })) << "the test itself has no window";
+
+    target.kill();
+    target.waitForFinished(kWaitMs);
 }
 
 }  // namespace
