@@ -51,11 +51,14 @@ constexpr int kScrollableOverflow = 40;
 constexpr int kScrollStep = 32;
 constexpr int kScrollMovement = 1;
 
-// The scenarios need the stable panel, the stress switch, and a host that shows status items.
-bool switchesGiven() {
-    const QStringList arguments = QCoreApplication::arguments();
-    return arguments.contains(QStringLiteral("--teststablepanel")) &&
-           arguments.contains(QStringLiteral("--stresspanel"));
+// The stable panel's scenarios run under "--teststablepanel", the stress scenario only with
+// "--stresspanel" as well; each needs a host that shows status items.
+bool stablePanelAsked() {
+    return QCoreApplication::arguments().contains(QStringLiteral("--teststablepanel"));
+}
+
+bool stressAsked() {
+    return stablePanelAsked() && QCoreApplication::arguments().contains(QStringLiteral("--stresspanel"));
 }
 
 void runFor(double seconds) {
@@ -184,10 +187,13 @@ PanelAnchor anchorAtTopRight() {
 // The stable panel prepared at launch, checked while ordered out, shown once and checked again,
 // then ordered out from outside and closed.
 void testStablePanelLaunch() {
-    if (!switchesGiven()) return;
+    if (!stablePanelAsked()) return;
     const Identities before = windowIdentities();
     std::unique_ptr<StatusItem> item = liveStatusItem();
-    if (!item) return;
+    if (!item) {
+        skip("stable panel launch checks", "no status-area host");
+        return;
+    }
 
     auto controller = std::make_unique<MenuPanelController>();
     if (MenuPanelController::usesStablePanel() && !controller->panel())
@@ -275,10 +281,13 @@ void testStablePanelLaunch() {
 
 // The stable panel reserves the tallest tab's height before it shows.
 void testStablePanelTallestTab() {
-    if (!switchesGiven()) return;
+    if (!stablePanelAsked()) return;
     const Identities before = windowIdentities();
     std::unique_ptr<StatusItem> item = liveStatusItem();
-    if (!item) return;
+    if (!item) {
+        skip("stable panel tallest-tab check", "no status-area host");
+        return;
+    }
     auto controller = std::make_unique<MenuPanelController>();
     controller->present(AppServices::shared().rootView(Defaults::standard()), anchorAtTopRight());
     if (PanelWindow* panel = newPanel(before, false)) {
@@ -353,7 +362,7 @@ void resetRefreshCoordinator(RefreshCoordinator& coordinator, StatusItemControll
 // A status item and its stable panel driven the way a user drives them: open, close, the click that
 // closed it swallowed, a loss of focus, then 100 cycles of opening, changing tab and closing.
 void testStatusItemStress() {
-    if (!switchesGiven()) return;
+    if (!stressAsked()) return;
     {
         // Only with a host that shows status items.
         std::unique_ptr<StatusItem> probe = liveStatusItem();
