@@ -12,6 +12,7 @@ public:
     struct OperatingSystem {
         QString name;     // "macOS", or the Linux distribution's name
         QString version;  // "14.5.0", or the distribution's version
+        bool read = false;  // the name is the system's own, not the fallback
     };
 
     virtual ~SystemFacts() = default;

@@ -136,7 +136,10 @@ SystemFacts::OperatingSystem LinuxSystemFacts::operatingSystem() {
         if (value.size() >= 2 && (value.startsWith('"') || value.startsWith('\'')))
             value = value.mid(1).chopped(1);
         const QString key = line.left(equals).trimmed();
-        if (key == "NAME" && !value.isEmpty()) system.name = value;
+        if (key == "NAME" && !value.isEmpty()) {
+            system.name = value;
+            system.read = true;
+        }
         if (key == "VERSION_ID") system.version = value;
     }
     return system;

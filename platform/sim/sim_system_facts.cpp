@@ -33,7 +33,7 @@ std::optional<qint64> SimSystemFacts::bootTimeSeconds() {
 
 SystemFacts::OperatingSystem SimSystemFacts::operatingSystem() {
     const QJsonObject os = load().value("os").toObject();
-    return {os.value("name").toString("macOS"), os.value("version").toString()};
+    return {os.value("name").toString("macOS"), os.value("version").toString(), os.value("name").isString()};
 }
 
 double SimSystemFacts::systemUptimeSeconds() {

@@ -46,6 +46,7 @@ TEST(LinuxSystemFactsTest, ReadsAHybridLaptop) {
     EXPECT_EQ(facts.bootTimeSeconds(), 1765880000);
     EXPECT_EQ(facts.operatingSystem().name, "Debian GNU/Linux");
     EXPECT_EQ(facts.operatingSystem().version, "12");
+    EXPECT_TRUE(facts.operatingSystem().read);
     EXPECT_FALSE(facts.sysctlString("kern.unknown"));
 }
 
@@ -58,6 +59,7 @@ TEST(LinuxSystemFactsTest, ArmBoardAndMissingFacts) {
     EXPECT_EQ(facts.sysctlInt("hw.physicalcpu"), 4) << "no topology: each CPU counts";
     EXPECT_FALSE(facts.sysctlInt("hw.memsize")) << "malformed meminfo";
     EXPECT_EQ(facts.operatingSystem().name, "Linux") << "no os-release";
+    EXPECT_FALSE(facts.operatingSystem().read) << "the fallback name is no reading";
     EXPECT_FALSE(facts.bootTimeSeconds());
 
     LinuxSystemFacts nothing("/nonexistent", "/nonexistent", "/nonexistent");
