@@ -197,16 +197,12 @@ void drawCap() {
 // live monitor and, when the application shows one, the live status item.
 void testStatusItem() {
     rulesOnFixedInputs();
-    // A settings object of its own with the default settings: the user's own choice (no icon and no
-    // percentage, say) must not decide whether the label draws.
-    Defaults suite = openUniqueSuite("selftest.statusitem.");
-    {
-        MenuBarSettings settings(suite);
-        labelImages(settings);
-        tickThrottle();
-        powerStateWords(settings);
-    }
-    suite.removePersistentDomain();
+    // The label pictures are the user's: drawn with the application's own menu-bar settings, which
+    // are read here and never written.
+    const MenuBarSettings& settings = *AppServices::shared().menuBar();
+    labelImages(settings);
+    tickThrottle();
+    powerStateWords(settings);
     BatteryMonitor& monitor = *AppServices::shared().monitor();
     liveMonitor(monitor);
     liveStatusItem(monitor);
