@@ -3,11 +3,13 @@
 #include "tools/selftest/scenarios.h"
 #include "tools/selftest/self_test.h"
 
+#include "qt_printers.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <QFileInfo>
 #include <QFile>
+#include <QFileInfo>
 
 namespace {
 
