@@ -176,9 +176,8 @@ void SmartAlertEngine::evaluate(const BatterySnapshot& snapshot) {
     const bool hot = atHeat && hotSince_ && now.secondsSince(*hotSince_) >= heatSustainSeconds;
     if (critical && s.lowPredictive() && !critLatch_) {
         critLatch_ = true;
-        // Critical is past low: a flicker back above 5 % must not bring a low card after the
-        // critical one. The low latch re-arms as ever, above the threshold or on power.
-        lowLatch_ = true;
+        // The low latch is left as it is: after a straight drop to critical, a climb back into the
+        // low range still shows the low card once (the pill stays red).
         episode_ = true;
         // Reaching critical brings a closed pill back, once per episode.
         if (!episodeCritical_) stickyDismissed_ = false;

@@ -184,19 +184,46 @@ TEST_F(EngineTest, ARelaunchMidEpisodeKeepsTheEarlierCopyAndRemovesItOnPower) {
     EXPECT_EQ(cleared, 1);
 }
 
-TEST_F(EngineTest, CriticalFlickerNeitherRepeatsTheCardNorLeavesCritical) {
-    feed({battery(50), battery(5), battery(6), battery(5)});
-    EXPECT_EQ(kinds(), QList<AlertKind>{AlertKind::critical})
-        << "5 % opens straight into critical, and 6 % after it is no new low warning";
-    EXPECT_EQ(lastPill()->tone, Tone::critical);
-    feed({battery(6)});
+TEST_F(EngineTest, LowAndCriticalCardsAlongAPathOfReadings) {
+    const AlertKind low = AlertKind::lowPredictive, critical = AlertKind::critical;
+    struct Case {
+        const char* name;
+        QList<BatterySnapshot> readings;
+        QList<AlertKind> cards;
+    } const cases[] = {
+        {"a low crossing warns once", {battery(50), battery(20), battery(19)}, {low}},
+        {"6 % is low, 5 % critical", {battery(50), battery(6), battery(5)}, {low, critical}},
+        {"a straight drop to critical", {battery(50), battery(4)}, {critical}},
+        {"a straight drop, then back to 6 % on battery", {battery(50), battery(4), battery(6, 12)},
+         {critical, low}},
+        {"low already shown before critical", {battery(50), battery(20), battery(5), battery(6)},
+         {low, critical}},
+        {"a flicker between 5 and 7 % repeats nothing",
+         {battery(50), battery(5), battery(6), battery(5), battery(7), battery(5)}, {critical, low}},
+        {"8 % re-arms critical", {battery(50), battery(5), battery(8), battery(5)}, {critical, low, critical}},
+        {"power re-arms both", {battery(50), battery(4), power(4), battery(4), battery(6)},
+         {critical, critical, low}},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        SmartAlertEngine fresh;
+        fresh.emit = engine.emit;
+        fresh.emitSticky = engine.emitSticky;
+        fresh.settings = settings.get();
+        cards.clear();
+        for (const BatterySnapshot& reading : c.readings) fresh.evaluate(reading);
+        EXPECT_EQ(kinds(), c.cards) << c.name;
+    }
+}
+
+TEST_F(EngineTest, TheLowCardAfterAStraightDropToCriticalKeepsThePillRed) {
+    feed({battery(50), battery(4), battery(6, 12)});
+    ASSERT_EQ(kinds(), (QList<AlertKind>{AlertKind::critical, AlertKind::lowPredictive}));
+    EXPECT_EQ(cards[1].title, "About 12m left");
     EXPECT_EQ(lastPill()->tone, Tone::critical) << "the tone stays critical once reached";
     EXPECT_EQ(lastPill()->title, "6% — plug in now");
-
-    feed({battery(7), battery(5)});
-    EXPECT_EQ(cards.size(), 1) << "7 % does not re-arm";
-    feed({battery(8), battery(5)});
-    EXPECT_EQ(kinds(), (QList<AlertKind>{AlertKind::critical, AlertKind::critical})) << "8 % re-arms";
+    feed({battery(5), battery(7)});
+    EXPECT_EQ(cards.size(), 2) << "neither card comes again below 8 %";
 }
 
 TEST_F(EngineTest, CriticalBringsAClosedPillBackOnceRed) {
