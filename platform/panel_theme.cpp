@@ -1,8 +1,9 @@
 #include "platform/panel_theme.h"
 
+#include "platform/outside_file.h"
+
 #include <QColor>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -15,10 +16,11 @@ constexpr int kDarkBelowLightness = 128;
 
 const QString kXfconfFolder = QStringLiteral("xfce4/xfconf/xfce-perchannel-xml");
 
+// The desktops' settings files are named by the environment's folders: read as outside files.
+constexpr qint64 kLargestSettingsFileBytes = 1 << 20;
+
 QByteArray readFile(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return {};
-    return file.readAll();
+    return OutsideFile::read(path, kLargestSettingsFileBytes).value_or(QByteArray());
 }
 
 bool isTrue(const QString& value) {

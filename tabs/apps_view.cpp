@@ -3,6 +3,7 @@
 #include "battery/battery_monitor.h"
 #include "battery/rounding.h"
 #include "platform/localization.h"
+#include "platform/outside_file.h"
 #include "power/significant_energy.h"
 #include "tabs/quit_button_style.h"
 #include "tabs/significant_energy_card.h"
@@ -36,6 +37,7 @@ constexpr double kMilliampHoursPerAmpHour = 1000;
 constexpr double kPrimaryFromWh = 2;
 constexpr double kOrangeFromWh = 10;
 constexpr int kDimMs = 180;
+constexpr int kLargestIconPixels = 128;  // an icon file's picture, enough for the row at any scale
 constexpr double kListResponse = 0.3;
 constexpr double kListDamping = 0.85;
 // The small spinner: spokes turning a step at a time.
@@ -398,7 +400,9 @@ private:
     QIcon icon(const QString& name) {
         auto cached = icons_.constFind(name);
         if (cached != icons_.cend()) return *cached;
-        const QIcon found = name.startsWith('/') ? QIcon(name) : QIcon::fromTheme(name);
+        // A path comes from a desktop entry another program may have named: read as an outside file.
+        const QIcon found = name.startsWith('/') ? QIcon(QPixmap::fromImage(OutsideFile::image(name, kLargestIconPixels)))
+                                                 : QIcon::fromTheme(name);
         icons_.insert(name, found);
         return found;
     }

@@ -1,7 +1,8 @@
 #include "platform/linux/proc_stat.h"
 
+#include "platform/outside_file.h"
+
 #include <QDir>
-#include <QFile>
 
 #include <algorithm>
 
@@ -71,12 +72,10 @@ std::optional<ProcStat> parseStat(const QByteArray& line) {
     return stat;
 }
 
+// Read as an outside file: a regular file only (a desktop entry another process names could be a
+// FIFO), without waiting, up to 1 MiB.
 std::optional<QByteArray> readSmallFile(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
-    QByteArray bytes = file.read(kLargestProcFileBytes);
-    if (file.error() != QFileDevice::NoError) return std::nullopt;
-    return bytes;
+    return OutsideFile::read(path, kLargestProcFileBytes);
 }
 
 std::optional<ProcStat> readStat(const QString& procRoot, qint32 pid) {
