@@ -9,6 +9,7 @@
 #include <QSet>
 #include <QSvgRenderer>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -28,10 +29,11 @@ QSvgRenderer* renderer(const QString& name) {
     auto& cache = loaded();
     auto found = cache.constFind(name);
     if (found != cache.constEnd()) return found->get();
-    auto svg = std::make_shared<QSvgRenderer>(filePath(name));
-    if (!svg->isValid()) {
+    const QString path = filePath(name);
+    auto svg = path.isEmpty() ? nullptr : std::make_shared<QSvgRenderer>(path);
+    if (svg && !svg->isValid()) svg.reset();
+    if (!svg) {
         qCWarning(lcSymbols, "no drawing for the symbol \"%s\"", qPrintable(name));
-        svg.reset();
     }
     cache.insert(name, svg);
     return svg.get();
@@ -83,6 +85,19 @@ QImage coloured(QSvgRenderer& svg, const QString& elementId, const QRectF& targe
     return shape;
 }
 
+// Whether `name` can name a drawing: letters, digits, '.', '-' and '_', not starting with '.'. A
+// name may come from a file (the widget's snapshot names each device's symbol), so one holding a
+// path separator or "..", which could reach a file outside the folder, names no drawing: it draws
+// the placeholder.
+bool isSymbolName(const QString& name) {
+    if (name.isEmpty() || name.startsWith(QLatin1Char('.'))) return false;
+    return std::all_of(name.cbegin(), name.cend(), [](QChar c) {
+        return (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) ||
+               (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('.') || c == QLatin1Char('-') ||
+               c == QLatin1Char('_');
+    });
+}
+
 void drawPlaceholder(QPainter& painter, const QRectF& box) {
     constexpr double kLineWidth = 1.0;
     const QColor magenta(255, 0, 255);
@@ -98,12 +113,15 @@ void drawPlaceholder(QPainter& painter, const QRectF& box) {
 
 }  // namespace
 
+// Empty for a name that is no symbol name.
 QString filePath(const QString& name) {
+    if (!isSymbolName(name)) return QString();
     return Localization::resourceFolder() + "/symbols/" + name + ".svg";
 }
 
 bool exists(const QString& name) {
-    return QFile::exists(filePath(name));
+    const QString path = filePath(name);
+    return !path.isEmpty() && QFile::exists(path);
 }
 
 double aspectRatio(const QString& name) {

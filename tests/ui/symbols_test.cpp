@@ -1,8 +1,12 @@
 #include "ui/symbols.h"
 
+#include "platform/localization.h"
+
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QSvgRenderer>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 #include "test_paths.h"
@@ -134,6 +138,36 @@ TEST(SymbolsTest, DrawsInTheGivenColourAndAPlaceholderForAMissingName) {
     }
     EXPECT_GT(opaquePixels(missing), 40) << "a missing symbol stays visible";
     EXPECT_EQ(Symbols::aspectRatio("no.such.symbol"), 1.0);
+}
+
+// A device's symbol name comes from the widget's snapshot file: one that walks out of the folder
+// must not draw the file it reaches.
+TEST(SymbolsTest, ANameHoldingAPathIsNoSymbol) {
+    QTemporaryDir elsewhere;
+    ASSERT_TRUE(elsewhere.isValid());
+    QFile drawing(elsewhere.filePath("outside.svg"));
+    ASSERT_TRUE(drawing.open(QIODevice::WriteOnly));
+    drawing.write(R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 10 10"><rect width="10" height="10"/></svg>)");
+    drawing.close();
+    const QString outside =
+        QDir(Localization::resourceFolder() + "/symbols").relativeFilePath(elsewhere.filePath("outside"));
+    ASSERT_TRUE(outside.startsWith("../")) << outside.toStdString();
+
+    // Names that reach an existing drawing by a path are no names either.
+    const char* const refused[] = {"../symbols/bolt.fill", "./bolt.fill", "symbols/../bolt.fill", ".."};
+    for (const char* name : refused) EXPECT_EQ(Symbols::filePath(name), QString()) << name;
+    EXPECT_TRUE(Symbols::exists("battery.100.bolt"));
+
+    EXPECT_FALSE(Symbols::exists(outside));
+    EXPECT_EQ(Symbols::filePath(outside), QString());
+    QImage image(40, 40, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    {
+        QPainter painter(&image);
+        Symbols::draw(painter, outside, QRectF(0, 0, 40, 40), QColor(255, 0, 0));
+    }
+    EXPECT_NE(image.pixelColor(10, 20), QColor(255, 0, 0)) << "the file outside the folder was drawn";
+    EXPECT_GT(opaquePixels(image), 40) << "the placeholder shows instead";
 }
 
 TEST(SymbolsTest, TwoColourDrawingsPaintEachGroupWithItsOwnBrush) {
