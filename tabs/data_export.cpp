@@ -42,8 +42,14 @@ QJsonObject heatEventJson(const HeatEventLog::HeatEvent& event) {
     return object;
 }
 
-QString quoted(const QString& field) {
+// A text from outside the program (an application's name) as one quoted cell. A spreadsheet
+// reads a cell starting with '=', '+', '-' or '@' (or a tab or carriage return before one) as a
+// formula; such a cell starts with an apostrophe, which spreadsheets show as text. Only outside
+// text goes through here: the numbers the program writes itself stay numbers.
+QString quotedOutsideText(const QString& field) {
+    static const QString kFormulaStarts = QStringLiteral("=+-@\t\r");
     QString text = field;
+    if (!text.isEmpty() && kFormulaStarts.contains(text.front())) text.prepend(QLatin1Char('\''));
     return '"' + text.replace('"', "\"\"") + '"';
 }
 
@@ -157,7 +163,7 @@ QString timelineCSV(const QList<ChargeSample>& samples) {
         // QString::asprintf writes a '.' whatever the user's locale.
         fields.append(sample.watts ? QString::asprintf("%.1f", *sample.watts) : QString());
         const bool hasTopApp = sample.apps && !sample.apps->isEmpty();
-        fields.append(hasTopApp ? quoted(sample.apps->first().name) : QString());
+        fields.append(hasTopApp ? quotedOutsideText(sample.apps->first().name) : QString());
         fields.append(hasTopApp ? QString::asprintf("%.3f", sample.apps->first().wh) : QString());
         csv += fields.join(',') + '\n';
     }

@@ -234,6 +234,25 @@ TEST(DataExportTest, TimelineCsvLines) {
         {"rounded watts and quoted name",
          {kMarch1, 79, true, true, 12.36, QList<AppDrain>{{"Foo, Inc. \"Pro\"", 0.5}, {"Other", 0.1}}},
          "2025-03-01T08:00:00Z,79,true,true,12.4,\"Foo, Inc. \"\"Pro\"\"\",0.500\n"},
+        // A process's name that a spreadsheet would take for a formula is text; the program's own
+        // negative watts stay a number.
+        {"a name starting with =",
+         {kMarch1, 79, false, false, -8.0, QList<AppDrain>{{"=HYPERLINK(\"x\")", 0.5}}},
+         "2025-03-01T08:00:00Z,79,false,false,-8.0,\"'=HYPERLINK(\"\"x\"\")\",0.500\n"},
+        {"a name starting with +", {kMarch1, 79, false, false, -8.0, QList<AppDrain>{{"+1", 0.5}}},
+         "2025-03-01T08:00:00Z,79,false,false,-8.0,\"'+1\",0.500\n"},
+        {"a name starting with -", {kMarch1, 79, false, false, -8.0, QList<AppDrain>{{"-2+3", 0.5}}},
+         "2025-03-01T08:00:00Z,79,false,false,-8.0,\"'-2+3\",0.500\n"},
+        {"a name starting with @", {kMarch1, 79, false, false, -8.0, QList<AppDrain>{{"@SUM(A1)", 0.5}}},
+         "2025-03-01T08:00:00Z,79,false,false,-8.0,\"'@SUM(A1)\",0.500\n"},
+        {"a name starting with a tab", {kMarch1, 79, false, false, -8.0, QList<AppDrain>{{"\t=1", 0.5}}},
+         "2025-03-01T08:00:00Z,79,false,false,-8.0,\"'\t=1\",0.500\n"},
+        {"a name starting with a carriage return",
+         {kMarch1, 79, false, false, -8.0, QList<AppDrain>{{"\r=1", 0.5}}},
+         "2025-03-01T08:00:00Z,79,false,false,-8.0,\"'\r=1\",0.500\n"},
+        {"a formula sign inside a name is plain text",
+         {kMarch1, 79, false, false, -8.0, QList<AppDrain>{{"a=b", 0.5}}},
+         "2025-03-01T08:00:00Z,79,false,false,-8.0,\"a=b\",0.500\n"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(DataExport::timelineCSV({c.sample}), QString(kHeader) + QString::fromUtf8(c.line))
