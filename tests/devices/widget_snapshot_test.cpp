@@ -12,6 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 // A moment a quarter of a second after a whole second, as the file must keep it.
@@ -125,6 +128,86 @@ TEST(WidgetSnapshotFile, WithoutAContainerNothingIsWritten) {
     ASSERT_TRUE(taken.open(QIODevice::WriteOnly));
     taken.close();
     EXPECT_FALSE(WidgetSnapshotFile::write(full()));
+}
+
+// Another user may reach the container when it is open to others or theirs: a link placed under
+// the snapshot's name must never carry a write or a read elsewhere, and a folder that is not the
+// user's own is not used at all.
+class WidgetSnapshotContainer : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(scratch.isValid());
+        ASSERT_TRUE(QDir(scratch.path()).mkdir("group"));
+        QFile victim(victimPath());
+        ASSERT_TRUE(victim.open(QIODevice::WriteOnly));
+        victim.write(kVictim);
+    }
+
+    QString group() const { return scratch.filePath("group"); }
+    QString snapshotPath() const { return group() + "/" + WidgetSnapshotFile::kFileName; }
+    QString victimPath() const { return scratch.filePath("victim"); }
+    QByteArray victim() const {
+        QFile file(victimPath());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    mode_t groupMode() const {
+        struct stat status {};
+        ::stat(QFile::encodeName(group()).constData(), &status);
+        return status.st_mode & 07777;
+    }
+
+    static inline const QByteArray kVictim = "the user's own file\n";
+    QTemporaryDir scratch;
+};
+
+TEST_F(WidgetSnapshotContainer, ALinkInTheFilesPlaceIsReplacedNeverFollowed) {
+    const ScopedEnvironment chosen("KESTRIN_GROUP_DIR", group().toUtf8());
+    ASSERT_TRUE(QFile::link(victimPath(), snapshotPath()));
+    ASSERT_TRUE(WidgetSnapshotFile::write(full()));
+    EXPECT_EQ(victim(), kVictim) << "written through the link";
+    EXPECT_FALSE(QFileInfo(snapshotPath()).isSymLink());
+    EXPECT_EQ(WidgetSnapshotFile::read(), full());
+    EXPECT_EQ(QDir(group()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+              QStringList{WidgetSnapshotFile::kFileName})
+        << "no temporary file is left";
+
+    // A link to a good snapshot elsewhere is not read either.
+    ASSERT_TRUE(QFile::remove(victimPath()));
+    ASSERT_TRUE(QFile::rename(snapshotPath(), victimPath()));
+    ASSERT_TRUE(QFile::link(victimPath(), snapshotPath()));
+    EXPECT_FALSE(WidgetSnapshotFile::read());
+}
+
+TEST_F(WidgetSnapshotContainer, AFolderOpenToOthersIsMadePrivateFirst) {
+    const ScopedEnvironment chosen("KESTRIN_GROUP_DIR", group().toUtf8());
+    ::chmod(QFile::encodeName(group()).constData(), 0777);
+    ASSERT_TRUE(WidgetSnapshotFile::write(full()));
+    EXPECT_EQ(groupMode(), 0700u);
+    ::chmod(QFile::encodeName(group()).constData(), 0757);
+    EXPECT_EQ(WidgetSnapshotFile::read(), full());
+    EXPECT_EQ(groupMode(), 0700u);
+}
+
+TEST_F(WidgetSnapshotContainer, AnotherUsersFolderOrFileIsNeverUsed) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to give a folder to another user";
+    constexpr uid_t kNobody = 65534;
+    const ScopedEnvironment chosen("KESTRIN_GROUP_DIR", group().toUtf8());
+    ASSERT_TRUE(WidgetSnapshotFile::write(full()));
+
+    // A snapshot file of another user's in the user's folder is not read.
+    ASSERT_EQ(::chown(QFile::encodeName(snapshotPath()).constData(), kNobody, kNobody), 0);
+    EXPECT_FALSE(WidgetSnapshotFile::read());
+
+    // Another user's folder: nothing is read, written or made private.
+    ASSERT_TRUE(QFile::remove(snapshotPath()));
+    ASSERT_TRUE(QFile::link(victimPath(), snapshotPath()));
+    ASSERT_EQ(::chown(QFile::encodeName(group()).constData(), kNobody, kNobody), 0);
+    ::chmod(QFile::encodeName(group()).constData(), 0777);
+    EXPECT_FALSE(WidgetSnapshotFile::write(full()));
+    EXPECT_FALSE(WidgetSnapshotFile::read());
+    EXPECT_EQ(victim(), kVictim);
+    EXPECT_TRUE(QFileInfo(snapshotPath()).isSymLink());
+    EXPECT_EQ(groupMode(), 0777u);
 }
 
 }  // namespace
