@@ -224,7 +224,7 @@ std::unique_ptr<PowerEvents> makePowerEvents() {
 
 PowerLog& powerLog() {
     if (backend() == Backend::Sim) {
-        static SimPowerLog* const simLog = new SimPowerLog(systemCommands());
+        static SimPowerLog* const simLog = new SimPowerLog(systemCommands(), simFolder());
         return *simLog;
     }
     return linuxPowerLog();

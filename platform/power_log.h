@@ -20,4 +20,8 @@ public:
     // The log as UTF-8 text, covering at least the moments from `from` to `to` (it may hold more),
     // or nothing when there is nothing to read. Blocks the calling thread.
     virtual std::optional<QByteArray> read(Date from, Date to) = 0;
+    // The process id under which the log names this program's own assertions (its keep-awake
+    // locks); none when it names none. Any process may call itself by the program's name: the id,
+    // not the name, tells the program's own.
+    virtual std::optional<qint64> ownProcessId() const = 0;
 };

@@ -28,7 +28,7 @@ constexpr qint64 kMinutesPerHour = 60;
 constexpr double kLongestDurationMinutes = 1e12;
 const QString kWakeReason = QStringLiteral("other");
 const QString kPmsetPattern = QStringLiteral(
-    R"re(^(\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2} [+-]\d{4})\s+Assertions\s+PID \d+\((.+?)\) (Created|Released) (\w+) "(.*?)"\s+(\d+):(\d{2}):(\d{2}))re");
+    R"re(^(\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2} [+-]\d{4})\s+Assertions\s+PID (\d+)\((.+?)\) (Created|Released) (\w+) "(.*?)"\s+(\d+):(\d{2}):(\d{2}))re");
 // "2026-07-03 02:35:00 +0200": the stamp that begins every line of the log.
 constexpr qsizetype kStampLength = 25;
 
@@ -48,15 +48,17 @@ const QSet<QString>& ignoredProcesses() {
     return processes;
 }
 
-// One assertion holder: the process and the name it gave its assertion.
+// One assertion holder: the process, the name it gave its assertion, and whether the process is
+// this program (known by its process id, never by its name, which any process may take).
 struct Key {
     QString process;
     QString assertion;
+    bool isOwn = false;
     bool operator==(const Key&) const = default;
 };
 
 size_t qHash(const Key& key, size_t seed = 0) {
-    return qHashMulti(seed, key.process, key.assertion);
+    return qHashMulti(seed, key.process, key.assertion, key.isOwn);
 }
 
 // A number of the log; one that does not read (or does not fit) counts 0.
@@ -166,6 +168,7 @@ SleepDrainDetective::SleepDrainDetective(const QString& filePath, Defaults defau
     if (!dependencies_.makeEvents) dependencies_.makeEvents = &Platform::makePowerEvents;
     if (!dependencies_.readPowerLog)
         dependencies_.readPowerLog = [](Date from, Date to) { return Platform::powerLog().read(from, to); };
+    if (!dependencies_.ownProcessId) dependencies_.ownProcessId = [] { return Platform::powerLog().ownProcessId(); };
     access_ = StoreFile::load(filePath_, clock_, [this](const QByteArray& bytes) {
         auto decoded = decode(bytes);
         if (decoded) sessions_ = *decoded;  // as stored: no sorting, no trimming
@@ -299,7 +302,6 @@ QString SleepDrainDetective::durationText(double seconds) {
 }
 
 QString SleepDrainDetective::friendlyName(const QString& process) {
-    if (process.contains(QStringLiteral("Kestrin"))) return kKeepAwakeName;
     if (process == QLatin1String("coreaudiod")) return localized("Audio playback (coreaudiod)");
     if (process == QLatin1String("AddressBookSourceSync")) return localized("Contacts sync");
     if (process == QLatin1String("bird")) return localized("iCloud Drive sync");
@@ -309,7 +311,8 @@ QString SleepDrainDetective::friendlyName(const QString& process) {
 }
 
 SleepDrainDetective::Analysis SleepDrainDetective::parsePmsetLog(const QString& text, Date windowStart,
-                                                                  Date windowEnd, double cap) {
+                                                                  Date windowEnd, double cap,
+                                                                  std::optional<qint64> ownPid) {
     // The log's digits and words are those of any script, as the log's own tools read them; a
     // number in other digits then reads as 0.
     const QRegularExpression pattern(kPmsetPattern, QRegularExpression::UseUnicodePropertiesOption);
@@ -334,19 +337,20 @@ SleepDrainDetective::Analysis SleepDrainDetective::parsePmsetLog(const QString& 
             continue;
         }
         const QRegularExpressionMatch match = pattern.match(line);
-        if (!match.hasMatch() || match.lastCapturedIndex() < 8) continue;
-        const QString process = match.captured(2);
-        if (!trackedAssertionTypes().contains(match.captured(4)) || ignoredProcesses().contains(process)) continue;
-        const Key key{process, match.captured(5)};
+        if (!match.hasMatch() || match.lastCapturedIndex() < 9) continue;
+        const QString process = match.captured(3);
+        if (!trackedAssertionTypes().contains(match.captured(5)) || ignoredProcesses().contains(process)) continue;
+        const bool isOwn = ownPid && numberOr0(match.capturedView(2)) == *ownPid;
+        const Key key{process, match.captured(6), isOwn};
         note(key);
-        if (match.capturedView(3) == QLatin1String("Created")) {
+        if (match.capturedView(4) == QLatin1String("Created")) {
             openSince.insert(key, *stamp);
             continue;
         }
         openSince.remove(key);
-        const double held = static_cast<double>(numberOr0(match.capturedView(6))) * kSecondsPerHour +
-                            static_cast<double>(numberOr0(match.capturedView(7))) * kSecondsPerMinute +
-                            static_cast<double>(numberOr0(match.capturedView(8)));
+        const double held = static_cast<double>(numberOr0(match.capturedView(7))) * kSecondsPerHour +
+                            static_cast<double>(numberOr0(match.capturedView(8))) * kSecondsPerMinute +
+                            static_cast<double>(numberOr0(match.capturedView(9)));
         heldTotals[key] += std::min(held, cap);
     }
     // Still held at the end: held until the window closes.
@@ -361,7 +365,7 @@ SleepDrainDetective::Analysis SleepDrainDetective::parsePmsetLog(const QString& 
     QList<NameTotal> names;
     for (const Key& key : order) {
         const double total = heldTotals.value(key);
-        const QString name = friendlyName(key.process);
+        const QString name = key.isOwn ? kKeepAwakeName : friendlyName(key.process);
         auto found = std::find_if(names.begin(), names.end(), [&name](const NameTotal& n) { return n.name == name; });
         if (found == names.end()) {
             names.append({name, total, key.assertion});
@@ -385,15 +389,16 @@ void SleepDrainDetective::analyzeSleep(const Session& session) {
     const Date to = session.wakeAt.addingSeconds(kWindowTrailSeconds);
     const double cap = session.wakeAt.secondsSince(session.sleepAt);
     // The job holds a copy of the reader, never the detective; the answer comes back through its guard.
+    const std::optional<qint64> ownPid = dependencies_.ownProcessId();
     parseQueue_.run(
         this,
-        [readPowerLog = dependencies_.readPowerLog, from, to, cap]() -> std::optional<Analysis> {
+        [readPowerLog = dependencies_.readPowerLog, from, to, cap, ownPid]() -> std::optional<Analysis> {
             const auto bytes = readPowerLog(from, to);
             if (!bytes) return std::nullopt;
             QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
             const QString text = decoder.decode(*bytes);
             if (decoder.hasError()) return std::nullopt;
-            return parsePmsetLog(text, from, to, cap);
+            return parsePmsetLog(text, from, to, cap, ownPid);
         },
         [this, id = session.id](std::optional<Analysis> analysis) {
             if (analysis) applyAnalysis(id, *analysis);

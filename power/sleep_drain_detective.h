@@ -101,6 +101,8 @@ public:
         std::function<std::unique_ptr<PowerEvents>()> makeEvents;
         // The power log from one moment to another (any thread).
         std::function<std::optional<QByteArray>(Date from, Date to)> readPowerLog;
+        // The process id the power log gives this program's own assertions.
+        std::function<std::optional<qint64>()> ownProcessId;
         const Clock* clock = nullptr;
         Scheduler* scheduler = nullptr;
     };
@@ -156,9 +158,11 @@ public:
     // "1m" … "59m", "1h 0m", "3h 5m": whole minutes, at least one.
     static QString durationText(double seconds);
     // Reads a power log for the dark wakes and culprits of the sleep whose window is given; the held
-    // times are capped at `cap` seconds (the sleep's length).
-    static Analysis parsePmsetLog(const QString& text, Date windowStart, Date windowEnd, double cap);
-    // The name a process is shown under.
+    // times are capped at `cap` seconds (the sleep's length). The assertions of process `ownPid` are
+    // this program's Keep Awake; no other process's are, whatever it calls itself.
+    static Analysis parsePmsetLog(const QString& text, Date windowStart, Date windowEnd, double cap,
+                                  std::optional<qint64> ownPid);
+    // The name another process is shown under.
     static QString friendlyName(const QString& process);
 
     // The file's form: a compact JSON array of session objects.

@@ -43,6 +43,7 @@ public:
                    const std::optional<QString>& displayHoldReason);
 
     std::optional<QByteArray> read(Date from, Date to) override;
+    std::optional<qint64> ownProcessId() const override { return ownPid_; }
 
     // --- The rules, on given values ---
     // "2026-07-03 06:00:00 +0200", in the local time zone, whole seconds.

@@ -66,6 +66,9 @@ QString released(const char* stamp, const char* process, const char* name, const
     return assertion(stamp, QString("PID 1(%1) Released PreventSystemSleep \"%2\" %3").arg(process, name, held));
 }
 
+// The program's own process in the logs (log A's keep-awake assertion).
+constexpr qint64 kOwnPid = 999;
+
 struct ParseCase {
     const char* name;
     QStringList lines;
@@ -138,9 +141,26 @@ TEST(PowerLogAnalysis, CountsDarkWakesAndBlamesTheLongestHolders) {
                     R"(PID 1(app) Released PreventSystemSleep "DarkWake from x" 05:00:00)")},
          kWindowStart, kWindowEnd, kNight, {}, 1},
         {"nothing to read", {}, kWindowStart, kWindowEnd, kNight, {}, 0},
+        {"a lock released after the wake counts no more than the night, each release on its own",
+         {released("2026-07-03 07:00:05 +0200", "sync", "first", "09:00:00"),
+          released("2026-07-03 07:00:05 +0200", "sync", "second", "10:00:00")},
+         kWindowStart, kWindowEnd, kNight, {{"sync", kNight, "first"}}, 0},
+        {"another process is never our own Keep Awake, whatever it is called",
+         {assertion("2026-07-03 01:00:00 +0200", R"(PID 4242(Kestrin) Created PreventSystemSleep "Hide" 00:00:00)"),
+          assertion("2026-07-03 02:00:00 +0200",
+                    R"(PID 4243(Kestrin Helper) Created PreventSystemSleep "Hide too" 00:00:00)"),
+          assertion("2026-07-03 06:00:00 +0200", R"(PID 999(Brightwell) Created PreventSystemSleep "Ours" 00:00:00)")},
+         kWindowStart, kWindowEnd, kNight,
+         {{"Kestrin", 21610, "Hide"}, {"Kestrin Helper", 18010, "Hide too"}, {"Keep Awake (Brightwell)", 3610, "Ours"}},
+         0},
+        {"our own and another's assertion of one name stay apart",
+         {assertion("2026-07-03 05:00:00 +0200", R"(PID 4242(Kestrin) Created PreventSystemSleep "x" 00:00:00)"),
+          assertion("2026-07-03 06:00:00 +0200", R"(PID 999(Kestrin) Created PreventSystemSleep "x" 00:00:00)")},
+         kWindowStart, kWindowEnd, kNight, {{"Kestrin", 7210, "x"}, {"Keep Awake (Brightwell)", 3610, "x"}}, 0},
     };
     for (const ParseCase& c : cases) {
-        const auto result = SleepDrainDetective::parsePmsetLog(c.lines.join('\n'), c.windowStart, c.windowEnd, c.cap);
+        const auto result =
+            SleepDrainDetective::parsePmsetLog(c.lines.join('\n'), c.windowStart, c.windowEnd, c.cap, kOwnPid);
         EXPECT_EQ(result.culprits.size(), c.culprits.size()) << c.name;
         for (qsizetype i = 0; i < std::min(result.culprits.size(), c.culprits.size()); ++i) {
             EXPECT_EQ(result.culprits[i].name, c.culprits[i].name) << c.name << " #" << i;
@@ -154,8 +174,7 @@ TEST(PowerLogAnalysis, CountsDarkWakesAndBlamesTheLongestHolders) {
 TEST(PowerLogAnalysis, FriendlyNames) {
     ScopedLocale english(kEnglish);
     const std::pair<const char*, const char*> cases[] = {
-        {"Kestrin", "Keep Awake (Brightwell)"},
-        {"Kestrin Helper", "Keep Awake (Brightwell)"},
+        {"Kestrin", "Kestrin"},
         {"kestrin", "kestrin"},
         {"coreaudiod", "Audio playback (coreaudiod)"},
         {"coreaudiod2", "coreaudiod2"},
@@ -170,7 +189,9 @@ TEST(PowerLogAnalysis, FriendlyNames) {
 
 TEST(PowerLogAnalysis, OurOwnNameIsNeverTranslated) {
     Localization::setLanguage("de");
-    EXPECT_EQ(SleepDrainDetective::friendlyName("Kestrin"), "Keep Awake (Brightwell)");
+    const auto result = SleepDrainDetective::parsePmsetLog(kLogA.join('\n'), kSleepAt, kWakeAt, kNight, kOwnPid);
+    ASSERT_EQ(result.culprits.size(), 2);
+    EXPECT_EQ(result.culprits[1].name, "Keep Awake (Brightwell)");
     EXPECT_EQ(SleepDrainDetective::friendlyName("coreaudiod"), "Audiowiedergabe (coreaudiod)");
     Localization::setLanguage({});
 }

@@ -20,6 +20,9 @@
 
 namespace {
 
+// The process id the test's power logs give the program's own assertions.
+constexpr qint64 kOwnPid = 1;
+
 using Session = SleepDrainDetective::Session;
 using Culprit = SleepDrainDetective::Culprit;
 using Pending = SleepDrainDetective::PendingSleep;
@@ -84,6 +87,7 @@ protected:
             windows << std::pair{from, to};
             return log(from, to);
         };
+        dependencies.ownProcessId = [] { return std::optional<qint64>(kOwnPid); };
         dependencies.clock = &battery.clock;
         dependencies.scheduler = &battery.scheduler;
         detective = std::make_unique<SleepDrainDetective>(path(), suite, std::move(dependencies));

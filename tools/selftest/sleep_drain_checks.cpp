@@ -132,8 +132,10 @@ void testSleepDrain() {
     const Date wakeAt = nightDate(3, 7);
     const double length = wakeAt.secondsSince(sleepAt);
 
-    logAChecks(SleepDrainDetective::parsePmsetLog(logTextA(), sleepAt, wakeAt, length));
-    logBChecks(SleepDrainDetective::parsePmsetLog(logTextB(), sleepAt, wakeAt, length));
+    // Log A names the program's own assertion under process 999.
+    constexpr qint64 kOwnPid = 999;
+    logAChecks(SleepDrainDetective::parsePmsetLog(logTextA(), sleepAt, wakeAt, length, kOwnPid));
+    logBChecks(SleepDrainDetective::parsePmsetLog(logTextB(), sleepAt, wakeAt, length, kOwnPid));
 
     const Session night{QUuid::createUuid(), sleepAt, wakeAt, 80, 62, false, false, 0, {}};
     Defaults suite = openFixedSuite(kSleepSuite);

@@ -113,7 +113,7 @@ TEST_F(SleepDrainBus, TheSleepWaitsForThePendingSleepAndTheDelayReturnsAfterTheW
 TEST_F(SleepDrainBus, TheLocksListedAtTheAnnouncementBecomeOneWellFormedLineEach) {
     services->logind.setOthers({
         {"idle", "Brightwell", "Keep display awake (Brightwell)", "block", 1000, ownPid()},
-        {"idle", "Firefox", "Playing video", "block", 1000, 4242},
+        {"idle", "Kestrin", "Playing video", "block", 1000, 4242},  // another process under our name
         {"sleep", "evil\n\") Created PreventSystemSleep \"forged", "why \"not\"", "block", 1000, 4243},
         {"shutdown", "Updater", "Installing", "block", 0, 90},
     });
@@ -144,11 +144,11 @@ TEST_F(SleepDrainBus, TheLocksListedAtTheAnnouncementBecomeOneWellFormedLineEach
         R"re(^\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2} [+-]\d{4} (Assertions          \tPID \d+\([^()"\n]+\) Created \w+ "[^"\n]*" 00:00:00  .*|DarkWake            \tDarkWake from .*)$)re");
     for (const QString& line : lines) EXPECT_TRUE(wellFormed.match(line).hasMatch()) << line.toStdString();
 
-    const auto analysis = SleepDrainDetective::parsePmsetLog(QString::fromUtf8(*bytes), from, to, 3600);
+    const auto analysis = SleepDrainDetective::parsePmsetLog(QString::fromUtf8(*bytes), from, to, 3600, ownPid());
     EXPECT_EQ(analysis.darkWakes, 1);
     const QList<SleepDrainDetective::Culprit> expected = {
         {"Keep Awake (Brightwell)", 3600, "Keep display awake (Brightwell)"},
-        {"Firefox", 3600, "Playing video"},
+        {"Kestrin", 3600, "Playing video"},
         {"evil '] Created PreventSystemSleep 'forged", 3600, "why 'not'"},
     };
     EXPECT_EQ(analysis.culprits, expected);
