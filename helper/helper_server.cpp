@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 
 namespace {
 
@@ -32,6 +33,11 @@ int HelperServer::run() {
     const int flags = ::fcntl(settings_.listenDescriptor, F_GETFL);
     if (flags < 0 || ::fcntl(settings_.listenDescriptor, F_SETFL, flags | O_NONBLOCK) != 0) return 1;
     ::fcntl(settings_.listenDescriptor, F_SETFD, FD_CLOEXEC);
+    // Every message then carries its sender's credentials, those sent before the accept too.
+    const int passCredentials = 1;
+    if (::setsockopt(settings_.listenDescriptor, SOL_SOCKET, SO_PASSCRED, &passCredentials,
+                     sizeof passCredentials) != 0)
+        return 1;
 
     std::vector<pollfd> watched;
     for (;;) {
@@ -44,15 +50,17 @@ int HelperServer::run() {
             if (!client.output.empty()) events |= POLLOUT;
             watched.push_back({client.descriptor, events, 0});
         }
-        if (::poll(watched.data(), watched.size(), -1) < 0) {
+        if (::poll(watched.data(), watched.size(), pollTimeout()) < 0) {
             if (errno == EINTR) continue;
             return 1;
         }
         // The clients first: accepting may grow the list the poll entries stand for.
+        const Clock::time_point now = Clock::now();
         for (std::size_t i = 0; i < clients_.size(); ++i) {
             const short events = watched[i + 1].revents;
             if (events & (POLLIN | POLLHUP | POLLERR)) receive(clients_[i]);
             if (!clients_[i].output.empty()) send(clients_[i]);
+            if (!isDone(clients_[i]) && now >= clients_[i].deadline) refuse(clients_[i]);
         }
         const auto done = std::remove_if(clients_.begin(), clients_.end(), [](const Client& client) {
             if (!isDone(client)) return false;
@@ -79,30 +87,52 @@ bool HelperServer::acceptPending() {
             return errno == EAGAIN || errno == EMFILE || errno == ENFILE || errno == ENOBUFS ||
                    errno == ENOMEM;
         }
-        // Decided at once, while the peer's pid still names the process that connected.
-        if (!admits(descriptor)) {
+        // Decided at once: the peer is pinned before a byte is read. Credentials are asked of the
+        // connection itself too, whatever it took over from the listening socket.
+        const int passCredentials = 1;
+        std::optional<PeerRule::Peer> peer = admits(descriptor);
+        if (!peer || ::setsockopt(descriptor, SOL_SOCKET, SO_PASSCRED, &passCredentials, sizeof passCredentials) != 0) {
             ::close(descriptor);
             continue;
         }
-        clients_.push_back(Client{descriptor, {}, {}, false});
+        clients_.push_back(Client{descriptor, std::move(*peer), Clock::now() + kSilenceLimit, {}, {}, false});
     }
     return true;
 }
 
-bool HelperServer::admits(int descriptor) const {
-    ucred peer{};
-    socklen_t length = sizeof peer;
-    if (::getsockopt(descriptor, SOL_SOCKET, SO_PEERCRED, &peer, &length) != 0) return false;
+std::optional<PeerRule::Peer> HelperServer::admits(int descriptor) const {
+    std::optional<PeerRule::Peer> peer = PeerRule::Peer::pin(descriptor);
+    if (!peer) return std::nullopt;
     const auto allowed =
         settings_.allowedClient ? PeerRule::fileIdentity(*settings_.allowedClient) : std::nullopt;
-    return PeerRule::serves(peer.uid, settings_.ownUid, PeerRule::executableOf(peer.pid), allowed);
+    if (!PeerRule::serves(peer->uid(), settings_.ownUid, peer->atConnect().executable, allowed)) return std::nullopt;
+    return peer;
 }
 
+// Reads what the client sent. Each read returns the bytes of one sender only, with the sender's
+// credentials: bytes from any process but the pinned peer refuse the connection.
 void HelperServer::receive(Client& client) {
     char buffer[kReadChunk];
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(ucred))];
     while (!client.closing && client.output.size() < kMaxPendingOutput) {
-        const ssize_t count = ::recv(client.descriptor, buffer, sizeof buffer, MSG_DONTWAIT);
+        iovec data{buffer, sizeof buffer};
+        msghdr message{};
+        message.msg_iov = &data;
+        message.msg_iovlen = 1;
+        message.msg_control = control;
+        message.msg_controllen = sizeof control;
+        const ssize_t count = ::recvmsg(client.descriptor, &message, MSG_DONTWAIT | MSG_CMSG_CLOEXEC);
         if (count > 0) {
+            const cmsghdr* header = CMSG_FIRSTHDR(&message);
+            ucred sender{};
+            const bool hasSender = header != nullptr && header->cmsg_level == SOL_SOCKET &&
+                                   header->cmsg_type == SCM_CREDENTIALS &&
+                                   header->cmsg_len == CMSG_LEN(sizeof sender);
+            if (hasSender) std::memcpy(&sender, CMSG_DATA(header), sizeof sender);
+            if (!hasSender || sender.pid != client.peer.pid() || (message.msg_flags & MSG_CTRUNC)) {
+                refuse(client);
+                return;
+            }
             client.input.append(buffer, static_cast<std::size_t>(count));
             answerLines(client);
             continue;
@@ -130,7 +160,13 @@ void HelperServer::answerLines(Client& client) {
             client.input.clear();
             return;
         }
+        // Answered only while the peer is the process it was at connect, running what it ran then.
+        if (!client.peer.isUnchanged()) {
+            refuse(client);
+            return;
+        }
         client.output += HelperProtocol::replyLine(*operation);
+        client.deadline = Clock::now() + kSilenceLimit;
     }
     client.input.erase(0, start);
     if (client.input.size() > HelperProtocol::maxLineBytes) {
@@ -155,6 +191,22 @@ void HelperServer::send(Client& client) {
     }
 }
 
+// Closes the connection without a word more: nothing owed is sent.
+void HelperServer::refuse(Client& client) {
+    client.closing = true;
+    client.input.clear();
+    client.output.clear();
+}
+
 bool HelperServer::isDone(const Client& client) {
     return client.closing && client.output.empty();
+}
+
+// Until the nearest deadline of a connection; without connections, no limit.
+int HelperServer::pollTimeout() const {
+    if (clients_.empty()) return -1;
+    Clock::time_point nearest = Clock::time_point::max();
+    for (const Client& client : clients_) nearest = std::min(nearest, client.deadline);
+    const auto wait = std::chrono::ceil<std::chrono::milliseconds>(nearest - Clock::now());
+    return static_cast<int>(std::clamp<std::chrono::milliseconds::rep>(wait.count(), 0, kSilenceLimit.count()));
 }

@@ -18,7 +18,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <memory>
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -143,19 +145,74 @@ TEST_F(HelperSocket, WithoutAnAbsoluteAllowedPathEveryoneIsRefused) {
     }
 }
 
-TEST_F(HelperSocket, ASilentConnectionDoesNotHoldUpAnother) {
+// More silent connections than the helper holds at once: each is closed after a second, and a
+// client behind them is still answered.
+TEST_F(HelperSocket, SilentConnectionsAreClosedAndHoldNobodyUp) {
+    constexpr int kSilent = 40;
     startHelper(allowedClient_);
-    QProcess silent;
-    silent.start(allowedClient_, {socket_, "--hold"});
-    ASSERT_TRUE(silent.waitForReadyRead(kProcessMilliseconds));
-    ASSERT_EQ(silent.readAllStandardOutput(), "connected\n");
+    std::vector<std::unique_ptr<QProcess>> silent;
+    for (int i = 0; i < kSilent; ++i) {
+        silent.push_back(std::make_unique<QProcess>());
+        silent.back()->start(allowedClient_, {socket_, "--hold"});
+    }
+    for (auto& process : silent) {
+        ASSERT_TRUE(process->waitForReadyRead(kProcessMilliseconds));
+        ASSERT_EQ(process->readLine(), "connected\n");
+    }
 
-    const Exchange second = talk(allowedClient_, {kPingCall});
-    EXPECT_EQ(second.exitCode, 0);
-    EXPECT_EQ(second.received, "{\"reply\":\"ok\"}\n");
-    EXPECT_EQ(silent.state(), QProcess::Running) << "the silent client was still connected";
-    silent.kill();
-    silent.waitForFinished();
+    const Exchange behind = talk(allowedClient_, {kPingCall});
+    EXPECT_EQ(behind.exitCode, 0) << "3: no answer within 10 s";
+    EXPECT_EQ(behind.received, "{\"reply\":\"ok\"}\n");
+    int closed = 0;
+    for (auto& process : silent) {
+        if (process->waitForFinished(kProcessMilliseconds) && process->readAll() == "closed\n") ++closed;
+        process->kill();
+        process->waitForFinished();
+    }
+    EXPECT_EQ(closed, kSilent);
+}
+
+// The server's own limit: a request that keeps growing without a newline is refused while it
+// grows, not read on until the client stops.
+TEST_F(HelperSocket, ALineGrowingPastTheLimitWithoutANewlineIsClosed) {
+    constexpr qint64 kFlood = 16 << 20;
+    startHelper(allowedClient_);
+    const Exchange exchange = talk(allowedClient_, {"--flood", QString::number(kFlood)});
+    EXPECT_EQ(exchange.exitCode, 0);
+    ASSERT_TRUE(exchange.received.startsWith("sent ")) << exchange.received.toStdString();
+    EXPECT_LT(exchange.received.mid(5).trimmed().toLongLong(), kFlood) << "the helper read on";
+    EXPECT_EQ(talk(allowedClient_, {kPingCall}).received, "{\"reply\":\"ok\"}\n") << "the helper still serves";
+}
+
+// A process connects, forks a child that keeps the socket, and replaces itself with the allowed
+// client; the child asks once the exec is done. Half the tries start the helper by that very
+// connection (socket activation), half meet it running.
+TEST_F(HelperSocket, AChildLeftTheSocketByAProcessThatBecameTheClientIsRefused) {
+    constexpr int kTries = 100;
+    int served = 0;
+    int failed = 0;
+    for (int attempt = 0; attempt < kTries; ++attempt) {
+        if (attempt % 2 == 0) startHelper(allowedClient_);
+        const Exchange exchange =
+            talk(KESTRIN_HELPER_PROBE, {"--exec-race", allowedClient_, kVersionCall, kPingCall});
+        if (exchange.exitCode != 0) ++failed;
+        if (!exchange.received.isEmpty()) ++served;
+    }
+    EXPECT_EQ(served, 0) << "of " << kTries;
+    EXPECT_EQ(failed, 0) << "tries that did not run to the end";
+    EXPECT_EQ(talk(allowedClient_, {kPingCall}).received, "{\"reply\":\"ok\"}\n") << "the client is served";
+}
+
+// The executable counts as it was when the peer connected: a served peer that then replaced itself
+// with another program is refused from then on; one that ran the same program again is served.
+TEST_F(HelperSocket, APeerThatExecsAnotherProgramIsRefused) {
+    startHelper(allowedClient_);
+    const Exchange other = talk(allowedClient_, {"--exec-then-ask", KESTRIN_HELPER_PROBE, kVersionCall, kPingCall});
+    EXPECT_EQ(other.exitCode, 0);
+    EXPECT_EQ(other.received, "{\"reply\":1}\n") << "only the call made before the exec is answered";
+    const Exchange same = talk(allowedClient_, {"--exec-then-ask", allowedClient_, kVersionCall, kPingCall});
+    EXPECT_EQ(same.exitCode, 0);
+    EXPECT_EQ(same.received, kBothReplies);
 }
 
 TEST_F(HelperSocket, TheAllowedExecutableUnderAnotherUidIsRefused) {
