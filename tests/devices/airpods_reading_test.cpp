@@ -65,6 +65,8 @@ TEST(AirPodsReading, ParsesAdvertisements) {
         {"no level anywhere", withBytes(kShort, {{8, 0xFF}, {9, 0x0F}}), "P", std::nullopt},
         {"10 % fields of 11-15 mean none", withBytes(kShort, {{8, 0xB5}, {9, 0x0C}}), "P",
          Expected{{}, 50, {}, {}, false, false, false, false}},
+        {"a 10 % field of 10 is 100", withBytes(kShort, {{8, 0xA9}, {9, 0x0A}}), "P",
+         Expected{100, 90, {}, 100, false, false, false, false}},
         {"status bit 5 swaps the charging bits", withBytes(kShort, {{7, 0x20}, {9, 0x15}}), "P",
          Expected{90, 30, {}, 50, true, false, false, false}},
         {"case charging", withBytes(kShort, {{9, 0x45}}), "P",
@@ -74,6 +76,8 @@ TEST(AirPodsReading, ParsesAdvertisements) {
          Expected{50, 50, {}, 30, false, false, false, false}},
         {"low seven bits over 100 are absent", advertisement(0x2014, 0, 0x55, 0x03, 0xE5, 0x65, 0xFF), "P",
          Expected{50, 50, {}, 30, false, false, false, false}},
+        {"a 1 % byte of exactly 100 is a level", advertisement(0x2014, 0, 0x99, 0x0F, 0x64, 0x80 | 0x64, 0x64), "P",
+         Expected{100, 100, {}, 100, false, true, false, true}},
         {"1 % bytes that fit keep their order", advertisement(0x2014, 0, 0x59, 0x0F, 52, 93, 0x80 | 61), "P",
          Expected{52, 93, {}, 61, false, false, true, true}},
         {"1 % bytes that fit the other buds swap", advertisement(0x2014, 0, 0x29, 0x0F, 91, 22, 0xFF), "P",
@@ -145,7 +149,9 @@ AirPodsReading heard(std::optional<qint64> caseLevel, Date seen,
 }
 
 TEST(AirPodsReading, CarriesARecentCaseLevelForSixHours) {
-    const AirPodsReading fresh = heard(std::nullopt, kNow);
+    // The fresh packet's case-charging bit is set though it carries no case level.
+    AirPodsReading fresh = heard(std::nullopt, kNow);
+    fresh.caseCharging = true;
     struct Case {
         const char* name;
         std::optional<AirPodsReading> previous;
@@ -166,7 +172,7 @@ TEST(AirPodsReading, CarriesARecentCaseLevelForSixHours) {
         const AirPodsReading merged = fresh.carryingCase(c.previous);
         EXPECT_EQ(merged.caseLevel, c.caseLevel);
         EXPECT_EQ(merged.caseSeen, c.caseSeen);
-        EXPECT_FALSE(merged.caseCharging) << "a carried case is never charging";
+        if (merged.caseLevel) EXPECT_FALSE(merged.caseCharging) << "a carried case is never charging";
         EXPECT_EQ(merged.left, 50);
     }
 }

@@ -1,4 +1,5 @@
 #include "devices/bluetooth_le_battery.h"
+#include "device_printers.h"
 #include "fake_device_sources.h"
 
 #include <QCoreApplication>

@@ -2,6 +2,7 @@
 #include "fake_device_sources.h"
 #include "devices/bluetooth_scanner.h"
 
+#include "device_printers.h"
 #include "qt_printers.h"
 
 #include <gtest/gtest.h>
@@ -228,21 +229,30 @@ BTDevice accessory(const QString& id, const QString& name, qint64 battery) {
                     std::nullopt, std::nullopt};
 }
 
-QStringList idsOf(const QList<BTDevice>& devices) {
-    QStringList ids;
-    for (const BTDevice& device : devices) ids << device.id;
-    return ids;
-}
-
-TEST(BluetoothHIDBattery, MergeAddsOnlyNewNamesAndSorts) {
-    const QList<BTDevice> base = {accessory("b", "Magic Mouse", 55)};
-    const QList<BTDevice> other = {accessory("o1", "magic mouse", 20), accessory("o2", "MX KEYS S", 35),
-                                   accessory("o3", "Desk", 10), accessory("o4", "Desk", 11)};
-    const QList<BTDevice> merged = BluetoothHIDBattery::merge(base, other);
-    EXPECT_EQ(idsOf(merged), (QStringList{"o3", "o4", "o2", "b"}))
-        << "the base keeps its mouse; two new devices of one name both stay, in id order";
-    EXPECT_EQ(merged[3].battery, 55);
-    EXPECT_EQ(BluetoothHIDBattery::merge({}, {}), QList<BTDevice>{});
+// The report (or the LE client) merged with the input devices: a name the first list has keeps
+// its device, whatever its letters' case; the rest are added; all are sorted by name.
+TEST(BluetoothHIDBattery, MergeKeepsTheFirstListsNamesAddsTheRestAndSorts) {
+    const struct {
+        const char* name;
+        QList<BTDevice> base;
+        QList<BTDevice> other;
+        QList<BTDevice> merged;
+    } cases[] = {
+        {"the first list's device keeps its name",
+         {accessory("r", "MX Master 4", 50)},
+         {accessory("h", "mx master 4", 49), accessory("k", "Keys", 90)},
+         {accessory("k", "Keys", 90), accessory("r", "MX Master 4", 50)}},
+        {"two new devices of one name both stay, in id order",
+         {accessory("b", "Magic Mouse", 55)},
+         {accessory("o1", "magic mouse", 20), accessory("o2", "MX KEYS S", 35), accessory("o3", "Desk", 10),
+          accessory("o4", "Desk", 11)},
+         {accessory("o3", "Desk", 10), accessory("o4", "Desk", 11), accessory("o2", "MX KEYS S", 35),
+          accessory("b", "Magic Mouse", 55)}},
+        {"only new names", {}, {accessory("z", "Zed", 1), accessory("a", "Ann", 2)},
+         {accessory("a", "Ann", 2), accessory("z", "Zed", 1)}},
+        {"nothing", {}, {}, {}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(BluetoothHIDBattery::merge(c.base, c.other), c.merged) << c.name;
 }
 
 }  // namespace

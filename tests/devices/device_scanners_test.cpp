@@ -4,6 +4,7 @@
 #include "devices/device_scanner.h"
 #include "devices/devices_overview_card.h"
 #include "devices/mobile_device_bridge.h"
+#include "device_printers.h"
 #include "fake_device_sources.h"
 #include "platform/clock.h"
 #include "platform/linux/sysfs_usb_devices.h"
@@ -86,16 +87,6 @@ TEST(DevicesOverviewCard, AStaleOrMissingScanListsNoAccessory) {
     EXPECT_TRUE(DevicesOverviewCard::items({}, accessories, std::nullopt, kNow).isEmpty());
     EXPECT_TRUE(DevicesOverviewCard::items({}, {}, kNow, kNow).isEmpty())
         << "nothing to show: the card hides";
-}
-
-TEST(BluetoothHIDBattery, MergeKeepsTheFirstListsNamesAndSorts) {
-    const QList<BTDevice> report = {accessory("r", "MX Master 4", BTDevice::Kind::mouse, 50)};
-    const QList<BTDevice> hid = {accessory("h", "mx master 4", BTDevice::Kind::mouse, 49),
-                                 accessory("k", "Keys", BTDevice::Kind::keyboard, 90)};
-    const auto merged = BluetoothHIDBattery::merge(report, hid);
-    ASSERT_EQ(merged.size(), 2);
-    EXPECT_EQ(merged[0].id, "k");
-    EXPECT_EQ(merged[1].id, "r");
 }
 
 TEST_F(EnergyLines, BluetoothScannerStartsOnceAndStopsWithOneLine) {

@@ -41,10 +41,13 @@ public:
         return static_cast<quint64>(seconds * ProcFiles::ticksPerSecond());
     }
 
+    // The clock and the work done: `busyTicks` of user time; the I/O wait grows with the clock (a
+    // tenth of every second), and is never busy time.
     void setClock(double uptimeSeconds, quint64 busyTicks) {
         write("proc/uptime", QByteArray::number(uptimeSeconds, 'f', 2) + " 0.00\n");
-        write("proc/stat", "cpu  " + QByteArray::number(busyTicks) + " 0 0 99999 7 0 0 0 0 0\n" +
-                               "cpu0 0 0 0 0 0 0 0 0 0 0\nbtime " + QByteArray::number(kBootTime) + "\n");
+        const quint64 iowait = ticks(uptimeSeconds / 10);
+        write("proc/stat", "cpu  " + QByteArray::number(busyTicks) + " 0 0 99999 " + QByteArray::number(iowait) +
+                               " 0 0 0 0 0\ncpu0 0 0 0 0 0 0 0 0 0 0\nbtime " + QByteArray::number(kBootTime) + "\n");
     }
 
     void add(const Process& process) {

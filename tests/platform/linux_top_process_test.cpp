@@ -26,11 +26,15 @@ TEST(LinuxTopProcess, ReadsUserProcessesButNotKernelThreads) {
     FakeProc fake;
     fake.add({10, "firefox", 1000, "/", 5, 700});
     fake.add({11, "kworker/0:1", 0, "/", 1, 9000, {}, 0, FakeProc::kKernelThreadFlag});
+    // A name may hold ") " and words like fields: it ends at the last ')'.
+    fake.add({12, "a) S 1 2 (b)", 1000, "/", 5, 300});
     const LinuxTopProcess::Readings readings =
         LinuxTopProcess(fake.proc(), std::chrono::milliseconds(0)).read();
-    ASSERT_EQ(readings.size(), 1);
+    ASSERT_EQ(readings.size(), 2);
     EXPECT_EQ(readings.value(10).name, "firefox");
     EXPECT_EQ(readings.value(10).cpuTicks, 700u);
+    EXPECT_EQ(readings.value(12).name, "a) S 1 2 (b)");
+    EXPECT_EQ(readings.value(12).cpuTicks, 300u);
 }
 
 }  // namespace

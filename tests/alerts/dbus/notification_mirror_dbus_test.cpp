@@ -3,6 +3,7 @@
 #include "alerts/dbus/fake_notification_server.h"
 #include "alerts/notification_mirror.h"
 #include "platform/linux/freedesktop_notifications.h"
+#include "qt_printers.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>

@@ -2,6 +2,7 @@
 #include "devices/bluetooth_le_battery.h"
 #include "devices/bluetooth_scanner.h"
 #include "devices/dbus/fake_bluez.h"
+#include "device_printers.h"
 #include "platform/clock.h"
 #include "platform/linux/linux_bluetooth_radio.h"
 #include "platform/manual_scheduler.h"
