@@ -46,7 +46,9 @@ wait_for() {
 }
 
 start=$SECONDS
-wait_for "[qa] sleep lock taken" 45
+# The first check follows the first battery reading, seconds after the start on an idle machine;
+# a machine busy with many tests can take a minute or more to start the program.
+wait_for "[qa] sleep lock taken" 120
 echo "sleep lock taken $((SECONDS - start)) s after start"
 set_running false
 changed=$SECONDS
