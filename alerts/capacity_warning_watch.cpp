@@ -128,7 +128,7 @@ SmartAlert CapacityWarningWatch::makeAlert(qint64 latest, qint64 limit, std::opt
     card.detail = localized("Measured capacity has stayed under %lld%% for %lld days (now %lld%%).",
                             {limit, kDaysBelow, latest});
     if (systemFigure && *systemFigure > 0) {
-        card.detail += sentenceSeparator() + localized("Apple’s own figure is %lld%%.", {*systemFigure});
+        card.detail += sentenceSeparator() + localized("The system’s own figure is %lld%%.", {*systemFigure});
     }
     return card;
 }

@@ -438,11 +438,11 @@ SmartAlertEngine::Texts SmartAlertEngine::criticalTexts(const BatterySnapshot& s
     Texts texts;
     texts.title = localized("%lld%% — plug in now", {snapshot.percent});
     if (!minutes || *minutes < 1) {
-        texts.detail = localized("Your Mac will sleep very soon.");
+        texts.detail = localized("Your computer will sleep very soon.");
     } else if (*minutes == 1) {
-        texts.detail = localized("Your Mac will sleep in about 1 minute.");
+        texts.detail = localized("Your computer will sleep in about 1 minute.");
     } else {
-        texts.detail = localized("Your Mac will sleep in about %lld minutes.", {*minutes});
+        texts.detail = localized("Your computer will sleep in about %lld minutes.", {*minutes});
     }
     return texts;
 }

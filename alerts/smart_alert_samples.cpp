@@ -32,7 +32,7 @@ SmartAlert sample(const QString& name) {
     }
     if (name == "critical") {
         return card(AlertKind::critical, 3, false, "3% — plug in now",
-                    "Your Mac will sleep in about 4 minutes.");
+                    "Your computer will sleep in about 4 minutes.");
     }
     if (name == "device") {
         return card(AlertKind::deviceLow, 9, false, "AirPods Pro at 9%",
@@ -55,8 +55,9 @@ SmartAlert sample(const QString& name) {
         return CapacityWarningWatch::makeAlert(kLatest, kLimit, kSystemFigure);
     }
     if (name == "wideawake") {
-        return card(AlertKind::wideAwake, 61, false, "Got too warm",
-                    "Your battery reached 46 °C, so your Mac was allowed to sleep. Awake 2h 14m, used 19%.");
+        return card(
+            AlertKind::wideAwake, 61, false, "Got too warm",
+            "Your battery reached 46 °C, so your laptop was allowed to sleep. Awake 2h 14m, used 19%.");
     }
     return card(AlertKind::chargeProtect, 80, true, "80% — you’re set",
                 "Unplug now to protect your battery’s long-term health.");

@@ -30,7 +30,7 @@ StickyAlert criticalPill(qint64 percent, qint64 minutes) {
     pill.percent = percent;
     pill.minutesLeft = minutes;
     pill.title = localized("%lld%% — plug in now", {percent});
-    pill.detail = localized("Your Mac will sleep in about %lld minutes.", {minutes});
+    pill.detail = localized("Your computer will sleep in about %lld minutes.", {minutes});
     return pill;
 }
 

@@ -159,6 +159,7 @@ std::unique_ptr<PopoverView> AppServices::rootView(std::optional<Defaults> store
     services.menuBar = menuBar_.get();
     const QPointer<UpdaterController> updater = updater_.get();
     services.canCheckForUpdates = [updater] { return updater && updater->canCheck(); };
+    services.hasUpdateChannel = updater && updater->hasChannel();
     services.checkForUpdates = [updater] {
         if (updater) updater->checkForUpdates();
     };

@@ -15,7 +15,7 @@ constexpr double kFahrenheitAtFreezing = 32.0;
 
 Answer<qint64> batteryPercentage(const std::optional<BatterySnapshot>& reading) {
     const qint64 percent = reading ? reading->percent : 0;
-    return {percent, localized("Your Mac is at %lld%%.", {percent})};
+    return {percent, localized("Your battery is at %lld%%.", {percent})};
 }
 
 Answer<qint64> batteryHealth(const std::optional<BatterySnapshot>& reading) {

@@ -43,6 +43,8 @@ public:
 
     // Whether a user-started check may start now: a feed is configured and no check is running.
     bool canCheck() const { return canCheck_; }
+    // Whether this build has an update channel at all: a usable feed address.
+    bool hasChannel() const { return feedIsUsable_; }
     const UpdateStatus& status() const { return status_; }
 
     // Starts a check when one may start; nothing otherwise.

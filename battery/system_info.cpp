@@ -65,7 +65,7 @@ QString uptimeText(qint64 seconds) {
 }
 
 QString model() {
-    static const QString value = sysctlString("hw.model").value_or("Mac");
+    static const QString value = sysctlString("hw.model").value_or(kDash);
     return value;
 }
 

@@ -8,7 +8,7 @@
 // memory are computed once per process; the version and uptime at every call.
 namespace SystemInfo {
 
-QString model();         // the model identifier, else "Mac"
+QString model();         // the model identifier, else "—"
 QString chip();          // the processor name, else "—"
 QString cores();         // "12-core (8P + 4E)", "8-core", else "—"
 QString memory();        // "16 GB", else "—"

@@ -120,6 +120,12 @@ void PopoverFooter::setCanCheck(bool canCheck) {
     check_->setEnabled(canCheck);
 }
 
+void PopoverFooter::setShowsUpdateButton(bool shows) {
+    check_->setVisible(shows);
+    updateGeometry();
+    layOutButtons();
+}
+
 void PopoverFooter::quit() {
     WindowCount::requestQuit();
     QCoreApplication::quit();
@@ -140,9 +146,9 @@ double PopoverFooter::wordmarkBaseline() const {
 QSize PopoverFooter::sizeHint() const {
     const QFontMetricsF metrics(wordmarkFont());
     const double wordmark = metrics.horizontalAdvance(wordmarkRuns().join(QString()));
-    const double buttons =
-        check_->sizeHint().width() + settings_->sizeHint().width() + quit_->sizeHint().width();
-    const double width = wordmark + 3 * kSpacing + buttons;
+    double buttons = settings_->sizeHint().width() + quit_->sizeHint().width() + kSpacing;
+    if (!check_->isHidden()) buttons += check_->sizeHint().width() + kSpacing;
+    const double width = wordmark + kSpacing + buttons;
     const double buttonBottom = wordmarkBaseline() - quit_->baseline() + FooterButton::kHeight;
     const double height = std::max(kTopInset + metrics.height(), buttonBottom);
     return {static_cast<int>(std::ceil(width)), static_cast<int>(std::ceil(height))};
@@ -158,6 +164,7 @@ void PopoverFooter::layOutButtons() {
     const double top = std::round(wordmarkBaseline() - quit_->baseline());
     double right = width();
     for (FooterButton* button : {quit_, settings_, check_}) {
+        if (button->isHidden()) continue;
         const QSize size = button->sizeHint();
         right -= size.width();
         button->setGeometry(static_cast<int>(right), static_cast<int>(top), size.width(), size.height());

@@ -36,7 +36,8 @@ private:
 };
 
 // The panel's bottom row: the "Brightwell" wordmark, then on the right the check-for-updates,
-// settings and quit buttons, all on the wordmark's baseline.
+// settings and quit buttons, all on the wordmark's baseline. The check-for-updates button is left
+// out where the build has no update channel (setShowsUpdateButton).
 class PopoverFooter : public QWidget {
     Q_OBJECT
 
@@ -53,6 +54,8 @@ public:
 
     void setCanCheck(bool canCheck);
     bool canCheck() const { return canCheck_; }
+    // Shows or leaves out the check-for-updates button; the others close up to the right.
+    void setShowsUpdateButton(bool shows);
     FooterButton* checkButton() const { return check_; }
     FooterButton* settingsButton() const { return settings_; }
     FooterButton* quitButton() const { return quit_; }

@@ -55,7 +55,7 @@ const QList<PopoverView::Tab>& PopoverView::tabOrder() {
 QString PopoverView::englishTitle(Tab tab) {
     switch (tab) {
         case Tab::ThisMac:
-            return QT_TR_NOOP("Mac");
+            return QT_TR_NOOP("Battery");
         case Tab::Apps:
             return QT_TR_NOOP("Apps");
         case Tab::History:
@@ -67,7 +67,7 @@ QString PopoverView::englishTitle(Tab tab) {
         case Tab::Insights:
             return QT_TR_NOOP("Insights");
     }
-    return QT_TR_NOOP("Mac");
+    return QT_TR_NOOP("Battery");
 }
 
 QString PopoverView::title(Tab tab) {
@@ -270,6 +270,7 @@ void PopoverView::buildColumn() {
     column->addWidget(new PanelDivider(frame_));
     footer_ = new PopoverFooter(services_.canCheckForUpdates && services_.canCheckForUpdates(),
                                 services_.checkForUpdates, services_.openSettings, frame_);
+    footer_->setShowsUpdateButton(services_.hasUpdateChannel);
     column->addWidget(footer_);
 
     QLayout* rootLayout = nullptr;

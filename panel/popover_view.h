@@ -66,6 +66,8 @@ public:
         // when the first answer changes (setCanCheckForUpdates).
         std::function<bool()> canCheckForUpdates;
         std::function<void()> checkForUpdates;
+        // Whether the build has an update channel; without one the footer shows no update button.
+        bool hasUpdateChannel = false;
     };
 
     static constexpr const char* kOpenDevicesTabNotification = DevicesOverviewCard::kOpenDevicesTab;

@@ -13,4 +13,7 @@ public:
     virtual ~BackupStatus() = default;
     // The raw document, or nothing when there is no service, it fails or the time limit passes.
     virtual std::optional<QByteArray> read() = 0;
+    // Whether this system has a backup service that can report a status at all; without one no
+    // backup is ever seen running, and a control about backups can never act.
+    virtual bool exists() const { return true; }
 };

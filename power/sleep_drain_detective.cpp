@@ -278,14 +278,14 @@ SmartAlert SleepDrainDetective::makeAlert(const Session& session) {
     card.sticky = false;
     card.title = localized("Lost %lld%% overnight", {drop});
     if (!session.culprits.isEmpty() && session.culprits.first().name == kKeepAwakeName) {
-        card.detail = localized("Keep Awake was left on — it kept your Mac from resting.");
+        card.detail = localized("Keep Awake was left on — it kept your computer from resting.");
     } else if (!session.culprits.isEmpty()) {
         const Culprit& first = session.culprits.first();
         card.detail = localized("%@ kept it awake for %@.", {first.name, durationText(first.heldSeconds)});
     } else {
         const double hours = lengthSeconds / kSecondsPerHour;
         const double rate = hours > 0 ? static_cast<double>(drop) / hours : 0;
-        card.detail = localized("Asleep %@ · %@%%/h. Details on the Mac tab.",
+        card.detail = localized("Asleep %@ · %@%%/h. Details on the Battery tab.",
                                 {durationText(lengthSeconds), formatNumber(rate, 1)});
     }
     return card;

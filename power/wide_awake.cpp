@@ -312,17 +312,20 @@ SmartAlert WideAwake::report(const Session& session, bool fahrenheit) {
     switch (session.reason) {
         case EndReason::battery:
             card.title = localized("Battery got low");
-            card.detail = localized("Down to %lld%%, so your Mac can sleep now. Awake %@.",
+            card.detail = localized("Down to %lld%%, so your laptop can sleep now. Awake %@.",
                                     {session.endPercent, duration});
             break;
         case EndReason::thermal:
             card.title = localized("Got too warm");
             card.detail =
                 session.peakTempC
-                    ? localized("Your battery reached %@, so your Mac was allowed to sleep. Awake %@, used %lld%%.",
-                                {formatTemperature(session.peakTempC, fahrenheit), duration, used})
-                    : localized("It got too warm, so your Mac was allowed to sleep. Awake %@, used %lld%%.",
-                                {duration, used});
+                    ? localized(
+                          "Your battery reached %@, so your laptop was allowed to sleep. Awake %@, used "
+                          "%lld%%.",
+                          {formatTemperature(session.peakTempC, fahrenheit), duration, used})
+                    : localized(
+                          "It got too warm, so your laptop was allowed to sleep. Awake %@, used %lld%%.",
+                          {duration, used});
             break;
         default:
             card.title = localized("Wide Awake done");

@@ -30,8 +30,8 @@ QString name(ChargeAnimationStyle style) {
 
 QString blurb(ChargeAnimationStyle style) {
     if (style == ChargeAnimationStyle::comet)
-        return localized("A comet sweeps the screen edge and lands on the notch.");
-    return localized("Power runs up the screen edge and the notch swallows it like a black hole.");
+        return localized("A comet sweeps the screen edge and lands at the top.");
+    return localized("Power runs up the screen edge and a black hole at the top swallows it.");
 }
 
 }  // namespace ChargeAnimationStyles

@@ -574,7 +574,7 @@ QString AppsView::headerSubtitle(qint64 longOpenCount, std::optional<qint64> sto
     QStringList parts;
     if (longOpenCount > 0) parts.append(localized("%lld open for over a week", {static_cast<long long>(longOpenCount)}));
     if (storedWh) parts.append(localized("your battery stores ≈%lld Wh", {static_cast<long long>(*storedWh)}));
-    if (parts.isEmpty()) return localized("Everything currently in your Dock.");
+    if (parts.isEmpty()) return localized("Everything currently open on your desktop.");
     return parts.join(QString::fromUtf8(" · "));
 }
 
@@ -591,8 +591,9 @@ QString AppsView::footnote(bool energyIsEstimated) {
             "Quit does: unsaved work stays safe.");
     }
     return localized(
-        "Energy since each app launched, from macOS’s own per-process counter. Idle apps usually cost very little — "
-        "a hungry two or three are almost always the story. Quitting is the gentle ⌘Q kind: unsaved work stays safe.");
+        "Energy since each app launched, from the system’s own per-process counter. Idle apps usually cost "
+        "very little — a hungry two or three are almost always the story. Quitting asks politely, as the "
+        "app’s own Quit does: unsaved work stays safe.");
 }
 
 QString AppsView::energyFigure(std::optional<double> wattHours) {

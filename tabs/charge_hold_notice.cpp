@@ -48,8 +48,8 @@ NoticeLayout layOut(double width, bool hasButton) {
     double y = p;
     layout.title = QRectF(left, y, textWidth, lineHeight(titleFont()));
     y += layout.title.height() + ChargeHoldNotice::kTextSpacing;
-    const QString explanation = localized(
-        "macOS is pausing at this level, usually for Optimized Battery Charging or a charge limit.");
+    const QString explanation =
+        localized("The system is pausing at this level, usually for optimized charging or a charge limit.");
     layout.text = QRectF(left, y, textWidth, WrappedText::height(textFont(), explanation, textWidth));
     y += layout.text.height();
     if (hasButton) {
@@ -100,7 +100,7 @@ protected:
         WrappedText::draw(
             painter, textFont(), layout.text.topLeft(), layout.text.width(),
             localized(
-                "macOS is pausing at this level, usually for Optimized Battery Charging or a charge limit."));
+                "The system is pausing at this level, usually for optimized charging or a charge limit."));
         if (hasButton_)
             drawLine(painter, buttonFont(), layout.button.left(), layout.button.top(),
                      localized("Battery Settings…"), Palette::deviceBlue.resolve(look));

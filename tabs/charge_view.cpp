@@ -83,7 +83,8 @@ QWidget* ChargeView::makeHeader() {
     subtitle.pixelSize = kCaption2PixelSize;
     subtitle.color = SystemColors::secondaryLabel;
     subtitle.wraps = true;
-    column->addWidget(new PowerTextLabel(localized("Intelligent nudges that drop from the notch"), subtitle));
+    column->addWidget(
+        new PowerTextLabel(localized("Intelligent nudges that drop from the top of the screen"), subtitle));
     QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     texts->setSizePolicy(policy);

@@ -26,8 +26,8 @@ constexpr const char* kEmptySymbol = "chart.xyaxis.line";
 
 QString noteText() {
     return localized(
-        "Raw gauge reading. It tracks wear more closely than the headline health figure, "
-        "which follows Apple’s smoothed value.");
+        "Raw gauge reading. It tracks wear more closely than the headline health figure, which may be "
+        "smoothed.");
 }
 
 QString trackingText() {

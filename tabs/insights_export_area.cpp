@@ -158,7 +158,7 @@ QString InsightsExportArea::buttonTitle() {
 }
 
 QString InsightsExportArea::noteText() {
-    return localized("Saved to Downloads — great for resale or AppleCare.");
+    return localized("Saved to Downloads — great for resale or a warranty claim.");
 }
 
 int InsightsExportArea::heightForWidth(int width) const {

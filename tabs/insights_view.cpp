@@ -144,8 +144,10 @@ InsightsCardContent InsightsView::benchmarkCard(const CohortBenchmark& benchmark
                              {InsightsText{benchmark.headline, InsightsText::Style::Caption}, benchmarkCells(benchmark)}};
     if (benchmarkShowsNote(benchmark)) {
         card.blocks.append(InsightsText{
-            localized("“Yours” is Apple’s figure, the one System Settings shows. “Measured” is the raw gauge reading, "
-                      "which the forecast and the History chart use. Apple smooths its figure, so it reads higher."),
+            localized(
+                "“Yours” is the health figure the system reports. “Measured” is the raw gauge reading, "
+                "which the forecast and the History chart use. A reported figure may be smoothed, so it "
+                "can read higher."),
             InsightsText::Style::Caption2});
     }
     return card;

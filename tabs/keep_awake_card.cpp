@@ -390,8 +390,7 @@ DynamicColor KeepAwakeCard::tint(OptionalAwakeMode mode) {
 QString KeepAwakeCard::subtitle(OptionalAwakeMode mode, std::optional<Date> endsAt, bool startedByBackup,
                                 const std::function<QString(Date)>& time) {
     if (!mode) return localized("Keep the screen on, or run with the lid closed.");
-    if (*mode == AwakeMode::lidClosed && startedByBackup)
-        return localized("On until your Time Machine backup finishes.");
+    if (*mode == AwakeMode::lidClosed && startedByBackup) return localized("On until your backup finishes.");
     if (endsAt) return localized("On until %@.", {time(*endsAt)});
     return localized("On until you turn it off.");
 }
@@ -418,21 +417,21 @@ QString KeepAwakeCard::safetyTooltip() {
 }
 
 QString KeepAwakeCard::presenceLine(bool clearsUnattended) {
-    if (clearsUnattended) return localized("The safety net works even while you're away from your Mac.");
-    return localized("The safety net is present-only: auto-off runs when you're back at your Mac.");
+    if (clearsUnattended) return localized("The safety net works even while you're away from your laptop.");
+    return localized("The safety net is present-only: auto-off runs when you're back at your laptop.");
 }
 
 AwakeAlert KeepAwakeCard::setupAlert(const QString& temperature, qint64 floorPercent) {
     return {
-        localized("Keep your Mac awake with the lid closed"),
+        localized("Keep your laptop awake with the lid closed"),
         localized(
-            "Your Mac keeps working with the lid shut — no external display needed. Brightwell watches the "
-            "battery temperature and shuts it off automatically if it reaches %@ (a real risk in a sealed "
-            "bag) or the battery drops to %lld%%. You can change both thresholds in Settings.\n\nThis needs "
-            "your permission once to control system sleep. Choose an option:\n\n• Protect me automatically "
-            "— a one-time approval so the safety net can shut things off even while you’re away.\n• Ask me "
-            "each time — a Touch ID prompt each time; nothing permanent is changed, but auto-off only works "
-            "when you’re back.",
+            "Your laptop keeps working with the lid shut — no external display needed. Brightwell watches "
+            "the battery temperature and shuts it off automatically if it reaches %@ (a real risk in a "
+            "sealed bag) or the battery drops to %lld%%. You can change both thresholds in Settings.\n\n"
+            "This needs your permission once to control system sleep. Choose an option:\n\n• Protect me "
+            "automatically — a one-time approval so the safety net can shut things off even while you’re "
+            "away.\n• Ask me each time — an authentication prompt each time; nothing permanent is changed, "
+            "but auto-off only works when you’re back.",
             {temperature, floorPercent}),
         {localized("Protect me automatically"), localized("Ask me each time"), localized("Cancel")}};
 }
@@ -442,10 +441,10 @@ AwakeAlert KeepAwakeCard::safetyNetAlert(const QString& temperature, qint64 floo
     return {
         localized("Keep working with the lid closed"),
         localized(
-            "Your Mac keeps running with the lid shut — downloads, backups, a long build — no external "
-            "display needed.\n\nBuilt-in safety net: Brightwell watches the battery and shuts this off "
-            "automatically if the temperature reaches %@ (a real risk in a sealed bag) or the charge drops "
-            "to %lld%%. %@\n\nYou can change both thresholds in Settings ▸ Wide Awake.",
+            "Your laptop keeps running with the lid shut — downloads, backups, a long build — no "
+            "external display needed.\n\nBuilt-in safety net: Brightwell watches the battery and shuts this "
+            "off automatically if the temperature reaches %@ (a real risk in a sealed bag) or the charge "
+            "drops to %lld%%. %@\n\nYou can change both thresholds in Settings ▸ Wide Awake.",
             {temperature, floorPercent, presenceLine(clearsUnattended)}),
         {localized("Got it"), localized("Change protection…")}};
 }

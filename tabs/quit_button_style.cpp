@@ -28,7 +28,7 @@ QuitButton::QuitButton(const QString& name, QWidget* parent) : QAbstractButton(p
 }
 
 QString QuitButton::helpText(const QString& name) {
-    return localized("Quit %@ (same as ⌘Q)", {name});
+    return localized("Quit %@ (same as its own Quit)", {name});
 }
 
 void QuitButton::animateTo(double target) {

@@ -89,7 +89,7 @@ ReportCardView::ReportCardView(const BatterySnapshot& snapshot, const QString& p
     : QWidget(parent),
       snapshot_(snapshot),
       productName_(productName),
-      machineLine_(SystemInfo::model() + QString::fromUtf8(" · ") + SystemInfo::chip()),
+      machineLine_(machineLine(SystemInfo::model(), SystemInfo::chip())),
       mainCells_(mainCells(snapshot)),
       lifetimeCells_(lifetimeCells(snapshot)) {
     ring_ = new HealthRingView(snapshot.healthPercent(), this);
@@ -129,6 +129,15 @@ QString ReportCardView::footerText(const QString& productName) {
 
 QString ReportCardView::footerDate(const BatterySnapshot& snapshot) {
     return longDateText(snapshot.timestamp);
+}
+
+QString ReportCardView::machineLine(const QString& model, const QString& chip) {
+    const QString unknown = QString::fromUtf8("—");
+    QStringList known;
+    for (const QString& part : {model, chip}) {
+        if (!part.isEmpty() && part != unknown) known.append(part);
+    }
+    return known.isEmpty() ? unknown : known.join(QString::fromUtf8(" · "));
 }
 
 void ReportCardView::layOut() {

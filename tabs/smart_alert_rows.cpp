@@ -104,8 +104,8 @@ SmartAlertRows::SmartAlertRows(AlertSettings* alerts, NotificationMirror* notifi
                   localized("Flags when your battery gets genuinely hot (sustained) — and names the cause."),
                   "thermometer.high", Palette::heatEmber),
         makeGroup(Row::sleepDrain, localized("Sleep drain report"),
-                  localized("After wake: what your Mac lost overnight — and who kept it awake."), "moon.zzz.fill",
-                  Palette::awakeIndigo),
+                  localized("After wake: what your laptop lost overnight — and who kept it awake."),
+                  "moon.zzz.fill", Palette::awakeIndigo),
         makeGroup(Row::capacityWarning, localized("Capacity warning"),
                   localized("Tells you once when measured capacity stays under your limit for 3 days."), "heart.fill",
                   Palette::warnAmber),
@@ -131,11 +131,13 @@ SmartAlertRows::SmartAlertRows(AlertSettings* alerts, NotificationMirror* notifi
     auto* optionsColumn = new QVBoxLayout(options);
     optionsColumn->setContentsMargins(0, 0, 0, 0);
     optionsColumn->setSpacing(points(kOptionsSpacing));
-    stickyLow_ = makeSubOption(optionsColumn, localized("Keep on screen until I plug in"),
-                               localized("Shrinks to a small label under the notch and keeps counting down."));
+    stickyLow_ = makeSubOption(
+        optionsColumn, localized("Keep on screen until I plug in"),
+        localized("Shrinks to a small label at the top of the screen and keeps counting down."));
     stickyLow_->setObjectName("sticky-low");
-    notificationCenter_ = makeSubOption(optionsColumn, localized("Also show in Notification Center"),
-                                        localized("Keeps a copy you can find later. It clears itself when you plug in."));
+    notificationCenter_ =
+        makeSubOption(optionsColumn, localized("Also show as a desktop notification"),
+                      localized("Keeps a copy you can find later. It clears itself when you plug in."));
     notificationCenter_->setObjectName("notification-center");
     optionsColumn->addWidget(makeNotice());
     lowColumn->addWidget(options);
@@ -166,8 +168,9 @@ SmartAlertRows::SmartAlertRows(AlertSettings* alerts, NotificationMirror* notifi
     auto* device = makeBlock(Row::deviceLow, kBlockBottom);
     auto* deviceColumn = static_cast<QBoxLayout*>(device->layout());
     deviceColumn->setSpacing(points(kOptionsSpacing));
-    deviceSticky_ = makeSubOption(deviceColumn, localized("Keep on screen until it charges"),
-                                  localized("Shrinks to a small label under the notch and follows the battery down."));
+    deviceSticky_ = makeSubOption(
+        deviceColumn, localized("Keep on screen until it charges"),
+        localized("Shrinks to a small label at the top of the screen and follows the battery down."));
     deviceSticky_->setObjectName("device-sticky");
     deviceColumn->addWidget(new PowerTextLabel(localized("Set the level for each device on the Devices tab."),
                                                textStyle(kCaption2PixelSize, SystemColors::secondaryLabel, true)));

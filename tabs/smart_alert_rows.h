@@ -55,7 +55,7 @@ public:
     void sync();
     // Asks the mirror for the status, when the Notification Center option is on.
     void refreshNotificationStatus();
-    // The "Also show in Notification Center" binding's write side.
+    // The "Also show as a desktop notification" binding's write side.
     void setNotificationCenter(bool on);
 
     PanelSwitch* rowSwitch(Row row) const { return rows_[index(row)].toggle; }

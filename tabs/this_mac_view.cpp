@@ -50,11 +50,11 @@ public:
         setAccessibleDescription(text());
     }
 
-    static QString title() { return localized("No battery on this Mac"); }
+    static QString title() { return localized("No battery in this computer"); }
     static QString text() {
         return localized(
-            "This Mac runs on AC power. Brightwell monitors battery health on MacBooks — connect an "
-            "iPhone or iPad in the Devices tab to see their batteries.");
+            "This computer runs on AC power. Brightwell monitors battery health on laptops — connect "
+            "an iPhone or iPad in the Devices tab to see their batteries.");
     }
 
     bool hasHeightForWidth() const override { return true; }

@@ -124,7 +124,7 @@ void paintMacColumn(QPainter& painter, const QRectF& area, const BatteryWidgetVi
                     const Styles& s, const Metrics& m) {
     if (!inputs.mac) {
         paintEmptyState(painter, area, QStringLiteral("desktopcomputer"),
-                        localized("This Mac has no battery."), s, m);
+                        localized("This computer has no battery."), s, m);
         return;
     }
     const Mac& mac = *inputs.mac;
@@ -140,7 +140,7 @@ void paintMacColumn(QPainter& painter, const QRectF& area, const BatteryWidgetVi
                          (health ? m.healthTopPadding + statusHeight : 0);
     const auto [headerGap, barGap] = splitStretches(area.height() - fixed, m.headerToPercent, m.barToStatus);
 
-    // Header: laptop and "Mac", and the power state's symbol on the trailing edge.
+    // Header: the laptop glyph and "Laptop", and the power state's symbol on the trailing edge.
     double y = area.top();
     const double symbolWidth = drawSymbolInLine(painter, QStringLiteral("laptopcomputer"), m.headerSize,
                                                 area.left(), y, headerHeight, s.secondary, m);
@@ -159,7 +159,7 @@ void paintMacColumn(QPainter& painter, const QRectF& area, const BatteryWidgetVi
                    powerSize),
             Palette::goodGreen.resolve(s.appearance));
     }
-    drawLine(painter, headerFont, localized("Mac"), QPointF(titleLeft, y), titleRight - titleLeft, 1,
+    drawLine(painter, headerFont, localized("Laptop"), QPointF(titleLeft, y), titleRight - titleLeft, 1,
              s.secondary);
     y += headerHeight + headerGap;
 
@@ -254,12 +254,12 @@ QString joinedDescription(const BatteryWidgetView::Inputs& inputs) {
     if (!inputs.snapshot) return localized("Open Brightwell once to fill this widget.");
     QStringList parts;
     if (inputs.mac) {
-        QStringList mac{localized("Mac"), localized("%lld%%", {inputs.mac->percent}),
+        QStringList mac{localized("Laptop"), localized("%lld%%", {inputs.mac->percent}),
                         BatteryWidgetView::statusText(*inputs.mac)};
         if (const auto health = BatteryWidgetView::healthText(inputs.snapshot)) mac.append(*health);
         parts.append(mac.join(", "));
     } else {
-        parts.append(localized("This Mac has no battery."));
+        parts.append(localized("This computer has no battery."));
     }
     if (inputs.family != WidgetFamily::Medium) return parts.join(". ");
     for (const Device& device : BatteryWidgetView::shownDevices(inputs.snapshot)) {
@@ -283,7 +283,7 @@ void BatteryWidgetView::setInputs(Inputs inputs) {
     if (!inputs_.snapshot) {
         setAccessibleName(localized("Open Brightwell once to fill this widget."));
     } else {
-        setAccessibleName(inputs_.mac ? localized("Mac") : localized("This Mac has no battery."));
+        setAccessibleName(inputs_.mac ? localized("Laptop") : localized("This computer has no battery."));
     }
     setAccessibleDescription(joinedDescription(inputs_));
     update();

@@ -57,8 +57,8 @@ QString DesktopCardWindow::displayName() {
 }
 
 QString DesktopCardWindow::description() {
-    return localized(
-        QString::fromUtf8("Your Mac’s charge and health, with your iPhone and AirPods in the larger size."));
+    return localized(QString::fromUtf8(
+        "Your laptop’s charge and health, with your iPhone and AirPods in the larger size."));
 }
 
 QString DesktopCardWindow::placeKey(WidgetFamily family) {

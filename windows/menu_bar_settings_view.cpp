@@ -166,7 +166,7 @@ QString MenuBarSettingsView::tabTitle(Tab tab) {
         case Tab::general:
             return localized("General");
         case Tab::menuBar:
-            return localized("Menu Bar");
+            return localized("Status Area");
         case Tab::animation:
             return localized("Animation");
         case Tab::wideAwake:

@@ -19,7 +19,7 @@ class WideAwake;
 class QAbstractButton;
 class QVBoxLayout;
 
-// The settings window: five tabs (General, Menu Bar, Animation, Wide Awake, About) in a toolbar
+// The settings window: five tabs (General, Status Area, Animation, Wide Awake, About) in a toolbar
 // row, the window titled after the selected tab, each pane 460 wide and as tall as its content,
 // always drawn dark. Every control sets a property of a service, which stores it; the view stores
 // nothing. With a preview pane it is that pane alone, padded 20, for the render command: it then

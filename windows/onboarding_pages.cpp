@@ -63,9 +63,10 @@ Block welcomeTitle(double width, const Metrics& m) {
 }
 
 Block welcomeText(double width) {
-    return centred(localized(QStringLiteral(
-                       "Everything about your Mac’s battery.\nBeautiful, native, all in your menu bar.")),
-                   LaunchText::font(Style::title3), width);
+    return centred(
+        localized(QStringLiteral(
+            "Everything about your laptop’s battery.\nBeautiful, native, all in your status area.")),
+        LaunchText::font(Style::title3), width);
 }
 
 double welcomeHeight(double width, const Metrics& m) {
@@ -310,7 +311,7 @@ QSizeF arrowSize() {
 Block findText(double width, const Metrics& m) {
     const double room = width - arrowSize().width() - m.closingArrowSpacing;
     const Block probe =
-        centred(localized(QStringLiteral("Find Brightwell in your menu bar — click the icon anytime.")),
+        centred(localized(QStringLiteral("Find Brightwell in your status area — click the icon anytime.")),
                 LaunchText::font(Style::title3), room);
     // The text takes only the width it needs, so the arrow stays beside it.
     return centred(probe.text, probe.font, std::min(room, static_cast<double>(blockWidth(probe))));
@@ -494,9 +495,9 @@ QList<OnboardingFeature> onboardingFeatureList() {
          localized(QStringLiteral("History & Forecast")),
          localized(QStringLiteral("Track health over time; see when you’ll hit 80%."))},
         {QStringLiteral("bell.badge.fill"), srgb255(255, 213, 74), localized(QStringLiteral("Smart Alerts")),
-         localized(QStringLiteral("Notch alerts: unplug reminders, low-battery & heat."))},
+         localized(QStringLiteral("Top-of-screen alerts: unplug reminders, low-battery & heat."))},
         {QStringLiteral("clock.fill"), srgb255(111, 182, 255), localized(QStringLiteral("True Time Left")),
-         localized(QStringLiteral("The estimate Apple removed from the menu bar."))},
+         localized(QStringLiteral("The time-left estimate, one glance away."))},
         {QStringLiteral("iphone"), srgb255(155, 232, 216), localized(QStringLiteral("All Your Devices")),
          localized(QStringLiteral("iPhone, iPad, AirPods — one place."))},
         {QStringLiteral("sparkles"), srgb255(201, 166, 255), localized(QStringLiteral("Smart Insights")),
@@ -507,10 +508,10 @@ QList<OnboardingFeature> onboardingFeatureList() {
 QList<OnboardingReason> onboardingReasons() {
     return {
         {QStringLiteral("square.stack.3d.up.fill"), localized(QStringLiteral("All-in-one")),
-         localized(QStringLiteral("One app in place of two battery utilities and a menu-bar monitor."))},
+         localized(QStringLiteral("One app in place of two battery utilities and a status-area monitor."))},
         {QStringLiteral("lock.fill"), localized(QStringLiteral("100% private")),
-         localized(QStringLiteral("Everything stays on your Mac. Zero tracking."))},
-        {QStringLiteral("wand.and.stars"), localized(QStringLiteral("Apple-grade")),
-         localized(QStringLiteral("Native, menu-bar-first, beautifully designed."))},
+         localized(QStringLiteral("Everything stays on this computer. Zero tracking."))},
+        {QStringLiteral("wand.and.stars"), localized(QStringLiteral("Polished")),
+         localized(QStringLiteral("Native, always in reach, beautifully designed."))},
     };
 }

@@ -4,6 +4,7 @@
 #include "battery/battery_monitor.h"
 #include "battery/system_info.h"
 #include "menubar/menu_bar_label.h"
+#include "platform/backup_status.h"
 #include "platform/localization.h"
 #include "platform/platform.h"
 #include "platform/system_facts.h"
@@ -481,7 +482,7 @@ GeneralPane::GeneralPane(const MenuBarSettingsView::Services& services, QWidget*
     section->addDivider();
 
     whatsNew_ = new ToggleRow("sparkles", localized("Show what's new after updating"),
-                              localized("Updates still install automatically either way."));
+                              localized("Shown once, when a new version first starts."));
     connect(whatsNew_, &ToggleRow::toggled, this, [this](bool on) {
         if (services_.settings) services_.settings->setShowWhatsNew(on);
     });
@@ -510,7 +511,7 @@ void GeneralPane::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
 }
 
-// --- Menu Bar ---
+// --- Status Area ---
 
 MenuBarPane::MenuBarPane(const MenuBarSettingsView::Services& services, QWidget* parent)
     : QWidget(parent), services_(services) {
@@ -519,7 +520,8 @@ MenuBarPane::MenuBarPane(const MenuBarSettingsView::Services& services, QWidget*
     const int cardPadding = static_cast<int>(kPreviewCardPadding);
     cardLayout->setContentsMargins(cardPadding, cardPadding, cardPadding, cardPadding);
     cardLayout->setSpacing(kPreviewCardSpacing);
-    auto* header = new SettingsText(localized("YOUR MENU BAR"), kCaption2, QFont::DemiBold, SystemColors::secondaryLabel);
+    auto* header = new SettingsText(localized("YOUR STATUS AREA"), kCaption2, QFont::DemiBold,
+                                    SystemColors::secondaryLabel);
     header->setSingleLine(true);
     header->setTracking(kTitleTracking);
     cardLayout->addWidget(header);
@@ -527,7 +529,7 @@ MenuBarPane::MenuBarPane(const MenuBarSettingsView::Services& services, QWidget*
     cardLayout->addWidget(preview_);
     auto* card = new CardBackground(cardContent, kSectionCornerRadius);
 
-    auto* section = new SettingsSection(localized("MENU BAR"));
+    auto* section = new SettingsSection(localized("STATUS AREA"));
     QStringList styles;
     for (auto style : MenuBarSettings::allIconStyles()) styles.append(MenuBarSettings::label(style));
     icon_ = menuPicker(styles);
@@ -682,7 +684,7 @@ AnimationPane::AnimationPane(const MenuBarSettingsView::Services& services, QWid
     }
     on->addWidget(row(QString(), {calloutText(localized("Color")), nullptr, swatchRow}));
 
-    auto* motionNote = noteText(localized("Paused while Reduce Motion is on in Accessibility settings."));
+    auto* motionNote = noteText(localized("Paused while your desktop’s settings turn animations off."));
     motionNote->setObjectName("motionNote");
     motionNote_ = motionNote;
     on->addWidget(motionNote_);
@@ -784,7 +786,7 @@ WideAwakePane::WideAwakePane(const MenuBarSettingsView::Services& services, bool
     hotLabel_ = new SettingsText(QString(), kCaption, QFont::Normal, SystemColors::label);
     hotLabel_->setObjectName("hotLabel");
     limits->addWidget(header("thermometer.high", localized("Shut off when hot"),
-                             localized("Protects your Mac when it’s sealed in a bag."), hotLabel_));
+                             localized("Protects your laptop when it’s sealed in a bag."), hotLabel_));
     hot_ = slider(SettingsRules::kHotLower, SettingsRules::kHotUpper, SettingsRules::kHotStep);
     hot_->setObjectName("hotSlider");
     connect(hot_, &QSlider::valueChanged, this, [this](int value) {
@@ -811,12 +813,19 @@ WideAwakePane::WideAwakePane(const MenuBarSettingsView::Services& services, bool
         services_.wideAwake->setBatteryFloor(stepped);
     });
     limits->addWidget(indented(floor_));
-    limits->addWidget(new SettingsDivider);
-    backup_ = new ToggleRow("clock.arrow.circlepath", localized("Stay awake for Time Machine"), QString());
+    auto* backupDivider = new SettingsDivider;
+    limits->addWidget(backupDivider);
+    backup_ = new ToggleRow("clock.arrow.circlepath", localized("Stay awake for backups"), QString());
     connect(backup_, &ToggleRow::toggled, this, [this](bool on) {
         if (services_.wideAwake) services_.wideAwake->setDuringBackup(on);
     });
     limits->addWidget(backup_);
+    // Without a backup service that reports its status the option could never act: it is not shown
+    // (its setting is kept as it stands).
+    if (!Platform::backupStatus().exists()) {
+        backupDivider->hide();
+        backup_->hide();
+    }
     section->add(limits_);
 
     paneStack(this)->addWidget(section);
@@ -848,9 +857,10 @@ void WideAwakePane::sync() {
     }
     const bool interactive = wideAwake.mode() == WideAwake::Mode::interactive;
     backup_->detail()->setText(
-        interactive ? localized("Needs the automatic setup, so it can start without a Touch ID prompt.")
-                    : localized(
-                          "While a backup runs, keeps your Mac awake with the lid closed until it finishes. The same safety limits apply."));
+        interactive
+            ? localized("Needs the automatic setup, so it can start without an authentication prompt.")
+            : localized("While a backup runs, keeps your laptop awake with the lid closed until it finishes. "
+                        "The same safety limits apply."));
     backup_->setEnabled(!interactive);
     backup_->setOn(wideAwake.duringBackup());
 }
@@ -875,7 +885,7 @@ AboutPane::AboutPane(const MenuBarSettingsView::Services& services, QWidget* par
     version_->setSingleLine(true);
     version_->setTabularDigits(true);
     version_->setObjectName("versionText");
-    auto* tagline = new SettingsText(localized("Your Mac’s battery, beautifully understood."), kCaption2,
+    auto* tagline = new SettingsText(localized("Your laptop’s battery, beautifully understood."), kCaption2,
                                      QFont::Normal, SystemColors::tertiaryLabel);
     tagline->setSingleLine(true);
     auto* texts = new QVBoxLayout;
@@ -893,7 +903,8 @@ AboutPane::AboutPane(const MenuBarSettingsView::Services& services, QWidget* par
     const int cardPadding = static_cast<int>(kCardPadding);
     factsLayout->setContentsMargins(cardPadding, cardPadding, cardPadding, cardPadding);
     factsLayout->setSpacing(kFactsSpacing);
-    auto* factsHeader = new SettingsText(localized("This Mac"), kCaption, QFont::DemiBold, SystemColors::secondaryLabel);
+    auto* factsHeader =
+        new SettingsText(localized("This computer"), kCaption, QFont::DemiBold, SystemColors::secondaryLabel);
     factsHeader->setSingleLine(true);
     factsLayout->addWidget(factsHeader);
     // On Linux the version row names the distribution, so it is labelled for any system.

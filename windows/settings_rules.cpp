@@ -40,7 +40,7 @@ TileState tileState(const QList<MenuBarSettings::Metric>& chosen, MenuBarSetting
 }
 
 QString lowColorDetail(qint64 lowThreshold) {
-    return localized("Colors the menu bar red at or below your low-battery alert level (%lld%%).",
+    return localized("Colors the status icon red at or below your low-battery alert level (%lld%%).",
                      {lowThreshold});
 }
 

@@ -25,7 +25,7 @@ struct TileState {
 };
 TileState tileState(const QList<MenuBarSettings::Metric>& chosen, MenuBarSettings::Metric metric);
 
-// "Colors the menu bar red at or below your low-battery alert level (20%)."
+// "Colors the status icon red at or below your low-battery alert level (20%)."
 QString lowColorDetail(qint64 lowThreshold);
 
 // --- Wide Awake ---

@@ -122,7 +122,7 @@ QFont chipFont() {
 
 Block explanation() {
     return {
-        localized(QStringLiteral("A star on GitHub takes two seconds and helps other Mac users find it.")),
+        localized(QStringLiteral("A star on GitHub takes two seconds and helps other Linux users find it.")),
         LaunchText::sized(kExplanationSize, QFont::Normal), StarPromptView::kWidth - 2 * kExplanationInset,
         Qt::AlignHCenter, kExplanationLineSpacing};
 }

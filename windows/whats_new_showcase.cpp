@@ -345,8 +345,8 @@ QWidget* WhatsNewShowcase::makeHero(const QString& version, bool reduceMotion) {
     headline->setTopGradient(Qt::white, grey(0.72));
     layout->addWidget(spaced(headline, kHeadlineTop, hero));
     auto* sub = new ShowcaseText(
-        localized(QStringLiteral("Your Mac, iPhone, Apple Watch and AirPods, in one menu bar. "
-                                 "And Singularity: plug in, and light pours into the notch.")),
+        localized(QStringLiteral("Your laptop, iPhone, Apple Watch and AirPods, in one place. And "
+                                 "Singularity: plug in, and light pours into the top of the screen.")),
         interfaceFont(15, QFont::Normal), grey(0.62), centred, hero);
     sub->setMaximumWidth(kSubheadlineWidth);
     auto* subBox = spaced(sub, kSubheadlineTop, hero);
@@ -396,8 +396,8 @@ QWidget* WhatsNewShowcase::makeCardRow(int row) {
             9, box);
         made.append(new ShowcaseCard(
             four, "4", {}, localized(QStringLiteral("Your devices, up front")),
-            localized(
-                QStringLiteral("iPhone, Apple Watch, AirPods, mouse and keyboard, as rings on the Mac tab.")),
+            localized(QStringLiteral(
+                "iPhone, Apple Watch, AirPods, mouse and keyboard, as rings on the Battery tab.")),
             box));
         auto* watch = new RingsVisual({ring("applewatch.watchface", 66, false, kCardRing)}, 0, box);
         made.append(new ShowcaseCard(
@@ -426,8 +426,7 @@ QWidget* WhatsNewShowcase::makeCardRow(int row) {
     } else {
         made.append(new ShowcaseCard(
             new CometSketch(box), {}, {}, localized(QStringLiteral("Comet Redefined")),
-            localized(
-                QStringLiteral("Drawn on the GPU now, and it arrives from the side your charger is on.")),
+            localized(QStringLiteral("Drawn afresh now, and it arrives from the side your charger is on.")),
             box));
         made.append(new ShowcaseCard(
             new ForecastSketch(box), "70%", {}, localized(QStringLiteral("A forecast past 80%")),

@@ -80,7 +80,7 @@ WhatsNewView::WhatsNewView(QString version, WhatsNewRelease release, std::functi
     if (!version_.isEmpty()) texts_.version = localized(QStringLiteral("Version %@"), {version_});
     texts_.bannerTitle = localized(QStringLiteral("Enjoying Brightwell?"));
     texts_.bannerText =
-        localized(QStringLiteral("A star on GitHub takes two seconds and helps other Mac users find it."));
+        localized(QStringLiteral("A star on GitHub takes two seconds and helps other Linux users find it."));
     texts_.starButton = localized(QStringLiteral("Star on GitHub"));
     texts_.gotIt = localized(QStringLiteral("Got it"));
     layout_ = WhatsNewListLayouts::layOut(release_, texts_, showsBanner_, fonts_);

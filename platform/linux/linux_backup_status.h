@@ -7,4 +7,5 @@
 class LinuxBackupStatus final : public BackupStatus {
 public:
     std::optional<QByteArray> read() override { return std::nullopt; }
+    bool exists() const override { return false; }
 };

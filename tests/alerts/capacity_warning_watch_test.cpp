@@ -72,7 +72,7 @@ TEST(CapacityWarningWatchTest, Card) {
     EXPECT_EQ(card.title, "Capacity below 80%");
     EXPECT_EQ(card.detail,
               QString::fromUtf8(
-                  "Measured capacity has stayed under 80% for 3 days (now 78%). Apple’s own figure is 89%."));
+                  "Measured capacity has stayed under 80% for 3 days (now 78%). The system’s own figure is 89%."));
     EXPECT_EQ(Watch::makeAlert(78, 80, 0).detail,
               "Measured capacity has stayed under 80% for 3 days (now 78%).");
     EXPECT_EQ(Watch::makeAlert(78, 80, std::nullopt).detail, Watch::makeAlert(78, 80, 0).detail);
@@ -112,7 +112,7 @@ TEST(CapacityWarningWatchTest, EvaluateWritesTheLatchAndFiresOnce) {
     watch->evaluate(low);
     ASSERT_EQ(f.cards.size(), 1);
     EXPECT_EQ(f.cards[0].percent, 77);
-    EXPECT_TRUE(f.cards[0].detail.endsWith(QString::fromUtf8("Apple’s own figure is 86%.")));
+    EXPECT_TRUE(f.cards[0].detail.endsWith(QString::fromUtf8("The system’s own figure is 86%.")));
     EXPECT_EQ(f.suite.integer(Watch::kFiredBelowKey), 80);
 
     watch->evaluate(low);

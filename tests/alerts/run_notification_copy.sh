@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The low-battery copy on the simulated laptop, with "Also show in Notification Center" on: the
+# The low-battery copy on the simulated laptop, with "Also show as a desktop notification" on: the
 # program runs on a copy of the fixture in a fresh home; the battery is driven to 18 % on battery
 # power, then plugged in. Wants exactly one "[qa] notification post: Low battery · 18%" and, after
 # the plug-in, a "[qa] notification remove".

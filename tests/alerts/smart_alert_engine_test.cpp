@@ -399,10 +399,10 @@ TEST_F(EngineTest, CriticalDetailsByMinutesLeft) {
         std::optional<qint64> minutes;
         const char* detail;
     } const cases[] = {
-        {std::nullopt, "Your Mac will sleep very soon."},
-        {0, "Your Mac will sleep very soon."},
-        {1, "Your Mac will sleep in about 1 minute."},
-        {4, "Your Mac will sleep in about 4 minutes."},
+        {std::nullopt, "Your computer will sleep very soon."},
+        {0, "Your computer will sleep very soon."},
+        {1, "Your computer will sleep in about 1 minute."},
+        {4, "Your computer will sleep in about 4 minutes."},
     };
     for (const Case& c : cases) {
         const auto texts = SmartAlertEngine::criticalTexts(battery(3, c.minutes));

@@ -370,7 +370,7 @@ TEST(StickyWalkthrough, TwoCardsAndSixPillsInOrder) {
         EXPECT_EQ(step.pill.minutesLeft, expected[i].minutes) << i;
     }
     EXPECT_EQ(steps.at(0).pill.title, "About 22m left");
-    EXPECT_EQ(steps.at(3).pill.detail, "Your Mac will sleep in about 6 minutes.");
+    EXPECT_EQ(steps.at(3).pill.detail, "Your computer will sleep in about 6 minutes.");
 
     // The countdown changes the pill in place: no card drops between the two warnings.
     ManualClock wall;

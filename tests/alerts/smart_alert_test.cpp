@@ -33,7 +33,7 @@ TEST(SmartAlertTest, SymbolsAndSamples) {
     EXPECT_EQ(health.kind, AlertKind::health);
     EXPECT_EQ(health.percent, 78);
     EXPECT_EQ(health.title, "Capacity below 80%");
-    EXPECT_TRUE(health.detail.endsWith(QString::fromUtf8("Apple’s own figure is 89%.")));
+    EXPECT_TRUE(health.detail.endsWith(QString::fromUtf8("The system’s own figure is 89%.")));
     EXPECT_EQ(health.symbol(), "heart.fill");
     EXPECT_EQ(SmartAlertSamples::sample("Low").kind, AlertKind::chargeProtect) << "names are compared exactly";
     EXPECT_EQ(SmartAlertSamples::sample("device-critical").symbol(), "ipad");

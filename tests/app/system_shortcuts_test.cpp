@@ -25,7 +25,7 @@ TEST(SystemShortcutsTest, AnswersFromAReading) {
     const ScopedLocale english(kEnglish);
     const auto snapshot = std::optional<BatterySnapshot>(reading());
     EXPECT_EQ(SystemShortcuts::batteryPercentage(snapshot),
-              (SystemShortcuts::Answer<qint64>{87, "Your Mac is at 87%."}));
+              (SystemShortcuts::Answer<qint64>{87, "Your battery is at 87%."}));
     EXPECT_EQ(SystemShortcuts::batteryHealth(snapshot),
               (SystemShortcuts::Answer<qint64>{90, "Your battery health is 90%."}))
         << "nominal 4500 of a 5000 mAh design";
@@ -40,7 +40,7 @@ TEST(SystemShortcutsTest, AnswersFromAReading) {
 TEST(SystemShortcutsTest, WithoutABatteryOrATemperatureTheAnswersAreZero) {
     const std::optional<BatterySnapshot> none;
     EXPECT_EQ(SystemShortcuts::batteryPercentage(none),
-              (SystemShortcuts::Answer<qint64>{0, "Your Mac is at 0%."}));
+              (SystemShortcuts::Answer<qint64>{0, "Your battery is at 0%."}));
     EXPECT_EQ(SystemShortcuts::batteryHealth(none),
               (SystemShortcuts::Answer<qint64>{0, "Your battery health is 0%."}));
     EXPECT_EQ(SystemShortcuts::cycleCount(none),

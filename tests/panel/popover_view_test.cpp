@@ -44,7 +44,7 @@ TEST(PopoverViewTabsTest, ThreeOrdersAndTheirMappingByName) {
         const char* raw;
     };
     const Case cases[] = {
-        {Tab::ThisMac, "Mac", RefreshTab::Mac, "mac"},
+        {Tab::ThisMac, "Battery", RefreshTab::Mac, "mac"},
         {Tab::Apps, "Apps", RefreshTab::Apps, "apps"},
         {Tab::History, "History", RefreshTab::History, "history"},
         {Tab::Devices, "Devices", RefreshTab::Devices, "devices"},
@@ -351,6 +351,19 @@ TEST(PopoverViewFooterTest, TheUpdateButtonAsksTheServicesAndFollowsTheirAnswer)
     view.setCanCheckForUpdates(false);
     footer->checkButton()->click();
     EXPECT_EQ(checks, 1);
+}
+
+TEST(PopoverViewFooterTest, WithoutAnUpdateChannelThereIsNoUpdateButton) {
+    PanelFixture fixture;
+    for (const bool channel : {false, true}) {
+        PopoverView::Services services = fixture.services();
+        services.canCheckForUpdates = [] { return true; };
+        services.hasUpdateChannel = channel;
+        PopoverView view(services, fixture.store);
+        auto* footer = view.findChild<PopoverFooter*>();
+        ASSERT_NE(footer, nullptr);
+        EXPECT_EQ(footer->checkButton()->isHidden(), !channel);
+    }
 }
 
 }  // namespace

@@ -107,6 +107,26 @@ TEST(PopoverFooterTest, TheCheckButtonFollowsCanCheck) {
     EXPECT_EQ(PopoverFooter::wordmarkRuns().join(QString()), "Brightwell");
 }
 
+// Left out, the check button takes no room: the footer narrows by it and the settings button keeps
+// its place beside the quit button.
+TEST(PopoverFooterTest, TheCheckButtonCanBeLeftOut) {
+    PopoverFooter footer(
+        true, [] {}, [] {});
+    const int withCheck = footer.sizeHint().width();
+    footer.resize(400, footer.sizeHint().height());
+    footer.setShowsUpdateButton(true);  // lays the buttons out in the hidden footer
+    const QRect settings = footer.settingsButton()->geometry();
+    ASSERT_GT(settings.width(), 0);
+    footer.setShowsUpdateButton(false);
+    EXPECT_TRUE(footer.checkButton()->isHidden());
+    EXPECT_NEAR(footer.sizeHint().width(),
+                withCheck - footer.checkButton()->sizeHint().width() - PopoverFooter::kSpacing, 1);
+    EXPECT_EQ(footer.settingsButton()->geometry(), settings);
+    footer.setShowsUpdateButton(true);
+    EXPECT_FALSE(footer.checkButton()->isHidden());
+    EXPECT_EQ(footer.sizeHint().width(), withCheck);
+}
+
 // The shared controls side by side in both appearances, for a look.
 TEST(SharedControlsRenderTest, WritesTheControlsSheet) {
     const QString folder = QDir::current().absoluteFilePath("panel-renders");

@@ -267,7 +267,9 @@ TEST_F(SimBackendsTest, BackupStatusIsTheCannedStatusCommand) {
     EXPECT_EQ(status.read(), std::nullopt) << "no output file";
     write("tmutil-status.plist", "<plist><dict/></plist>");
     EXPECT_EQ(status.read(), QByteArray("<plist><dict/></plist>"));
+    EXPECT_TRUE(status.exists());
     EXPECT_EQ(LinuxBackupStatus().read(), std::nullopt);
+    EXPECT_FALSE(LinuxBackupStatus().exists());
 }
 
 }  // namespace

@@ -279,7 +279,7 @@ TEST_F(Detective, TheAlertIsDecidedOnceBeforeTheAnalysisWhichFillsTheSessionLate
     const Date sleepAt = Date::fromUnixSeconds(1783026000);  // 2026-07-02 23:00 +0200
     detective->recordSession(sleepAt, 80, false, sleepAt.addingSeconds(21600), 62, false);
     ASSERT_EQ(cards.size(), 1);
-    EXPECT_EQ(cards.first().detail, "Asleep 6h 0m · 3.0%/h. Details on the Mac tab.");
+    EXPECT_EQ(cards.first().detail, "Asleep 6h 0m · 3.0%/h. Details on the Battery tab.");
     ASSERT_TRUE(logAsked.tryAcquire(1, 5000));
     EXPECT_EQ(windows.value(0), (std::pair{sleepAt.addingSeconds(-120), sleepAt.addingSeconds(21610)}));
 
@@ -331,17 +331,18 @@ TEST(SleepDrainCard, CarriesTheDropAndTheFirstMatchingDetail) {
     EXPECT_FALSE(card.sticky);
     EXPECT_FALSE(card.symbolOverride);
     EXPECT_EQ(card.title, "Lost 18% overnight");
-    EXPECT_EQ(card.detail, "Asleep 6h 0m · 3.0%/h. Details on the Mac tab.");
+    EXPECT_EQ(card.detail, "Asleep 6h 0m · 3.0%/h. Details on the Battery tab.");
 
     night.culprits = {{"Keep Awake (Brightwell)", 3600, "Keep display awake (Brightwell)"}, {"Chrome", 11100, "x"}};
-    EXPECT_EQ(SleepDrainDetective::makeAlert(night).detail, "Keep Awake was left on — it kept your Mac from resting.");
+    EXPECT_EQ(SleepDrainDetective::makeAlert(night).detail,
+              "Keep Awake was left on — it kept your computer from resting.");
     night.culprits = {{"Chrome", 11100, "Video Wake Lock"}};
     EXPECT_EQ(SleepDrainDetective::makeAlert(night).detail, "Chrome kept it awake for 3h 5m.");
 
     const Session rose{QUuid::createUuid(), Date{0}, Date{0}, 40, 60, false, false, 0, {}};
     card = SleepDrainDetective::makeAlert(rose);
     EXPECT_EQ(card.title, "Lost 0% overnight");
-    EXPECT_EQ(card.detail, "Asleep 1m · 0.0%/h. Details on the Mac tab.") << "no length, no rate";
+    EXPECT_EQ(card.detail, "Asleep 1m · 0.0%/h. Details on the Battery tab.") << "no length, no rate";
 }
 
 // --- The file ---

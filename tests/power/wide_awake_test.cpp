@@ -396,15 +396,15 @@ TEST(WideAwake, EndReports) {
         {"timer, an hour", session(3600, 80, 68, 31.0, Reason::timer), false, "Wide Awake done",
          "Awake 1h with the lid closed · used 12%."},
         {"thermal", session(95 * 60, 80, 71, 46.3, Reason::thermal), false, "Got too warm",
-         "Your battery reached 46.3 °C, so your Mac was allowed to sleep. Awake 1h 35m, used 9%."},
+         "Your battery reached 46.3 °C, so your laptop was allowed to sleep. Awake 1h 35m, used 9%."},
         {"thermal in Fahrenheit", session(95 * 60, 80, 71, 46.3, Reason::thermal), true, "Got too warm",
-         "Your battery reached 115.3 °F, so your Mac was allowed to sleep. Awake 1h 35m, used 9%."},
+         "Your battery reached 115.3 °F, so your laptop was allowed to sleep. Awake 1h 35m, used 9%."},
         {"thermal, no peak", session(95 * 60, 80, 71, std::nullopt, Reason::thermal), false, "Got too warm",
-         "It got too warm, so your Mac was allowed to sleep. Awake 1h 35m, used 9%."},
+         "It got too warm, so your laptop was allowed to sleep. Awake 1h 35m, used 9%."},
         {"battery after 40 s", session(40, 17, 15, 30.0, Reason::battery), false, "Battery got low",
-         "Down to 15%, so your Mac can sleep now. Awake 1m."},
-        {"charge gained, minutes truncated", session(119, 50, 55, 30.0, Reason::timer), false, "Wide Awake done",
-         "Awake 1m with the lid closed · used 0%."},
+         "Down to 15%, so your laptop can sleep now. Awake 1m."},
+        {"charge gained, minutes truncated", session(119, 50, 55, 30.0, Reason::timer), false,
+         "Wide Awake done", "Awake 1m with the lid closed · used 0%."},
     };
     for (const auto& c : cases) {
         const SmartAlert card = WideAwake::report(c.session, c.fahrenheit);

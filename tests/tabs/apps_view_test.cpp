@@ -52,7 +52,7 @@ TEST(AppsViewRules, TitleAndSubtitle) {
         {3, 57, "3 open for over a week · your battery stores ≈57 Wh"},
         {0, 57, "your battery stores ≈57 Wh"},
         {2, std::nullopt, "2 open for over a week"},
-        {0, std::nullopt, "Everything currently in your Dock."},
+        {0, std::nullopt, "Everything currently open on your desktop."},
     };
     for (const Case& c : cases) EXPECT_EQ(AppsView::headerSubtitle(c.longOpen, c.stored), QString::fromUtf8(c.subtitle));
 }
@@ -79,7 +79,7 @@ TEST(AppsViewRules, EnergyFiguresTheirColoursAndTheQuitColumn) {
     app.isSelf = false;
     app.isFinder = true;
     EXPECT_FALSE(AppsView::offersQuit(app));
-    EXPECT_EQ(QuitButton::helpText("<b>Mail</b>"), QString::fromUtf8("Quit <b>Mail</b> (same as ⌘Q)"));
+    EXPECT_EQ(QuitButton::helpText("<b>Mail</b>"), QString::fromUtf8("Quit <b>Mail</b> (same as its own Quit)"));
 }
 
 TEST(AppsViewRules, RowsDividersAndTheQuitColumn) {

@@ -67,7 +67,7 @@ TEST(InsightsViewCards, BenchmarkCellsAndTheirNote) {
         EXPECT_EQ(InsightsView::benchmarkCard(b).blocks.size(), c.note ? 3 : 2) << c.name;
     }
     const InsightsText note = std::get<InsightsText>(InsightsView::benchmarkCard(benchmark(93, 88)).blocks.last());
-    EXPECT_TRUE(note.text.startsWith(QString::fromUtf8("“Yours” is Apple’s figure"))) << note.text.toStdString();
+    EXPECT_TRUE(note.text.startsWith(QString::fromUtf8("“Yours” is the health figure the system reports"))) << note.text.toStdString();
 }
 
 TEST(InsightsViewCards, SleepRowsChargedOrDrained) {

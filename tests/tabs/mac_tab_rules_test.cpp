@@ -204,7 +204,7 @@ TEST(KeepAwakeCardTexts, ChipsSubtitlesAndSafety) {
         {std::nullopt, std::nullopt, false, "Keep the screen on, or run with the lid closed."},
         {AwakeMode::screen, end, false, "On until 9:41 PM."},
         {AwakeMode::screen, std::nullopt, true, "On until you turn it off."},
-        {AwakeMode::lidClosed, end, true, "On until your Time Machine backup finishes."},
+        {AwakeMode::lidClosed, end, true, "On until your backup finishes."},
         {AwakeMode::lidClosed, end, false, "On until 9:41 PM."},
         {AwakeMode::lidClosed, std::nullopt, false, "On until you turn it off."},
     };
@@ -218,9 +218,9 @@ TEST(KeepAwakeCardTexts, ChipsSubtitlesAndSafety) {
     EXPECT_EQ(KeepAwakeCard::safetyText(false, "45.0 °C", 15),
               "Auto-off at 45.0 °C or 15% when you’re back (present-only).");
     EXPECT_EQ(KeepAwakeCard::presenceLine(true),
-              "The safety net works even while you're away from your Mac.");
+              "The safety net works even while you're away from your laptop.");
     EXPECT_EQ(KeepAwakeCard::presenceLine(false),
-              "The safety net is present-only: auto-off runs when you're back at your Mac.");
+              "The safety net is present-only: auto-off runs when you're back at your laptop.");
     const AwakeAlert info = KeepAwakeCard::safetyNetAlert("45.0 °C", 15, false);
     EXPECT_TRUE(info.informative.contains("drops to 15%. The safety net is present-only"))
         << info.informative.toStdString();
@@ -275,7 +275,7 @@ TEST_F(AwakeSelection, LidClosedDuringScreenStopsItThenCancelLeavesBothOff) {
     keep->start(30);
     answers = {2};  // Cancel
     select(AwakeMode::lidClosed);
-    EXPECT_EQ(shown, (QList<QString>{"Keep your Mac awake with the lid closed"}));
+    EXPECT_EQ(shown, (QList<QString>{"Keep your laptop awake with the lid closed"}));
     EXPECT_FALSE(keep->active());
     EXPECT_FALSE(wide->active());
     EXPECT_EQ(current(), std::nullopt);
@@ -325,7 +325,7 @@ TEST_F(AwakeSelection, TheSafetyNetAlertLeadsToTheSetup) {
     answers = {1, 0};  // Change protection…, then Protect me automatically
     KeepAwakeCard::showSafetyNetInfo(wide.get(), presenter());
     EXPECT_EQ(shown, (QList<QString>{"Keep working with the lid closed",
-                                     "Keep your Mac awake with the lid closed"}));
+                                     "Keep your laptop awake with the lid closed"}));
     EXPECT_TRUE(wide->active());
     EXPECT_EQ(wide->mode(), Mode::automatic);
 }

@@ -64,6 +64,23 @@ TEST(ReportCardViewTest, FooterAndSize) {
     EXPECT_GT(taller.height(), plain.height()) << "the lifetime row's divider and spacing";
 }
 
+// A machine whose model cannot be read shows only its processor, never a made-up model name.
+TEST(ReportCardViewTest, MachineLineLeavesOutWhatIsUnknown) {
+    const QString dash = QString::fromUtf8("—");
+    struct Case {
+        QString model, chip, expected;
+    };
+    const Case cases[] = {
+        {"ThinkPad X1 Carbon Gen 11", "Intel(R) Core(TM) i7-1365U",
+         QString::fromUtf8("ThinkPad X1 Carbon Gen 11 · Intel(R) Core(TM) i7-1365U")},
+        {dash, "AMD EPYC 7B13", "AMD EPYC 7B13"},
+        {"Framework Laptop 13", dash, "Framework Laptop 13"},
+        {dash, dash, dash},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ReportCardView::machineLine(c.model, c.chip), c.expected) << c.model.toStdString();
+}
+
 TEST(HealthRingViewTest, FillAndBand) {
     struct Case {
         qint64 health;

@@ -65,7 +65,7 @@ TEST(IslandVariant, DemonstrationTexts) {
     EXPECT_EQ(low.detail, "Chrome is the heaviest right now — wrap up or plug in.");
     const StickyAlert critical = *AlertRenders::islandVariant("pill-critical").sticky;
     EXPECT_EQ(critical.title, "4% — plug in now");
-    EXPECT_EQ(critical.detail, "Your Mac will sleep in about 5 minutes.");
+    EXPECT_EQ(critical.detail, "Your computer will sleep in about 5 minutes.");
     const StickyAlert airPods = *AlertRenders::islandVariant("pill-airpods").sticky;
     EXPECT_EQ(airPods.title, "Halvard’s AirPods Pro at 18%");
     EXPECT_EQ(airPods.detail, "Put them in the case before they run out.");

@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include "test_paths.h"
@@ -99,6 +100,51 @@ TEST(StringTables, MatchTheSentencesInTheCode) {
     const QString report = QString::fromUtf8(check.readAll());
     EXPECT_EQ(check.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(check.exitCode(), 0) << report.toStdString();
+}
+
+// The same check finds a sentence that claims a Mac's hardware or system, in English or in a
+// translation, and lets the allowed device names and sentences through.
+TEST(StringTables, NameNothingThisComputerLacks) {
+    QTemporaryDir top;
+    ASSERT_TRUE(top.isValid());
+    const auto write = [&](const QString& relative, const QByteArray& text) {
+        QDir().mkpath(QFileInfo(top.filePath(relative)).path());
+        QFile file(top.filePath(relative));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+    };
+    write("tabs/view.cpp",
+          "void f() {\n"
+          "    localized(\"Your Mac is at %lld%%.\");\n"
+          "    localized(\"Shown in the menu bar.\");\n"
+          "    localized(\"Your Apple Watch is low.\");\n"
+          "    localized(\"Apple device low\");\n"
+          "    localized(\"Plug in to see it.\");\n"
+          "    localized(\"Smack the macOSX-free Machine.\");\n"
+          "}\n");
+    const QByteArray keys[] = {"Your Mac is at %lld%%.",   "Shown in the menu bar.",
+                               "Your Apple Watch is low.", "Apple device low",
+                               "Plug in to see it.",       "Smack the macOSX-free Machine."};
+    QByteArray english, german;
+    for (const QByteArray& key : keys) english += "\"" + key + "\" = \"" + key + "\";\n";
+    german = english;
+    german.replace("\"Plug in to see it.\";", "\"Schließ deinen Mac an.\";");
+    write("resources/en.lproj/Localizable.strings", english);
+    write("resources/de.lproj/Localizable.strings", german);
+
+    QProcess check;
+    check.setProcessChannelMode(QProcess::MergedChannels);
+    check.start("python3", {testpaths::sourceDir() + "/scripts/strings-check", "--source", top.path()});
+    ASSERT_TRUE(check.waitForFinished(60000));
+    const QString report = QString::fromUtf8(check.readAll());
+    EXPECT_EQ(check.exitCode(), 1) << report.toStdString();
+    const QStringList named = report.split('\n').filter("  names ");
+    EXPECT_EQ(named, (QStringList{"  names Mac: \"Plug in to see it.\"",  // German first
+                                  "  names the menu bar: \"Shown in the menu bar.\"",
+                                  "  names Mac: \"Your Mac is at %lld%%.\"",
+                                  "  names the menu bar: \"Shown in the menu bar.\"",
+                                  "  names Mac: \"Your Mac is at %lld%%.\""}))
+        << report.toStdString();
 }
 
 }  // namespace

@@ -130,9 +130,9 @@ TEST(BatteryWidgetViewTest, DescriptionSaysWhatTheWidgetShows) {
     const Mac mac{76, false, false, 252, std::nullopt, 96};
     const WidgetSnapshot snapshot = snapshotWith(mac, {deviceSeen("p", 64, false, 600)});
     BatteryWidgetView medium({snapshot, mac, kNow, WidgetFamily::Medium});
-    EXPECT_EQ(medium.accessibleDescription(), "Mac, 76%, 4h 12m left, Health 96%. Device p, 64%, 10m ago");
+    EXPECT_EQ(medium.accessibleDescription(), "Laptop, 76%, 4h 12m left, Health 96%. Device p, 64%, 10m ago");
     BatteryWidgetView small({snapshot, mac, kNow, WidgetFamily::Small});
-    EXPECT_EQ(small.accessibleDescription(), "Mac, 76%, 4h 12m left, Health 96%")
+    EXPECT_EQ(small.accessibleDescription(), "Laptop, 76%, 4h 12m left, Health 96%")
         << "the small widget has no devices";
     BatteryWidgetView empty({std::nullopt, std::nullopt, kNow, WidgetFamily::Medium});
     EXPECT_EQ(empty.accessibleDescription(), "Open Brightwell once to fill this widget.");

@@ -215,7 +215,7 @@ TEST(WidgetProgram, DesktopEntryCarriesTheTablesNameAndDescription) {
     const QString text = QString::fromUtf8(entry.readAll());
     EXPECT_TRUE(text.contains("\nName=Battery\n"));
     EXPECT_TRUE(text.contains(QString::fromUtf8(
-        "\nComment=Your Mac’s charge and health, with your iPhone and AirPods in the larger size.\n")));
+        "\nComment=Your laptop’s charge and health, with your iPhone and AirPods in the larger size.\n")));
     EXPECT_TRUE(text.contains("\nExec=kestrin-widget "));
 }
 

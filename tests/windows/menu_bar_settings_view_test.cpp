@@ -1,14 +1,15 @@
+#include "windows/menu_bar_settings_view.h"
+#include "approved_image.h"
 #include "battery/battery_monitor.h"
+#include "platform/platform.h"
+#include "platform/render.h"
 #include "power/sleep_control.h"
 #include "power/wide_awake.h"
 #include "settings/alert_settings.h"
 #include "settings/menu_bar_settings.h"
-#include "approved_image.h"
-#include "platform/render.h"
 #include "test_support.h"
 #include "ui/system_colors.h"
 #include "ui/window_count.h"
-#include "windows/menu_bar_settings_view.h"
 #include "windows/settings_blocks.h"
 #include "windows/settings_panes.h"
 
@@ -286,6 +287,8 @@ TEST(MenuBarSettingsView, WideAwakePaneShowsNoticeOrLimits) {
     EXPECT_EQ(pane->floorLabel()->text(), "60%");
     EXPECT_EQ(pane->floorSlider()->value(), 50) << "the slider sits at the nearest end";
     EXPECT_TRUE(pane->backupRow()->isEnabled());
+    EXPECT_EQ(pane->backupRow()->isHidden(), Platform::backend() == Platform::Backend::Linux)
+        << "Linux reports no backups, so the option could never act there";
     pane->floorSlider()->setValue(35);
     EXPECT_EQ(rig.wideAwake.batteryFloor(), 35);
 
@@ -296,10 +299,11 @@ TEST(MenuBarSettingsView, WideAwakePaneShowsNoticeOrLimits) {
     };
     const Case cases[] = {
         {WideAwake::Mode::automatic, true,
-         QString::fromUtf8("While a backup runs, keeps your Mac awake with the lid closed until it finishes. The "
-                           "same safety limits apply.")},
+         QString::fromUtf8(
+             "While a backup runs, keeps your laptop awake with the lid closed until it finishes. "
+             "The same safety limits apply.")},
         {WideAwake::Mode::interactive, false,
-         "Needs the automatic setup, so it can start without a Touch ID prompt."},
+         "Needs the automatic setup, so it can start without an authentication prompt."},
     };
     rig.wideAwake.setDuringBackup(true);
     for (const Case& c : cases) {

@@ -21,7 +21,7 @@ WhatsNewListTexts englishTexts(QString version = "0.3.28") {
     return {QString::fromUtf8("What’s new in Brightwell"),
             version.isEmpty() ? QString() : "Version " + version,
             "Enjoying Brightwell?",
-            "A star on GitHub takes two seconds and helps other Mac users find it.",
+            "A star on GitHub takes two seconds and helps other Linux users find it.",
             "Star on GitHub",
             "Got it"};
 }

@@ -65,7 +65,7 @@ StickyAlert criticalPill() {
     pill.percent = kPercent;
     pill.minutesLeft = kMinutes;
     pill.title = localized("%lld%% — plug in now", {kPercent});
-    pill.detail = localized("Your Mac will sleep in about %lld minutes.", {kMinutes});
+    pill.detail = localized("Your computer will sleep in about %lld minutes.", {kMinutes});
     return pill;
 }
 

@@ -7,7 +7,7 @@
 namespace SelfTest {
 
 // The live system facts. The model and the system's name pass only when the system gave them: their
-// fallbacks ("Mac", and "macOS" or "Linux") are texts for display, not readings. On the simulated Mac
+// fallbacks ("—", and "macOS" or "Linux") are texts for display, not readings. On the simulated Mac
 // both must also read as a Mac's; on Linux they are the distribution's own.
 void testSystemInfo() {
     const bool simulatedMac = Platform::backend() == Platform::Backend::Sim;

@@ -55,7 +55,7 @@ expect() {
 
 echo "--- the simulated laptop, English"
 start_host "" "$fixture"
-expect GetBatteryPercentage "(int64 62, 'Your Mac is at 62%.')"
+expect GetBatteryPercentage "(int64 62, 'Your battery is at 62%.')"
 expect GetBatteryHealth "(int64 87, 'Your battery health is 87%.')"
 expect GetCycleCount "(int64 187, 'Your battery has 187 cycles.')"
 expect GetBatteryTemperature "(29.5, 'Your battery is at 29.5 °C.')"
@@ -73,7 +73,7 @@ stop_host
 
 echo "--- the simulated laptop, German"
 start_host de "$fixture"
-expect GetBatteryPercentage "(int64 62, 'Dein Mac ist bei 62 %.')"
+expect GetBatteryPercentage "(int64 62, 'Dein Akku ist bei 62 %.')"
 expect GetBatteryHealth "(int64 87, 'Dein Akkuzustand beträgt 87 %.')"
 expect GetCycleCount "(int64 187, 'Dein Akku hat 187 Ladezyklen.')"
 expect GetBatteryTemperature "(29.5, 'Dein Akku hat eine Temperatur von 29.5 °C.')"
@@ -82,7 +82,7 @@ stop_host
 echo "--- a machine without a battery"
 mkdir -p "$scratch/no-battery"
 start_host "" "$scratch/no-battery"
-expect GetBatteryPercentage "(int64 0, 'Your Mac is at 0%.')"
+expect GetBatteryPercentage "(int64 0, 'Your battery is at 0%.')"
 expect GetBatteryHealth "(int64 0, 'Your battery health is 0%.')"
 expect GetCycleCount "(int64 0, 'Your battery has 0 cycles.')"
 expect GetBatteryTemperature "(0.0, 'Your battery is at —.')"
