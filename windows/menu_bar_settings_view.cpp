@@ -8,8 +8,12 @@
 #include "ui/system_colors.h"
 #include "ui/view_appearance.h"
 #include "ui/window_count.h"
+#include "windows/about_pane.h"
+#include "windows/animation_pane.h"
+#include "windows/general_pane.h"
+#include "windows/menu_bar_pane.h"
 #include "windows/settings_blocks.h"
-#include "windows/settings_panes.h"
+#include "windows/wide_awake_pane.h"
 
 #include <QAbstractButton>
 #include <QCoreApplication>

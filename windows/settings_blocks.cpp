@@ -6,6 +6,7 @@
 #include "ui/system_colors.h"
 #include "ui/view_appearance.h"
 
+#include <QComboBox>
 #include <QFontMetricsF>
 #include <QLinearGradient>
 #include <QPushButton>
@@ -17,11 +18,9 @@ using namespace SettingsMetrics;
 
 namespace {
 
-constexpr double kHairline = 1;
 constexpr int kSmallButtonHeight = 22;
 constexpr double kSmallButtonFont = 11;
 constexpr double kDetailSpacing = 1;
-constexpr double kSpacerMinimum = 8;
 
 }  // namespace
 
@@ -254,6 +253,30 @@ QAbstractButton* smallButton(const QString& title) {
     button->setFixedHeight(kSmallButtonHeight);
     button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     return button;
+}
+
+QWidget* stackOf(const QList<QWidget*>& items, int spacing, QWidget* parent) {
+    auto* holder = new QWidget(parent);
+    auto* layout = new QVBoxLayout(holder);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(spacing);
+    for (QWidget* item : items) layout->addWidget(item);
+    return holder;
+}
+
+QComboBox* menuPicker(const QStringList& titles) {
+    auto* picker = new QComboBox;
+    picker->addItems(titles);
+    picker->setFont(interfaceFont(kPickerFont, QFont::Normal));
+    picker->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    return picker;
+}
+
+QVBoxLayout* paneStack(QWidget* pane) {
+    auto* layout = new QVBoxLayout(pane);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(kPaneSpacing);
+    return layout;
 }
 
 }  // namespace SettingsBlocks

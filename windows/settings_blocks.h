@@ -11,6 +11,8 @@
 
 #include <functional>
 
+class QComboBox;
+
 // The pieces every settings pane is built from: the pane frame, the titled section card, rows with
 // a symbol column, the switch row, dividers and painted texts. Sizes are in points.
 namespace SettingsMetrics {
@@ -30,6 +32,10 @@ inline constexpr double kCaption = 10;
 inline constexpr double kCaption2 = 10;
 inline constexpr double kGradientTop = 0.11;
 inline constexpr double kGradientBottom = 0.06;
+inline constexpr double kHairline = 1;
+inline constexpr double kSpacerMinimum = 8;  // between a row's text and its control
+inline constexpr double kPickerFont = 11;
+inline constexpr int kPickerHeight = 22;
 }  // namespace SettingsMetrics
 
 // A painted text in a named colour that follows the view's appearance; it wraps onto as many lines
@@ -147,6 +153,12 @@ SettingsText* noteText(const QString& text);
 QWidget* indented(QWidget* widget);
 // A small bordered push button.
 QAbstractButton* smallButton(const QString& title);
+// `items` stacked top to bottom, `spacing` apart, with no margins.
+QWidget* stackOf(const QList<QWidget*>& items, int spacing, QWidget* parent = nullptr);
+// A pop-up menu of `titles` in the picker font, as wide as its longest title.
+QComboBox* menuPicker(const QStringList& titles);
+// The layout of a pane's content: its cards stacked 12 apart.
+QVBoxLayout* paneStack(QWidget* pane);
 
 }  // namespace SettingsBlocks
 

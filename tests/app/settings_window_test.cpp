@@ -7,8 +7,10 @@
 #include "settings/menu_bar_settings.h"
 #include "test_support.h"
 #include "ui/window_count.h"
+#include "windows/general_pane.h"
+#include "windows/segmented_picker.h"
 #include "windows/settings_blocks.h"
-#include "windows/settings_panes.h"
+#include "windows/wide_awake_pane.h"
 
 #include <gtest/gtest.h>
 

@@ -10,8 +10,13 @@
 #include "test_support.h"
 #include "ui/system_colors.h"
 #include "ui/window_count.h"
+#include "windows/about_pane.h"
+#include "windows/animation_pane.h"
+#include "windows/general_pane.h"
+#include "windows/menu_bar_pane.h"
+#include "windows/segmented_picker.h"
 #include "windows/settings_blocks.h"
-#include "windows/settings_panes.h"
+#include "windows/wide_awake_pane.h"
 
 #include <gtest/gtest.h>
 
