@@ -42,7 +42,10 @@ ChargeView::ChargeView(AlertSettings* alerts, NotificationMirror* notifications,
       green_(std::move(green)),
       present_([](const SmartAlert& card) { SmartAlertPresenter::shared().present(card); }) {
     setObjectName("charge-view");
-    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    // Not a fixed height: a layout holds a fixed one to its size hint, the height at the widest
+    // text's width, which is less than the height at the panel's width once a line (the charger's,
+    // say) is wider than the panel; the tab was then squeezed and centred in its page.
+    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
     auto* column = new QVBoxLayout(this);

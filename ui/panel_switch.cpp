@@ -106,8 +106,15 @@ bool PanelSwitch::hitButton(const QPoint& position) const {
     return capsule(trackRect).contains(QPointF(position) + QPointF(0.5, 0.5));
 }
 
-// Every change of the state, by a press or by the binding, slides the knob to the new end.
+// A change of the state by the binding (setChecked) slides the knob to the new end.
 void PanelSwitch::checkStateSet() {
+    animateKnob(isChecked() ? 1 : 0);
+}
+
+// A click changes the state with checkStateSet() held back for the whole click, including any
+// setChecked() a handler of `toggled` makes; the knob slides to where the state ends up.
+void PanelSwitch::nextCheckState() {
+    QAbstractButton::nextCheckState();
     animateKnob(isChecked() ? 1 : 0);
 }
 

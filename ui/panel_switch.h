@@ -39,6 +39,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     bool hitButton(const QPoint& position) const override;
     void checkStateSet() override;
+    void nextCheckState() override;
 
 private:
     void animateKnob(double target);

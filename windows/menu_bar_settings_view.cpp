@@ -262,21 +262,34 @@ void MenuBarSettingsView::selectTab(Tab tab) {
     if (changed) showPane(makePane(tab, true));
 }
 
+int MenuBarSettingsView::contentHeight() const {
+    const int width = static_cast<int>(SettingsMetrics::kPaneWidth);
+    return layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(width) : layout()->totalSizeHint().height();
+}
+
 void MenuBarSettingsView::fitToContent() {
-    const int width = previewPane_ ? static_cast<int>(SettingsMetrics::kPaneWidth)
-                                   : static_cast<int>(SettingsMetrics::kPaneWidth);
+    const int width = static_cast<int>(SettingsMetrics::kPaneWidth);
     for (int pass = 0; pass < kLayoutPasses; ++pass) {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         layout()->invalidate();
         layout()->activate();
-        const int height = layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(width)
-                                                         : layout()->totalSizeHint().height();
         if (previewPane_) {
-            resize(width, height);
+            resize(width, contentHeight());
         } else {
-            setFixedSize(width, height);
+            setFixedSize(width, contentHeight());
         }
     }
+}
+
+bool MenuBarSettingsView::event(QEvent* event) {
+    const bool handled = QWidget::event(event);
+    // A row shown or hidden in the pane (the restart note, the animation's options) changes the
+    // content's height after the pane was fitted: the window follows it.
+    if (event->type() == QEvent::LayoutRequest && !previewPane_ && pane_ != nullptr) {
+        const int height = contentHeight();
+        if (height != this->height()) setFixedHeight(height);
+    }
+    return handled;
 }
 
 QImage MenuBarSettingsView::render(double scale) {

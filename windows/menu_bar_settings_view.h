@@ -111,11 +111,14 @@ public:
     const Services& services() const { return services_; }
 
 protected:
+    bool event(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // The height the content asks for at the window's width.
+    int contentHeight() const;
     void buildTabBar(QVBoxLayout* layout);
     QWidget* makePane(Tab tab, bool framed);
     void showPane(QWidget* pane);

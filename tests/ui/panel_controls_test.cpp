@@ -9,6 +9,7 @@
 #include <QAccessibleValueInterface>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QSignalBlocker>
 
 namespace {
 
@@ -179,6 +180,31 @@ TEST(PanelSwitchTest, TogglesAndReportsACheckBox) {
     EXPECT_EQ(accessible->text(QAccessible::Name), "Low Power Mode");
     accessible->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
     EXPECT_FALSE(toggle.isChecked());
+}
+
+// A click of the mouse changes the state with Qt's refresh held back (unlike click()); the knob
+// follows anyway, also when a binding sets the new value again while the switch is `toggled`.
+TEST(PanelSwitchTest, TheKnobFollowsAMouseClick) {
+    for (const bool bindingWritesBack : {false, true}) {
+        PanelSwitch toggle;
+        toggle.setReduceMotion(true);
+        toggle.resize(toggle.sizeHint());
+        if (bindingWritesBack) {
+            QObject::connect(&toggle, &QAbstractButton::toggled, &toggle, [&toggle](bool on) {
+                const QSignalBlocker quiet(&toggle);
+                toggle.setChecked(on);
+            });
+        }
+        for (const bool expected : {true, false}) {
+            const QPointF at = QRectF(toggle.rect()).center();
+            QMouseEvent press(QEvent::MouseButtonPress, at, at, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(&toggle, &press);
+            QMouseEvent release(QEvent::MouseButtonRelease, at, at, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(&toggle, &release);
+            EXPECT_EQ(toggle.isChecked(), expected) << bindingWritesBack;
+            EXPECT_EQ(toggle.knobProgress(), expected ? 1.0 : 0.0) << bindingWritesBack;
+        }
+    }
 }
 
 }  // namespace

@@ -258,6 +258,40 @@ TEST(MenuBarSettingsView, RestartRowShowsWhileTheLanguageDiffers) {
     EXPECT_EQ(rig.applied, (QStringList{"de", "system", "en"}));
 }
 
+// A row that appears after the window was fitted gets its height: the open window grows by the
+// restart row and shrinks back when it goes.
+TEST(MenuBarSettingsView, TheOpenWindowFollowsTheRestartRow) {
+    Rig rig;
+    MenuBarSettingsView view(rig.services());
+    view.setAttribute(Qt::WA_DontShowOnScreen);
+    view.show();
+    view.fitToContent();
+    auto* pane = paneOf<GeneralPane>(view);
+    ASSERT_NE(pane, nullptr);
+    const int closedHeight = view.height();
+    // Each level of the pane passes the change up in a queued layout request of its own.
+    const auto settle = [] {
+        for (int pass = 0; pass < 40; ++pass) {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            QCoreApplication::processEvents();
+        }
+    };
+
+    pane->languagePicker()->setCurrentIndex(2);
+    settle();
+    const QWidget* row = pane->restartRow();
+    ASSERT_TRUE(row->isVisible());
+    EXPECT_GE(row->height(), row->minimumSizeHint().height()) << "the row is not squeezed";
+    EXPECT_EQ(view.height(), view.layout()->totalHeightForWidth(view.width())) << "the window takes the row's height";
+    EXPECT_GT(view.height(), closedHeight);
+
+    pane->languagePicker()->setCurrentIndex(1);
+    settle();
+    EXPECT_FALSE(row->isVisible());
+    EXPECT_EQ(view.height(), closedHeight);
+    view.close();
+}
+
 TEST(MenuBarSettingsView, FahrenheitIsStoredAtOnceAndShownInTheWideAwakePane) {
     const ScopedLocale english(kEnglish);
     Rig rig;

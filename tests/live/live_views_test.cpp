@@ -1,0 +1,228 @@
+#include "app/app_services.h"
+#include "app/settings_window.h"
+#include "battery/battery_monitor.h"
+#include "live_harness.h"
+#include "panel/menu_panel_controller.h"
+#include "panel/panel_window.h"
+#include "panel/popover_view.h"
+#include "panel/tab_page.h"
+#include "panel/tab_scroll_view.h"
+#include "settings/alert_settings.h"
+#include "ui/panel_switch.h"
+#include "windows/general_pane.h"
+#include "windows/menu_bar_settings_view.h"
+#include "windows/segmented_picker.h"
+
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QUuid>
+
+namespace {
+
+using namespace Live;
+using Tab = PopoverView::Tab;
+using SettingsTab = MenuBarSettingsView::Tab;
+
+// The platform must read the copied laptop from the first test on.
+[[maybe_unused]] const SimLaptop& kLaptop = SimLaptop::shared();
+
+AppServices& app() {
+    return AppServices::shared();
+}
+
+// The battery in `state`, read by the program's monitor and shown by whatever listens to it.
+void readBattery(const BatteryState& state) {
+    SimLaptop::shared().write(state);
+    app().monitor()->refresh(QStringLiteral("live view"));
+    pump();
+}
+
+QString tabName(Tab tab) {
+    return PopoverView::englishTitle(tab);
+}
+
+// The panel as the status item opens it: the container's root view in the panel window, 400
+// wide, the tab's page in its scroll view.
+class OpenPanel {
+public:
+    explicit OpenPanel(Tab tab) {
+        controller_.present(app().rootView(store_), PanelAnchor::fixed(QRect(900, 0, 24, 24)));
+        panel_ = controller_.panel();
+        if (panel_ == nullptr) return;
+        root_ = panel_->findChild<PopoverView*>();
+        if (root_ != nullptr) root_->selectTab(tab);
+        settle(panel_);
+    }
+    ~OpenPanel() {
+        controller_.close();
+        pump();
+        store_.removePersistentDomain();
+    }
+
+    bool isOpen() const { return panel_ != nullptr && root_ != nullptr && page() != nullptr; }
+    PopoverView* root() const { return root_; }
+    // The shown tab's scroll view and its content as the scroll view lays it out.
+    TabScrollView* page() const {
+        if (root_ == nullptr) return nullptr;
+        for (TabScrollView* view : root_->findChildren<TabScrollView*>()) {
+            if (view->isVisible()) return view;
+        }
+        return nullptr;
+    }
+    QWidget* content() const { return page()->widget(); }
+    QImage picture() const { return renderToImage(content(), 1); }
+    template <typename T>
+    T* find(const QString& name) const {
+        return content()->findChild<T*>(name);
+    }
+
+private:
+    Defaults store_ = Defaults::suite("live-panel-" + QUuid::createUuid().toString(QUuid::WithoutBraces));
+    MenuPanelController controller_;
+    QPointer<PanelWindow> panel_;
+    QPointer<PopoverView> root_;
+};
+
+// The live panel's page after a change, against its own layout and a panel opened afresh now. The
+// fresh panel takes the live one's place, so the live one is done with afterwards. The History
+// tab's time axis follows the clock between the two pictures, so it is held to its layout alone.
+void expectLikeAFreshPanel(const OpenPanel& live, Tab tab, const QString& what) {
+    expectSoundLayout(live.content(), what);
+    if (tab == Tab::History) return;
+    const QImage shown = live.picture();
+    OpenPanel fresh(tab);
+    ASSERT_TRUE(fresh.isOpen()) << what.toStdString();
+    expectSamePicture(shown, fresh.picture(), what);
+}
+
+TEST(LivePanel, EveryTabFollowsTheBatteryIntoEachState) {
+    for (Tab tab : PopoverView::tabOrder()) {
+        for (const BatteryState& state : kAllStates) {
+            const QString what = tabName(tab) + " tab, on battery, then " + state.name;
+            readBattery(kOnBattery);
+            OpenPanel live(tab);
+            ASSERT_TRUE(live.isOpen()) << what.toStdString();
+            readBattery(state);
+            settle(live.content());
+            expectLikeAFreshPanel(live, tab, what);
+        }
+    }
+    readBattery(kOnBattery);
+}
+
+// The Power tab's switches, each clicked on and off again with the mouse, on battery and plugged in.
+TEST(LivePanel, EveryPowerSwitchMovesAndTheTabKeepsItsRows) {
+    const char* const names[] = {
+        "smart-alerts-switch",       "switch-charge-protect", "switch-low-predictive", "sticky-low",
+        "notification-center",       "switch-heat",           "switch-sleep-drain",    "switch-capacity-warning",
+        "switch-device-low",         "device-sticky",         "switch-fully-charged",
+    };
+    for (const BatteryState& state : {kOnBattery, kHeld}) {
+        readBattery(state);
+        for (const char* name : names) {
+            for (int click = 1; click <= 2; ++click) {
+                const QString what = QStringLiteral("Power tab %1, %2 clicked %3 time(s)").arg(state.name, name).arg(click);
+                OpenPanel live(Tab::Charge);
+                ASSERT_TRUE(live.isOpen()) << what.toStdString();
+                auto* toggle = live.find<PanelSwitch>(name);
+                ASSERT_NE(toggle, nullptr) << what.toStdString();
+                if (!toggle->isVisibleTo(live.content()) || !toggle->isEnabled()) continue;
+                // Scrolled into the panel first, as a user does: a press outside the panel closes it.
+                live.page()->ensureWidgetVisible(toggle);
+                settle(live.content());
+                const bool before = toggle->isChecked();
+                clickWithMouse(toggle);
+                settle(live.content());
+                ASSERT_TRUE(live.isOpen()) << what.toStdString() << ": the click closed the panel";
+                EXPECT_NE(toggle->isChecked(), before) << what.toStdString();
+                EXPECT_EQ(toggle->knobProgress(), toggle->isChecked() ? 1.0 : 0.0) << what.toStdString();
+                expectLikeAFreshPanel(live, Tab::Charge, what);
+            }
+        }
+    }
+    readBattery(kOnBattery);
+}
+
+// --- The settings window ---
+
+// The settings window as the footer's button opens it, on the container's services; effects that
+// leave the window (the charge animation, a restart, a browser) do nothing here.
+MenuBarSettingsView::Services settingsServices() {
+    MenuBarSettingsView::Services services =
+        SettingsWindow::services(app().menuBar(), app().monitor(), app().alerts(), app().wideAwake());
+    services.playChargeAnimation = [] {};
+    services.relaunch = [] {};
+    services.openUrl = [](const QUrl&) {};
+    return services;
+}
+
+std::unique_ptr<MenuBarSettingsView> openSettings(SettingsTab tab) {
+    auto view = std::make_unique<MenuBarSettingsView>(settingsServices());
+    view->setWindowFlag(Qt::Window);
+    view->show();
+    view->selectTab(tab);
+    settle(view.get());
+    return view;
+}
+
+void expectLikeAFreshWindow(MenuBarSettingsView& live, SettingsTab tab, const QString& what) {
+    expectSoundLayout(&live, what);
+    const QImage shown = renderToImage(&live, 1);
+    const auto fresh = openSettings(tab);
+    expectSamePicture(shown, renderToImage(fresh.get(), 1), what);
+}
+
+// Every control that shows or hides rows or flips a switch, on every tab, clicked with the mouse
+// and clicked back.
+TEST(LiveSettings, EveryPaneKeepsItsRowsThroughEachClick) {
+    for (SettingsTab tab : MenuBarSettingsView::allTabs()) {
+        const auto live = openSettings(tab);
+        QList<QAbstractButton*> controls;
+        for (auto* toggle : live->pane()->findChildren<PanelSwitch*>()) controls.append(toggle);
+        for (auto* picker : live->pane()->findChildren<SegmentedPicker*>()) {
+            for (int i = 0; picker->button(i) != nullptr; ++i) controls.append(picker->button(i));
+        }
+        for (QAbstractButton* control : controls) {
+            for (int click = 1; click <= 2; ++click) {
+                const QString what = QStringLiteral("%1 pane, %2 \"%3\" clicked %4 time(s)")
+                                         .arg(MenuBarSettingsView::tabTitle(tab),
+                                              control->metaObject()->className(), control->text())
+                                         .arg(click);
+                if (!control->isVisibleTo(live.get()) || !control->isEnabled()) continue;
+                clickWithMouse(control);
+                settle(live.get());
+                if (auto* toggle = qobject_cast<PanelSwitch*>(control)) {
+                    EXPECT_EQ(toggle->knobProgress(), toggle->isChecked() ? 1.0 : 0.0) << what.toStdString();
+                }
+                expectLikeAFreshWindow(*live, tab, what);
+            }
+        }
+    }
+}
+
+// Choosing another language reveals the restart row, choosing the running one hides it again, and
+// the window follows each time.
+TEST(LiveSettings, ChoosingALanguageRevealsTheRestartRowAtItsHeight) {
+    const auto live = openSettings(SettingsTab::general);
+    auto* general = live->pane()->findChild<GeneralPane*>();
+    ASSERT_NE(general, nullptr);
+    QComboBox* picker = general->languagePicker();
+    const int running = picker->currentIndex();
+    const int other = running == 0 ? 1 : 0;
+    const int heightBefore = live->height();
+
+    picker->setCurrentIndex(other);
+    settle(live.get());
+    ASSERT_TRUE(general->restartRow()->isVisible());
+    expectSoundLayout(live.get(), "language chosen");
+    EXPECT_GT(live->height(), heightBefore) << "the window grows by the restart row";
+
+    picker->setCurrentIndex(running);
+    settle(live.get());
+    EXPECT_FALSE(general->restartRow()->isVisible());
+    expectLikeAFreshWindow(*live, SettingsTab::general, "language chosen back");
+    EXPECT_EQ(live->height(), heightBefore);
+}
+
+}  // namespace
