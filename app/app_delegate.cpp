@@ -56,6 +56,8 @@ void AppDelegate::applicationDidFinishLaunching() {
         const MenuBarSettings* settings = AppServices::shared().menuBar();
         return settings == nullptr || settings->showWhatsNew();
     };
+    // Onboarding shows the panel's readings, health included, not a reading of its own.
+    OnboardingController::shared().monitor = AppServices::shared().monitor();
     // The four battery questions; the program runs on without them where the bus has no room.
     SystemShortcuts::registerOnSessionBus();
     QMetaObject::invokeMethod(this, &AppDelegate::showLaunchWindows, Qt::QueuedConnection);

@@ -37,6 +37,8 @@ public:
         bool diagnostics = false;          // "--testiconloss" or "--energylog"
 
         static Switches fromArguments(const QStringList& arguments);
+        // Whether any switch asks this process to show or log something.
+        bool any() const { return testAlert || testSticky || testStarPrompt || testGlow || testPanel || diagnostics; }
     };
 
     enum class TerminateReply { Now, Cancel };

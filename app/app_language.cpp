@@ -3,6 +3,7 @@
 #include "platform/defaults.h"
 #include "platform/localization.h"
 
+#include <QFontDatabase>
 #include <QLocale>
 
 namespace {
@@ -73,6 +74,29 @@ QString AppLanguage::displayName() const {
             return QString::fromUtf8("Français");
     }
     return {};
+}
+
+QString AppLanguage::pickerName(const QString& ownName, const QString& englishName, bool scriptDrawable) {
+    if (scriptDrawable || englishName.isEmpty()) return ownName;
+    return QStringLiteral("%1 (%2)").arg(ownName, englishName);
+}
+
+QString AppLanguage::pickerName() const {
+    const auto named = [this](QFontDatabase::WritingSystem script, const char* english) {
+        return pickerName(displayName(), QString::fromLatin1(english), !QFontDatabase::families(script).isEmpty());
+    };
+    switch (value_) {
+        case zhHans:
+            return named(QFontDatabase::SimplifiedChinese, "Chinese, Simplified");
+        case ko:
+            return named(QFontDatabase::Korean, "Korean");
+        case system:
+        case en:
+        case de:
+        case fr:
+            break;
+    }
+    return displayName();
 }
 
 AppLanguage AppLanguage::current(const Defaults& defaults) {

@@ -47,6 +47,11 @@ public:
     QString rawValue() const;
     // Every language by its own name; only "System" is translated.
     QString displayName() const;
+    // The name the settings window lists: its own, followed by its English name where no installed
+    // font writes its script (a minimal install has none for Chinese or Korean, whose own names
+    // would show as boxes).
+    QString pickerName() const;
+    static QString pickerName(const QString& ownName, const QString& englishName, bool scriptDrawable);
 
     bool operator==(const AppLanguage&) const = default;
 

@@ -13,8 +13,12 @@
 #include "windows/whats_new_controller.h"
 
 #include <QCoreApplication>
+#include <QCursor>
 #include <QDesktopServices>
+#include <QGuiApplication>
+#include <QScreen>
 
+#include <algorithm>
 #include <memory>
 
 namespace SettingsWindow {
@@ -23,7 +27,23 @@ namespace {
 
 QPointer<MenuBarSettingsView> gWindow;
 
+// The footer's button was just clicked, so the pointer is on the panel's screen.
+QScreen* panelScreen() {
+    QScreen* screen = QGuiApplication::screenAt(QCursor::pos());
+    return screen != nullptr ? screen : QGuiApplication::primaryScreen();
+}
+
 }  // namespace
+
+QRect placement(const QRect& available, const QSize& size) {
+    QRect frame(QPoint(0, 0), size);
+    frame.moveCenter(available.center());
+    frame.moveRight(std::min(frame.right(), available.right()));
+    frame.moveBottom(std::min(frame.bottom(), available.bottom()));
+    frame.moveLeft(std::max(frame.left(), available.left()));
+    frame.moveTop(std::max(frame.top(), available.top()));
+    return frame;
+}
 
 QList<MenuBarSettingsView::MakerLink> parseMakerLinks(const QString& text) {
     QList<MenuBarSettingsView::MakerLink> links;
@@ -47,7 +67,7 @@ MenuBarSettingsView::Services services(MenuBarSettings* settings, BatteryMonitor
     services.alerts = alerts;
     services.wideAwake = wideAwake;
     for (const AppLanguage& language : AppLanguage::allCases())
-        services.languages.append({language.rawValue(), language.displayName()});
+        services.languages.append({language.rawValue(), language.pickerName()});
     services.initialLanguage = AppLanguage::current().rawValue();
     services.applyLanguage = [](const QString& raw) {
         if (auto language = AppLanguage::fromRawValue(raw)) AppLanguage::apply(*language);
@@ -79,6 +99,10 @@ MenuBarSettingsView* open(const std::function<MenuBarSettingsView::Services()>& 
             gWindow = new MenuBarSettingsView(services(app.menuBar(), app.monitor(), app.alerts(), app.wideAwake()));
         }
         gWindow->setWindowFlag(Qt::Window);
+        // Left to itself the window manager puts a new window in a corner, far from the panel.
+        // Later openings keep wherever the user moved it.
+        if (QScreen* screen = panelScreen())
+            gWindow->move(placement(screen->availableGeometry(), gWindow->size()).topLeft());
     }
     if (gWindow->isVisible()) {
         gWindow->bringSettingsWindowToFront();

@@ -20,6 +20,10 @@ MenuBarSettingsView* open(const std::function<MenuBarSettingsView::Services()>& 
 // The window once made, else null.
 MenuBarSettingsView* existing();
 
+// Where a window of `size` opens on a screen whose free area is `available`: centred in it, and
+// kept inside it (its top left corner first) when it is larger.
+QRect placement(const QRect& available, const QSize& size);
+
 // "name|https://address" entries separated by ";" (the build setting's form); malformed ones are
 // left out.
 QList<MenuBarSettingsView::MakerLink> parseMakerLinks(const QString& text);

@@ -1,6 +1,7 @@
 #include "battery/system_info.h"
 
 #include "battery/rounding.h"
+#include "platform/localization.h"
 #include "platform/platform.h"
 #include "platform/system_facts.h"
 
@@ -38,12 +39,9 @@ std::optional<qint64> bootUptimeSeconds() {
 QString coresText(std::optional<qint64> performance, std::optional<qint64> efficiency,
                   std::optional<qint64> physical) {
     if (performance && efficiency) {
-        return QString("%1-core (%2P + %3E)")
-            .arg(*performance + *efficiency)
-            .arg(*performance)
-            .arg(*efficiency);
+        return localized("%lld-core (%lldP + %lldE)", {*performance + *efficiency, *performance, *efficiency});
     }
-    if (physical) return QString("%1-core").arg(*physical);
+    if (physical) return localized("%lld-core", {*physical});
     return kDash;
 }
 

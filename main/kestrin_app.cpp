@@ -164,7 +164,15 @@ int main(int argc, char** argv) {
     std::unique_ptr<SingleInstance> instance;
     if (!dispatch.mode) {
         SingleInstance::Acquired acquired = SingleInstance::acquire();
-        if (acquired.outcome == SingleInstance::Outcome::AnotherRuns) return 0;
+        if (acquired.outcome == SingleInstance::Outcome::AnotherRuns) {
+            // The running program was asked to show itself; a switch asked of this start is not
+            // passed on, so it fails where the user sees it instead of doing nothing.
+            if (!AppDelegate::Switches::fromArguments(QCoreApplication::arguments()).any()) return 0;
+            std::fputs("Brightwell is already running and holds the lock: the test and log switches work only in\n"
+                       "the program that starts first. Quit Brightwell, then run this command again.\n",
+                       stderr);
+            return kFailureStatus;
+        }
         instance = std::move(acquired.instance);
     }
 

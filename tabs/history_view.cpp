@@ -126,7 +126,7 @@ HistoryView::CapacityDomain HistoryView::capacityDomain(const QList<HealthSample
 }
 
 QString HistoryView::averageSuffix(double averageC, bool fahrenheit) {
-    return localized("(avg %@°)", {formatNumber(inUnit(averageC, fahrenheit), 1)});
+    return localized("(avg %@)", {formatNumber(inUnit(averageC, fahrenheit), 1) + (fahrenheit ? " °F" : " °C")});
 }
 
 QString HistoryView::temperatureRangeText(std::optional<double> lowestC, std::optional<double> highestC,

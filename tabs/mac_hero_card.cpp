@@ -66,6 +66,19 @@ void HeroCardLines::paint(QPainter& painter, const QPointF& topLeft, double widt
              withOpacity(kWhite, kSubtitleOpacity));
 }
 
+QList<QRectF> HeroCardLines::textBoxes(const QPointF& topLeft, double width, const QString& title,
+                                      const QString& subtitle) {
+    const QFontMetricsF titleMetrics(titleFont());
+    const QFontMetricsF subtitleMetrics(subtitleFont());
+    const auto box = [width](const QFontMetricsF& metrics, const QString& text, const QPointF& at, double height) {
+        const double advance = std::min(metrics.horizontalAdvance(metrics.elidedText(text, Qt::ElideRight, width)), width);
+        return QRectF(at, QSizeF(advance, height));
+    };
+    const double titleHeight = lineHeight(titleFont());
+    return {box(titleMetrics, title, topLeft, titleHeight),
+            box(subtitleMetrics, subtitle, topLeft + QPointF(0, titleHeight + kSpacing), lineHeight(subtitleFont()))};
+}
+
 // --- HeroLivePowerLines ---
 
 HeroLivePowerLines::HeroLivePowerLines(LiveValue* live, QWidget* parent) : QWidget(parent), live_(live) {
@@ -114,6 +127,10 @@ QString HeroLivePowerLines::subtitle() const {
 
 QSize HeroLivePowerLines::sizeHint() const {
     return {0, static_cast<int>(std::ceil(HeroCardLines::height()))};
+}
+
+QList<QRectF> HeroLivePowerLines::textBoxes() const {
+    return HeroCardLines::textBoxes(QPointF(0, (height() - HeroCardLines::height()) / 2), width(), title(), subtitle());
 }
 
 void HeroLivePowerLines::paintEvent(QPaintEvent*) {
@@ -169,6 +186,24 @@ double MacHeroCard::fillWidth(double cardWidth, double fraction) {
     return std::max(0.0, cardWidth * fraction);
 }
 
+QPainterPath MacHeroCard::edgeArea(const QRectF& card, const QList<QRectF>& textBoxes, double gap) {
+    QPainterPath area;
+    area.addRect(card);
+    for (const QRectF& box : textBoxes) {
+        if (box.isEmpty()) continue;
+        QPainterPath letters;
+        letters.addRect(box.adjusted(-gap, -gap, gap, gap));
+        area = area.subtracted(letters);
+    }
+    return area;
+}
+
+QList<QRectF> MacHeroCard::textBoxesInCard() const {
+    QList<QRectF> boxes = lines_->textBoxes();
+    for (QRectF& box : boxes) box.translate(lines_->pos());
+    return boxes;
+}
+
 void MacHeroCard::setSnapshot(const std::optional<BatterySnapshot>& snapshot, bool popoverOpen) {
     const bool chargingChanged = (snapshot && snapshot->isCharging) != (snapshot_ && snapshot_->isCharging);
     snapshot_ = snapshot;
@@ -211,7 +246,13 @@ void MacHeroCard::placeLayerLine() {
     if (!layerView_) return;
     const double filled = fillWidth(width(), fraction_);
     const double left = filled - kMetrics.layerLineWidth + kMetrics.layerLineShift;
-    layerView_->setGeometry(QRectF(left, 0, kMetrics.layerLineWidth, height()).toRect());
+    const QRect frame = QRectF(left, 0, kMetrics.layerLineWidth, height()).toRect();
+    layerView_->setGeometry(frame);
+    QRegion mask(layerView_->rect());
+    const double gap = kMetrics.edgeTextGap;
+    for (const QRectF& box : textBoxesInCard())
+        mask -= box.adjusted(-gap, -gap, gap, gap).translated(-frame.topLeft()).toAlignedRect();
+    if (layerView_->mask() != mask) layerView_->setMask(mask);
 }
 
 void MacHeroCard::resizeEvent(QResizeEvent* event) {
@@ -267,10 +308,13 @@ void MacHeroCard::paintLevel(QPainter& painter, const HeroColors& colors, Appear
     // The breathing line draws the edge itself.
     if (layerView_) return;
     const QRectF line(filled - kMetrics.edgeLineWidth, 0, kMetrics.edgeLineWidth, card.height());
+    painter.save();
+    painter.setClipPath(edgeArea(card, textBoxesInCard(), kMetrics.edgeTextGap), Qt::IntersectClip);
     paintSoftShadow(painter, line, 0, withOpacity(glow, edge_.opacity * kMetrics.edgeHaloOpacity),
                     edge_.radius * kMetrics.edgeHaloRadius, QPointF());
     paintSoftShadow(painter, line, 0, withOpacity(glow, edge_.opacity), edge_.radius, QPointF());
     painter.fillRect(line, glow);
+    painter.restore();
 }
 
 void MacHeroCard::paintEvent(QPaintEvent*) {

@@ -5,7 +5,10 @@
 #include "battery/live_reading.h"
 #include "ui/dynamic_color.h"
 
+#include <QList>
+#include <QPainterPath>
 #include <QPointer>
+#include <QRectF>
 #include <QWidget>
 
 #include <optional>
@@ -50,6 +53,7 @@ struct MacHeroCardMetrics {
     double layerLineShift = 40;     // towards the trailing side: its centre 1 inside the fill's edge
     double edgeHaloOpacity = 0.55;  // of the edge's opacity
     double edgeHaloRadius = 2.3;    // of the edge's radius
+    double edgeTextGap = 3;         // the edge line stops this far around the text it would cross
     double borderWidth = 1;
     double borderTopOpacity = 0.3;
     double borderBottomOpacity = 0.02;
@@ -73,6 +77,8 @@ double height();
 // Draws the two lines from `topLeft`, each cut to `width`.
 void paint(QPainter& painter, const QPointF& topLeft, double width, const QString& title,
            const QString& subtitle);
+// The boxes the two lines' letters cover when painted so.
+QList<QRectF> textBoxes(const QPointF& topLeft, double width, const QString& title, const QString& subtitle);
 
 }  // namespace HeroCardLines
 
@@ -87,6 +93,8 @@ public:
     void setSnapshot(const std::optional<BatterySnapshot>& snapshot);
     QString title() const;
     QString subtitle() const;
+    // Where the lines' letters are, in this view's coordinates.
+    QList<QRectF> textBoxes() const;
 
     // The snapshot with its live power and voltage replaced by the reading's (both absent
     // without a reading).
@@ -135,6 +143,9 @@ public:
     static double levelFraction(const std::optional<BatterySnapshot>& snapshot);
     // The filled part's width in a card `cardWidth` wide; never negative.
     static double fillWidth(double cardWidth, double fraction);
+    // Where the edge line may draw: the card less a margin around the letters it would cross, so
+    // the line passes behind the text instead of through it.
+    static QPainterPath edgeArea(const QRectF& card, const QList<QRectF>& textBoxes, double gap);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return {0, sizeHint().height()}; }
@@ -148,6 +159,8 @@ private:
     void updateShadow();
     void paintLevel(QPainter& painter, const HeroColors& colors, Appearance look);
     void placeLayerLine();
+    // The lines' letters in the card's coordinates (a live tick repaints the card beneath them too).
+    QList<QRectF> textBoxesInCard() const;
 
     HeroLivePowerLines* lines_;
     std::optional<BatterySnapshot> snapshot_;

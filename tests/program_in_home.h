@@ -15,6 +15,7 @@
 struct ProgramRun {
     int status = -1;
     QString output;  // standard output, trimmed
+    QString errors;  // standard error, trimmed
 };
 
 inline ProgramRun runProgramInHome(const QTemporaryDir& home, const QStringList& arguments) {
@@ -41,5 +42,6 @@ inline ProgramRun runProgramInHome(const QTemporaryDir& home, const QStringList&
     process.setWorkingDirectory(home.path());
     process.start(testpaths::buildDir() + "/kestrin", arguments);
     if (!process.waitForFinished(60000)) return {};
-    return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()).trimmed()};
+    return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()).trimmed(),
+            QString::fromUtf8(process.readAllStandardError()).trimmed()};
 }

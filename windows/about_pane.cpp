@@ -10,6 +10,7 @@
 #include "ui/palette.h"
 #include "ui/stat_row.h"
 #include "ui/system_colors.h"
+#include "ui/view_appearance.h"
 #include "windows/settings_blocks.h"
 #include "windows/settings_rules.h"
 
@@ -95,6 +96,8 @@ AboutPane::AboutPane(const MenuBarSettingsView::Services& services, QWidget* par
     texts->addSpacing(1);
     texts->addWidget(tagline, 0, Qt::AlignHCenter);
     productLayout->addLayout(texts);
+    // The product card stands on the pane's own ground, which is dark in either appearance.
+    ViewAppearance::set(product, Appearance::Dark);
     layout->addWidget(product);
 
     // This machine's facts.

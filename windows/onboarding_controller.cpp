@@ -1,5 +1,6 @@
 #include "windows/onboarding_controller.h"
 
+#include "battery/battery_reader.h"
 #include "platform/localization.h"
 #include "ui/window_count.h"
 #include "windows/launch_window.h"
@@ -11,8 +12,16 @@ OnboardingController& OnboardingController::shared() {
 }
 
 OnboardingController::OnboardingController(Defaults defaults) : defaults_(std::move(defaults)) {
-    makeView = [](std::function<void()> onFinish) -> std::unique_ptr<QWidget> {
-        return std::make_unique<OnboardingView>(std::move(onFinish), std::nullopt, false);
+    makeView = [this](std::function<void()> onFinish) -> std::unique_ptr<QWidget> {
+        auto view = std::make_unique<OnboardingView>(std::move(onFinish), std::nullopt, false);
+        if (BatteryMonitor* readings = monitor) {
+            view->setBatteryReader([readings = QPointer<BatteryMonitor>(readings)] {
+                return readings && readings->snapshot() ? readings->snapshot() : BatteryReader::read();
+            });
+            QObject::connect(readings, &BatteryMonitor::snapshotChanged, view.get(),
+                             [page = view.get(), readings] { page->setSnapshot(readings->snapshot()); });
+        }
+        return view;
     };
 }
 

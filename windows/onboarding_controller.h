@@ -1,5 +1,6 @@
 #pragma once
 
+#include "battery/battery_monitor.h"
 #include "platform/defaults.h"
 #include "windows/launch_window.h"
 
@@ -26,8 +27,12 @@ public:
     OnboardingController& operator=(const OnboardingController&) = delete;
 
     // Makes the onboarding view with the callback its last button and Skip call: the real pages,
-    // no forced step, not revealed at the start. Tests may put their own in its place.
+    // no forced step, not revealed at the start, reading `monitor` when one is set. Tests may put
+    // their own in its place.
     std::function<std::unique_ptr<QWidget>(std::function<void()> onFinish)> makeView;
+    // The program's readings, which the pages take and follow, as the panel does; without one
+    // they read the battery once.
+    QPointer<BatteryMonitor> monitor;
 
     LaunchWindow* window() const { return window_; }
 

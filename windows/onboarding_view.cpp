@@ -101,6 +101,12 @@ void OnboardingView::setBatteryReader(std::function<std::optional<BatterySnapsho
     readBattery_ = std::move(reader);
 }
 
+void OnboardingView::setSnapshot(const std::optional<BatterySnapshot>& snapshot) {
+    if (!snapshot || snapshot == snapshot_) return;
+    snapshot_ = snapshot;
+    update();
+}
+
 bool OnboardingView::mayAnimate() const {
     return isVisible();
 }

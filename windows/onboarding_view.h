@@ -31,6 +31,9 @@ public:
 
     // Where the appearance's battery reading comes from (the platform's reader by default).
     void setBatteryReader(std::function<std::optional<BatterySnapshot>()> reader);
+    // A later reading while the view shows: the program's own, whose health the system's report
+    // completes a few seconds after the start, so the pages show what the panel shows.
+    void setSnapshot(const std::optional<BatterySnapshot>& snapshot);
 
     // The appearance steps: the one battery reading, the welcome battery's fill, and the reveal
     // when the battery page is on show. Showing the view runs them; a render calls them itself.

@@ -13,6 +13,7 @@
 #include <QPainterPath>
 #include <QRadialGradient>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -33,10 +34,34 @@ const QColor kTileFill = srgb255(255, 255, 255, 0.13);
 const QColor kBannerFill = srgb255(255, 255, 255, 0.13);
 const QColor kBannerBorder = srgb255(255, 255, 255, 0.18);
 const QColor kBadgeBorder = srgb255(255, 255, 255, 0.5);
+const QColor kScrollThumb = srgb255(255, 255, 255, 0.26);
+const QColor kScrollThumbPressed = srgb255(255, 255, 255, 0.42);
 constexpr double kHairline = 1;
 constexpr double kBadgeStarSize = 15;
 constexpr double kBadgeGlowWidth = 4;
 constexpr double kBadgeGlowOpacity = 0.55;
+
+// The scroll bar: a thin rounded thumb on the black ground, without arrows or a track.
+constexpr int kScrollBarWidth = 10;
+constexpr int kScrollThumbInset = 2;
+constexpr int kScrollThumbMinimumHeight = 36;
+
+void styleScrollBar(QScrollBar* bar) {
+    const int radius = (kScrollBarWidth - 2 * kScrollThumbInset) / 2;
+    bar->setStyleSheet(
+        QStringLiteral("QScrollBar:vertical { background: transparent; width: %1px; margin: 0; border: none; }"
+                       "QScrollBar::handle:vertical { background: %2; border-radius: %3px; margin: %4px;"
+                       " min-height: %5px; }"
+                       "QScrollBar::handle:vertical:pressed { background: %6; }"
+                       "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; border: none; }"
+                       "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }")
+            .arg(kScrollBarWidth)
+            .arg(kScrollThumb.name(QColor::HexArgb))
+            .arg(radius)
+            .arg(kScrollThumbInset)
+            .arg(kScrollThumbMinimumHeight)
+            .arg(kScrollThumbPressed.name(QColor::HexArgb)));
+}
 
 QColor white(double opacity) {
     return srgb255(255, 255, 255, opacity);
@@ -108,6 +133,7 @@ void WhatsNewView::buildShowcase(bool scrolls, ShowcaseHooks hooks) {
         scrollArea_->setAutoFillBackground(true);
         scrollArea_->viewport()->setPalette(black);
         scrollArea_->viewport()->setAutoFillBackground(true);
+        styleScrollBar(scrollArea_->verticalScrollBar());
         scrollArea_->setWidget(showcase_);
         layout->addWidget(scrollArea_);
     } else {

@@ -41,7 +41,7 @@ WideAwakePane::WideAwakePane(const MenuBarSettingsView::Services& services, bool
     auto* noticeTitle = new SettingsText(localized("Keep working, lid closed"), kCallout, QFont::DemiBold,
                                          SystemColors::label);
     auto* noticeDetail = noteText(localized(
-        "Turn on Wide Awake from the app’s main window, then its thermal and battery safety cutoffs appear here."));
+        "Turn on Lid Closed in the panel, then its thermal and battery safety cutoffs appear here."));
     noticeLayout->addWidget(stackOf({noticeTitle, noticeDetail}, kNoticeTextSpacing), 1);
     noticeLayout->addSpacing(static_cast<int>(kSpacerMinimum));
     section->add(notice_);

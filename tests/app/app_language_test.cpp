@@ -3,6 +3,7 @@
 #include "platform/defaults.h"
 #include "test_support.h"
 
+#include <QFontDatabase>
 #include <QUuid>
 
 #include <gtest/gtest.h>
@@ -73,6 +74,15 @@ TEST(AppLanguageTest, CasesRawValuesAndNames) {
                                   QString::fromUtf8("한국어"), QString::fromUtf8("Français")}));
     EXPECT_FALSE(AppLanguage::fromRawValue("zh"));
     EXPECT_FALSE(AppLanguage::fromRawValue(""));
+}
+
+TEST(AppLanguageTest, ThePickerAddsTheEnglishNameWhereNoFontWritesTheScript) {
+    const QString korean = QString::fromUtf8("한국어");
+    EXPECT_EQ(AppLanguage::pickerName(korean, "Korean", true), korean);
+    EXPECT_EQ(AppLanguage::pickerName(korean, "Korean", false), korean + " (Korean)");
+    const bool hasKoreanFont = !QFontDatabase::families(QFontDatabase::Korean).isEmpty();
+    EXPECT_EQ(AppLanguage(AppLanguage::ko).pickerName(), hasKoreanFont ? korean : korean + " (Korean)");
+    EXPECT_EQ(AppLanguage(AppLanguage::de).pickerName(), "Deutsch");
 }
 
 TEST(AppLanguageTest, LaunchPicksTheChosenTableOrTheDesktopsFirstLanguageWithOne) {

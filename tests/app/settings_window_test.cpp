@@ -17,8 +17,10 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QScreen>
 #include <QStandardPaths>
 
 namespace {
@@ -67,6 +69,10 @@ TEST(SettingsWindow, TheFootersButtonOpensOneWindowAndClosingItCountsItOut) {
     EXPECT_EQ(windows.first()->width(), 460);
     EXPECT_EQ(WindowCount::openWindowCount(), 1);
     EXPECT_EQ(WindowCount::activationPolicy(), WindowCount::ActivationPolicy::Regular);
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_EQ(windows.first()->frameGeometry().topLeft(),
+              SettingsWindow::placement(screen, windows.first()->size()).topLeft())
+        << "opens in the middle of the panel's screen";
 
     // Fahrenheit is stored at once in the standard settings file, and the Wide Awake tab reads it.
     MenuBarSettingsView* view = windows.first();
@@ -99,6 +105,21 @@ TEST(SettingsWindow, TheFootersButtonOpensOneWindowAndClosingItCountsItOut) {
     EXPECT_TRUE(visibleSettingsWindows().isEmpty());
     EXPECT_EQ(WindowCount::openWindowCount(), 0);
     EXPECT_EQ(WindowCount::activationPolicy(), WindowCount::ActivationPolicy::Accessory);
+}
+
+TEST(SettingsWindow, OpensCentredOnTheScreenAndInsideIt) {
+    const struct {
+        const char* name;
+        QRect available;
+        QSize size;
+        QRect expected;
+    } cases[] = {
+        {"centred", {0, 0, 1920, 1080}, {460, 500}, {730, 290, 460, 500}},
+        {"on a second screen below a top bar", {1920, 30, 1280, 770}, {460, 500}, {2330, 165, 460, 500}},
+        {"taller than the screen: its top shows", {0, 30, 1366, 738}, {460, 900}, {453, 30, 460, 900}},
+        {"larger than the screen: its top left shows", {100, 0, 400, 300}, {460, 500}, {100, 0, 460, 500}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(SettingsWindow::placement(c.available, c.size), c.expected) << c.name;
 }
 
 TEST(SettingsWindow, MakerLinksFromTheBuildSetting) {

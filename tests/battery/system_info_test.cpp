@@ -1,5 +1,6 @@
 #include "battery/system_info.h"
 #include "platform/linux/linux_system_facts.h"
+#include "platform/localization.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,10 @@ TEST(SystemInfoTest, TextRules) {
     EXPECT_EQ(SystemInfo::coresText(8, 4, 12), "12-core (8P + 4E)");
     EXPECT_EQ(SystemInfo::coresText(std::nullopt, 4, 8), "8-core");
     EXPECT_EQ(SystemInfo::coresText(std::nullopt, std::nullopt, std::nullopt), QString::fromUtf8("—"));
+    Localization::setLanguage("de");
+    EXPECT_EQ(SystemInfo::coresText(8, 4, 12), "12 Kerne (8 P + 4 E)");
+    EXPECT_EQ(SystemInfo::coresText(std::nullopt, 4, 8), "8 Kerne");
+    Localization::setLanguage(QString());
 
     constexpr qint64 kGiB = 1024LL * 1024 * 1024;
     EXPECT_EQ(SystemInfo::memoryText(16 * kGiB), "16 GB");

@@ -130,6 +130,27 @@ TEST(MacHero, FillNeverNegativeNorWiderThanTheCard) {
     }
 }
 
+// The edge line stops around the letters it would cross and runs on above, below and beside them.
+TEST(MacHero, TheEdgeLinePassesBehindTheText) {
+    const QRectF card(0, 0, 368, 72);
+    const QList<QRectF> letters = {QRectF(52, 14, 180, 22), QRectF(52, 38, 120, 16)};
+    const QPainterPath area = MacHeroCard::edgeArea(card, letters, 3);
+    const struct {
+        const char* name;
+        QPointF point;
+        bool drawn;
+    } cases[] = {
+        {"through the title", {200, 25}, false},
+        {"through the subtitle", {100, 46}, false},
+        {"in the gap around the title", {233.5, 25}, false},
+        {"above the text", {200, 5}, true},
+        {"below the text", {100, 66}, true},
+        {"beside the shorter subtitle", {200, 46}, true},
+        {"past the text", {300, 25}, true},
+    };
+    for (const auto& c : cases) EXPECT_EQ(area.contains(c.point), c.drawn) << c.name;
+}
+
 TEST(MacHero, LiveLinesFallBackToTheSnapshot) {
     ScopedLocale english(kEnglish);
     BatterySnapshot battery = reading(62, false, false);

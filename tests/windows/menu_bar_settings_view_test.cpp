@@ -2,6 +2,7 @@
 #include "approved_image.h"
 #include "battery/battery_monitor.h"
 #include "platform/platform.h"
+#include "platform/localization.h"
 #include "platform/render.h"
 #include "power/sleep_control.h"
 #include "power/wide_awake.h"
@@ -9,6 +10,7 @@
 #include "settings/menu_bar_settings.h"
 #include "test_support.h"
 #include "ui/system_colors.h"
+#include "ui/view_appearance.h"
 #include "ui/window_count.h"
 #include "windows/about_pane.h"
 #include "windows/animation_pane.h"
@@ -353,6 +355,26 @@ TEST(MenuBarSettingsView, WideAwakePaneShowsNoticeOrLimits) {
     }
 }
 
+// The pane, its notice and the panel's switch call the mode by one name in every language.
+TEST(MenuBarSettingsView, TheWideAwakeTabAndNoticeUseThePanelsName) {
+    for (const char* language : {"en", "de"}) {
+        Localization::setLanguage(language);
+        const QString panelName = localized("Lid Closed");
+        Rig rig;
+        MenuBarSettingsView view(rig.services());
+        view.selectTab(MenuBarSettingsView::Tab::wideAwake);
+        auto* pane = paneOf<WideAwakePane>(view);
+        ASSERT_NE(pane, nullptr);
+        QStringList notice;
+        for (const auto* text : pane->notice()->findChildren<SettingsText*>()) notice.append(text->text());
+        EXPECT_TRUE(notice.join(' ').contains(panelName)) << language << ": " << notice.join(" | ").toStdString();
+        if (QString(language) == "de") {
+            EXPECT_EQ(MenuBarSettingsView::tabTitle(MenuBarSettingsView::Tab::wideAwake), panelName);
+        }
+    }
+    Localization::setLanguage(QString());
+}
+
 TEST(MenuBarSettingsView, LoginSwitchShowsTheRealStateAfterAChange) {
     Rig rig;
     MenuBarSettingsView view(rig.services());
@@ -448,6 +470,30 @@ TEST(MenuBarSettingsViewRender, WindowTabsAndPanes) {
     view.fitToContent();
     expectMatchesApproved(renderToImage(&view, 2), "windows/settings-animation-dark@2x");
     view.close();
+}
+
+// The product card stands on the pane's dark ground, so a light preview draws its name, version
+// and tagline light as the dark window does, not black on the dark ground.
+TEST(MenuBarSettingsView, TheAboutPanesProductTextsAreLightOnTheDarkGroundInEitherAppearance) {
+    for (const Appearance look : {Appearance::Light, Appearance::Dark}) {
+        Rig rig;
+        MenuBarSettingsView view(rig.services(), MenuBarSettingsView::PreviewPane::about);
+        ViewAppearance::set(&view, look);
+        view.render(1);
+        auto* about = view.findChild<AboutPane*>();
+        ASSERT_NE(about, nullptr);
+        const QList<SettingsText*> texts = about->findChildren<SettingsText*>();
+        int productTexts = 0;
+        for (const SettingsText* text : texts) {
+            if (text->text() != "Brightwell" && text->objectName() != "versionText" && !text->text().contains("battery"))
+                continue;
+            ++productTexts;
+            EXPECT_GT(text->color().resolve(ViewAppearance::of(text)).lightnessF(), 0.5)
+                << text->text().toStdString() << (look == Appearance::Light ? " (light)" : " (dark)");
+        }
+        EXPECT_EQ(productTexts, 3);
+        view.close();
+    }
 }
 
 TEST(MenuBarSettingsView, ReduceMotionNoteOnlyForTheSingularity) {

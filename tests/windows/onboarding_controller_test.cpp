@@ -1,5 +1,6 @@
 #include "windows/onboarding_controller.h"
 
+#include "../tabs/fixed_reading_monitor.h"
 #include "ui/window_count.h"
 #include "windows/launch_window.h"
 #include "windows/onboarding_view.h"
@@ -60,6 +61,40 @@ TEST(OnboardingController, AClosedWindowIsForgottenButOnboardingIsNotDone) {
     EXPECT_EQ(WindowCount::openWindowCount(), 1);
     f.controller.closedWithoutFinishing();
     EXPECT_EQ(WindowCount::openWindowCount(), 0);
+}
+
+// The pages show the program's reading, and a later one: the health the system's report adds a
+// few seconds after the start reaches them as it reaches the panel.
+TEST(OnboardingController, ThePagesFollowTheProgramsReadings) {
+    Fixture f;
+    FixedReadingMonitors monitors;
+    BatterySnapshot reading;
+    reading.percent = 62;
+    reading.designCapacitymAh = 5000;
+    reading.nominalCapacitymAh = 4350;
+    BatteryMonitor::Dependencies dependencies;
+    dependencies.read = [&reading] { return std::optional<BatterySnapshot>(reading); };
+    dependencies.hasBattery = true;
+    dependencies.clock = &monitors.clock;
+    dependencies.uptime = &monitors.uptime;
+    dependencies.scheduler = &monitors.scheduler;
+    dependencies.store = std::make_unique<HistoryStore>(monitors.folder.filePath("history.json"));
+    dependencies.heatLog = std::make_unique<HeatEventLog>(monitors.folder.filePath("heatlog.json"));
+    dependencies.timeline = std::make_unique<TimelineStore>(monitors.folder.filePath("timeline.jsonl"));
+    BatteryMonitor monitor(std::move(dependencies));
+    f.controller.monitor = &monitor;
+    f.controller.show();
+    auto* view = qobject_cast<OnboardingView*>(f.controller.window()->content());
+    ASSERT_NE(view, nullptr);
+    view->appear();
+    ASSERT_TRUE(view->snapshot());
+    EXPECT_EQ(view->snapshot()->healthPercent(), 87);
+
+    reading.appleMaximumCapacityPercent = 89;
+    monitor.refresh(QStringLiteral("the system's report"));
+    ASSERT_TRUE(view->snapshot());
+    EXPECT_EQ(view->snapshot()->healthPercent(), 89) << "as the panel shows it";
+    f.controller.closedWithoutFinishing();
 }
 
 }  // namespace
