@@ -1,17 +1,16 @@
 #include "alerts/breathing_glow_view.h"
 
 #include "platform/uptime.h"
-#include "ui/blur_layer.h"
 #include "ui/view_appearance.h"
 
 #include <QCoreApplication>
 #include <QEvent>
 #include <QPainter>
 
-namespace {
+#include <algorithm>
+#include <cmath>
 
-// The breath is a slow swell: a repaint every 33 ms keeps it smooth without costing much.
-constexpr int kTickMilliseconds = 33;
+namespace {
 
 double lineOpacity(double phase) {
     return BreathingGlowView::kRestOpacity +
@@ -44,13 +43,35 @@ BreathingGlowView::BreathingGlowView(Uptime* uptime)
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_NoSystemBackground);
     setFocusPolicy(Qt::NoFocus);
-    ticker_.setInterval(kTickMilliseconds);
-    connect(&ticker_, &QTimer::timeout, this, qOverload<>(&QWidget::update));
+    ticker_.setInterval(kFrameMilliseconds);
+    ticker_.setTimerType(Qt::CoarseTimer);
+    connect(&ticker_, &QTimer::timeout, this, &BreathingGlowView::advance);
     layOutLayers();
 }
 
 double BreathingGlowView::now() const {
     return uptime_.seconds();
+}
+
+double BreathingGlowView::phaseAt(double seconds) const {
+    if (const AnimationGroup* breath = line.animation(breatheKey)) return breath->progressAt(seconds);
+    return frozenPhase_.value_or(0);
+}
+
+QRect BreathingGlowView::glowArea() const {
+    if (!frames_.isPrepared()) return {};
+    const QRect pixels = frames_.reach();
+    const double scale = frames_.key().scale;
+    return QRectF(QPointF(pixels.topLeft()) / scale, QSizeF(pixels.size()) / scale).toAlignedRect();
+}
+
+void BreathingGlowView::advance() {
+    if (BreathingGlowFrames::stepOf(phaseAt(now())) == shownStep_) return;
+    const QRect area = glowArea();
+    if (area.isEmpty())
+        update();
+    else
+        update(area);
 }
 
 void BreathingGlowView::configure(const DynamicColor& color, std::optional<double> frozenPhase) {
@@ -134,6 +155,7 @@ void BreathingGlowView::showEvent(QShowEvent* event) {
 void BreathingGlowView::hideEvent(QHideEvent* event) {
     QWidget::hideEvent(event);
     updateTicker();
+    frames_.clear();  // drawn again when it shows
 }
 
 void BreathingGlowView::updateTicker() {
@@ -147,15 +169,15 @@ void BreathingGlowView::updateTicker() {
 
 void BreathingGlowView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    painter.setClipRect(rect());  // the glow never spills past the view
-    const double at = now();
-    const QList<Shadow> shadows = {
-        {withOpacity(line.shadowColor, line.presentedShadowOpacity(at)), line.presentedShadowRadius(at), {}},
-        {withOpacity(halo.shadowColor, halo.presentedShadowOpacity(at)), halo.presentedShadowRadius(at), {}},
-    };
-    const QRectF strip = line.frame;
-    paintWithShadows(painter, QRectF(rect()), shadows,
-                     [&](QPainter& layer) { layer.fillRect(strip, line.backgroundColor); });
+    const QTransform device = painter.deviceTransform();
+    const double scale = std::max(std::hypot(device.m11(), device.m12()), 1e-3);
+    // Drawn once per size, scale and colour; the same key again costs nothing.
+    frames_.prepare({QSizeF(size()), scale, line.backgroundColor});
+    const double phase = phaseAt(now());
+    shownStep_ = BreathingGlowFrames::stepOf(phase);
+    const QImage& picture = frames_.at(phase);
+    if (picture.isNull()) return;
+    painter.drawImage(QPointF(frames_.reach().topLeft()) / scale, picture);
 }
 
 BreathingGlowView* BreathingGlowLine::makeView(QWidget* parent) const {

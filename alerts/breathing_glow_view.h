@@ -1,5 +1,6 @@
 #pragma once
 
+#include "alerts/breathing_glow_frames.h"
 #include "alerts/glow_layer.h"
 #include "ui/dynamic_color.h"
 
@@ -19,6 +20,10 @@ class Uptime;
 // layers' animations, returning restarts them without a new `configure`. Its repaint timer runs
 // only while it breathes and is visible, so a hidden tab or a closed panel costs nothing. It
 // never takes the pointer.
+//
+// A breath is a slow swell, so it is drawn 20 times a second, and only where the glow reaches; a
+// frame is a blend of pictures blurred once for the view's size, scale and colour
+// (`BreathingGlowFrames`), and a step that would show the same frame repaints nothing.
 class BreathingGlowView : public QWidget {
     Q_OBJECT
 
@@ -32,6 +37,7 @@ public:
     static constexpr double kHaloOpacityScale = 0.55;
     static constexpr double kHaloRadiusScale = 2.3;
     static constexpr double kLineWidth = 2;
+    static constexpr int kFrameMilliseconds = 50;
 
     // The clock the breath is evaluated on; the awake clock by default.
     explicit BreathingGlowView(Uptime* uptime = nullptr);
@@ -59,6 +65,11 @@ public:
     bool isTicking() const { return ticker_.isActive(); }
     // The seconds the layers are evaluated at now.
     double now() const;
+    // Where the breath stands at `seconds`: 0 the rest state, 1 the peak (the frozen phase, or the
+    // rest state, when nothing breathes).
+    double phaseAt(double seconds) const;
+    // Repaints the glow when the breath moved on by a visible step since the last frame.
+    void advance();
 
 protected:
     bool event(QEvent* event) override;
@@ -73,12 +84,16 @@ private:
     void layOutLayers();
     void movedWindow();
     void updateTicker();
+    // The glow's area in the view, in points (empty before the first frame is drawn).
+    QRect glowArea() const;
 
     Uptime& uptime_;
     DynamicColor color_{Qt::transparent, Qt::transparent};
     std::optional<double> frozenPhase_;
     std::optional<Appearance> appliedAppearance_;
     QTimer ticker_;
+    BreathingGlowFrames frames_;
+    int shownStep_ = -1;  // the blend step last drawn
 };
 
 // The glow line as the Mac tab's hero places it: a colour and an optional frozen phase, made into

@@ -5,13 +5,13 @@
 #include "platform/localization.h"
 #include "tabs/mac_tab_style.h"
 #include "ui/palette.h"
+#include "ui/rounded_shadow_effect.h"
 #include "ui/soft_shadow.h"
 #include "ui/spring_animation.h"
 #include "ui/symbols.h"
 #include "ui/view_appearance.h"
 
 #include <QEvent>
-#include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QLinearGradient>
 #include <QPainter>
@@ -28,7 +28,6 @@ const MacHeroCardMetrics kMetrics;
 constexpr double kFull = 100;
 constexpr double kLowPercent = 20;
 constexpr double kCriticalPercent = 10;
-constexpr double kQtBlurPerDesignBlur = 2;  // Qt's blur radius spans the whole fall-off
 constexpr int kVoltDecimals = 2;
 constexpr double kSymbolToFont = 0.9;
 
@@ -152,10 +151,9 @@ MacHeroCard::MacHeroCard(LiveValue* live, QWidget* parent)
     row->setContentsMargins(padding + static_cast<int>(kMetrics.symbolFrameWidth + kMetrics.spacing), padding,
                             padding, padding);
     row->addWidget(lines_);
-    auto* shadow = new QGraphicsDropShadowEffect(this);
-    shadow->setBlurRadius(kMetrics.shadowRadius * kQtBlurPerDesignBlur);
-    shadow->setOffset(0, kMetrics.shadowOffsetY);
-    setGraphicsEffect(shadow);
+    // Blurred once per size and colour: the breathing line and the live lines repaint inside it.
+    setGraphicsEffect(new RoundedShadowEffect(
+        kMetrics.cornerRadius, {Qt::transparent, kMetrics.shadowRadius, QPointF(0, kMetrics.shadowOffsetY)}, this));
     updateShadow();
 }
 
@@ -277,7 +275,7 @@ void MacHeroCard::changeEvent(QEvent* event) {
 }
 
 void MacHeroCard::updateShadow() {
-    auto* shadow = qobject_cast<QGraphicsDropShadowEffect*>(graphicsEffect());
+    auto* shadow = qobject_cast<RoundedShadowEffect*>(graphicsEffect());
     if (!shadow) return;
     const Appearance look = ViewAppearance::of(this);
     const bool charging = snapshot_ && snapshot_->isCharging;

@@ -1,10 +1,10 @@
 #include "ui/card_background.h"
 
 #include "ui/palette.h"
+#include "ui/rounded_shadow_effect.h"
 #include "ui/view_appearance.h"
 
 #include <QEvent>
-#include <QGraphicsDropShadowEffect>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
@@ -18,8 +18,6 @@ QPainterPath roundedShape(const QRectF& rect, double radius) {
     return path;
 }
 
-// Qt's blur radius spans the whole fall-off, about twice the radius the designs give.
-constexpr double kQtBlurPerDesignBlur = 2;
 constexpr double kMiterLimit = 10;
 
 // Draws the border over the card's content; clicks go through it.
@@ -62,15 +60,14 @@ CardBackground::CardBackground(QWidget* content, double cornerRadius, QWidget* p
     }
     border_ = new CardBorder(cornerRadius, this);
     border_->raise();
-    auto* shadow = new QGraphicsDropShadowEffect(this);
-    shadow->setBlurRadius(kShadowBlur * kQtBlurPerDesignBlur);
-    shadow->setOffset(0, kShadowOffsetY);
-    setGraphicsEffect(shadow);
+    // Blurred once per size and colour, so a control or value changing inside the card repaints
+    // only itself.
+    setGraphicsEffect(new RoundedShadowEffect(cornerRadius, {Qt::transparent, kShadowBlur, QPointF(0, kShadowOffsetY)}, this));
     updateShadowColor();
 }
 
 void CardBackground::updateShadowColor() {
-    if (auto* shadow = qobject_cast<QGraphicsDropShadowEffect*>(graphicsEffect())) {
+    if (auto* shadow = qobject_cast<RoundedShadowEffect*>(graphicsEffect())) {
         shadow->setColor(Palette::cardShadow.resolve(ViewAppearance::of(this)));
     }
 }

@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QWidget>
 
+#include <algorithm>
 #include <cmath>
 #include "test_paths.h"
 
@@ -159,6 +160,47 @@ TEST(BreathingGlowLine, ReadsItsSwitches) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(BreathingGlowLine::glowPhaseRequested(c.words), c.phase) << c.words.join(' ').toStdString();
+}
+
+// The largest difference of any channel between two pictures of one size.
+int largestDifference(const QImage& a, const QImage& b) {
+    int largest = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        const auto* lineA = reinterpret_cast<const QRgb*>(a.constScanLine(y));
+        const auto* lineB = reinterpret_cast<const QRgb*>(b.constScanLine(y));
+        for (int x = 0; x < a.width(); ++x) {
+            for (const int shift : {0, 8, 16, 24})
+                largest = std::max(largest, std::abs(int((lineA[x] >> shift) & 0xff) - int((lineB[x] >> shift) & 0xff)));
+        }
+    }
+    return largest;
+}
+
+// A breath's frames are blends of pictures blurred once: each stays within a few levels of the
+// picture blurred at its phase, and nothing of the glow lies outside the area the view repaints.
+TEST(BreathingGlowFrames, BlendsMatchThePictureBlurredAtTheirPhase) {
+    for (const Appearance look : {Appearance::Light, Appearance::Dark}) {
+        const BreathingGlowFrames::Key key{QSizeF(kWidth, kHeight), kScale, kGreen.resolve(look)};
+        BreathingGlowFrames frames;
+        frames.prepare(key);
+        const QRect reach = frames.reach();
+        ASSERT_FALSE(reach.isEmpty());
+        EXPECT_LT(reach.width(), kWidth * kScale) << "the glow fades out before the view's sides";
+        for (const double phase : {0.0, 0.06, 0.2, 0.5, 0.81, 0.97, 1.0}) {
+            QImage whole = BreathingGlowFrames::drawn(key, phase);
+            const QImage blended = frames.at(phase);
+            ASSERT_EQ(blended.size(), reach.size());
+            EXPECT_LE(largestDifference(blended, whole.copy(reach)), 3) << phase;
+            QPainter cut(&whole);
+            cut.setCompositionMode(QPainter::CompositionMode_Clear);
+            cut.fillRect(QRectF(QPointF(reach.topLeft()) / kScale, QSizeF(reach.size()) / kScale), Qt::transparent);
+            cut.end();
+            bool outside = false;
+            for (int y = 0; y < whole.height() && !outside; ++y)
+                for (int x = 0; x < whole.width() && !outside; ++x) outside = qAlpha(whole.pixel(x, y)) != 0;
+            EXPECT_FALSE(outside) << "glow outside the repainted area at " << phase;
+        }
+    }
 }
 
 // The glow's alpha a few points beside the line, in the middle of its height.

@@ -1,3 +1,4 @@
+#include "approved_image.h"
 #include "panel/panel_test_support.h"
 #include "panel/popover_footer.h"
 #include "panel/tab_page.h"
@@ -20,6 +21,8 @@
 #include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
+#include <QScreen>
 #include <QScrollBar>
 #include <QVBoxLayout>
 
@@ -50,12 +53,50 @@ TEST(CardBackgroundTest, DrawsItsFillBehindTheContentAndAShadowBelow) {
     const QImage image = renderToImage(&holder, 1);
     ASSERT_FALSE(image.isNull());
     const QColor fill = Palette::cardFill.resolve(Appearance::Dark);
-    // The translucent fill, over its own shadow.
-    EXPECT_GE(image.pixelColor(120, 90).alphaF(), fill.alphaF() - 0.01);
-    EXPECT_LT(image.pixelColor(120, 90).alphaF(), fill.alphaF() + 0.1);
+    // The translucent fill, over its own shadow, from the card's top edge to its bottom edge.
+    for (const int y : {21, 90}) {
+        EXPECT_GE(image.pixelColor(120, y).alphaF(), fill.alphaF() - 0.01) << y;
+        EXPECT_LT(image.pixelColor(120, y).alphaF(), fill.alphaF() + 0.1) << y;
+    }
+    EXPECT_EQ(image.pixelColor(120, 12).alphaF(), 0);  // nothing above the card
     EXPECT_GT(image.pixelColor(120, 101).alphaF(), 0);  // the shadow, 1 below
     EXPECT_EQ(image.pixelColor(120, 110).alphaF(), 0);
     EXPECT_EQ(card->content(), label);
+}
+
+TEST(CardBackgroundTest, OnScreenAndInARenderTheCardLooksTheSame) {
+    // On screen a repaint inside the card draws through the window's backing store; a render (an
+    // exported report, a picture) draws through its own painter. Deep in a column and after a
+    // repaint of its content only, the card must look the same both ways.
+    QWidget holder;
+    holder.resize(260, 220);
+    auto* column = new QWidget(&holder);
+    column->setGeometry(10, 60, 240, 150);
+    auto* label = new QLabel("Cycle count");
+    auto* card = new CardBackground(label, 12, column);
+    card->setGeometry(20, 30, 200, 80);
+    ViewAppearance::set(&holder, Appearance::Light);
+    const auto spin = [] {
+        const QDeadlineTimer deadline(100);
+        while (!deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    };
+    holder.show();
+    spin();
+    label->setText("Cycles");
+    spin();
+
+    const QImage screen = holder.screen()->grabWindow(holder.winId()).toImage().convertToFormat(
+        QImage::Format_ARGB32_Premultiplied);
+    QImage rendered(screen.size(), QImage::Format_ARGB32_Premultiplied);
+    rendered.fill(holder.palette().color(QPalette::Window));
+    QPainter painter(&rendered);
+    painter.drawImage(QPoint(0, 0), renderToImage(&holder, 1));
+    painter.end();
+    EXPECT_EQ(approvalMismatch(rendered, screen), QString());
+    // The card's fill where the card is (and not only its shadow).
+    const QColor fill = Palette::cardFill.resolve(Appearance::Light);
+    const QColor top = rendered.pixelColor(130, 60 + 30 + 2);
+    EXPECT_NEAR(top.lightnessF(), fill.lightnessF(), 0.05);
 }
 
 TEST(RevealInScrollTest, OutsideATabScrollViewNothingHappens) {
