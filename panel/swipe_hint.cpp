@@ -26,7 +26,8 @@ QFont hintFont() {
 
 }  // namespace
 
-SwipeHint::SwipeHint(bool popoverOpen, QWidget* parent) : QWidget(parent), popoverOpen_(popoverOpen) {
+SwipeHint::SwipeHint(bool popoverOpen, QWidget* parent)
+    : QWidget(parent), popoverOpen_(popoverOpen), swingsDue_(popoverOpen) {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAccessibleName(text());
@@ -44,19 +45,31 @@ QSize SwipeHint::sizeHint() const {
 
 void SwipeHint::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    setPopoverOpen(popoverOpen_);
+    rockIfDue();
+}
+
+void SwipeHint::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    if (rocking_) stopRocking();
 }
 
 void SwipeHint::setPopoverOpen(bool open) {
+    if (open && !popoverOpen_) swingsDue_ = true;
     popoverOpen_ = open;
-    if (open && !rocking_) startRocking();
-    if (!open) stopRocking();
+    if (open)
+        rockIfDue();
+    else
+        stopRocking();
+}
+
+void SwipeHint::rockIfDue() {
+    if (popoverOpen_ && swingsDue_ && !rocking_ && isVisible()) startRocking();
 }
 
 void SwipeHint::startRocking() {
+    swingsDue_ = false;
     rocking_ = true;
     offset_ = -kRock;
-    if (!isVisible()) return;
     auto* group = new QSequentialAnimationGroup(this);
     for (double target : {kRock, -kRock}) {
         auto* half = new QVariantAnimation(group);
@@ -64,15 +77,24 @@ void SwipeHint::startRocking() {
         half->setEndValue(target);
         half->setDuration(kRockPeriodMs);
         half->setEasingCurve(QEasingCurve::InOutSine);
-        connect(half, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
-            offset_ = value.toDouble();
-            update();
-        });
+        connect(half, &QVariantAnimation::valueChanged, this,
+                [this](const QVariant& value) { setOffset(value.toDouble()); });
         group->addAnimation(half);
     }
-    group->setLoopCount(-1);
+    group->setLoopCount(kRockSwings);
+    // The last swing ends where the row rests.
+    connect(group, &QAbstractAnimation::finished, this, [this] { rocking_ = false; });
     rockAnimation_ = group;
     group->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void SwipeHint::setOffset(double offset) {
+    // Text and chevrons move in whole pixels: a step within one pixel draws nothing new.
+    const double scale = devicePixelRatioF();
+    const double shown = std::round(offset * scale) / scale;
+    if (shown == offset_) return;
+    offset_ = shown;
+    update();
 }
 
 void SwipeHint::stopRocking() {

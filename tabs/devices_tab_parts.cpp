@@ -14,10 +14,13 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPixmap>
+#include <QSet>
 #include <QTextLayout>
+#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -205,14 +208,63 @@ void DeviceSymbol::paintEvent(QPaintEvent*) {
 
 // --- ActivitySpinner ---
 
+namespace {
+
+// Steps every spinner on screen with one timer, which runs only while one of them shows.
+class SpinnerClock : public QObject {
+public:
+    static SpinnerClock& shared() {
+        static auto* clock = new SpinnerClock;  // never freed: spinners may outlive any owner
+        return *clock;
+    }
+
+    void join(QWidget* spinner) {
+        members_.insert(spinner);
+        if (!timer_.isActive()) timer_.start();
+    }
+    void leave(QWidget* spinner) {
+        members_.remove(spinner);
+        if (members_.isEmpty()) timer_.stop();
+    }
+    bool contains(const QWidget* spinner) const { return members_.contains(const_cast<QWidget*>(spinner)); }
+    bool isRunning() const { return timer_.isActive(); }
+    int step() const { return step_; }
+
+private:
+    SpinnerClock() {
+        timer_.setInterval(kSpinnerStepMs);
+        connect(&timer_, &QTimer::timeout, this, [this] {
+            step_ = (step_ + 1) % kSpinnerSpokes;
+            for (QWidget* spinner : std::as_const(members_)) spinner->update();
+        });
+    }
+
+    QTimer timer_;
+    QSet<QWidget*> members_;
+    int step_ = 0;
+};
+
+}  // namespace
+
 ActivitySpinner::ActivitySpinner(QWidget* parent) : QWidget(parent) {
     setObjectName("devices-spinner");
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    timer_.setInterval(kSpinnerStepMs);
-    connect(&timer_, &QTimer::timeout, this, [this] {
-        step_ = (step_ + 1) % kSpinnerSpokes;
-        update();
-    });
+}
+
+ActivitySpinner::~ActivitySpinner() {
+    SpinnerClock::shared().leave(this);
+}
+
+bool ActivitySpinner::isTurning() const {
+    return SpinnerClock::shared().contains(this);
+}
+
+bool ActivitySpinner::clockRuns() {
+    return SpinnerClock::shared().isRunning();
+}
+
+int ActivitySpinner::clockStep() {
+    return SpinnerClock::shared().step();
 }
 
 QSize ActivitySpinner::sizeHint() const {
@@ -222,12 +274,12 @@ QSize ActivitySpinner::sizeHint() const {
 
 void ActivitySpinner::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    if (!::RenderFlags::assetRenderMode) timer_.start();
+    if (!::RenderFlags::assetRenderMode) SpinnerClock::shared().join(this);
 }
 
 void ActivitySpinner::hideEvent(QHideEvent* event) {
     QWidget::hideEvent(event);
-    timer_.stop();
+    SpinnerClock::shared().leave(this);
 }
 
 void ActivitySpinner::paintEvent(QPaintEvent*) {
@@ -238,7 +290,7 @@ void ActivitySpinner::paintEvent(QPaintEvent*) {
     const double alpha = color.alphaF();
     for (int spoke = 0; spoke < kSpinnerSpokes; ++spoke) {
         // The newest spoke is the darkest; the others fade behind it.
-        const int age = (step_ - spoke + kSpinnerSpokes) % kSpinnerSpokes;
+        const int age = (clockStep() - spoke + kSpinnerSpokes) % kSpinnerSpokes;
         const double strength = 1.0 - (1.0 - kSpinnerFaintest) * age / (kSpinnerSpokes - 1);
         color.setAlphaF(static_cast<float>(alpha * strength));
         const double angle = 2 * M_PI * spoke / kSpinnerSpokes - M_PI / 2;

@@ -112,23 +112,26 @@ private:
 };
 
 // The small indeterminate progress indicator: spokes turning a step at a time, only while it is on
-// screen (never in a picture drawn by the render modes).
+// screen (never in a picture drawn by the render modes). Every spinner on screen turns on one
+// shared timer, which runs only while one shows: a list of devices still connecting wakes the
+// program once a step, not once per row.
 class ActivitySpinner : public QWidget {
     Q_OBJECT
 
 public:
     explicit ActivitySpinner(QWidget* parent = nullptr);
-    bool isTurning() const { return timer_.isActive(); }
+    ~ActivitySpinner() override;
+    bool isTurning() const;
     QSize sizeHint() const override;
+
+    // Whether the shared timer runs, and the step every spinner shows.
+    static bool clockRuns();
+    static int clockStep();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
-
-private:
-    QTimer timer_;
-    int step_ = 0;
 };
 
 // One small labelled level: the label, a bolt while charging, the percent.

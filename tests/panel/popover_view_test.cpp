@@ -220,6 +220,31 @@ TEST_P(PopoverViewTest, FirstSuccessfulSwipeHidesTheHintForGood) {
     EXPECT_TRUE(laterHint->isHidden());
 }
 
+// The hint swings a few times at each opening of the panel, then rests where it rested before.
+TEST(SwipeHintTest, SwingsAFewTimesAtEachOpeningThenRests) {
+    SwipeHint hint(true);
+    hint.resize(hint.sizeHint() + QSize(20, 0));
+    hint.show();
+    ASSERT_TRUE(hint.isRocking());
+    QAbstractAnimation* swings = hint.rockAnimation();
+    ASSERT_NE(swings, nullptr);
+    EXPECT_EQ(swings->totalDuration(), SwipeHint::kRockSwings * 2 * SwipeHint::kRockPeriodMs);
+
+    swings->setCurrentTime(swings->totalDuration());  // the last swing ends
+    EXPECT_FALSE(hint.isRocking());
+    EXPECT_EQ(hint.offset(), -SwipeHint::kRock);
+    hint.hide();
+    hint.show();  // shown again in the same opening: it stays at rest
+    EXPECT_FALSE(hint.isRocking());
+
+    hint.setPopoverOpen(false);
+    hint.setPopoverOpen(true);  // the next opening swings again
+    EXPECT_TRUE(hint.isRocking());
+    hint.setPopoverOpen(false);
+    EXPECT_FALSE(hint.isRocking());
+    EXPECT_EQ(hint.offset(), -SwipeHint::kRock);
+}
+
 TEST_P(PopoverViewTest, ClosingReturnsToTheMacTab) {
     auto view = fixture.makeRoot();
     fixture.coordinator.markOpened(RefreshTab::Mac);

@@ -149,6 +149,30 @@ TEST_F(DevicesTab, UsbRowsShowOnlyWhileTheBridgeListsNothing) {
     EXPECT_EQ(idle->findChildren<QWidget*>("ios-card").size(), 1);
 }
 
+// Rows still connecting turn their spinners on one shared timer, only while the tab shows.
+TEST_F(DevicesTab, SpinnersTurnTogetherOnlyWhileTheTabShows) {
+    usb.byClass[DeviceScanner::kDeviceClasses.first()] = {
+        {DeviceScanner::kAppleVendorID, QStringLiteral("iPad"), QStringLiteral("S1"), 1},
+        {DeviceScanner::kAppleVendorID, QStringLiteral("iPhone"), QStringLiteral("S2"), 2}};
+    scanner.scan();
+    auto view = makeView(true);
+    const QList<ActivitySpinner*> spinners = view->findChildren<ActivitySpinner*>();
+    ASSERT_EQ(spinners.size(), 2);
+    EXPECT_FALSE(ActivitySpinner::clockRuns()) << "built, not yet shown";
+
+    view->show();
+    EXPECT_TRUE(ActivitySpinner::clockRuns());
+    for (const ActivitySpinner* spinner : spinners) EXPECT_TRUE(spinner->isTurning());
+    view->hide();  // another tab, or the panel closed
+    EXPECT_FALSE(ActivitySpinner::clockRuns());
+    for (const ActivitySpinner* spinner : spinners) EXPECT_FALSE(spinner->isTurning());
+
+    view->show();
+    ASSERT_TRUE(ActivitySpinner::clockRuns());
+    view.reset();  // the rows go while shown
+    EXPECT_FALSE(ActivitySpinner::clockRuns());
+}
+
 TEST_F(DevicesTab, EmptyStateAndTheListeningNotes) {
     auto view = makeView();
     EXPECT_EQ(view->findChildren<QWidget*>("devices-empty").size(), 1);
