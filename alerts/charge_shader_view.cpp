@@ -5,7 +5,6 @@
 #include "platform/uptime.h"
 #include "ui/interface_font.h"
 
-#include <QElapsedTimer>
 #include <QFontMetricsF>
 #include <QLoggingCategory>
 #include <QPainter>
@@ -13,6 +12,7 @@
 
 #include <array>
 #include <cmath>
+#include <ctime>
 
 namespace {
 
@@ -28,11 +28,13 @@ constexpr double kBoxPadY = 1;
 constexpr double kBelowNotch = 0.046;
 constexpr double kBesidePill = 0.012;
 
-// The fractions of the screen's pixels a frame may render at, largest first. A frame that took
-// longer than `kSlowShare` of the frame time steps down one; one that took less than `kFastShare`
-// of it (at the larger fraction's cost) steps up.
-constexpr std::array<double, 5> kFractions = {1.0, 1.0 / 2, 1.0 / 3, 1.0 / 4, 1.0 / 6};
-constexpr double kSlowShare = 1.5;
+// The fractions of the screen's pixels a frame may render at, largest first. A play may keep at
+// most half a core busy, so a frame has half the frame time of processor time, all its threads
+// together (a fast machine with many cores would otherwise spend them all on full-size frames of a
+// light that is soft and scaled up anyway). A frame over that budget steps down one; one that took
+// less than `kFastShare` of it (at the larger fraction's cost) steps up.
+constexpr std::array<double, 6> kFractions = {1.0, 1.0 / 2, 1.0 / 3, 1.0 / 4, 1.0 / 6, 1.0 / 8};
+constexpr double kCoreShare = 0.5;
 constexpr double kFastShare = 0.6;
 
 // Frames render here, one at a time, so the main loop never waits for one.
@@ -139,14 +141,15 @@ QSize ChargeShaderView::renderSize() const {
                  std::max(1, static_cast<int>(std::lround(uniforms_.res.y * fraction_))));
 }
 
-double ChargeShaderView::nextFraction(double fraction, double renderSeconds) {
+double ChargeShaderView::nextFraction(double fraction, double processorSeconds) {
+    const double budget = kCoreShare * kFrameSeconds;
     size_t at = 0;
     while (at + 1 < kFractions.size() && kFractions[at] > fraction + 1e-9) ++at;
-    if (renderSeconds > kSlowShare * kFrameSeconds && at + 1 < kFractions.size()) return kFractions[at + 1];
+    if (processorSeconds > budget && at + 1 < kFractions.size()) return kFractions[at + 1];
     if (at > 0) {
         // The larger fraction's frame costs about the ratio of the areas more.
         const double ratio = kFractions[at - 1] / kFractions[at];
-        if (renderSeconds * ratio * ratio < kFastShare * kFrameSeconds) return kFractions[at - 1];
+        if (processorSeconds * ratio * ratio < kFastShare * budget) return kFractions[at - 1];
     }
     return kFractions[at];
 }
@@ -195,10 +198,11 @@ void ChargeShaderView::requestFrame() {
     frameQueue().run(
         this,
         [renderer, style, frameUniforms] {
-            QElapsedTimer clock;
-            clock.start();
+            // The process's processor time: every thread of the frame, and what the main thread
+            // spends on the play meanwhile.
+            const std::clock_t before = std::clock();
             Rendered rendered{renderer->render(style, frameUniforms), 0};
-            rendered.seconds = static_cast<double>(clock.nsecsElapsed()) / 1e9;
+            rendered.seconds = static_cast<double>(std::clock() - before) / CLOCKS_PER_SEC;
             return rendered;
         },
         [this](Rendered rendered) {

@@ -23,8 +23,8 @@ class Uptime;
 //
 // A step never waits for a frame: while one renders, later steps only move the time and the
 // labels, so a slow frame costs frames, never the timing, and the play ends when its duration is
-// reached whether or not anything was drawn. Frames render at a fraction of the screen's pixels
-// where the full size would not keep up (the light is soft, so they are scaled up smoothly) and
+// reached whether or not anything was drawn. Frames render at the fraction of the screen's pixels
+// that keeps the play within half a core (the light is soft, so they are scaled up smoothly) and
 // are shown byte for byte: their colour may exceed their alpha, light added to what lies below.
 class ChargeShaderView : public QWidget {
     Q_OBJECT
@@ -64,14 +64,14 @@ public:
     // The size frames render at now, a fraction of `res`.
     QSize renderSize() const;
     double renderFraction() const { return fraction_; }
-    // Seconds the last frame took to render.
+    // Processor seconds the last frame took to render.
     double lastRenderSeconds() const { return lastRenderSeconds_; }
     // One step of the frame timer (tests step by hand).
     void step();
 
-    // The largest of the fractions (1, 1/2, 1/3, 1/4, 1/6) whose frame keeps the renderer within
-    // the frame time, judged from the last frame's time at the last fraction.
-    static double nextFraction(double fraction, double renderSeconds);
+    // The largest of the fractions (1, 1/2, 1/3, 1/4, 1/6, 1/8) whose frame keeps the play within
+    // half a core, judged from the processor time of the last frame at the last fraction.
+    static double nextFraction(double fraction, double processorSeconds);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

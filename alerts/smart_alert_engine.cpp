@@ -2,6 +2,7 @@
 
 #include "alerts/charge_glow_presenter.h"
 #include "alerts/notification_mirror.h"
+#include "alerts/plug_quiet.h"
 #include "alerts/smart_alert_presenter.h"
 #include "battery/battery_monitor.h"
 #include "battery/formatting.h"
@@ -112,10 +113,31 @@ void SmartAlertEngine::evaluate(const BatterySnapshot& snapshot) {
     const qint64 percent = snapshot.percent;
     const bool onPower = isOnPower(snapshot);
 
+    const Date now = clock->now();
+    // A plug change soon after the previous one (a flapping connector) starts nothing again.
+    const bool plugChanged = glowPrimed_ && snapshot.isPluggedIn != wasPlugged_;
+    const std::optional<Date> previousPlugChange = lastPlugChange_;
+    if (plugChanged) lastPlugChange_ = now;
     // The charge animation looks at the plug alone, whatever the master switch says.
-    if (glowPrimed_ && s.chargeGlow() && snapshot.isPluggedIn && !wasPlugged_ && onPlugIn) onPlugIn();
+    if (plugChanged && snapshot.isPluggedIn && s.chargeGlow() && onPlugIn &&
+        PlugQuiet::allows(now, previousPlugChange, lastPlay_)) {
+        lastPlay_ = now;
+        onPlugIn();
+    }
     glowPrimed_ = true;
     wasPlugged_ = snapshot.isPluggedIn;
+    // A card that this plug change re-armed comes only once things were quiet; a card held back
+    // counts as shown (its latch is set), so the flapping brings none later either.
+    const auto raiseCard = [&](const SmartAlert& card) {
+        if (plugChanged) {
+            const auto last = lastPlugCard_.find(card.kind);
+            const std::optional<Date> lastStart =
+                last == lastPlugCard_.end() ? std::nullopt : std::optional<Date>(last->second);
+            if (!PlugQuiet::allows(now, previousPlugChange, lastStart)) return;
+        }
+        lastPlugCard_[card.kind] = now;
+        if (emit) emit(card);
+    };
 
     if (episode_ && (onPower || !s.enabled() || !s.lowPredictive() || percent > s.lowThreshold()))
         endEpisode(onPower, percent);
@@ -144,7 +166,6 @@ void SmartAlertEngine::evaluate(const BatterySnapshot& snapshot) {
     }
     if (temperatureC < thresholdC - kHeatRearmMarginC) heatLatch_ = false;
 
-    const Date now = clock->now();
     if (!atHeat) {
         hotSince_.reset();
     } else if (!hotSince_) {
@@ -182,22 +203,22 @@ void SmartAlertEngine::evaluate(const BatterySnapshot& snapshot) {
         // Reaching critical brings a closed pill back, once per episode.
         if (!episodeCritical_) stickyDismissed_ = false;
         episodeCritical_ = true;
-        if (emit) emit(criticalCard(snapshot));
+        raiseCard(criticalCard(snapshot));
         syncNotification(snapshot);
     } else if (low && s.lowPredictive() && !lowLatch_) {
         lowLatch_ = true;
         episode_ = true;
-        if (emit) emit(lowCard(snapshot));
+        raiseCard(lowCard(snapshot));
         syncNotification(snapshot);
     } else if (hot && s.heat() && !heatLatch_) {
         heatLatch_ = true;
         if (emit) emit(heatCard(snapshot, temperatureC));
     } else if (charge && s.chargeProtect() && !chargeLatch_) {
         chargeLatch_ = true;
-        if (emit) emit(chargeProtectCard(snapshot));
+        raiseCard(chargeProtectCard(snapshot));
     } else if (full && s.fullyCharged() && !fullLatch_) {
         fullLatch_ = true;
-        if (emit) emit(fullCard());
+        raiseCard(fullCard());
     }
     refreshSticky();
 }

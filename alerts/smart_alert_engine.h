@@ -153,6 +153,9 @@ private:
     bool primed_ = false;
     bool wasPlugged_ = false;
     bool glowPrimed_ = false;
+    std::optional<Date> lastPlugChange_;
+    std::optional<Date> lastPlay_;
+    std::map<AlertKind, Date> lastPlugCard_;  // the plug-re-armed kinds' last cards
     std::optional<Date> hotSince_;
     bool episode_ = false;
     bool stickyDismissed_ = false;

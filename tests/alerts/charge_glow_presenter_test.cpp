@@ -317,13 +317,16 @@ TEST(ChargeShaderView, LabelOpacityWrittenOnlyWhenItChanges) {
     EXPECT_EQ(view->labelRight().opacityWrites, writes);
 }
 
-TEST(ChargeShaderView, RenderFractionFollowsTheFrameTime) {
-    const double frame = ChargeShaderView::kFrameSeconds;
-    EXPECT_EQ(ChargeShaderView::nextFraction(1.0 / 3, 2 * frame), 1.0 / 4);
-    EXPECT_EQ(ChargeShaderView::nextFraction(1.0 / 3, frame), 1.0 / 3);
-    EXPECT_EQ(ChargeShaderView::nextFraction(1.0 / 3, 0.1 * frame), 1.0 / 2);
-    EXPECT_EQ(ChargeShaderView::nextFraction(1.0 / 6, 10 * frame), 1.0 / 6);
-    EXPECT_EQ(ChargeShaderView::nextFraction(1.0, 0.01 * frame), 1.0);
+// A frame may take half the frame time of processor time (all its threads together).
+TEST(ChargeShaderView, RenderFractionKeepsThePlayWithinHalfACore) {
+    const double budget = ChargeShaderView::kFrameSeconds / 2;
+    EXPECT_EQ(ChargeShaderView::nextFraction(1.0 / 3, 2 * budget), 1.0 / 4);
+    EXPECT_EQ(ChargeShaderView::nextFraction(1.0 / 3, 1.1 * budget), 1.0 / 4)
+        << "within the frame time, but more than half a core";
+    EXPECT_EQ(ChargeShaderView::nextFraction(1.0 / 3, budget), 1.0 / 3);
+    EXPECT_EQ(ChargeShaderView::nextFraction(1.0 / 3, 0.1 * budget), 1.0 / 2);
+    EXPECT_EQ(ChargeShaderView::nextFraction(1.0 / 8, 10 * budget), 1.0 / 8);
+    EXPECT_EQ(ChargeShaderView::nextFraction(1.0, 0.01 * budget), 1.0);
 }
 
 TEST(ChargeShaderView, MidPlayFrame) {

@@ -1,4 +1,5 @@
 #include "alerts/smart_alert_engine.h"
+#include "alerts/plug_quiet.h"
 #include "battery/monitor_test_support.h"
 #include "devices/device_watch.h"
 #include "platform/localization.h"
@@ -190,6 +191,7 @@ TEST_F(EngineTest, LowAndCriticalCardsAlongAPathOfReadings) {
         const char* name;
         QList<BatterySnapshot> readings;
         QList<AlertKind> cards;
+        double secondsApart = 1;  // between two readings
     } const cases[] = {
         {"a low crossing warns once", {battery(50), battery(20), battery(19)}, {low}},
         {"6 % is low, 5 % critical", {battery(50), battery(6), battery(5)}, {low, critical}},
@@ -201,8 +203,12 @@ TEST_F(EngineTest, LowAndCriticalCardsAlongAPathOfReadings) {
         {"a flicker between 5 and 7 % repeats nothing",
          {battery(50), battery(5), battery(6), battery(5), battery(7), battery(5)}, {critical, low}},
         {"8 % re-arms critical", {battery(50), battery(5), battery(8), battery(5)}, {critical, low, critical}},
-        {"power re-arms both", {battery(50), battery(4), power(4), battery(4), battery(6)},
-         {critical, critical, low}},
+        {"power re-arms both: the charger stays in for the quiet time",
+         {battery(50), battery(4), power(4), battery(4), battery(6)},
+         {critical, critical, low},
+         PlugQuiet::kQuietSeconds},
+        {"a charger in for a second re-arms nothing", {battery(50), battery(4), power(4), battery(4), battery(6)},
+         {critical, low}},
     };
     for (const Case& c : cases) {
         SetUp();
@@ -210,8 +216,12 @@ TEST_F(EngineTest, LowAndCriticalCardsAlongAPathOfReadings) {
         fresh.emit = engine.emit;
         fresh.emitSticky = engine.emitSticky;
         fresh.settings = settings.get();
+        fresh.clock = &clock;
         cards.clear();
-        for (const BatterySnapshot& reading : c.readings) fresh.evaluate(reading);
+        for (const BatterySnapshot& reading : c.readings) {
+            clock.advance(c.secondsApart);
+            fresh.evaluate(reading);
+        }
         EXPECT_EQ(kinds(), c.cards) << c.name;
     }
 }
@@ -313,7 +323,9 @@ TEST_F(EngineTest, ChargeProtectionReArmsTwoBelowTheTargetOrOffPower) {
     EXPECT_TRUE(cards[0].charging);
     feed({power(77), power(80)});
     EXPECT_EQ(cards.size(), 2) << "77 % re-arms";
-    feed({battery(80), power(81)});
+    feed({battery(80)});
+    clock.advance(PlugQuiet::kQuietSeconds);
+    feed({power(81)});
     EXPECT_EQ(cards.size(), 3) << "off power re-arms";
     feed({power(90, false)});
     EXPECT_EQ(cards.size(), 3) << "plugged in without charging still counts as on power";
@@ -328,13 +340,17 @@ TEST_F(EngineTest, FullyChargedIsShownOncePerPlug) {
     ASSERT_EQ(kinds(), QList<AlertKind>{AlertKind::fullyCharged});
     EXPECT_EQ(cards[0].percent, 100);
     EXPECT_EQ(cards[0].detail, "Unplug when you can — 100% all day adds wear.");
-    feed({battery(99), full});
+    feed({battery(99)});
+    clock.advance(PlugQuiet::kQuietSeconds);
+    feed({full});
     EXPECT_EQ(cards.size(), 2);
 }
 
 TEST_F(EngineTest, TheMasterSwitchSilencesCardsButNotThePlugInAnimation) {
     settings->setEnabled(false);
-    feed({battery(50), battery(4), power(4), battery(4), power(60)});
+    feed({battery(50), battery(4), power(4), battery(4)});
+    clock.advance(PlugQuiet::kQuietSeconds);
+    feed({power(60)});
     EXPECT_TRUE(cards.isEmpty());
     EXPECT_TRUE(pills.isEmpty());
     EXPECT_EQ(plays, 2);
@@ -347,12 +363,79 @@ TEST_F(EngineTest, TheMasterSwitchSilencesCardsButNotThePlugInAnimation) {
 TEST_F(EngineTest, ThePlugInAnimationNeedsAPreviousReadingAndLooksAtThePlugAlone) {
     feed({power(50)});
     EXPECT_EQ(plays, 0);
-    feed({battery(50), power(50, false)});
+    feed({battery(50)});
+    clock.advance(PlugQuiet::kQuietSeconds);
+    feed({power(50, false)});
     EXPECT_EQ(plays, 1);
     BatterySnapshot chargingUnplugged = battery(50);
     chargingUnplugged.isCharging = true;
     feed({battery(50), chargingUnplugged});
     EXPECT_EQ(plays, 1);
+}
+
+TEST(PlugQuiet, APlugChangeStartsNothingSoonAfterTheLastChangeOrStart) {
+    const Date now{5000};
+    const auto ago = [&](std::optional<double> seconds) {
+        return seconds ? std::optional<Date>(now.addingSeconds(-*seconds)) : std::nullopt;
+    };
+    const double quiet = PlugQuiet::kQuietSeconds;
+    struct Case {
+        const char* name;
+        std::optional<double> previousChange, lastStart;
+        bool allows;
+    } cases[] = {
+        {"the first change", std::nullopt, std::nullopt, true},
+        {"a flap a second after the last change", 1, std::nullopt, false},
+        {"just inside the quiet time", quiet - 0.1, std::nullopt, false},
+        {"the quiet time over", quiet, std::nullopt, true},
+        {"long quiet, but started ten seconds ago", 600, 10, false},
+        {"long quiet, started long ago", 600, 300, true},
+        {"moments after now (the clock was set back)", -30, -5, true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(PlugQuiet::allows(now, ago(c.previousChange), ago(c.lastStart)), c.allows) << c.name;
+}
+
+// A loose connector flips the plug every second: one animation and one card, until it settles.
+TEST_F(EngineTest, AFlappingPlugPlaysAndRaisesItsCardsOnce) {
+    settings->setFullyCharged(true);
+    settings->setChargeProtect(false);
+    BatterySnapshot full = power(100, false);
+    full.isFullyCharged = true;
+    const auto flap = [&](const BatterySnapshot& off, const BatterySnapshot& on, int times) {
+        for (int flip = 0; flip < times; ++flip) {
+            clock.advance(1);
+            feed({off});
+            clock.advance(1);
+            feed({on});
+        }
+    };
+    feed({battery(100)});
+    clock.advance(600);
+    feed({full});
+    EXPECT_EQ(plays, 1);
+    EXPECT_EQ(kinds(), QList<AlertKind>{AlertKind::fullyCharged});
+    flap(battery(100), full, 30);
+    EXPECT_EQ(plays, 1);
+    EXPECT_EQ(cards.size(), 1);
+
+    // Settled on battery for the quiet time: the next plug-in is greeted again.
+    clock.advance(1);
+    feed({battery(100)});
+    clock.advance(PlugQuiet::kQuietSeconds);
+    feed({full});
+    EXPECT_EQ(plays, 2);
+    EXPECT_EQ(cards.size(), 2);
+
+    // Low on battery: the low card came once; plugging in and out again brings no other.
+    cards.clear();
+    clock.advance(600);
+    feed({battery(15)});
+    ASSERT_EQ(kinds(), QList<AlertKind>{AlertKind::lowPredictive});
+    flap(power(15), battery(15), 30);
+    EXPECT_EQ(cards.size(), 1);
+    EXPECT_EQ(plays, 2) << "the plug-ins of the flapping play nothing";
+    EXPECT_TRUE(engine.isEpisodeOpen()) << "the pill still follows the plug";
 }
 
 TEST_F(EngineTest, TheCopyIsPostedOncePerTone) {

@@ -1,5 +1,7 @@
+#include "alerts/plug_quiet.h"
 #include "alerts/smart_alert_engine.h"
 #include "devices/ios_device.h"
+#include "platform/clock.h"
 #include "settings/alert_settings.h"
 #include "tools/selftest/alert_engine_log.h"
 #include "tools/selftest/scenarios.h"
@@ -46,6 +48,7 @@ struct RuleStep {
     double heatSustainSeconds;
     QList<BatterySnapshot> snapshots;
     QList<AlertKind> expected;
+    double secondsApart = 0;  // between two readings
 };
 
 QString kindList(const QList<SmartAlert>& cards) {
@@ -96,7 +99,8 @@ void ruleChecks(Defaults& suite) {
          none,
          SmartAlertEngine::kDefaultHeatSustainSeconds,
          {onBattery(50), onBattery(18), onPower(60), onBattery(18)},
-         {AlertKind::lowPredictive, AlertKind::lowPredictive}},
+         {AlertKind::lowPredictive, AlertKind::lowPredictive},
+         PlugQuiet::kQuietSeconds},  // the charger stays in past the quiet time
         {"alert: master off silences all",
          [](AlertSettings& s) { s.setEnabled(false); },
          SmartAlertEngine::kDefaultHeatSustainSeconds,
@@ -115,7 +119,12 @@ void ruleChecks(Defaults& suite) {
         const auto log = std::make_shared<AlertLog>();
         const auto engine = makeLoggingAlertEngine(settings, log);
         engine->heatSustainSeconds = step.heatSustainSeconds;
-        for (const BatterySnapshot& snapshot : step.snapshots) engine->evaluate(snapshot);
+        ManualClock clock;
+        engine->clock = &clock;
+        for (const BatterySnapshot& snapshot : step.snapshots) {
+            clock.advance(step.secondsApart);
+            engine->evaluate(snapshot);
+        }
         QList<AlertKind> kinds;
         for (const SmartAlert& card : log->cards) kinds << card.kind;
         check(step.name, kinds == step.expected, kindList(log->cards));
