@@ -10,6 +10,60 @@ namespace {
 
 // The blur's standard deviation in pixels at the reduced resolution.
 constexpr double kReducedSigmaPixels = 3;
+// Blurred pictures kept: the island's two shadows in both forms and the tile's glow.
+constexpr qsizetype kKeptPictures = 8;
+
+// One shadow's blurred silhouette, which depends only on the island's size and not on where it
+// stands: an island that drops in, fades or stays on screen is drawn again from the kept picture.
+struct Picture {
+    QSizeF size;
+    double cornerRadius = 0;
+    QColor color;
+    double radius = 0;
+    QPointF offset;
+    double scale = 1;
+    QImage blurred;
+
+    bool shows(const QSizeF& s, double corner, const Shadow& shadow, double at) const {
+        return size == s && cornerRadius == corner && color == shadow.color && radius == shadow.radius &&
+               offset == shadow.offset && scale == at;
+    }
+};
+
+// The pictures blurred last, the latest first. Painting happens on the main thread alone.
+QList<Picture>& keptPictures() {
+    static QList<Picture> pictures;
+    return pictures;
+}
+
+QImage blurredSilhouette(const QSizeF& size, double cornerRadius, const Shadow& shadow, double scale) {
+    QList<Picture>& kept = keptPictures();
+    for (qsizetype index = 0; index < kept.size(); ++index) {
+        if (!kept.at(index).shows(size, cornerRadius, shadow, scale)) continue;
+        kept.move(index, 0);
+        return kept.front().blurred;
+    }
+    const double reach = BlurLayer::reach(shadow.radius);
+    const QSizeF area = size + QSizeF(2 * reach, 2 * reach);
+    QImage image(QSize(static_cast<int>(std::ceil(area.width() * scale)),
+                       static_cast<int>(std::ceil(area.height() * scale))),
+                 QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull()) return image;
+    image.fill(Qt::transparent);
+    {
+        QPainter silhouette(&image);
+        silhouette.setRenderHint(QPainter::Antialiasing);
+        silhouette.scale(scale, scale);
+        silhouette.setPen(Qt::NoPen);
+        silhouette.setBrush(shadow.color);
+        silhouette.drawRoundedRect(QRectF(QPointF(reach, reach), size), cornerRadius, cornerRadius);
+    }
+    const double sigmaPoints = shadow.radius / 2;
+    const QImage blurred = BlurLayer::blurred(image, sigmaPoints * scale);
+    kept.prepend({size, cornerRadius, shadow.color, shadow.radius, shadow.offset, scale, blurred});
+    if (kept.size() > kKeptPictures) kept.removeLast();
+    return blurred;
+}
 
 }  // namespace
 
@@ -24,21 +78,8 @@ void paintRoundedShadows(QPainter& painter, const QRectF& rect, double cornerRad
             sigmaPoints > 0 ? std::min(targetScale, kReducedSigmaPixels / sigmaPoints) : targetScale;
         const double reach = BlurLayer::reach(shadow.radius);
         const QRectF area = rect.translated(shadow.offset).adjusted(-reach, -reach, reach, reach);
-        QImage image(QSize(static_cast<int>(std::ceil(area.width() * scale)),
-                           static_cast<int>(std::ceil(area.height() * scale))),
-                     QImage::Format_ARGB32_Premultiplied);
-        if (image.isNull()) continue;
-        image.fill(Qt::transparent);
-        {
-            QPainter silhouette(&image);
-            silhouette.setRenderHint(QPainter::Antialiasing);
-            silhouette.scale(scale, scale);
-            silhouette.translate(-area.topLeft());
-            silhouette.setPen(Qt::NoPen);
-            silhouette.setBrush(shadow.color);
-            silhouette.drawRoundedRect(rect.translated(shadow.offset), cornerRadius, cornerRadius);
-        }
-        const QImage blurred = BlurLayer::blurred(image, sigmaPoints * scale);
+        const QImage blurred = blurredSilhouette(rect.size(), cornerRadius, shadow, scale);
+        if (blurred.isNull()) continue;
         painter.save();
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         painter.drawImage(area, blurred);
