@@ -177,7 +177,8 @@ MobileDevices& mobileDevices() {
         backend() == Backend::Sim
             ? static_cast<MobileDevices*>(new SimMobileDevices(simFolder()))
             : new LinuxMobileDevices(ImobiledeviceLibrary::load(ImobiledeviceLibrary::deviceLibraryName(),
-                                                                ImobiledeviceLibrary::plistLibraryName()));
+                                                                ImobiledeviceLibrary::plistLibraryName()),
+                                     LinuxMobileDevices::standardDaemonSocket());
     return *devices;
 }
 

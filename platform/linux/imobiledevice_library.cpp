@@ -48,6 +48,7 @@ std::shared_ptr<const ImobiledeviceLibrary> ImobiledeviceLibrary::load(const QSt
 
     ImobiledeviceLibrary& l = *library;
     bind(deviceHandle, l.eventSubscribe, "idevice_event_subscribe");
+    bind(deviceHandle, l.eventUnsubscribe, "idevice_event_unsubscribe");
     bind(deviceHandle, l.deviceNew, "idevice_new_with_options");
     bind(deviceHandle, l.deviceFree, "idevice_free");
     bind(deviceHandle, l.lockdownNewWithHandshake, "lockdownd_client_new_with_handshake");
@@ -69,7 +70,7 @@ std::shared_ptr<const ImobiledeviceLibrary> ImobiledeviceLibrary::load(const QSt
     const bool plistComplete = plist.nodeType && plist.free && plist.boolValue && plist.unsignedValue &&
                                plist.realValue && plist.stringPointer && plist.dataPointer && plist.arraySize &&
                                plist.arrayItem && plist.dictionaryIterator && plist.dictionaryNextItem;
-    const bool deviceComplete = l.eventSubscribe && l.deviceNew && l.deviceFree && l.lockdownNewWithHandshake &&
+    const bool deviceComplete = l.eventSubscribe && l.eventUnsubscribe && l.deviceNew && l.deviceFree && l.lockdownNewWithHandshake &&
                                 l.lockdownFree && l.lockdownGetValue;
     if (!plistComplete || !deviceComplete) return nullptr;
     return library;

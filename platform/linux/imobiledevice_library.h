@@ -35,6 +35,7 @@ struct ImobiledeviceLibrary {
 
     // Required.
     decltype(&::idevice_event_subscribe) eventSubscribe = nullptr;
+    decltype(&::idevice_event_unsubscribe) eventUnsubscribe = nullptr;
     decltype(&::idevice_new_with_options) deviceNew = nullptr;
     decltype(&::idevice_free) deviceFree = nullptr;
     decltype(&::lockdownd_client_new_with_handshake) lockdownNewWithHandshake = nullptr;

@@ -30,6 +30,8 @@ public:
     // without a device identifier, a second add of an attached device and a removal of an unknown
     // one change nothing.
     std::optional<Change> apply(int eventType, const char* udid, int connectionType);
+    // Forgets every attachment (the daemon went away); keys are never given twice all the same.
+    void clear() { keys_.clear(); }
 
 private:
     std::map<std::pair<QString, bool>, MobileDeviceKey> keys_;  // (udid, via Wi-Fi) → key

@@ -1,5 +1,9 @@
 #include "platform/linux/linux_mobile_devices.h"
 
+#include <QFileInfo>
+#include <QFileSystemWatcher>
+#include <QObject>
+
 namespace {
 
 using ImobiledeviceTranslation::openingOutcome;
@@ -196,22 +200,63 @@ void onLibraryEvent(const idevice_event_t* event, void* context) {
 
 }  // namespace
 
-LinuxMobileDevices::LinuxMobileDevices(std::shared_ptr<const ImobiledeviceLibrary> library)
-    : library_(std::move(library)) {}
+LinuxMobileDevices::LinuxMobileDevices(std::shared_ptr<const ImobiledeviceLibrary> library, QString daemonSocket)
+    : library_(std::move(library)), daemonSocket_(std::move(daemonSocket)) {}
+
+LinuxMobileDevices::~LinuxMobileDevices() = default;
+
+QString LinuxMobileDevices::standardDaemonSocket() {
+    // The client library reads this variable for a socket elsewhere or a network address.
+    if (!qEnvironmentVariableIsEmpty("USBMUXD_SOCKET_ADDRESS")) return {};
+    return QStringLiteral("/var/run/usbmuxd");
+}
 
 bool LinuxMobileDevices::subscribe(Sink sink) {
     if (!library_) return false;
-    if (!subscribed_) {
-        subscribed_ = true;
-        // The library calls back on a thread of its own, never inside this call.
-        accepted_ = library_->eventSubscribe(&onLibraryEvent, this) == IDEVICE_E_SUCCESS;
+    if (!started_) {
+        started_ = true;
+        const QString folder = QFileInfo(daemonSocket_).absolutePath();
+        if (!daemonSocket_.isEmpty() && QFileInfo(folder).isDir()) {
+            // The folder's real path: inotify follows no link (/var/run is one to /run).
+            daemonFolder_ = std::make_unique<QFileSystemWatcher>(QStringList{QFileInfo(folder).canonicalFilePath()});
+            QObject::connect(daemonFolder_.get(), &QFileSystemWatcher::directoryChanged, daemonFolder_.get(),
+                             [this] { followDaemon(); });
+            followDaemon();
+        } else {
+            // The library calls back on a thread of its own, never inside this call.
+            libraryOn_ = library_->eventSubscribe(&onLibraryEvent, this) == IDEVICE_E_SUCCESS;
+            refused_ = !libraryOn_;
+        }
     }
-    if (!accepted_) return false;
+    if (refused_) return false;
     std::lock_guard lock(mutex_);
     for (const auto& [key, attached] : attached_)
         sink(MobileDeviceEvent{MobileDeviceEvent::Kind::attached, key, attached.viaWiFi, attached.device});
     sinks_.push_back(std::move(sink));
     return true;
+}
+
+void LinuxMobileDevices::followDaemon() {
+    const bool daemonRuns = QFileInfo::exists(daemonSocket_);
+    if (daemonRuns && !libraryOn_) {
+        libraryOn_ = library_->eventSubscribe(&onLibraryEvent, this) == IDEVICE_E_SUCCESS;
+    } else if (!daemonRuns && libraryOn_) {
+        // Ends the library's event thread (it waits for a callback in progress), then forgets what
+        // the library had no time to detach.
+        library_->eventUnsubscribe();
+        libraryOn_ = false;
+        detachAll();
+    }
+}
+
+void LinuxMobileDevices::detachAll() {
+    std::lock_guard lock(mutex_);
+    for (const auto& [key, attached] : attached_) {
+        const MobileDeviceEvent event{MobileDeviceEvent::Kind::detached, key, attached.viaWiFi, nullptr};
+        for (const Sink& sink : sinks_) sink(event);
+    }
+    attached_.clear();
+    attachments_.clear();
 }
 
 void LinuxMobileDevices::handleEvent(int eventType, const char* udid, int connectionType) {

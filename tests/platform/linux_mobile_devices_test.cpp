@@ -8,7 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QList>
+#include <QTemporaryDir>
 
 #include <deque>
 #include <tuple>
@@ -219,6 +223,8 @@ TEST(ImobiledeviceTranslation, TheShapesTheLibraryHandsBack) {
 struct FakeLibrary {
     idevice_event_cb_t callback = nullptr;
     void* context = nullptr;
+    int subscriptions = 0;
+    int unsubscriptions = 0;
     int devicesMade = 0;
     int devicesFreed = 0;
     std::deque<lockdownd_error_t> handshakes;  // the results of the next handshakes
@@ -245,8 +251,18 @@ std::shared_ptr<const ImobiledeviceLibrary> fakeLibrary() {
     auto library = std::make_shared<ImobiledeviceLibrary>();
     library->plist = realLibrary()->plist;
     library->eventSubscribe = [](idevice_event_cb_t callback, void* context) {
+        // The library keeps one subscription: a second is refused.
+        if (fake->callback) return IDEVICE_E_UNKNOWN_ERROR;
+        ++fake->subscriptions;
         fake->callback = callback;
         fake->context = context;
+        return IDEVICE_E_SUCCESS;
+    };
+    library->eventUnsubscribe = [] {
+        if (!fake->callback) return IDEVICE_E_UNKNOWN_ERROR;
+        ++fake->unsubscriptions;
+        fake->callback = nullptr;
+        fake->context = nullptr;
         return IDEVICE_E_SUCCESS;
     };
     library->deviceNew = [](idevice_t* device, const char*, enum idevice_options) {
@@ -357,6 +373,59 @@ TEST_F(LinuxBackend, SubscribersGetTheAttachmentsSoFarThenEveryChange) {
     }));
     EXPECT_EQ(second, QList<MobileDeviceKey>{2});
     EXPECT_EQ(library.devicesMade, 0) << "the library's device is made at the first read, not on its thread";
+}
+
+// Runs the event loop until `done`, for at most five seconds.
+template <typename Done>
+bool eventually(Done done) {
+    QElapsedTimer waited;
+    waited.start();
+    while (!done() && waited.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+    return done();
+}
+
+// The library's event thread retries a missing daemon every second: it runs only while the daemon's
+// socket exists, and what it attached is detached when the daemon goes.
+TEST_F(LinuxBackend, TheLibraryIsSubscribedToOnlyWhileTheDaemonsSocketExists) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString socket = folder.filePath("usbmuxd");
+    backend = std::make_unique<LinuxMobileDevices>(fakeLibrary(), socket);
+    QList<std::pair<Kind, MobileDeviceKey>> events;
+    ASSERT_TRUE(backend->subscribe([&events](const MobileDeviceEvent& event) { events.append({event.kind, event.key}); }))
+        << "events will come once the daemon starts";
+    EXPECT_EQ(library.subscriptions, 0) << "no daemon, no library thread";
+
+    const auto daemon = [&socket](bool runs) {
+        if (runs) {
+            QFile file(socket);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        } else {
+            ASSERT_TRUE(QFile::remove(socket));
+        }
+    };
+    daemon(true);
+    // The folder's watcher follows the daemon by itself.
+    EXPECT_TRUE(eventually([&] { return library.subscriptions == 1; }));
+    announce(IDEVICE_DEVICE_ADD, "U1", CONNECTION_USBMUXD);
+    announce(IDEVICE_DEVICE_ADD, "U2", CONNECTION_NETWORK);
+    announce(IDEVICE_DEVICE_REMOVE, "U2", CONNECTION_NETWORK);
+
+    daemon(false);
+    EXPECT_TRUE(eventually([&] { return library.unsubscriptions == 1; }));
+    EXPECT_EQ(events, (QList<std::pair<Kind, MobileDeviceKey>>{
+                          {Kind::attached, 1}, {Kind::attached, 2}, {Kind::detached, 2}, {Kind::detached, 1}}))
+        << "what was still attached is detached with the daemon";
+
+    daemon(true);
+    backend->followDaemon();
+    EXPECT_EQ(library.subscriptions, 2);
+    announce(IDEVICE_DEVICE_ADD, "U1", CONNECTION_USBMUXD);
+    EXPECT_EQ(events.last(), std::make_pair(Kind::attached, MobileDeviceKey{3}))
+        << "the device attaches again, under a new key";
+    backend->followDaemon();
+    EXPECT_EQ(library.subscriptions, 2) << "one subscription while the daemon runs";
+    EXPECT_EQ(library.unsubscriptions, 1);
 }
 
 TEST_F(LinuxBackend, AnUntrustedDeviceIsAskedOnceAndCheckedAgain) {

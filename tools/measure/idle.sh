@@ -1,18 +1,33 @@
 #!/usr/bin/env bash
-# Measures the running program while it idles with the panel closed: processor time and wake-ups
-# over a period (default 120 s), resident memory, and the time from start to its status item's
-# registration. It runs on a private session bus beside the stand-in status-area host, on the
-# simulated laptop, drawing offscreen, in a scratch home. Prints figures; asserts nothing.
+# Measures the running program while it idles with the panel closed: processor time (nanoseconds,
+# from every thread's schedstat) and wake-ups (voluntary context switches) per thread over a period
+# (default 120 s), resident memory, and the time from start to its status item's registration. With
+# --calls it then traces the waits that returned, by system call, over a second period of the same
+# length (the tracer's own stops would inflate the first period's switch counts). It runs on a
+# private session bus beside the stand-in status-area host, on the simulated laptop, drawing
+# offscreen, in a scratch home. Prints figures; asserts nothing.
+# With --sysfs DIR it runs this machine's backends instead of the simulated laptop's, reading the
+# battery from the sysfs tree DIR (tests/fixtures/sysfs/...): the phone library is then loaded as a
+# user's machine loads it.
 # With --widget it measures the desktop widget program instead, showing both its cards, on the same
 # private bus, fixture and scratch home (with a snapshot file beside it).
-#   tools/measure/idle.sh [--widget] [SECONDS]      (after scripts/build)
+#   tools/measure/idle.sh [--widget] [--sysfs DIR] [--calls] [SECONDS]      (after scripts/build)
 set -euo pipefail
 top=$(cd "$(dirname "$0")/../.." && pwd)
 build="${KESTRIN_BUILD_DIR:-$top/build}"
 widget=0
-if [ "${1:-}" = "--widget" ]; then widget=1; shift; fi
+calls=0
+sysfs=""
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --widget) widget=1; shift ;;
+    --calls) calls=1; shift ;;
+    --sysfs) sysfs=$(cd "$2" && pwd); shift 2 ;;
+    *) break ;;
+  esac
+done
 seconds=${1:-120}
-command -v strace >/dev/null || { echo "strace is needed (apt-get install strace)"; exit 2; }
+[ "$calls" = 0 ] || command -v strace >/dev/null || { echo "strace is needed (apt-get install strace)"; exit 2; }
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 mkdir -p "$scratch"/{config,data,state,cache,runtime,tmp}
@@ -23,6 +38,10 @@ export HOME="$scratch" XDG_CONFIG_HOME="$scratch/config" XDG_DATA_HOME="$scratch
   XDG_STATE_HOME="$scratch/state" XDG_CACHE_HOME="$scratch/cache" XDG_RUNTIME_DIR="$scratch/runtime" \
   TMPDIR="$scratch/tmp" QT_QPA_PLATFORM=offscreen KESTRIN_PLATFORM="sim:$scratch/fixture" LC_ALL=C.UTF-8
 unset DISPLAY WAYLAND_DISPLAY
+if [ -n "$sysfs" ]; then
+  unset KESTRIN_PLATFORM
+  export KESTRIN_SYSFS_ROOT="$sysfs"
+fi
 
 if [ "$widget" = 1 ]; then
   mkdir -p "$scratch/data/Kestrin/group"
@@ -51,19 +70,41 @@ else
 fi
 sleep 5  # let start-up work settle
 
-ticks() { awk '{print $14 + $15}' "/proc/$pid/stat"; }
-hz=$(getconf CLK_TCK)
-before=$(ticks)
-strace -f -c -o "$scratch/strace.txt" -e trace=poll,ppoll,epoll_wait,select,pselect6,futex,nanosleep,clock_nanosleep \
-  -p "$pid" 2>/dev/null &
-tracer=$!
+# Per thread: processor time in nanoseconds (the first field of schedstat) and voluntary context
+# switches (each a wait that returned later: a wake-up; a preemption is none). Whole clock ticks
+# from /proc/<pid>/stat round a quiet program's time to nothing.
+thread_figures() {
+  for task in /proc/"$pid"/task/*; do
+    [ -r "$task/schedstat" ] || continue
+    printf '%s %s %s %s\n' "${task##*/}" "$(awk '{print $1}' "$task/schedstat")" \
+      "$(awk '/^voluntary_ctxt_switches/ {print $2}' "$task/status")" \
+      "$(tr ' ' '_' <"$task/comm")"
+  done 2>/dev/null | sort -n
+}
+thread_figures >"$scratch/before.txt"
 sleep "$seconds"
-kill -INT "$tracer"; wait "$tracer" 2>/dev/null || true
-after=$(ticks)
+thread_figures >"$scratch/after.txt"
 rss=$(awk '/^VmRSS/ {print $2, $3}' "/proc/$pid/status")
-echo "processor time over ${seconds} s: $(( (after - before) * 1000 / hz )) ms"
+# Threads that started during the period count from zero; threads that ended are not seen.
+awk -v seconds="$seconds" '
+  NR == FNR { ns[$1] = $2; sw[$1] = $3; next }
+  { dns = $2 - ns[$1]; dsw = $3 - sw[$1]; total += dns; wakes += dsw
+    line[++n] = sprintf("  %-7s %-16s %9.1f ms %7d", $1, $4, dns / 1e6, dsw) }
+  END {
+    printf "processor time over %d s: %.1f ms (%.2f ms a second)\n", seconds, total / 1e6, total / 1e6 / seconds
+    printf "wake-ups (voluntary switches) over %d s: %d (%.1f a second)\n", seconds, wakes, wakes / seconds
+    print "by thread (id, name, processor time, wake-ups):"
+    for (i = 1; i <= n; i++) print line[i]
+  }' "$scratch/before.txt" "$scratch/after.txt"
 echo "resident memory: $rss"
-echo "waits returned (wake-ups) over ${seconds} s, by call:"
-awk '/^ *[0-9]/ && $NF != "total" {printf "  %-16s %s\n", $NF, $4}' "$scratch/strace.txt"
+if [ "$calls" = 1 ]; then
+  strace -f -c -o "$scratch/strace.txt" -e trace=poll,ppoll,epoll_wait,select,pselect6,futex,nanosleep,clock_nanosleep \
+    -p "$pid" 2>/dev/null &
+  tracer=$!
+  sleep "$seconds"
+  kill -INT "$tracer"; wait "$tracer" 2>/dev/null || true
+  echo "waits returned over the next ${seconds} s, by call:"
+  awk '/^ *[0-9]/ && $NF != "total" {printf "  %-16s %s\n", $NF, $4}' "$scratch/strace.txt"
+fi
 kill -TERM "$pid"
 wait "$session" 2>/dev/null || true
