@@ -1,15 +1,18 @@
 #include "app/status_item_controller.h"
 
 #include "app/app_services.h"
+#include "app/settings_window.h"
 #include "battery/battery_monitor.h"
 #include "menubar/menu_bar_image.h"
 #include "menubar/menu_bar_label.h"
 #include "menubar/tray_icon.h"
 #include "panel/menu_panel_controller.h"
+#include "panel/popover_footer.h"
 #include "panel/popover_view.h"
 #include "panel/refresh_coordinator.h"
 #include "platform/clock.h"
 #include "platform/desktop_color_scheme.h"
+#include "platform/localization.h"
 #include "platform/panel_theme.h"
 #include "platform/platform.h"
 #include "platform/power_events.h"
@@ -110,6 +113,8 @@ StatusItemController::Services StatusItemController::applicationServices() {
         root->setAppearance(dark ? Appearance::Dark : Appearance::Light);
         return std::unique_ptr<QWidget>(std::move(root));
     };
+    services.openSettings = [] { SettingsWindow::open(); };
+    services.quit = [] { PopoverFooter::quit(); };
     services.switches = Switches::fromArguments(QCoreApplication::arguments());
     return services;
 }
@@ -186,12 +191,28 @@ void StatusItemController::createStatusItem() {
     statusItem_->setLength(services_.switches.rescueWidth ? kRescueLength : kBaselineLength);
     statusItem_->setVisible(true);
     statusItem_->setToolTip(kAccessibilityLabel, QString());
+    if (!services_.hostTraits.value_or(StatusHostTraits::session()).menuTakesLeftClick)
+        statusItem_->setMenu(menuEntries());
     connect(statusItem_.get(), &StatusItem::activated, this,
             [this](std::optional<QPoint> position) { togglePopover(position); });
     connect(statusItem_.get(), &StatusItem::aliveChanged, this,
             [this](bool alive) { diagnostic(QStringLiteral("status item shown=%1").arg(trueFalse(alive))); });
     drawnPercent_.reset();
     renderLabel();
+}
+
+QList<StatusMenuEntry> StatusItemController::menuEntries() {
+    const QPointer<StatusItemController> self(this);
+    QList<StatusMenuEntry> entries;
+    entries.append({localized("Open Brightwell"), [self] {
+                        if (self) self->showPanel();
+                    }});
+    if (services_.openSettings) entries.append({localized("Settings…"), services_.openSettings});
+    if (services_.quit) {
+        entries.append(StatusMenuEntry{});
+        entries.append({localized("Quit"), services_.quit});
+    }
+    return entries;
 }
 
 void StatusItemController::dropStatusItem() {
@@ -406,11 +427,13 @@ void StatusItemController::reassertSoon() {
 void StatusItemController::noticeIfUnseen() {
     if (noticedUnseen_ || (statusItem_ && statusItem_->isAlive())) return;
     noticedUnseen_ = true;
+    const bool refused = statusItem_ && statusItem_->absence() == StatusItem::Absence::leftOutByHost;
+    const QString& notice = refused ? kItemRefusedNotice : kNoStatusAreaNotice;
     if (services_.notice) {
-        services_.notice(kNoStatusAreaNotice);
+        services_.notice(notice);
         return;
     }
-    std::fputs((kNoStatusAreaNotice + "\n").toUtf8().constData(), stderr);
+    std::fputs((notice + "\n").toUtf8().constData(), stderr);
     std::fflush(stderr);
 }
 

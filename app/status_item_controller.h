@@ -58,6 +58,12 @@ public:
         "Brightwell: nothing shows its status item: this session has neither a StatusNotifierItem host "
         "nor an XEmbed system tray. Add a system tray (Status Tray, Status Notifier) to the desktop's "
         "panel; on GNOME, turn on the AppIndicator extension.");
+    // When the session's status-area host is there but leaves the item out.
+    static inline const QString kItemRefusedNotice = QStringLiteral(
+        "Brightwell: this session's status-area host is running but does not show Brightwell's "
+        "status item: it has a StatusNotifierItem host that left the item out of its list. The host's "
+        "own log (gnome-shell's, the panel's) says why; restarting the panel usually brings the item "
+        "back.");
     static inline const QString kAutosaveName = QStringLiteral("app.brightwell.statusitem");
     static inline const QString kAccessibilityLabel = QStringLiteral("Brightwell");
     // A Boolean setting: true, the host draws the label's text beside a gauge-only picture; false,
@@ -97,6 +103,10 @@ public:
         std::function<std::unique_ptr<PowerEvents>()> makePowerEvents;
         // What the status-area host does beyond its protocol; none: the session's.
         std::optional<StatusHostTraits> hostTraits;
+        // The item's menu beyond opening the panel: the settings window and the quit; an absent one
+        // leaves its entry out.
+        std::function<void()> openSettings;
+        std::function<void()> quit;
         // Where the notice of a missing status area goes; none: standard error.
         std::function<void(const QString&)> notice;
         Switches switches;
@@ -125,6 +135,11 @@ public:
     // The tooltip's title: the name and, with a reading, its percent ("Brightwell 62%"), for hosts
     // that show only the title.
     static QString toolTipTitle(const QString& percentText);
+
+    // The item's menu: open the panel, the settings and, after a separator, quit (each with a
+    // callback; the panel's entry always). Left empty where a menu takes the left click
+    // (StatusHostTraits).
+    QList<StatusMenuEntry> menuEntries();
 
     // --- Operations ---
     // Creates the item and wires the system signals, the health check and the label's sources.

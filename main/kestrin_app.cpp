@@ -6,6 +6,7 @@
 #include "app/command_line.h"
 #include "battery/store_file.h"
 #include "devices/bluetooth_diagnostics.h"
+#include "platform/autostart_entry.h"
 #include "platform/qt_platform_choice.h"
 #include "platform/single_instance.h"
 #include "tools/render/alert_renders.h"
@@ -155,6 +156,8 @@ int main(int argc, char** argv) {
     if (!dispatch.mode) QtPlatformChoice::applyToEnvironment();
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName("Brightwell");
+    // Wayland desktops name and draw a window by its application's desktop entry.
+    QGuiApplication::setDesktopFileName(AutostartEntry::kDesktopId);
     QCoreApplication::setOrganizationName("Kestrin");
     QCoreApplication::setApplicationVersion(KESTRIN_VERSION);
     app.setQuitOnLastWindowClosed(false);

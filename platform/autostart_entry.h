@@ -10,6 +10,10 @@ class AutostartEntry {
 public:
     enum class Status { notRegistered, enabled, disabled };
 
+    // The program's desktop entry ID: the installed entry
+    // (<prefix>/share/applications/app.brightwell.desktop) and the autostart one share it, so a
+    // desktop that names windows by their entry (Wayland's application ID) shows "Brightwell".
+    static constexpr const char* kDesktopId = "app.brightwell";
     static constexpr const char* kFileName = "app.brightwell.desktop";
 
     // The entry for this program: the standard autostart folder and the running executable.

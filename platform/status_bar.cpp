@@ -34,7 +34,7 @@ StatusHostTraits StatusHostTraits::forDesktop(const QString& currentDesktop) {
         const QString desktop = name.trimmed().toLower();
         // "Budgie:GNOME", "ubuntu:GNOME", "GNOME-Flashback:GNOME" and "GNOME-Classic:GNOME" count.
         if (kLabelDrawing.contains(desktop)) traits.drawsLabel = true;
-        if (desktop == QStringLiteral("gnome")) traits.needsUnansweredActivate = true;
+        if (desktop == QStringLiteral("gnome")) traits.needsUnansweredActivate = traits.menuTakesLeftClick = true;
     }
     return traits;
 }

@@ -6,8 +6,18 @@
 #include <QPoint>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
+
+// One entry of the item's menu, which hosts show on a right click: a title and what it does, or a
+// separator (no title).
+struct StatusMenuEntry {
+    QString title;
+    std::function<void()> action;
+
+    bool isSeparator() const { return title.isEmpty(); }
+};
 
 // The program's one presence in the desktop's status area: square pictures for the host's icon
 // slot, a short text label for hosts that show one, a tooltip and a click. Which protocol carries
@@ -40,6 +50,15 @@ public:
     // "StatusNotifierItem" or "XEmbed tray", for diagnostics.
     virtual QString protocolName() const = 0;
 
+    // Why no host shows it while it is not alive: none is there, or one is there and leaves it
+    // out (the host refused it).
+    enum class Absence { noHost, leftOutByHost };
+    virtual Absence absence() const { return Absence::noHost; }
+
+    // The menu a host shows on a right click, in order; protocols without menus keep it unused.
+    virtual void setMenu(const QList<StatusMenuEntry>& entries) { menu_ = entries; }
+    const QList<StatusMenuEntry>& menu() const { return menu_; }
+
     // The length the item takes in the status area, in points. The label decides it; hosts that
     // size items themselves ignore it.
     double length() const { return lengthPoints_; }
@@ -54,6 +73,7 @@ Q_SIGNALS:
     void aliveChanged(bool alive);
 
 private:
+    QList<StatusMenuEntry> menu_;
     QImage image_;
     double lengthPoints_ = 0;
     QString accessibilityValue_;
@@ -68,6 +88,10 @@ struct StatusHostTraits {
     // single click's press and release as a double click until then (GNOME Shell's extension):
     // Activate is answered as cancelled there, so every single click reaches the item.
     bool needsUnansweredActivate = false;
+    // It shows an item's menu on a single left click when the menu has entries, and reaches the
+    // item only on a double click then (GNOME Shell's extension): the item's menu stays empty there,
+    // so a single click keeps opening the panel.
+    bool menuTakesLeftClick = false;
 
     bool operator==(const StatusHostTraits&) const = default;
 

@@ -1,5 +1,7 @@
 #include "platform/linux/sni_item_adaptor.h"
 
+#include "platform/linux/sni_menu_adaptor.h"
+
 #include <QDBusMetaType>
 #include <QtEndian>
 
@@ -109,7 +111,12 @@ void SniItemAdaptor::Activate(int x, int y) {
         sendErrorReply(kCancelled, QStringLiteral("Brightwell handled the click"));
 }
 
-// The item has no menu and no second action: a middle or right click opens the panel as well.
+QDBusObjectPath SniItemAdaptor::menu() const {
+    return QDBusObjectPath(DBusMenu::kPath);
+}
+
+// The item has no second action: a middle click, or a host's call for a menu of the item's own,
+// opens the panel as well.
 void SniItemAdaptor::SecondaryActivate(int x, int y) {
     Q_EMIT activationRequested(x, y);
 }

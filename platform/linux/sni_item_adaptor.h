@@ -57,9 +57,9 @@ QImage image(const SniPixmap& pixmap);
 // The object a status-area host talks to: the StatusNotifierItem interface with the Ayatana label
 // extension. It only holds the published values and forwards the host's calls; SniStatusItem owns it.
 //
-// It has no menu and says so by leaving the `Menu` property out: hosts then call ContextMenu on a
-// right click, while a path to no menu ("/NO_DBUSMENU") makes some hosts try to import it, log
-// errors and show an empty menu. Every click, left, middle or right, acts as Activate.
+// Its `Menu` names the menu SniStatusItem exports beside it (SniMenuAdaptor), which hosts show on a
+// right click; some hosts drop an item without one. A host that calls ContextMenu instead, and a
+// middle click, act as Activate.
 class SniItemAdaptor : public QObject, protected QDBusContext {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.kde.StatusNotifierItem")
@@ -78,6 +78,7 @@ class SniItemAdaptor : public QObject, protected QDBusContext {
     Q_PROPERTY(QString AttentionMovieName READ emptyText)
     Q_PROPERTY(SniToolTip ToolTip READ toolTip)
     Q_PROPERTY(bool ItemIsMenu READ itemIsMenu)
+    Q_PROPERTY(QDBusObjectPath Menu READ menu)
     Q_PROPERTY(QString XAyatanaLabel READ label)
     Q_PROPERTY(QString XAyatanaLabelGuide READ label)
     Q_PROPERTY(uint XAyatanaOrderingIndex READ orderingIndex)
@@ -95,6 +96,7 @@ public:
     SniPixmaps noPixmaps() const { return {}; }
     SniToolTip toolTip() const { return toolTip_; }
     bool itemIsMenu() const { return false; }
+    QDBusObjectPath menu() const;
     QString label() const { return label_; }
     uint orderingIndex() const { return 0; }
 

@@ -31,6 +31,7 @@ SniStatusItem::SniStatusItem(QDBusConnection bus, const QString& id, const QStri
       bus_(std::move(bus)),
       serviceName_(nextServiceName()),
       adaptor_(new SniItemAdaptor(id, title, this)),
+      menu_(new SniMenuAdaptor(this)),
       watcherWatch_(Sni::kWatcherService, bus_,
                     QDBusServiceWatcher::WatchForRegistration | QDBusServiceWatcher::WatchForUnregistration) {
     Sni::registerTypes();
@@ -49,7 +50,12 @@ SniStatusItem::SniStatusItem(QDBusConnection bus, const QString& id, const QStri
 
 SniStatusItem::~SniStatusItem() {
     if (!published_ || removed_) return;
+    unpublish();
+}
+
+void SniStatusItem::unpublish() {
     bus_.unregisterObject(Sni::kItemPath);
+    bus_.unregisterObject(DBusMenu::kPath);
     bus_.unregisterService(serviceName_);
 }
 
@@ -91,13 +97,19 @@ bool SniStatusItem::isAlive() const {
     return !removed_ && registered_ && hostPresent_;
 }
 
+StatusItem::Absence SniStatusItem::absence() const {
+    return hostPresent_ && !registered_ ? Absence::leftOutByHost : Absence::noHost;
+}
+
+void SniStatusItem::setMenu(const QList<StatusMenuEntry>& entries) {
+    StatusItem::setMenu(entries);
+    menu_->setEntries(entries);
+}
+
 void SniStatusItem::removeFromStatusBar() {
     if (removed_) return;
     removed_ = true;
-    if (published_) {
-        bus_.unregisterObject(Sni::kItemPath);
-        bus_.unregisterService(serviceName_);
-    }
+    if (published_) unpublish();
     setState(false, hostPresent_);
 }
 
@@ -109,7 +121,13 @@ void SniStatusItem::verify() {
 void SniStatusItem::publish() {
     if (!bus_.isConnected()) return;
     if (!bus_.registerService(serviceName_)) return;
+    // The menu first: a host reads the item's `Menu` as soon as it learns of the item.
+    if (!bus_.registerObject(DBusMenu::kPath, menu_, kExported)) {
+        bus_.unregisterService(serviceName_);
+        return;
+    }
     if (!bus_.registerObject(Sni::kItemPath, adaptor_, kExported)) {
+        bus_.unregisterObject(DBusMenu::kPath);
         bus_.unregisterService(serviceName_);
         return;
     }
@@ -120,6 +138,7 @@ void SniStatusItem::publish() {
     };
     listen("StatusNotifierHostRegistered", SLOT(onHostRegistered()));
     listen("StatusNotifierHostUnregistered", SLOT(onHostUnregistered()));
+    listen("StatusNotifierItemRegistered", SLOT(onItemRegistered(QString)));
     listen("StatusNotifierItemUnregistered", SLOT(onItemUnregistered(QString)));
     registerWithWatcher();
 }
@@ -133,10 +152,8 @@ void SniStatusItem::registerWithWatcher() {
     auto* pending = new QDBusPendingCallWatcher(bus_.asyncCall(call), this);
     connect(pending, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* finished) {
         finished->deleteLater();
-        if (finished->isError()) {
-            setState(false, hostPresent_);
-            return;
-        }
+        // Refused or not, the watcher tells whether a host lists the item.
+        if (finished->isError()) setState(false, hostPresent_);
         queryWatcher();
     });
 }
@@ -157,13 +174,8 @@ void SniStatusItem::queryWatcher() {
         const QVariantMap properties = reply.value();
         const QStringList items =
             properties.value(QStringLiteral("RegisteredStatusNotifierItems")).toStringList();
-        // Watchers record an item by the name it gave, or by its connection's own name, with or
-        // without the object path.
-        const QString own = bus_.baseService();
-        const bool listed = std::any_of(items.cbegin(), items.cend(), [&](const QString& entry) {
-            return entry == serviceName_ || entry.startsWith(serviceName_ + "/") || entry == own ||
-                   entry.startsWith(own + "/");
-        });
+        const bool listed =
+            std::any_of(items.cbegin(), items.cend(), [this](const QString& entry) { return isOwnEntry(entry); });
         setState(listed && !removed_,
                  properties.value(QStringLiteral("IsStatusNotifierHostRegistered")).toBool());
     });
@@ -175,6 +187,17 @@ void SniStatusItem::watcherAppeared() {
 
 void SniStatusItem::watcherVanished() {
     setState(false, false);
+}
+
+bool SniStatusItem::isOwnEntry(const QString& entry) const {
+    const QString own = bus_.baseService();
+    return entry == serviceName_ || entry.startsWith(serviceName_ + "/") || entry == own ||
+           entry.startsWith(own + "/");
+}
+
+void SniStatusItem::onItemRegistered(const QString& service) {
+    // A host may read the item before its watcher lists it: the listing comes later.
+    if (!removed_ && isOwnEntry(service)) queryWatcher();
 }
 
 void SniStatusItem::onItemUnregistered(const QString& service) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/linux/sni_item_adaptor.h"
+#include "platform/linux/sni_menu_adaptor.h"
 #include "platform/status_item.h"
 
 #include <QDBusConnection>
@@ -9,8 +10,10 @@
 
 
 // A status item published with the StatusNotifierItem protocol on the session bus: its own bus
-// name, the item object, and a registration with the session's watcher, renewed whenever a watcher
-// (re)appears. It is alive while the watcher has it registered and reports a host that shows items.
+// name, the item object and its menu, and a registration with the session's watcher, renewed
+// whenever a watcher (re)appears. It is alive while the watcher has it registered and reports a
+// host that shows items; a watcher that has a host but does not list the item means the host
+// refused it.
 // Everything is asynchronous, so a slow or missing watcher never holds the main thread.
 class SniStatusItem final : public StatusItem {
     Q_OBJECT
@@ -28,6 +31,8 @@ public:
     void removeFromStatusBar() override;
     void verify() override;
     QString protocolName() const override { return QStringLiteral("StatusNotifierItem"); }
+    Absence absence() const override;
+    void setMenu(const QList<StatusMenuEntry>& entries) override;
 
     // The item's own bus name ("org.kde.StatusNotifierItem-<pid>-<n>").
     QString serviceName() const { return serviceName_; }
@@ -40,21 +45,27 @@ public:
 
 private Q_SLOTS:
     // The watcher's signals.
+    void onItemRegistered(const QString& service);
     void onItemUnregistered(const QString& service);
     void onHostRegistered();
     void onHostUnregistered();
 
 private:
     void publish();
+    void unpublish();
     void registerWithWatcher();
     void queryWatcher();
     void watcherAppeared();
     void watcherVanished();
     void setState(bool registered, bool hostPresent);
+    // Whether a watcher's entry names this item: by the name it gave, or by its connection's own
+    // name, with or without the object path.
+    bool isOwnEntry(const QString& entry) const;
 
     QDBusConnection bus_;
     QString serviceName_;
     SniItemAdaptor* adaptor_ = nullptr;  // owned as a child
+    SniMenuAdaptor* menu_ = nullptr;     // owned as a child
     QDBusServiceWatcher watcherWatch_;
     SniPixmaps pixmaps_;
     bool published_ = false;

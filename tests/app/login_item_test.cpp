@@ -1,5 +1,6 @@
 #include "app/login_item.h"
 
+#include "test_paths.h"
 #include "test_support.h"
 
 #include <QDir>
@@ -22,6 +23,16 @@ void writeFile(const QString& path, const QString& text) {
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(text.toUtf8());
+}
+
+// The desktop names the program's windows after the installed entry of its desktop entry ID.
+TEST(AutostartEntryTest, TheInstalledEntryCarriesTheProgramsDesktopId) {
+    const QString text = readFile(testpaths::sourceDir() + "/resources/applications/" +
+                                  AutostartEntry::kDesktopId + ".desktop");
+    EXPECT_EQ(QString(AutostartEntry::kDesktopId) + ".desktop", AutostartEntry::kFileName);
+    EXPECT_TRUE(text.startsWith("[Desktop Entry]\n")) << text.toStdString();
+    for (const char* line : {"\nName=Brightwell\n", "\nExec=kestrin\n", "\nType=Application\n"})
+        EXPECT_TRUE(text.contains(line)) << line;
 }
 
 TEST(AutostartEntryTest, ExecQuotesTheProgramPath) {

@@ -18,6 +18,7 @@ namespace {
 class FakeStatusItem final : public StatusItem {
 public:
     bool alive = true;
+    Absence why = Absence::noHost;
     bool removed = false;
     bool visible = true;
     int images = 0;
@@ -37,6 +38,7 @@ public:
     void removeFromStatusBar() override { removed = true; }
     void verify() override {}
     QString protocolName() const override { return "fake"; }
+    Absence absence() const override { return why; }
 };
 
 class FakeStatusBar final : public StatusBar {
@@ -71,6 +73,8 @@ protected:
     FakePowerEvents* wakes = nullptr;
     StatusHostTraits hostTraits;
     QStringList notices;
+    std::function<void()> openSettings;
+    std::function<void()> quit;
     std::unique_ptr<StatusItemController> controller;
 
     void TearDown() override { suite.removePersistentDomain(); }
@@ -95,6 +99,8 @@ protected:
         services.switches = switches;
         services.hostTraits = hostTraits;
         services.notice = [this](const QString& line) { notices.append(line); };
+        services.openSettings = openSettings;
+        services.quit = quit;
         controller = std::make_unique<StatusItemController>(services);
         controller->install();
         turnMainLoop();
@@ -360,6 +366,55 @@ TEST_F(StatusItemTest, SaysOnceWhenNothingShowsTheItemAndAgainAfterItWasShown) {
     bar.current->alive = false;
     controller->ensureVisible(true);
     EXPECT_EQ(notices.size(), 2) << "lost again after being shown";
+}
+
+TEST_F(StatusItemTest, AHostThatLeavesTheItemOutGetsANoticeOfItsOwn) {
+    build();
+    bar.current->alive = false;
+    bar.current->why = StatusItem::Absence::leftOutByHost;
+    harness.scheduler.advance(StatusItemController::kFirstShowingSeconds);
+    EXPECT_EQ(notices, QStringList{StatusItemController::kItemRefusedNotice});
+}
+
+// The item's menu: the panel, the settings and the quit, each running its own action; without the
+// callbacks only the panel's entry.
+TEST_F(StatusItemTest, TheMenuOpensThePanelTheSettingsAndQuits) {
+    QStringList ran;
+    openSettings = [&ran] { ran.append("settings"); };
+    quit = [&ran] { ran.append("quit"); };
+    build();
+    const QList<StatusMenuEntry>& menu = bar.current->menu();
+    QStringList titles;
+    for (const StatusMenuEntry& entry : menu) titles.append(entry.title);
+    EXPECT_EQ(titles, (QStringList{"Open Brightwell", "Settings…", "", "Quit"}));
+    ASSERT_EQ(menu.size(), 4);
+    menu[1].action();
+    menu[3].action();
+    EXPECT_EQ(ran, (QStringList{"settings", "quit"}));
+
+    openSettings = {};
+    quit = {};
+    build();
+    ASSERT_EQ(bar.current->menu().size(), 1);
+    EXPECT_EQ(bar.current->menu()[0].title, "Open Brightwell");
+
+    hostTraits.menuTakesLeftClick = true;
+    build();
+    EXPECT_TRUE(bar.current->menu().isEmpty()) << "a menu there would take the single click";
+}
+
+TEST(StatusHostTraitsTest, ByTheDesktopsNames) {
+    struct Case {
+        const char* desktop;
+        StatusHostTraits traits;
+    };
+    const StatusHostTraits gnome{true, true, true};
+    const Case cases[] = {
+        {"GNOME", gnome},           {"ubuntu:GNOME", gnome},      {"GNOME-Classic:GNOME", gnome},
+        {"Budgie:GNOME", gnome},    {"Unity", {true, false, false}}, {"XFCE", {}},
+        {"LXQt", {}},               {"KDE", {}},                  {"", {}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(StatusHostTraits::forDesktop(c.desktop), c.traits) << c.desktop;
 }
 
 TEST_F(StatusItemTest, NoNoticeWhileAHostShowsTheItem) {

@@ -1,19 +1,60 @@
 #pragma once
 
+#include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusContext>
 #include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QDBusPendingCallWatcher>
 #include <QDBusServiceWatcher>
+#include <QDBusVariant>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QObject>
 #include <QStringList>
 
+#include <optional>
+#include <utility>
+
+// What a desktop's status-area host demands of an item and does with its clicks, as the real
+// panels do (Xfce 4.18, LXQt 1.2, Plasma 5.27, GNOME Shell 43 with its AppIndicator extension).
+struct FakeHostRules {
+    // What a click on the item does.
+    enum class Click {
+        nothing,      // the click never reaches the item
+        activate,     // the host calls the item's Activate
+        contextMenu,  // the host calls the item's ContextMenu
+        menu,         // the host shows the item's exported menu
+    };
+
+    QString desktop;
+    // GNOME's extension drops an item without `Id` or `Menu` ("Property
+    // org.kde.StatusNotifierItem.Menu was not found" in its log); the others show it.
+    bool needsIdAndMenu = false;
+    // GNOME's extension shows a menu that has entries on a single left click, and calls Activate
+    // only on a double click (or a press and release it counts as one, when the menu is empty).
+    bool menuTakesLeftClick = false;
+    // A right click on an item without menu entries: Plasma and LXQt call ContextMenu, Xfce and
+    // GNOME do nothing. Every host shows a menu that has entries.
+    Click rightWithoutMenu = Click::contextMenu;
+
+    static FakeHostRules forDesktop(const QString& desktop) {
+        FakeHostRules rules{desktop};
+        const QString name = desktop.toLower();
+        const bool gnome = name.contains("gnome");
+        rules.needsIdAndMenu = gnome;
+        rules.menuTakesLeftClick = gnome;
+        if (gnome || name.contains("xfce")) rules.rightWithoutMenu = Click::nothing;
+        return rules;
+    }
+};
+
 // A stand-in for the desktop's status-area watcher and its host: it takes the StatusNotifierWatcher
-// name on the bus it is given, records the items that register, forgets an item whose bus name goes
-// away, and says a host shows items until told otherwise. Tests read its state from another thread,
-// so the recorded items sit behind a mutex.
+// name on the bus it is given, and, as a host does, reads each item that registers, its menu too,
+// before it lists it; it drops an item its rules refuse and writes what went wrong in its log.
+// It forgets an item whose bus name goes away, and says a host shows items until told otherwise.
+// Tests read its state from another thread, so the recorded items and the log sit behind a mutex.
 class FakeStatusWatcher : public QObject, protected QDBusContext {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.kde.StatusNotifierWatcher")
@@ -24,9 +65,15 @@ class FakeStatusWatcher : public QObject, protected QDBusContext {
 public:
     static inline const QString kService = QStringLiteral("org.kde.StatusNotifierWatcher");
     static inline const QString kPath = QStringLiteral("/StatusNotifierWatcher");
+    static inline const QString kItemInterface = QStringLiteral("org.kde.StatusNotifierItem");
+    static inline const QString kMenuInterface = QStringLiteral("com.canonical.dbusmenu");
 
-    explicit FakeStatusWatcher(QDBusConnection bus, QObject* parent = nullptr)
-        : QObject(parent), bus_(bus), owners_(QString(), bus, QDBusServiceWatcher::WatchForUnregistration) {
+    explicit FakeStatusWatcher(QDBusConnection bus, FakeHostRules rules = FakeHostRules::forDesktop("XFCE"),
+                               QObject* parent = nullptr)
+        : QObject(parent),
+          bus_(bus),
+          rules_(std::move(rules)),
+          owners_(QString(), bus, QDBusServiceWatcher::WatchForUnregistration) {
         connect(&owners_, &QDBusServiceWatcher::serviceUnregistered, this, &FakeStatusWatcher::ownerGone);
     }
 
@@ -38,6 +85,8 @@ public:
                bus_.registerService(kService);
     }
 
+    const FakeHostRules& rules() const { return rules_; }
+
     QStringList RegisteredStatusNotifierItems() const {
         QMutexLocker lock(&mutex_);
         return items_;
@@ -47,6 +96,11 @@ public:
         return hostPresent_;
     }
     int ProtocolVersion() const { return 0; }
+    // What the host wrote about items it could not read or show.
+    QStringList log() const {
+        QMutexLocker lock(&mutex_);
+        return log_;
+    }
 
     // The host goes away or comes back (call on the watcher's thread).
     void setHostPresent(bool present) {
@@ -60,6 +114,66 @@ public:
         else
             Q_EMIT StatusNotifierHostUnregistered();
     }
+    // The host drops every item from now on, whatever it offers (call on the watcher's thread).
+    void setRefusesItems(bool refuses) { refusesItems_ = refuses; }
+
+    // --- What the host does with a listed item (blocking; callable from any thread) ---
+
+    // The bus name and object path of an item as listed.
+    static std::pair<QString, QString> address(const QString& entry) {
+        const qsizetype slash = entry.indexOf('/');
+        if (slash < 0) return {entry, QStringLiteral("/StatusNotifierItem")};
+        return {entry.left(slash), entry.mid(slash)};
+    }
+
+    // The item's exported menu as the host shows it: the labels of the root's children in order,
+    // "-" for a separator; nothing when the item has no menu or it cannot be read.
+    static std::optional<QStringList> menuLabels(const QDBusConnection& bus, const QString& entry) {
+        const std::optional<QString> path = menuPath(bus, entry);
+        if (!path) return std::nullopt;
+        QDBusMessage call = QDBusMessage::createMethodCall(address(entry).first, *path, kMenuInterface, "GetLayout");
+        call << 0 << -1 << QStringList();
+        const QDBusMessage reply = bus.call(call);
+        if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().size() != 2) return std::nullopt;
+        return childLabels(reply.arguments().at(1).value<QDBusArgument>());
+    }
+
+    // A click on the menu entry with `label`; false when there is none or the item refused it.
+    static bool clickMenuEntry(const QDBusConnection& bus, const QString& entry, const QString& label) {
+        const std::optional<QString> path = menuPath(bus, entry);
+        const std::optional<QStringList> labels = menuLabels(bus, entry);
+        if (!path || !labels || !labels->contains(label)) return false;
+        // The root's children carry the ids 1, 2, … in order in this item's menu; read them back.
+        QDBusMessage layoutCall =
+            QDBusMessage::createMethodCall(address(entry).first, *path, kMenuInterface, "GetLayout");
+        layoutCall << 0 << 1 << QStringList{"label"};
+        const QList<int> ids = childIds(bus.call(layoutCall).arguments().value(1).value<QDBusArgument>());
+        const int id = ids.value(labels->indexOf(label), -1);
+        QDBusMessage event = QDBusMessage::createMethodCall(address(entry).first, *path, kMenuInterface, "Event");
+        event << id << QStringLiteral("clicked") << QVariant::fromValue(QDBusVariant(0)) << 0u;
+        return bus.call(event).type() == QDBusMessage::ReplyMessage;
+    }
+
+    // A left or right click as this host handles it at (x, y): what happened, the menu it showed
+    // and the item's answer to Activate.
+    struct ClickResult {
+        FakeHostRules::Click what = FakeHostRules::Click::nothing;
+        QStringList shownMenu;
+        QDBusMessage reply;
+    };
+    ClickResult click(const QDBusConnection& bus, const QString& entry, Qt::MouseButton button, int x,
+                      int y) const {
+        const QStringList labels = menuLabels(bus, entry).value_or(QStringList());
+        const bool left = button == Qt::LeftButton;
+        if (!labels.isEmpty() && (!left || rules_.menuTakesLeftClick)) return {FakeHostRules::Click::menu, labels, {}};
+        const FakeHostRules::Click what = left ? FakeHostRules::Click::activate : rules_.rightWithoutMenu;
+        if (what == FakeHostRules::Click::nothing) return {what, {}, {}};
+        QDBusMessage call = QDBusMessage::createMethodCall(
+            address(entry).first, address(entry).second, kItemInterface,
+            what == FakeHostRules::Click::activate ? QStringLiteral("Activate") : QStringLiteral("ContextMenu"));
+        call << x << y;
+        return {what, {}, bus.call(call)};
+    }
 
 public Q_SLOTS:
     void RegisterStatusNotifierItem(const QString& service) {
@@ -67,12 +181,34 @@ public Q_SLOTS:
         const bool pathOnly = service.startsWith('/');
         const QString owner = pathOnly ? message().service() : service;
         const QString entry = pathOnly ? owner + service : service;
-        {
-            QMutexLocker lock(&mutex_);
-            if (!items_.contains(entry)) items_.append(entry);
-        }
         owners_.addWatchedService(owner);
-        Q_EMIT StatusNotifierItemRegistered(entry);
+        // The host reads the item, and its menu, before it shows it.
+        QDBusMessage getAll = QDBusMessage::createMethodCall(owner, address(entry).second,
+                                                             "org.freedesktop.DBus.Properties", "GetAll");
+        getAll << kItemInterface;
+        auto* pending = new QDBusPendingCallWatcher(bus_.asyncCall(getAll), this);
+        connect(pending, &QDBusPendingCallWatcher::finished, this, [this, entry](QDBusPendingCallWatcher* call) {
+            call->deleteLater();
+            const QDBusMessage reply = call->reply();
+            if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {
+                addToLog(entry + ": cannot read the item: " + reply.errorMessage());
+                return;
+            }
+            const QVariantMap properties = qdbus_cast<QVariantMap>(reply.arguments().first());
+            for (const char* name : {"Id", "Menu"}) {
+                if (rules_.needsIdAndMenu && !properties.contains(name)) {
+                    addToLog(QStringLiteral("Property org.kde.StatusNotifierItem.%1 was not found in object %2")
+                                 .arg(name, entry));
+                    return;
+                }
+            }
+            if (refusesItems_) {
+                addToLog(entry + ": refused");
+                return;
+            }
+            if (properties.contains("Menu")) checkMenu(entry);
+            list(entry);
+        });
     }
     void RegisterStatusNotifierHost(const QString&) { setHostPresent(true); }
 
@@ -83,6 +219,89 @@ Q_SIGNALS:
     void StatusNotifierHostUnregistered();
 
 private:
+    static std::optional<QString> menuPath(const QDBusConnection& bus, const QString& entry) {
+        QDBusMessage get = QDBusMessage::createMethodCall(address(entry).first, address(entry).second,
+                                                          "org.freedesktop.DBus.Properties", "Get");
+        get << kItemInterface << QStringLiteral("Menu");
+        const QDBusMessage reply = bus.call(get);
+        if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return std::nullopt;
+        const QString path = reply.arguments().first().value<QDBusVariant>().variant().value<QDBusObjectPath>().path();
+        if (path.isEmpty() || path == "/") return std::nullopt;
+        return path;
+    }
+
+    // Reads a layout node, (ia{sv}av), calling `child` with each child's id and properties.
+    template <typename Visit>
+    static void forEachChild(const QDBusArgument& node, Visit visit) {
+        int id = 0;
+        QVariantMap properties;
+        node.beginStructure();
+        node >> id >> properties;
+        node.beginArray();
+        while (!node.atEnd()) {
+            QDBusVariant wrapped;
+            node >> wrapped;
+            const QDBusArgument child = wrapped.variant().value<QDBusArgument>();
+            int childId = 0;
+            QVariantMap childProperties;
+            child.beginStructure();
+            child >> childId >> childProperties;
+            child.endStructure();
+            visit(childId, childProperties);
+        }
+        node.endArray();
+        node.endStructure();
+    }
+    static QStringList childLabels(const QDBusArgument& node) {
+        QStringList labels;
+        forEachChild(node, [&labels](int, const QVariantMap& properties) {
+            const bool separator = properties.value("type").toString() == "separator";
+            labels.append(separator ? QStringLiteral("-") : properties.value("label").toString());
+        });
+        return labels;
+    }
+    static QList<int> childIds(const QDBusArgument& node) {
+        QList<int> ids;
+        forEachChild(node, [&ids](int id, const QVariantMap&) { ids.append(id); });
+        return ids;
+    }
+
+    // As LXQt's host does, imports the item's menu at once; a menu that cannot be read is logged.
+    void checkMenu(const QString& entry) {
+        const QString owner = address(entry).first;
+        QDBusMessage get = QDBusMessage::createMethodCall(owner, address(entry).second,
+                                                          "org.freedesktop.DBus.Properties", "Get");
+        get << kItemInterface << QStringLiteral("Menu");
+        auto* pending = new QDBusPendingCallWatcher(bus_.asyncCall(get), this);
+        connect(pending, &QDBusPendingCallWatcher::finished, this, [this, entry, owner](QDBusPendingCallWatcher* call) {
+            call->deleteLater();
+            const QString path =
+                call->reply().arguments().value(0).value<QDBusVariant>().variant().value<QDBusObjectPath>().path();
+            QDBusMessage layout = QDBusMessage::createMethodCall(owner, path, kMenuInterface, "GetLayout");
+            layout << 0 << -1 << QStringList();
+            auto* imported = new QDBusPendingCallWatcher(bus_.asyncCall(layout), this);
+            connect(imported, &QDBusPendingCallWatcher::finished, this, [this, entry, path](QDBusPendingCallWatcher* done) {
+                done->deleteLater();
+                if (done->isError())
+                    addToLog(entry + ": cannot import the menu " + path + ": " + done->error().message());
+            });
+        });
+    }
+
+    void addToLog(const QString& line) {
+        QMutexLocker lock(&mutex_);
+        log_.append(line);
+    }
+
+    void list(const QString& entry) {
+        {
+            QMutexLocker lock(&mutex_);
+            if (items_.contains(entry)) return;
+            items_.append(entry);
+        }
+        Q_EMIT StatusNotifierItemRegistered(entry);
+    }
+
     void ownerGone(const QString& owner) {
         QStringList gone;
         {
@@ -97,8 +316,11 @@ private:
     }
 
     QDBusConnection bus_;
+    FakeHostRules rules_;
     QDBusServiceWatcher owners_;
     mutable QMutex mutex_;
     QStringList items_;
+    QStringList log_;
     bool hostPresent_ = true;
+    bool refusesItems_ = false;
 };

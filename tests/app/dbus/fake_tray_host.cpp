@@ -1,6 +1,6 @@
 // Runs a command with a stand-in status-area host on the session bus: takes the watcher's name,
-// starts the command, reports on standard error when an item registers, and ends with the
-// command's exit status.
+// starts the command, reports on standard error when an item registers and what the host could
+// not show, and ends with the command's exit status. The host follows XDG_CURRENT_DESKTOP's rules.
 //   fake_tray_host COMMAND [ARGUMENTS...]
 #include "fake_status_watcher.h"
 
@@ -17,7 +17,9 @@ int main(int argc, char** argv) {
         std::fputs("usage: fake_tray_host COMMAND [ARGUMENTS...]\n", stderr);
         return 2;
     }
-    FakeStatusWatcher watcher(QDBusConnection::sessionBus());
+    // The host of the desktop the command is told it runs on.
+    FakeStatusWatcher watcher(QDBusConnection::sessionBus(),
+                              FakeHostRules::forDesktop(qEnvironmentVariable("XDG_CURRENT_DESKTOP", "XFCE")));
     if (!watcher.publish()) {
         std::fputs("fake_tray_host: cannot take the watcher's name on the session bus\n", stderr);
         return 2;
@@ -40,5 +42,7 @@ int main(int argc, char** argv) {
     const QString program = command.takeFirst();
     sinceStart.start();
     child.start(program, command);
-    return app.exec();
+    const int status = app.exec();
+    for (const QString& line : watcher.log()) std::fprintf(stderr, "[host] %s\n", qPrintable(line));
+    return status;
 }

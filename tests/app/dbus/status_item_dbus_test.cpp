@@ -6,6 +6,7 @@
 #include "menubar/menu_bar_label.h"
 #include "menubar/tray_icon.h"
 #include "platform/linux/sni_item_adaptor.h"
+#include "platform/linux/sni_menu_adaptor.h"
 #include "platform/linux/sni_status_item.h"
 #include "power/sleep_drain_detective.h"
 #include "settings/menu_bar_settings.h"
@@ -28,7 +29,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
+#include <future>
+
 #include "test_paths.h"
 
 namespace {
@@ -42,6 +46,15 @@ bool waitFor(Condition done, int milliseconds) {
     return done();
 }
 
+// A blocking bus call made on another thread while this one keeps answering the bus (the item
+// under test lives here).
+template <typename Work>
+auto offThread(Work work) {
+    auto result = std::async(std::launch::async, work);
+    waitFor([&] { return result.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, 5000);
+    return result.get();
+}
+
 QString sessionAddress() {
     return qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS");
 }
@@ -50,12 +63,14 @@ QString sessionAddress() {
 // program at once, also while the test blocks on a call or sleeps between clicks.
 class Host {
 public:
-    Host()
+    explicit Host(const QString& desktop = QStringLiteral("XFCE"))
         : bus(QDBusConnection::connectToBus(
               sessionAddress(), "fake-host-" + QUuid::createUuid().toString(QUuid::WithoutBraces))) {
         context_->moveToThread(&thread_);
         thread_.start();
-        onThread([this] { watcher = std::make_unique<FakeStatusWatcher>(bus); });
+        onThread([this, desktop] {
+            watcher = std::make_unique<FakeStatusWatcher>(bus, FakeHostRules::forDesktop(desktop));
+        });
     }
     ~Host() {
         onThread([this] { watcher.reset(); });
@@ -80,7 +95,11 @@ public:
     void setHostPresent(bool present) {
         onThread([this, present] { watcher->setHostPresent(present); });
     }
+    void setRefusesItems(bool refuses) {
+        onThread([this, refuses] { watcher->setRefusesItems(refuses); });
+    }
     QStringList items() const { return watcher->RegisteredStatusNotifierItems(); }
+    QStringList log() const { return watcher->log(); }
 
     QDBusConnection bus;
     std::unique_ptr<FakeStatusWatcher> watcher;
@@ -223,19 +242,26 @@ protected:
         const QDir source(testpaths::fixtures() + "/platform/macbook");
         for (const QString& file : source.entryList(QDir::Files))
             ASSERT_TRUE(QFile::copy(source.filePath(file), scratch.filePath("fixture/" + file)));
-        ASSERT_TRUE(host.publish());
+        ASSERT_TRUE(host->publish());
+    }
+
+    // The host of another desktop in place of the first.
+    void useHostOf(const QString& desktop) {
+        host.reset();
+        host = std::make_unique<Host>(desktop);
+        ASSERT_TRUE(host->publish());
     }
 
     // The first item that registers.
     QString registeredItem(int milliseconds = kStartMilliseconds) {
-        waitFor([&] { return !host.items().isEmpty(); }, milliseconds);
-        return host.items().value(0);
+        waitFor([&] { return !host->items().isEmpty(); }, milliseconds);
+        return host->items().value(0);
     }
 
     QString fixtureFile(const QString& name) const { return scratch.filePath("fixture/" + name); }
 
     QTemporaryDir scratch;
-    Host host;
+    std::unique_ptr<Host> host = std::make_unique<Host>();
 };
 
 }  // namespace
@@ -271,6 +297,48 @@ TEST(SniStatusItem, RegistersFollowsItsHostAndReregistersWithANewWatcher) {
     QDBusConnection::disconnectFromBus(itemBus.name());
 }
 
+TEST(SniStatusItem, AHostThatLeavesTheItemOutIsToldApartFromNoHost) {
+    QDBusConnection itemBus = QDBusConnection::connectToBus(sessionAddress(), "sni-item-refused");
+    ASSERT_TRUE(itemBus.isConnected());
+    auto host = std::make_unique<Host>();
+    host->setRefusesItems(true);
+    ASSERT_TRUE(host->publish());
+    SniStatusItem item(itemBus, "app.brightwell.statusitem", "Brightwell");
+    ASSERT_TRUE(waitFor([&] { return !host->log().isEmpty(); }, 3000));
+    EXPECT_TRUE(waitFor([&] { return item.absence() == StatusItem::Absence::leftOutByHost; }, 3000));
+    EXPECT_FALSE(item.isAlive());
+    host.reset();
+    EXPECT_TRUE(waitFor([&] { return item.absence() == StatusItem::Absence::noHost; }, 3000));
+    QDBusConnection::disconnectFromBus(itemBus.name());
+}
+
+// The menu as a host reads it: labels in order, the access-key underscore doubled, a separator,
+// and a click that runs its entry's action once the host has its reply.
+TEST(SniStatusItem, ExportsItsMenuAndRunsTheClickedEntry) {
+    QDBusConnection itemBus = QDBusConnection::connectToBus(sessionAddress(), "sni-item-menu");
+    ASSERT_TRUE(itemBus.isConnected());
+    Host host("LXQt");
+    ASSERT_TRUE(host.publish());
+    SniStatusItem item(itemBus, "app.brightwell.statusitem", "Brightwell");
+    QStringList ran;
+    item.setMenu({{"Open", [&ran] { ran.append("open"); }}, {}, {"Quit_now", [&ran] { ran.append("quit"); }}});
+    ASSERT_TRUE(waitFor([&] { return item.isAlive(); }, 3000));
+    const QString entry = host.items().value(0);
+
+    EXPECT_EQ(offThread([&] { return FakeStatusWatcher::menuLabels(host.bus, entry); }),
+              (QStringList{"Open", "-", "Quit__now"}));
+    EXPECT_TRUE(offThread([&] { return FakeStatusWatcher::clickMenuEntry(host.bus, entry, "Quit__now"); }));
+    EXPECT_TRUE(waitFor([&] { return ran == QStringList{"quit"}; }, 3000));
+
+    QDBusMessage unknown = QDBusMessage::createMethodCall(itemBus.baseService(), DBusMenu::kPath,
+                                                          DBusMenu::kInterface, "Event");
+    unknown << 9 << QStringLiteral("clicked") << QVariant::fromValue(QDBusVariant(0)) << 0u;
+    EXPECT_EQ(offThread([&] { return host.bus.call(unknown); }).type(), QDBusMessage::ErrorMessage)
+        << "no entry 9";
+    EXPECT_EQ(host.log(), QStringList()) << "the host imported the menu";
+    QDBusConnection::disconnectFromBus(itemBus.name());
+}
+
 TEST(SniStatusItem, PixmapsKeepEachPicturesPixelsInNetworkByteOrder) {
     QImage image(4, 2, QImage::Format_ARGB32);
     image.fill(qRgba(0x11, 0x22, 0x33, 0x44));
@@ -298,7 +366,7 @@ TEST_F(ProgramOnBus, ShowsItsLabelFollowsTheBatteryOpensThePanelAndQuitsCleanly)
 
     // Square pictures drawn for each size, the digits in them, and no text label beside them.
     SniPixmaps pixmaps;
-    ASSERT_TRUE(waitFor([&] { return !(pixmaps = iconPixmaps(host.bus, service)).isEmpty(); }, 3000));
+    ASSERT_TRUE(waitFor([&] { return !(pixmaps = iconPixmaps(host->bus, service)).isEmpty(); }, 3000));
     EXPECT_EQ(pixmaps, expectedPictures(62, true));
     bool has22 = false;
     for (const SniPixmap& pixmap : pixmaps) {
@@ -306,17 +374,16 @@ TEST_F(ProgramOnBus, ShowsItsLabelFollowsTheBatteryOpensThePanelAndQuitsCleanly)
         has22 = has22 || pixmap.width == 22;
     }
     EXPECT_TRUE(has22) << "the trays' default icon size";
-    EXPECT_EQ(itemProperty(host.bus, service, "XAyatanaLabel").toString(), "");
-    EXPECT_EQ(itemProperty(host.bus, service, "Id").toString(), "app.brightwell.statusitem");
-    EXPECT_EQ(itemProperty(host.bus, service, "Title").toString(), "Brightwell");
+    EXPECT_EQ(itemProperty(host->bus, service, "XAyatanaLabel").toString(), "");
+    EXPECT_EQ(itemProperty(host->bus, service, "Id").toString(), "app.brightwell.statusitem");
+    EXPECT_EQ(itemProperty(host->bus, service, "Title").toString(), "Brightwell");
     const SniToolTip toolTip = [&] {
         SniToolTip value;
-        const QVariant property = itemProperty(host.bus, service, "ToolTip");
+        const QVariant property = itemProperty(host->bus, service, "ToolTip");
         if (property.canConvert<QDBusArgument>()) property.value<QDBusArgument>() >> value;
         return value;
     }();
     EXPECT_EQ(toolTip.title, "Brightwell 62%");
-    EXPECT_FALSE(itemProperty(host.bus, service, "Menu").isValid()) << "no menu: hosts call ContextMenu";
 
     // The simulated battery drops to 40 %: the item follows within a second.
     QFile sources(fixtureFile("powersources.json"));
@@ -330,7 +397,7 @@ TEST_F(ProgramOnBus, ShowsItsLabelFollowsTheBatteryOpensThePanelAndQuitsCleanly)
     sources.write(json);
     sources.close();
     const bool updated =
-        waitFor([&] { return iconPixmaps(host.bus, service) == expectedPictures(40, true); }, 3000);
+        waitFor([&] { return iconPixmaps(host->bus, service) == expectedPictures(40, true); }, 3000);
     const qint64 elapsed = sinceChange.elapsed();
     ASSERT_TRUE(updated);
     EXPECT_LT(elapsed, 1000) << "the item followed the battery after " << elapsed << " ms";
@@ -339,12 +406,12 @@ TEST_F(ProgramOnBus, ShowsItsLabelFollowsTheBatteryOpensThePanelAndQuitsCleanly)
     ASSERT_TRUE(program.waitForError("^\\[qa\\] status item shown=true", 5000))
         << program.errorLines.join("\n").toStdString();
 
-    // A click on the item opens the panel on the Mac tab, the next one closes it; a right or
-    // middle click does the same.
+    // A click on the item opens the panel on the Mac tab, the next one closes it; a middle click,
+    // or a host's call for the item's own menu, does the same.
     for (const char* method : {"Activate", "Activate", "ContextMenu", "SecondaryActivate"}) {
         QDBusMessage click = QDBusMessage::createMethodCall(service, Sni::kItemPath, Sni::kItemInterface, method);
         click << 120 << 8;
-        EXPECT_EQ(host.bus.call(click).type(), QDBusMessage::ReplyMessage) << method;
+        EXPECT_EQ(host->bus.call(click).type(), QDBusMessage::ReplyMessage) << method;
         // Past the swallow time after a close.
         QThread::msleep(300);
     }
@@ -370,33 +437,77 @@ TEST_F(ProgramOnBus, ShowsItsLabelFollowsTheBatteryOpensThePanelAndQuitsCleanly)
         if (line.isEmpty()) continue;
         EXPECT_TRUE(QJsonDocument::fromJson(line).isObject()) << line.toStdString();
     }
-    EXPECT_TRUE(waitFor([&] { return host.items().isEmpty(); }, 3000)) << "the item left with the program";
+    EXPECT_TRUE(waitFor([&] { return host->items().isEmpty(); }, 3000)) << "the item left with the program";
 }
 
-TEST_F(ProgramOnBus, OnGnomeTheHostDrawsTheTextBesideAGaugeAndEveryClickReachesTheItem) {
-    Program program(scratch.path(), scratch.filePath("fixture"));
-    program.desktop = "ubuntu:GNOME";
-    program.start();
-    const QString service = registeredItem();
-    ASSERT_FALSE(service.isEmpty()) << program.errorLines.join("\n").toStdString();
-    SniPixmaps pixmaps;
-    ASSERT_TRUE(waitFor([&] { return !(pixmaps = iconPixmaps(host.bus, service)).isEmpty(); }, 3000));
-    EXPECT_EQ(pixmaps, expectedPictures(62, false)) << "a gauge without digits";
-    EXPECT_NE(pixmaps, expectedPictures(62, true));
-    EXPECT_EQ(itemProperty(host.bus, service, "XAyatanaLabel").toString(), "62%");
+// Each desktop's host as the real panels behave: it shows the item (GNOME's only with `Id` and
+// `Menu`) and imports its menu without an error. A single left click opens the panel (answered as
+// cancelled on GNOME, whose extension otherwise waits for a double click); a right click shows the
+// menu, except on GNOME, where a menu with entries would take the left click, so the item leaves
+// its menu empty. The AppIndicator family draws the text beside a gauge; the others get the number
+// in the picture.
+TEST_F(ProgramOnBus, OnEachDesktopTheHostShowsTheItemAndAnswersItsClicks) {
+    using Click = FakeHostRules::Click;
+    struct Case {
+        const char* desktop;
+        bool textBeside;
+        const char* activateError;  // empty: a plain reply
+        Click right;
+    };
+    const Case cases[] = {
+        {"XFCE", false, "", Click::menu},
+        {"LXQt", false, "", Click::menu},
+        {"KDE", false, "", Click::menu},
+        {"ubuntu:GNOME", true, "org.gtk.GDBus.UnmappedGError.Quark._g_2dio_2derror_2dquark.Code19", Click::nothing},
+    };
+    const QStringList menu{"Open Brightwell", "Settings…", "-", "Quit"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.desktop);
+        useHostOf(c.desktop);
+        Program program(scratch.path(), scratch.filePath("fixture"));
+        program.desktop = c.desktop;
+        program.start();
+        const QString service = registeredItem();
+        ASSERT_FALSE(service.isEmpty()) << host->log().join("\n").toStdString() << "\n"
+                                        << program.errorLines.join("\n").toStdString();
 
-    // The extension opens an item on a double click once its Activate has been answered; answered
-    // as cancelled, each single click keeps reaching it.
-    QDBusMessage activate = QDBusMessage::createMethodCall(service, Sni::kItemPath, Sni::kItemInterface, "Activate");
-    activate << 0 << 0;
-    const QDBusMessage reply = host.bus.call(activate);
-    EXPECT_EQ(reply.type(), QDBusMessage::ErrorMessage);
-    EXPECT_EQ(reply.errorName(), "org.gtk.GDBus.UnmappedGError.Quark._g_2dio_2derror_2dquark.Code19");
-    EXPECT_TRUE(program.waitForError("^\\[energy\\] popover OPEN\\[mac\\]", 5000))
-        << program.errorLines.join("\n").toStdString();
+        SniPixmaps pixmaps;
+        ASSERT_TRUE(waitFor([&] { return !(pixmaps = iconPixmaps(host->bus, service)).isEmpty(); }, 3000));
+        EXPECT_EQ(pixmaps, expectedPictures(62, !c.textBeside));
+        EXPECT_EQ(itemProperty(host->bus, service, "XAyatanaLabel").toString(), c.textBeside ? "62%" : "");
 
-    program.process.terminate();
-    ASSERT_TRUE(program.process.waitForFinished(5000));
+        const FakeStatusWatcher::ClickResult left = host->watcher->click(host->bus, service, Qt::LeftButton, 120, 8);
+        EXPECT_EQ(left.what, Click::activate);
+        EXPECT_EQ(left.reply.errorName(), c.activateError);
+        EXPECT_TRUE(program.waitForError("^\\[energy\\] popover OPEN\\[mac\\]", 5000))
+            << program.errorLines.join("\n").toStdString();
+
+        const FakeStatusWatcher::ClickResult right = host->watcher->click(host->bus, service, Qt::RightButton, 120, 8);
+        EXPECT_EQ(right.what, c.right);
+        if (c.right != Click::menu) {
+            program.process.terminate();
+            EXPECT_TRUE(program.process.waitForFinished(5000));
+            EXPECT_EQ(host->log(), QStringList());
+            continue;
+        }
+        EXPECT_EQ(right.shownMenu, menu);
+        // The panel is shown: its menu entry leaves it so, a click closes it.
+        EXPECT_TRUE(FakeStatusWatcher::clickMenuEntry(host->bus, service, "Open Brightwell"));
+        host->watcher->click(host->bus, service, Qt::LeftButton, 120, 8);
+        EXPECT_TRUE(program.waitForError("^\\[qa\\] toggle: shown=true", 5000))
+            << program.errorLines.join("\n").toStdString();
+        QThread::msleep(300);
+        EXPECT_TRUE(FakeStatusWatcher::clickMenuEntry(host->bus, service, "Open Brightwell"));
+        EXPECT_TRUE(waitFor([&] { return program.errorLines.filter("popover OPEN[mac]").size() == 2; }, 5000))
+            << "the menu opens a closed panel\n" << program.errorLines.join("\n").toStdString();
+
+        // Quit ends the program cleanly, and the host has nothing to complain of.
+        EXPECT_TRUE(FakeStatusWatcher::clickMenuEntry(host->bus, service, "Quit"));
+        EXPECT_TRUE(waitFor([&] { return program.process.state() == QProcess::NotRunning; }, 5000));
+        EXPECT_EQ(program.process.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(program.process.exitCode(), 0);
+        EXPECT_EQ(host->log(), QStringList());
+    }
 }
 
 TEST_F(ProgramOnBus, ASecondStartShowsTheFirstAndTheSelfTestStillRuns) {
@@ -413,7 +524,7 @@ TEST_F(ProgramOnBus, ASecondStartShowsTheFirstAndTheSelfTestStillRuns) {
     EXPECT_TRUE(first.waitForError("^\\[qa\\] ensureVisible: alive=true force=false", 3000))
         << "the first was asked to show its item\n"
         << first.errorLines.join("\n").toStdString();
-    EXPECT_EQ(host.items().size(), 1) << "one process, one item";
+    EXPECT_EQ(host->items().size(), 1) << "one process, one item";
 
     const Program::Ended selfTest = first.runToEnd({"--selftest"}, 120000);
     EXPECT_TRUE(selfTest.output.startsWith("=== Kestrin self-test ==="))
@@ -431,7 +542,7 @@ TEST_F(ProgramOnBus, AKilledInstanceDoesNotHoldTheNextStartBack) {
     ASSERT_FALSE(registeredItem().isEmpty());
     ::kill(static_cast<pid_t>(first.process.processId()), SIGKILL);
     first.process.waitForFinished(5000);
-    ASSERT_TRUE(waitFor([&] { return host.items().isEmpty(); }, 10000));
+    ASSERT_TRUE(waitFor([&] { return host->items().isEmpty(); }, 10000));
 
     Program next(scratch.path(), scratch.filePath("fixture"));
     next.start();
@@ -446,7 +557,7 @@ TEST_F(ProgramOnBus, ALostItemIsRebuiltOnTheSecondMiss) {
     const QString first = registeredItem();
     ASSERT_FALSE(first.isEmpty());
     ASSERT_TRUE(program.waitForError("^\\[qa\\] status item forcibly removed", 12000));
-    EXPECT_TRUE(waitFor([&] { return host.items().isEmpty(); }, 3000));
+    EXPECT_TRUE(waitFor([&] { return host->items().isEmpty(); }, 3000));
     ASSERT_TRUE(program.waitForError("^\\[qa\\] rebuilding status item", 15000))
         << program.errorLines.join("\n").toStdString();
     EXPECT_EQ(program.errorLines.filter(QRegularExpression("ensureVisible: alive=false force=false misses=0"))
@@ -454,7 +565,7 @@ TEST_F(ProgramOnBus, ALostItemIsRebuiltOnTheSecondMiss) {
               1)
         << "one miss before the rebuild";
     EXPECT_FALSE(registeredItem(5000).isEmpty());
-    EXPECT_NE(host.items().value(0), first) << "a new item";
+    EXPECT_NE(host->items().value(0), first) << "a new item";
     program.process.terminate();
     program.process.waitForFinished(5000);
 }

@@ -1,6 +1,7 @@
 // The status item in Xfce's real panel: run by run_in_xfce_panel.sh, which starts Xvfb, a window
 // manager, a session bus and the panel with its Status Tray. The program on the simulated laptop
-// (62 %, on battery) must show up in the tray as a square picture at the tray's icon size.
+// (62 %, on battery) must show up in the tray as a square picture at the tray's icon size, and a
+// right click must show its menu.
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -51,7 +52,7 @@ QImage panelStrip() {
     return screen->grabWindow(0).toImage().copy(0, 0, screen->geometry().width(), kPanelHeight);
 }
 
-TEST(XfceTray, ShowsTheItemAsASquareAtTheTraysIconSize) {
+TEST(XfceTray, ShowsTheItemAsASquareAtTheTraysIconSizeAndItsMenuOnARightClick) {
     if (QGuiApplication::platformName() != "xcb") GTEST_SKIP() << "needs the X server of the script";
     const QString scratch = qEnvironmentVariable("KESTRIN_XFCE_SCRATCH");
     ASSERT_FALSE(scratch.isEmpty());
@@ -97,6 +98,21 @@ TEST(XfceTray, ShowsTheItemAsASquareAtTheTraysIconSize) {
     EXPECT_GE(item.height(), 16) << "the picture keeps its height in the tray";
     EXPECT_LE(item.height(), 26);
 
+    // A right click shows the item's menu; its last entry, Quit, ends the program.
+    const QPoint centre = item.center();
+    QProcess::execute("xdotool", {"mousemove", QString::number(centre.x()), QString::number(centre.y()),
+                                  "click", "3"});
+    QThread::msleep(1000);
+    const QImage withMenu = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+    withMenu.save(testpaths::buildDir() + "/xfce-tray-menu.png");
+    QProcess::execute("xdotool", {"key", "Up", "Return"});
+    const bool quit = program.waitForFinished(5000);
+    EXPECT_TRUE(quit) << "Quit from the menu; see xfce-tray-menu.png in the build folder";
+    if (quit) {
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(program.exitCode(), 0);
+        return;
+    }
     program.terminate();
     EXPECT_TRUE(program.waitForFinished(5000));
 }
