@@ -1,6 +1,7 @@
 # Sourced by the X11 script tests after fresh_home.sh. start_xvfb FIRST LAST picks a free display
 # number in that range (each test its own range, so tests run side by side), starts Xvfb at
-# 1512 × 982 on it and exports DISPLAY; it exits 77 (skipped) when no display can be had. Every
+# 1512 × 982 on it and exports DISPLAY and QT_QPA_PLATFORM=xcb (so every Qt program the script
+# starts, its helpers too, draws there even when the caller's environment says offscreen); it exits 77 (skipped) when no display can be had. Every
 # process added to pids, and the scratch home, go at exit. Also the helpers the scripts share:
 # fail (counts failures), now, seconds_since, between, require_tools, start_openbox and the window
 # helpers below.
@@ -34,7 +35,8 @@ start_xvfb() {
     if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then display=":$n"; break; fi
   done
   [ -n "$display" ] || { echo "skipped: no free display"; exit 77; }
-  export DISPLAY=$display
+  export DISPLAY=$display QT_QPA_PLATFORM=xcb
+  unset WAYLAND_DISPLAY
   Xvfb "$display" -screen 0 1512x982x24 -nolisten tcp >"$scratch/xvfb.log" 2>&1 &
   pids+=($!)
   for _ in $(seq 50); do
