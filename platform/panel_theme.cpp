@@ -14,6 +14,9 @@ namespace {
 // Below this HSL lightness (0-255) a background counts as dark.
 constexpr int kDarkBelowLightness = 128;
 
+// How long the files must stay unchanged before they are read again.
+constexpr int kSettleMs = 150;
+
 const QString kXfconfFolder = QStringLiteral("xfce4/xfconf/xfce-perchannel-xml");
 
 // The desktops' settings files are named by the environment's folders: read as outside files.
@@ -53,9 +56,13 @@ PanelTheme& PanelTheme::shared() {
 
 PanelTheme::PanelTheme(Desktop desktop, QString configHome, QStringList dataDirs, QObject* parent)
     : QObject(parent), desktop_(desktop), configHome_(std::move(configHome)), dataDirs_(std::move(dataDirs)) {
-    connect(&watcher_, &QFileSystemWatcher::directoryChanged, this, &PanelTheme::reload);
-    connect(&watcher_, &QFileSystemWatcher::fileChanged, this, &PanelTheme::reload);
-    watchFolders();
+    // A save comes as a few events (a truncation, then the writes; the file, then its folder): the
+    // files are read once they have settled.
+    settle_.setSingleShot(true);
+    settle_.setInterval(kSettleMs);
+    connect(&settle_, &QTimer::timeout, this, &PanelTheme::reload);
+    connect(&watcher_, &QFileSystemWatcher::directoryChanged, &settle_, qOverload<>(&QTimer::start));
+    connect(&watcher_, &QFileSystemWatcher::fileChanged, &settle_, qOverload<>(&QTimer::start));
     reload();
 }
 
@@ -73,29 +80,37 @@ QString PanelTheme::configFile(const QString& relative) const {
     return configHome_ + "/" + relative;
 }
 
-void PanelTheme::watchFolders() {
-    QStringList files;
+QStringList PanelTheme::watchedFiles() const {
     switch (desktop_) {
         case Desktop::Xfce:
-            files = {kXfconfFolder + "/xfce4-panel.xml", QStringLiteral("gtk-3.0/settings.ini")};
-            break;
+            return {configFile(kXfconfFolder + "/xfce4-panel.xml"), configFile(kXfconfFolder + "/xsettings.xml"),
+                    configFile(QStringLiteral("gtk-3.0/settings.ini"))};
         case Desktop::Lxqt:
-            files = {QStringLiteral("lxqt/lxqt.conf")};
-            break;
+            return {configFile(QStringLiteral("lxqt/lxqt.conf"))};
         case Desktop::Kde:
-            files = {QStringLiteral("kdeglobals")};
-            break;
+            return {configFile(QStringLiteral("kdeglobals"))};
         case Desktop::Other:
-            return;
+            break;
     }
-    // The folders, not the files: settings are saved by writing a new file over the old one.
+    return {};
+}
+
+void PanelTheme::watch() {
+    const QStringList files = watchedFiles();
+    // The folders see a file saved by writing a new one over the old (and a file that appears); the
+    // files see one rewritten in place, which changes nothing in its folder. A file's watch follows
+    // the file it was set on, which a save may have replaced or removed: set them afresh.
+    const QStringList stale = watcher_.files();
+    if (!stale.isEmpty()) watcher_.removePaths(stale);
     for (const QString& file : files) {
-        const QString folder = QFileInfo(configFile(file)).absolutePath();
+        const QString folder = QFileInfo(file).absolutePath();
         if (QFileInfo(folder).isDir() && !watcher_.directories().contains(folder)) watcher_.addPath(folder);
+        if (QFileInfo(file).isFile()) watcher_.addPath(file);
     }
 }
 
 void PanelTheme::reload() {
+    watch();
     std::optional<bool> dark;
     switch (desktop_) {
         case Desktop::Xfce:

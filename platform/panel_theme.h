@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 
 #include <optional>
 
@@ -17,7 +18,7 @@
 // - LXQt: the theme of lxqt.conf, by its panel style sheet's background (else by its name);
 // - KDE: the window background of kdeglobals' colour scheme.
 // Unknown elsewhere (GNOME's panel follows the portal's colour scheme), and where the files say
-// nothing. The files are read at start and again whenever their folders change.
+// nothing. The files are read at start and again whenever they or their folders change.
 class PanelTheme : public QObject {
     Q_OBJECT
 
@@ -30,7 +31,7 @@ public:
     PanelTheme(Desktop desktop, QString configHome, QStringList dataDirs, QObject* parent = nullptr);
 
     std::optional<bool> prefersDark() const { return prefersDark_; }
-    // Reads the files again (also done on every change of their folders).
+    // Reads the files again (also done shortly after every change of them or their folders).
     void reload();
 
     // --- The rules, on given values ---
@@ -57,11 +58,15 @@ Q_SIGNALS:
 private:
     QString configFile(const QString& relative) const;
     QByteArray lxqtStyleSheet(const QString& theme) const;
-    void watchFolders();
+    // The files read, by full path.
+    QStringList watchedFiles() const;
+    // Watches the files that exist and their folders that exist, afresh.
+    void watch();
 
     Desktop desktop_;
     QString configHome_;
     QStringList dataDirs_;
     QFileSystemWatcher watcher_;
+    QTimer settle_;
     std::optional<bool> prefersDark_;
 };

@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 #include "test_paths.h"
 
+#include <cstdio>
+
 namespace {
 
 QByteArray fixture(const char* name) {
@@ -108,6 +110,48 @@ TEST(PanelThemeTest, FollowsAChangedFile) {
     while (changes == 0 && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     EXPECT_EQ(changes, 1);
     EXPECT_EQ(theme.prefersDark(), true);
+}
+
+// Each way a tool saves lxqt.conf, one after another, so each step starts from the watches the
+// one before it left.
+TEST(PanelThemeTest, FollowsLxqtConfHoweverItIsSaved) {
+    QTemporaryDir home;
+    const QString folder = home.filePath("lxqt");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString path = folder + "/lxqt.conf";
+    const auto inPlace = [&](const char* name) {
+        QFile file(path);  // the same file, truncated: nothing changes in its folder
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(fixture(name));
+    };
+    const auto replaced = [&](const char* name) {
+        QFile file(folder + "/lxqt.conf.new");
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(fixture(name));
+        file.close();
+        ASSERT_EQ(std::rename(QFile::encodeName(file.fileName()).constData(), QFile::encodeName(path).constData()), 0);
+    };
+    inPlace("lxqt-light.conf");
+    PanelTheme theme(PanelTheme::Desktop::Lxqt, home.path(), {});
+    ASSERT_EQ(shown(theme.prefersDark()), "light");
+    const auto becomes = [&](const std::string& expected) {
+        QDeadlineTimer deadline(3000);
+        while (shown(theme.prefersDark()) != expected && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        return shown(theme.prefersDark());
+    };
+    inPlace("lxqt-named-dark.conf");
+    EXPECT_EQ(becomes("dark"), "dark") << "rewritten in place";
+    replaced("lxqt-light.conf");
+    EXPECT_EQ(becomes("light"), "light") << "replaced";
+    inPlace("lxqt-named-dark.conf");
+    EXPECT_EQ(becomes("dark"), "dark") << "rewritten in place after a replacement";
+    ASSERT_TRUE(QFile::remove(path));
+    EXPECT_EQ(becomes("unknown"), "unknown") << "deleted";
+    inPlace("lxqt-light.conf");
+    EXPECT_EQ(becomes("light"), "light") << "made anew";
+    inPlace("lxqt-named-dark.conf");
+    EXPECT_EQ(becomes("dark"), "dark") << "rewritten in place after being made anew";
 }
 
 }  // namespace
