@@ -122,11 +122,12 @@ QPainterPath backdropShape(double width, double height, double arrowX, ArrowEdge
     if (bodyHeight > 0)
         path.addRoundedRect(QRectF(0, bodyTop, width, bodyHeight), kBodyCornerRadius, kBodyCornerRadius);
     if (width <= 2 * kArrowEdgeMargin) return path;
-    const double tip = clampedArrowX(arrowX, width);
+    const double base = clampedArrowX(arrowX, width);
+    const double tip = std::clamp(arrowX, kArrowTipEdgeMargin, width - kArrowTipEdgeMargin);
     QPainterPath arrow;
-    arrow.moveTo(tip - kArrowBaseWidth / 2, bodyTop);
+    arrow.moveTo(base - kArrowBaseWidth / 2, bodyTop);
     arrow.lineTo(tip, 0);
-    arrow.lineTo(tip + kArrowBaseWidth / 2, bodyTop);
+    arrow.lineTo(base + kArrowBaseWidth / 2, bodyTop);
     arrow.closeSubpath();
     path.addPath(arrow);
     return path;

@@ -14,8 +14,11 @@ constexpr double kStablePanelHeight = 664;
 // The band above the panel's body that holds the arrow; content starts below it.
 constexpr double kArrowBand = 11;
 constexpr double kArrowBaseWidth = 24;
-// The arrow's centre keeps this far from the body's left and right ends.
+// The arrow's base is centred at least this far from the body's left and right ends.
 constexpr double kArrowEdgeMargin = 24;
+// Its tip keeps this far from them: it leans out of the base's centre towards an item closer to
+// the panel's end than the base can come (a tray icon in the screen's corner).
+constexpr double kArrowTipEdgeMargin = 2;
 constexpr double kBodyCornerRadius = 12;
 // Gap between the button's bottom edge and the panel's top.
 constexpr double kGapBelowButton = 2;
@@ -69,7 +72,7 @@ double clampedArrowX(double arrowX, double width);
 
 // The backdrop's shape for a view `width` × `height`: a rounded body beside the arrow band and,
 // when the arrow's edge is longer than two arrow margins, the arrow triangle with its tip on that
-// edge at `arrowX` along it.
+// edge at `arrowX` along it (2 from either end) and its base centred at clampedArrowX.
 QPainterPath backdropShape(double width, double height, double arrowX, ArrowEdge edge = ArrowEdge::Top);
 
 // The hosting view's leading constant that brings a tab band measured at `tabBandX` (under a

@@ -6,12 +6,28 @@
 
 TrayStatusItem::TrayStatusItem(const QString& title, QObject* parent) : StatusItem(parent) {
     icon_.setToolTip(title);
+    // Every button does what a click does, as on a StatusNotifierItem host: the item has no menu
+    // and no second action. A quick second click arrives as a double click.
     connect(&icon_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
-        if (reason != QSystemTrayIcon::Trigger) return;
-        // The tray tells no click position; the pointer is where the click was.
-        Q_EMIT activated(QCursor::pos());
+        switch (reason) {
+            case QSystemTrayIcon::Trigger:
+            case QSystemTrayIcon::DoubleClick:
+            case QSystemTrayIcon::MiddleClick:
+            case QSystemTrayIcon::Context:
+                Q_EMIT activated(iconCentre());
+                return;
+            case QSystemTrayIcon::Unknown:
+                return;
+        }
     });
     lastAlive_ = isAlive();
+}
+
+QPoint TrayStatusItem::iconCentre() const {
+    // The embedded icon's place on the screen, so the panel's arrow points at its middle wherever
+    // the click fell; the pointer where the tray does not tell it.
+    const QRect icon = icon_.geometry();
+    return icon.isValid() ? icon.center() : QCursor::pos();
 }
 
 void TrayStatusItem::setPictures(const QList<QImage>& squares) {

@@ -26,6 +26,7 @@ public:
 
 private:
     void showWhenReady();
+    QPoint iconCentre() const;
 
     QSystemTrayIcon icon_;
     quint64 picturesKey_ = 0;

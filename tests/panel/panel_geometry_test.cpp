@@ -1,6 +1,10 @@
 #include "panel/panel_geometry.h"
 
+#include <QPainterPath>
+
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -109,6 +113,21 @@ TEST(ArrowBackdropTest, ShapeHasAnArrowOnlyWhenWideEnough) {
         EXPECT_TRUE(shape.contains(e.tip)) << static_cast<int>(e.edge);
         EXPECT_FALSE(shape.contains(e.besideTip)) << static_cast<int>(e.edge);
         EXPECT_TRUE(shape.contains(bodyRect(e.size, e.edge).center()));
+    }
+
+    // An item nearer the end than the base can come (a tray icon in the screen's corner): the tip
+    // leans out to it, the base stays on the body's straight edge.
+    const std::pair<double, double> leaning[] = {{396, 396}, {4, 4}, {420, 398}, {-9, 2}, {200, 200}};
+    for (auto [arrowX, tipX] : leaning) {
+        const QPainterPath shape = backdropShape(400, 300, arrowX);
+        QPainterPath top;
+        top.addRect(QRectF(0, 0, 400, 0.05));
+        EXPECT_NEAR(shape.intersected(top).boundingRect().center().x(), tipX, 0.2) << arrowX;
+        QPainterPath baseLine;
+        baseLine.addRect(QRectF(0, 10.9, 400, 0.05));
+        const QRectF base = shape.intersected(baseLine).boundingRect();
+        EXPECT_NEAR(base.center().x(), std::clamp(arrowX, 24.0, 376.0), 0.2) << arrowX;
+        EXPECT_NEAR(base.width(), 24, 0.2) << arrowX;
     }
 
     // Lower than the band: the body is empty and only the arrow remains.

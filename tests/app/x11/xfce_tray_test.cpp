@@ -1,7 +1,7 @@
 // The status item in Xfce's real panel: run by run_in_xfce_panel.sh, which starts Xvfb, a window
 // manager, a session bus and the panel with its Status Tray. The program on the simulated laptop
 // (62 %, on battery) must show up in the tray as a square picture at the tray's icon size, and a
-// right click must show its menu.
+// right click must show its menu; without a session bus, as an XEmbed tray icon.
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -12,8 +12,15 @@
 #include <QProcess>
 #include <QScreen>
 #include <QThread>
+#include <QtGui/qguiapplication_platform.h>
 
 #include <gtest/gtest.h>
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <memory>
+#include <optional>
+
 #include "test_paths.h"
 
 namespace {
@@ -52,8 +59,91 @@ QImage panelStrip() {
     return screen->grabWindow(0).toImage().copy(0, 0, screen->geometry().width(), kPanelHeight);
 }
 
-TEST(XfceTray, ShowsTheItemAsASquareAtTheTraysIconSizeAndItsMenuOnARightClick) {
-    if (QGuiApplication::platformName() != "xcb") GTEST_SKIP() << "needs the X server of the script";
+// The panel's strip once it shows the item's level (or after the wait), saved in the build folder.
+QImage waitForItem(const char* name) {
+    QImage strip;
+    QDeadlineTimer deadline(kWaitMs);
+    while (!deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        strip = panelStrip();
+        if (hasLevel(strip)) break;
+        QThread::msleep(200);
+    }
+    // Let the tray settle on the last picture, then look again.
+    QThread::msleep(500);
+    strip = panelStrip();
+    strip.save(testpaths::buildDir() + "/" + name);
+    return strip;
+}
+
+// The screen's top right corner below the tray, where Brightwell's panel opens: Xvfb's black root
+// under the desktop panel (the welcome window, centred, ends further left).
+struct Corner {
+    int top = 0;  // the first row below the desktop panel and its border
+
+    static QImage screen() { return QGuiApplication::primaryScreen()->grabWindow(0).toImage(); }
+    static bool lit(const QImage& image, int x, int y) { return qGray(image.pixel(x, y)) > 60; }
+    // The corner while nothing but the desktop panel shows there.
+    static Corner find() {
+        const QImage image = screen();
+        Corner corner{kPanelHeight};
+        while (corner.top < kPanelHeight + 8 && lit(image, image.width() - 50, corner.top)) ++corner.top;
+        return corner;
+    }
+    // The middle of the topmost lit row: the tip of the panel's arrow while the panel shows.
+    std::optional<double> arrowTip() const {
+        const QImage image = screen();
+        for (int y = top; y < top + 24; ++y) {
+            int count = 0;
+            double sum = 0;
+            for (int x = image.width() - 100; x < image.width(); ++x) {
+                if (lit(image, x, y)) {
+                    ++count;
+                    sum += x;
+                }
+            }
+            if (count > 0) return sum / count;
+        }
+        return std::nullopt;
+    }
+    // Waits until the panel shows (or not), for up to five seconds.
+    std::optional<double> waitForPanel(bool shown) const {
+        QDeadlineTimer deadline(5000);
+        std::optional<double> tip = arrowTip();
+        while (tip.has_value() != shown && !deadline.hasExpired()) {
+            QThread::msleep(100);
+            tip = arrowTip();
+        }
+        return tip;
+    }
+};
+
+// A click at `at`; then the pointer leaves for the empty screen below, so no tooltip of the item
+// shows in the corner where the panel is looked for.
+void click(const QPoint& at, int button) {
+    QProcess::execute("xdotool", {"mousemove", QString::number(at.x()), QString::number(at.y()), "click",
+                                  QString::number(button), "mousemove", "10", "500"});
+}
+
+// Whether a tray holds the screen's XEmbed tray selection.
+bool xembedTrayIsThere() {
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!x11) return false;
+    xcb_connection_t* connection = x11->connection();
+    static const char kSelection[] = "_NET_SYSTEM_TRAY_S0";
+    const std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> atom(
+        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, sizeof kSelection - 1, kSelection), nullptr),
+        &std::free);
+    if (!atom) return false;
+    const std::unique_ptr<xcb_get_selection_owner_reply_t, decltype(&std::free)> owner(
+        xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, atom->atom), nullptr),
+        &std::free);
+    return owner && owner->owner != XCB_NONE;
+}
+
+// Starts the program on the simulated laptop in the script's scratch home; without the session bus
+// (where the panel's StatusNotifierItem host is) it falls back to an XEmbed tray icon.
+void startProgram(QProcess& program, bool sessionBus) {
     const QString scratch = qEnvironmentVariable("KESTRIN_XFCE_SCRATCH");
     ASSERT_FALSE(scratch.isEmpty());
     const QDir source(testpaths::fixtures() + "/platform/macbook");
@@ -67,25 +157,21 @@ TEST(XfceTray, ShowsTheItemAsASquareAtTheTraysIconSizeAndItsMenuOnARightClick) {
                    scratch + "/" + folder);
     env.insert("HOME", scratch);
     env.insert("KESTRIN_PLATFORM", "sim:" + scratch + "/fixture");
-    QProcess program;
+    if (!sessionBus) env.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + scratch + "/no-bus");
     program.setProcessEnvironment(env);
     program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     program.start(testpaths::program(), {});
     ASSERT_TRUE(program.waitForStarted());
+}
+
+TEST(XfceTray, ShowsTheItemAsASquareAtTheTraysIconSizeAndItsMenuOnARightClick) {
+    if (QGuiApplication::platformName() != "xcb") GTEST_SKIP() << "needs the X server of the script";
+    QProcess program;
+    startProgram(program, true);
+    if (HasFatalFailure()) return;
 
     const QRgb background = panelStrip().pixel(QGuiApplication::primaryScreen()->geometry().width() - 4, 16);
-    QImage strip;
-    QDeadlineTimer deadline(kWaitMs);
-    while (!deadline.hasExpired()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        strip = panelStrip();
-        if (hasLevel(strip)) break;
-        QThread::msleep(200);
-    }
-    // Let the tray settle on the last picture, then look again.
-    QThread::msleep(500);
-    strip = panelStrip();
-    strip.save(testpaths::buildDir() + "/xfce-tray.png");
+    const QImage strip = waitForItem("xfce-tray.png");
     ASSERT_TRUE(hasLevel(strip)) << "no battery level in the panel; see xfce-tray.png in the build folder";
 
     const QRect item = itemExtent(strip, background);
@@ -113,6 +199,54 @@ TEST(XfceTray, ShowsTheItemAsASquareAtTheTraysIconSizeAndItsMenuOnARightClick) {
         EXPECT_EQ(program.exitCode(), 0);
         return;
     }
+    program.terminate();
+    EXPECT_TRUE(program.waitForFinished(5000));
+}
+
+// Without the session bus the item is an XEmbed tray icon: in the script's light panel, whose tray
+// sits at the screen's right edge, it shows its picture on the panel's own background (not a black
+// box), every button opens or closes the panel, and the panel's arrow points at the icon's middle.
+TEST(XfceTray, XEmbedIconShowsAnswersEveryButtonAndGetsTheArrow) {
+    if (QGuiApplication::platformName() != "xcb") GTEST_SKIP() << "needs the X server of the script";
+    // The panel's Status Tray takes the XEmbed selection a moment after its watcher is on the bus,
+    // and the program picks the XEmbed tray only when one is there as it starts.
+    QDeadlineTimer trayDeadline(kWaitMs);
+    while (!xembedTrayIsThere() && !trayDeadline.hasExpired()) QThread::msleep(100);
+    ASSERT_TRUE(xembedTrayIsThere()) << "the panel's tray never took the XEmbed selection";
+    QProcess program;
+    startProgram(program, false);
+    if (HasFatalFailure()) return;
+
+    const QRgb background = panelStrip().pixel(4, 16);
+    const QImage strip = waitForItem("xfce-tray-xembed.png");
+    ASSERT_TRUE(hasLevel(strip)) << "no battery level in the panel; see xfce-tray-xembed.png in the build folder";
+    const QRect item = itemExtent(strip, background);
+    std::printf("[info] the tray icon takes %d x %d pixels at (%d, %d)\n", item.width(), item.height(), item.x(),
+                item.y());
+    EXPECT_GT(item.x(), strip.width() - 40) << "the fixture's tray is at the right edge";
+    int black = 0;
+    for (int y = item.top(); y <= item.bottom(); ++y)
+        for (int x = item.left(); x <= item.right(); ++x) black += qGray(strip.pixel(x, y)) < 12;
+    EXPECT_LT(black, item.width() * item.height() / 10) << "the icon's background is not the panel's";
+
+    const QPoint centre = item.center();
+    const Corner corner = Corner::find();
+    ASSERT_FALSE(corner.arrowTip()) << "something shows below the tray before a click";
+    click(centre, 3);
+    const std::optional<double> tip = corner.waitForPanel(true);
+    ASSERT_TRUE(tip) << "a right click did not open the panel";
+    std::printf("[info] the arrow's tip is at x %.1f, the icon's middle at %d\n", *tip, centre.x());
+    EXPECT_NEAR(*tip, centre.x(), 3) << "the arrow points beside the icon";
+    QThread::msleep(500);
+    click(centre, 2);
+    EXPECT_FALSE(corner.waitForPanel(false)) << "a middle click did not close the panel";
+    QThread::msleep(500);
+    click(centre, 2);
+    EXPECT_TRUE(corner.waitForPanel(true)) << "a middle click did not open the panel";
+    QThread::msleep(500);
+    click(centre, 1);
+    EXPECT_FALSE(corner.waitForPanel(false)) << "a left click did not close the panel";
+
     program.terminate();
     EXPECT_TRUE(program.waitForFinished(5000));
 }
