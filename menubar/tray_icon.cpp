@@ -38,11 +38,23 @@ bool showsGauge(IconStyle style, bool showsText) {
 
 struct Colors {
     QColor foreground;
+    QColor text;
     QColor outline;
     QColor track;
     QColor halo;
     QColor level;
+    QColor glyph;
 };
+
+// A few pixels of gauge cannot carry a legible bolt, so while charging the digits say it too: in
+// a green that reads as text on either panel, unless the label warns in a colour of its own (low,
+// hot).
+QColor textColor(const MenuBarLabel& label, Appearance look) {
+    const std::optional<DynamicColor> tint = label.tint();
+    const bool charging = label.snapshot && label.snapshot->isCharging;
+    if (charging && (!tint || *tint == SystemColors::green)) return Palette::goodGreen.resolve(look);
+    return (tint ? *tint : SystemColors::label).resolve(look);
+}
 
 Colors colorsFor(const MenuBarLabel& label) {
     const Appearance look = label.colorScheme;
@@ -50,9 +62,11 @@ Colors colorsFor(const MenuBarLabel& label) {
     const std::optional<BatterySnapshot>& snapshot = label.snapshot;
     Colors colors;
     colors.foreground = (tint ? *tint : SystemColors::label).resolve(look);
+    colors.text = textColor(label, look);
     colors.outline = Palette::trayOutline.resolve(look);
     colors.track = Palette::trayTrack.resolve(look);
     colors.halo = Palette::trayHalo.resolve(look);
+    colors.glyph = SystemColors::label.resolve(look);
     if (snapshot)
         colors.level = MiniGauge{snapshot->percent, snapshot->isCharging, snapshot->isPluggedIn}.fillColor().resolve(look);
     return colors;
@@ -138,10 +152,11 @@ void paintBattery(QPainter& painter, const QRectF& area, const MenuBarLabel& lab
     painter.drawRect(QRectF(inner.left(), inner.top(), fillWidth, inner.height()));
     painter.restore();
 
+    // The bolt or plug as tall as the body, over the outline, in the text's colour on its rim (a
+    // white glyph over an empty track is lost on a light panel).
     if (snapshot->isCharging || snapshot->isPluggedIn) {
         const QString symbol = snapshot->isCharging ? QStringLiteral("bolt.fill") : QStringLiteral("powerplug.fill");
-        const QRectF box = fitSymbol(symbol, body.adjusted(outline, outline, -outline, -outline));
-        drawSymbolWithHalo(painter, symbol, box, Qt::white, grey(0.0, 0.45), metrics.haloPixels);
+        drawSymbolWithHalo(painter, symbol, fitSymbol(symbol, body), colors.glyph, colors.halo, metrics.haloPixels);
     }
 }
 
@@ -193,7 +208,7 @@ void paintText(QPainter& painter, const QRectF& box, const QString& text, const 
     const double baseline = std::round(box.center().y() + capHeight / 2);
     QPainterPath path;
     path.addText(QPointF(std::round(box.center().x() - width / 2), baseline), font, text);
-    fillWithHalo(painter, path, colors.foreground, colors.halo, metrics.haloPixels);
+    fillWithHalo(painter, path, colors.text, colors.halo, metrics.haloPixels);
 }
 
 // The first piece of the label's text. The inside style keeps its percentage here: the square's

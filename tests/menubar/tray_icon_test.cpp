@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
+#include <iterator>
 #include <memory>
 
 namespace {
@@ -154,25 +156,77 @@ TEST_F(TrayIconTest, KeyFollowsWhatThePictureShows) {
     EXPECT_NE(at(62).cacheKey(), base);
 }
 
-// A sheet of squares at 16, 22 and 32 px, with digits and gauge-only, on a panel of the same
-// brightness and on one of the other (where only the halo keeps them legible); one row per state.
+// The picture laid over a panel of `panel`'s colour.
+QImage onPanel(const QImage& picture, const QColor& panel) {
+    QImage image(picture.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(panel);
+    QPainter painter(&image);
+    painter.drawImage(0, 0, picture);
+    return image;
+}
+
+TEST_F(TrayIconTest, ChargingReadsAtTraySizesOnEitherPanel) {
+    settings.setMetrics({Metric::Percentage});
+    const QColor lightPanel(236, 236, 238), darkPanel(43, 43, 46);
+    for (int pixels : {16, 22, 24}) {
+        for (Appearance look : {Appearance::Light, Appearance::Dark}) {
+            SCOPED_TRACE(testing::Message() << pixels << " px, " << (look == Appearance::Dark ? "dark" : "light"));
+            const QColor panel = look == Appearance::Dark ? darkPanel : lightPanel;
+            TrayIcon charging = at(27, true);
+            charging.label.colorScheme = look;
+            const QImage picture = onPanel(charging.render(pixels), panel);
+            const TrayIconLayout layout = layOutTrayIcon(pixels, true, true, false);
+
+            // The bolt stands out from the panel over the empty part of the gauge, where a light
+            // glyph on a light panel used to vanish. At 16 px the gauge row is five pixels high
+            // and the digits say it alone.
+            const QRect gauge = layout.gauge.toAlignedRect();
+            int glyph = 0;
+            for (int y = gauge.top() + 1; y < gauge.bottom(); ++y)
+                for (int x = gauge.left() + gauge.width() / 3; x < gauge.left() + gauge.width() * 3 / 4; ++x)
+                    glyph += std::abs(qGray(picture.pixel(x, y)) - qGray(panel.rgb())) > 110;
+            if (pixels > 16) EXPECT_GE(glyph, 3) << "no bolt to be seen";
+
+            // The digits are green.
+            const QRect text = layout.text.toAlignedRect().intersected(picture.rect());
+            int ink = 0, green = 0;
+            for (int y = text.top(); y <= text.bottom(); ++y) {
+                for (int x = text.left(); x <= text.right(); ++x) {
+                    const QRgb pixel = picture.pixel(x, y);
+                    if (std::abs(qGray(pixel) - qGray(panel.rgb())) < 40) continue;
+                    ++ink;
+                    green += qGreen(pixel) > qRed(pixel) + 40 && qGreen(pixel) > qBlue(pixel) + 20;
+                }
+            }
+            EXPECT_GT(green, ink / 3) << "the digits do not say charging";
+        }
+    }
+}
+
+// A sheet of squares at 16, 22, 24 and 32 px, with digits and gauge-only, on a panel of the same
+// brightness and on one of the other (where only the halo keeps them legible); one row per state:
+// 9 % and 62 % on battery, 27 % and 62 % charging.
 QImage sheet(Appearance look, const std::function<TrayIcon(qint64, bool)>& make) {
     constexpr int kCell = 36;
-    const QList<int> sizes{16, 22, 32};
-    const std::pair<qint64, bool> states[] = {{9, false}, {62, false}, {62, true}};
+    const QList<int> sizes{16, 22, 24, 32};
+    const int sizeCount = static_cast<int>(sizes.size());
+    const std::pair<qint64, bool> states[] = {{9, false}, {62, false}, {27, true}, {62, true}};
+    constexpr int kRows = static_cast<int>(std::size(states));
+    const int columns = 4 * sizeCount;
     const QColor dark(43, 43, 46), light(236, 236, 238);
     const QColor own = look == Appearance::Dark ? dark : light;
     const QColor other = look == Appearance::Dark ? light : dark;
-    QImage image(kCell * 12, kCell * 3, QImage::Format_ARGB32_Premultiplied);
+    QImage image(kCell * columns, kCell * kRows, QImage::Format_ARGB32_Premultiplied);
     QPainter painter(&image);
-    painter.fillRect(QRect(0, 0, kCell * 6, image.height()), own);
-    painter.fillRect(QRect(kCell * 6, 0, kCell * 6, image.height()), other);
-    for (int row = 0; row < 3; ++row) {
+    painter.fillRect(QRect(0, 0, kCell * columns / 2, image.height()), own);
+    painter.fillRect(QRect(kCell * columns / 2, 0, kCell * columns / 2, image.height()), other);
+    for (int row = 0; row < kRows; ++row) {
         TrayIcon tray = make(states[row].first, states[row].second);
         tray.label.colorScheme = look;
-        for (int column = 0; column < 12; ++column) {
-            tray.showsText = (column % 6) < 3;
-            const int pixels = sizes[column % 3];
+        for (int column = 0; column < columns; ++column) {
+            const int inHalf = column % (columns / 2);
+            tray.showsText = inHalf < sizeCount;
+            const int pixels = sizes[inHalf % sizeCount];
             const QPoint at(column * kCell + (kCell - pixels) / 2, row * kCell + (kCell - pixels) / 2);
             painter.drawImage(at, tray.render(pixels));
         }
