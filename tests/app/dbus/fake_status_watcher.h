@@ -275,6 +275,8 @@ private:
         auto* pending = new QDBusPendingCallWatcher(bus_.asyncCall(get), this);
         connect(pending, &QDBusPendingCallWatcher::finished, this, [this, entry, owner](QDBusPendingCallWatcher* call) {
             call->deleteLater();
+            // An item gone meanwhile has nothing left to import.
+            if (call->isError()) return;
             const QString path =
                 call->reply().arguments().value(0).value<QDBusVariant>().variant().value<QDBusObjectPath>().path();
             QDBusMessage layout = QDBusMessage::createMethodCall(owner, path, kMenuInterface, "GetLayout");

@@ -9,6 +9,7 @@
 #include "platform/linux/sni_menu_adaptor.h"
 #include "platform/linux/sni_status_item.h"
 #include "power/sleep_drain_detective.h"
+#include "qt_printers.h"
 #include "settings/menu_bar_settings.h"
 
 #include <QCoreApplication>
@@ -408,18 +409,24 @@ TEST_F(ProgramOnBus, ShowsItsLabelFollowsTheBatteryOpensThePanelAndQuitsCleanly)
 
     // A click on the item opens the panel on the Mac tab, the next one closes it; a middle click,
     // or a host's call for the item's own menu, does the same.
+    const auto count = [&](const char* pattern) { return program.errorLines.filter(QRegularExpression(pattern)).size(); };
+    int clicks = 0;
     for (const char* method : {"Activate", "Activate", "ContextMenu", "SecondaryActivate"}) {
         QDBusMessage click = QDBusMessage::createMethodCall(service, Sni::kItemPath, Sni::kItemInterface, method);
         click << 120 << 8;
         EXPECT_EQ(host->bus.call(click).type(), QDBusMessage::ReplyMessage) << method;
-        // Past the swallow time after a close.
+        // The item answers before it acts: past the swallow time after the close as the program
+        // made it, however busy it was.
+        ++clicks;
+        EXPECT_TRUE(waitFor([&] { return count("^\\[qa\\] toggle: shown=") == clicks; }, 5000)) << method;
+        if (clicks % 2 == 0)
+            EXPECT_TRUE(waitFor([&] { return count("^\\[energy\\] popover CLOSED") == clicks / 2; }, 5000)) << method;
         QThread::msleep(300);
     }
-    EXPECT_TRUE(waitFor([&] { return program.errorLines.filter(QRegularExpression("^\\[qa\\] toggle: shown=")).size() == 4; }, 5000))
-        << program.errorLines.join("\n").toStdString();
     const QStringList toggles = program.errorLines.filter(QRegularExpression("^\\[qa\\] toggle: shown="));
     EXPECT_EQ(toggles, (QStringList{"[qa] toggle: shown=false", "[qa] toggle: shown=true", "[qa] toggle: shown=false",
-                                    "[qa] toggle: shown=true"}));
+                                    "[qa] toggle: shown=true"}))
+        << program.errorLines.join("\n").toStdString();
     EXPECT_TRUE(program.waitForError("^\\[energy\\] popover OPEN\\[mac\\]", 5000))
         << program.errorLines.join("\n").toStdString();
 

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Runs a test program in a small Xfce session of its own: Xvfb on a free display, the openbox
-# window manager, a private session bus and Xfce's panel with its Status Tray (from the fixture's
-# xfconf channel), in a scratch home. Exits 77 (skipped) when a tool is missing or the panel's
+# Runs a test program in a small Xfce session of its own: Xvfb on a display of its choosing, the
+# openbox window manager, a private session bus and Xfce's panel with its Status Tray (from the
+# fixture's xfconf channel), in a scratch home. Exits 77 (skipped) when a tool is missing or the panel's
 # tray does not come up.
 #   run_in_xfce_panel.sh FIXTURE-CHANNEL PROGRAM [ARGUMENT…]
 set -uo pipefail
@@ -9,12 +9,6 @@ channel=$1; shift
 for tool in Xvfb openbox xfce4-panel dbus-run-session gdbus xdotool; do
   command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
 done
-
-display=""
-for n in $(seq 161 230); do
-  if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then display=":$n"; break; fi
-done
-[ -n "$display" ] || { echo "skipped: no free display"; exit 77; }
 
 scratch=$(mktemp -d)
 mkdir -p "$scratch"/{config,data,state,cache,runtime}/ "$scratch/config/xfce4/xfconf/xfce-perchannel-xml"
@@ -25,7 +19,9 @@ export HOME="$scratch" XDG_CONFIG_HOME="$scratch/config" XDG_DATA_HOME="$scratch
   XDG_CURRENT_DESKTOP=XFCE KESTRIN_XFCE_SCRATCH="$scratch"
 unset WAYLAND_DISPLAY SESSION_MANAGER
 
-Xvfb "$display" -screen 0 1024x600x24 -nolisten tcp >"$scratch/xvfb.log" 2>&1 &
+# Xvfb picks a free display itself and writes its number once it accepts clients, so two of these
+# started together never race for one display.
+Xvfb -displayfd 3 -screen 0 1024x600x24 -nolisten tcp 3>"$scratch/display" >"$scratch/xvfb.log" 2>&1 &
 xvfb=$!
 wm=""
 cleanup() {
@@ -35,6 +31,13 @@ cleanup() {
   rm -rf "$scratch"
 }
 trap cleanup EXIT
+for _ in $(seq 100); do
+  [ -s "$scratch/display" ] && break
+  kill -0 "$xvfb" 2>/dev/null || break
+  sleep 0.1
+done
+display=":$(head -n1 "$scratch/display" 2>/dev/null)"
+[ "$display" != ":" ] || { echo "skipped: Xvfb did not start"; cat "$scratch/xvfb.log"; exit 77; }
 for _ in $(seq 50); do
   DISPLAY="$display" xdotool getdisplaygeometry >/dev/null 2>&1 && break
   sleep 0.1
