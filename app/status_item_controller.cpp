@@ -195,6 +195,10 @@ void StatusItemController::createStatusItem() {
         statusItem_->setMenu(menuEntries());
     connect(statusItem_.get(), &StatusItem::activated, this,
             [this](std::optional<QPoint> position) { togglePopover(position); });
+    // The menu's entry opens the panel beside the item the menu was opened on.
+    connect(statusItem_.get(), &StatusItem::menuOpened, this, [this](std::optional<QPoint> position) {
+        if (position) lastClick_ = position;
+    });
     connect(statusItem_.get(), &StatusItem::aliveChanged, this,
             [this](bool alive) { diagnostic(QStringLiteral("status item shown=%1").arg(trueFalse(alive))); });
     drawnPercent_.reset();

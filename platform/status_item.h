@@ -70,6 +70,9 @@ public:
 Q_SIGNALS:
     // A click on the item; the position is the click's point on the screen when the host tells it.
     void activated(std::optional<QPoint> position);
+    // A host shows the item's menu; the position is where the pointer was then (over the item),
+    // when the platform tells it.
+    void menuOpened(std::optional<QPoint> position);
     void aliveChanged(bool alive);
 
 private:

@@ -185,8 +185,15 @@ void SniMenuAdaptor::Event(int id, const QString& eventId, const QDBusVariant&, 
         refuseUnknown(id);
         return;
     }
-    // "opened", "closed" and "hovered" need nothing.
-    if (eventId == QStringLiteral("clicked")) trigger(id);
+    handle(id, eventId);
+}
+
+void SniMenuAdaptor::handle(int id, const QString& eventId) {
+    // "closed" and "hovered" need nothing.
+    if (eventId == QStringLiteral("clicked"))
+        trigger(id);
+    else if (eventId == QStringLiteral("opened") && id == 0)
+        Q_EMIT opened();
 }
 
 QList<int> SniMenuAdaptor::EventGroup(const DBusMenuEvents& events) {
@@ -196,12 +203,13 @@ QList<int> SniMenuAdaptor::EventGroup(const DBusMenuEvents& events) {
             errors.append(event.id);
             continue;
         }
-        if (event.eventId == QStringLiteral("clicked")) trigger(event.id);
+        handle(event.id, event.eventId);
     }
     return errors;
 }
 
-bool SniMenuAdaptor::AboutToShow(int) {
+bool SniMenuAdaptor::AboutToShow(int id) {
+    if (id == 0) Q_EMIT opened();
     // The entries never change while shown.
     return false;
 }
@@ -210,5 +218,6 @@ QList<int> SniMenuAdaptor::AboutToShowGroup(const QList<int>& ids, QList<int>& i
     for (int id : ids) {
         if (!knows(id)) idErrors.append(id);
     }
+    if (ids.contains(0)) Q_EMIT opened();
     return {};
 }

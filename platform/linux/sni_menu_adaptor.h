@@ -74,7 +74,8 @@ QString label(const QString& title);
 
 // The status item's menu on the bus: one flat level of entries under the root (id 0), the entry at
 // index i having id i + 1. A "clicked" event runs the entry's action after the host has its reply
-// (an action may end the program). SniStatusItem owns it.
+// (an action may end the program); a host about to show the menu, or telling it opened, is
+// announced as `opened`. SniStatusItem owns it.
 class SniMenuAdaptor : public QObject, protected QDBusContext {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "com.canonical.dbusmenu")
@@ -114,12 +115,16 @@ Q_SIGNALS:
     Q_SCRIPTABLE void ItemsPropertiesUpdated(const DBusMenuItems& updatedProps, const DBusMenuItemKeysList& removedProps);
     Q_SCRIPTABLE void LayoutUpdated(uint revision, int parent);
     Q_SCRIPTABLE void ItemActivationRequested(int id, uint timestamp);
+    // A host shows the menu (not on the bus).
+    void opened();
 
 private:
     bool knows(int id) const { return id >= 0 && id <= entries_.size(); }
     QVariantMap properties(int id, const QStringList& names) const;
     // Runs the action of the entry `id` on the next turn of the main loop; false for no entry.
     bool trigger(int id);
+    // What an event of the host does: a click runs its entry, the root's opening is announced.
+    void handle(int id, const QString& eventId);
     void refuseUnknown(int id);
 
     QList<StatusMenuEntry> entries_;

@@ -3,10 +3,12 @@
 #include "platform/linux/sni_item_adaptor.h"
 
 #include <QCoreApplication>
+#include <QCursor>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QDBusVariant>
+#include <QGuiApplication>
 #include <QPointer>
 
 #include <atomic>
@@ -43,6 +45,12 @@ SniStatusItem::SniStatusItem(QDBusConnection bus, const QString& id, const QStri
             Q_EMIT activated(placed ? std::optional<QPoint>(QPoint(x, y)) : std::nullopt);
         },
         Qt::QueuedConnection);
+    // The host shows the menu on a click on the item, so the pointer is on the item then; only X11
+    // tells the pointer's place outside the program's own windows.
+    connect(menu_, &SniMenuAdaptor::opened, this, [this] {
+        const bool x11 = QGuiApplication::platformName() == QStringLiteral("xcb");
+        Q_EMIT menuOpened(x11 ? std::optional<QPoint>(QCursor::pos()) : std::nullopt);
+    });
     connect(&watcherWatch_, &QDBusServiceWatcher::serviceRegistered, this, [this] { watcherAppeared(); });
     connect(&watcherWatch_, &QDBusServiceWatcher::serviceUnregistered, this, [this] { watcherVanished(); });
     publish();

@@ -185,7 +185,9 @@ TEST_F(TrayIconTest, ChargingReadsAtTraySizesOnEitherPanel) {
             for (int y = gauge.top() + 1; y < gauge.bottom(); ++y)
                 for (int x = gauge.left() + gauge.width() / 3; x < gauge.left() + gauge.width() * 3 / 4; ++x)
                     glyph += std::abs(qGray(picture.pixel(x, y)) - qGray(panel.rgb())) > 110;
-            if (pixels > 16) EXPECT_GE(glyph, 3) << "no bolt to be seen";
+            if (pixels > 16) {
+                EXPECT_GE(glyph, 3) << "no bolt to be seen";
+            }
 
             // The digits are green.
             const QRect text = layout.text.toAlignedRect().intersected(picture.rect());

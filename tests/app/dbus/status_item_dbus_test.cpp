@@ -314,7 +314,8 @@ TEST(SniStatusItem, AHostThatLeavesTheItemOutIsToldApartFromNoHost) {
 }
 
 // The menu as a host reads it: labels in order, the access-key underscore doubled, a separator,
-// and a click that runs its entry's action once the host has its reply.
+// and a click that runs its entry's action once the host has its reply; a host showing the menu
+// is passed on (the panel then opens beside the item), whichever way it says so.
 TEST(SniStatusItem, ExportsItsMenuAndRunsTheClickedEntry) {
     QDBusConnection itemBus = QDBusConnection::connectToBus(sessionAddress(), "sni-item-menu");
     ASSERT_TRUE(itemBus.isConnected());
@@ -330,6 +331,24 @@ TEST(SniStatusItem, ExportsItsMenuAndRunsTheClickedEntry) {
               (QStringList{"Open", "-", "Quit__now"}));
     EXPECT_TRUE(offThread([&] { return FakeStatusWatcher::clickMenuEntry(host.bus, entry, "Quit__now"); }));
     EXPECT_TRUE(waitFor([&] { return ran == QStringList{"quit"}; }, 3000));
+
+    int openings = 0;
+    QObject::connect(&item, &StatusItem::menuOpened, [&openings](std::optional<QPoint>) { ++openings; });
+    const auto menuCall = [&](const char* method, const QVariantList& arguments) {
+        QDBusMessage call = QDBusMessage::createMethodCall(itemBus.baseService(), DBusMenu::kPath,
+                                                           DBusMenu::kInterface, method);
+        call.setArguments(arguments);
+        return offThread([&] { return host.bus.call(call); }).type();
+    };
+    const QVariant noData = QVariant::fromValue(QDBusVariant(0));
+    EXPECT_EQ(menuCall("AboutToShow", {0}), QDBusMessage::ReplyMessage);
+    EXPECT_TRUE(waitFor([&] { return openings == 1; }, 3000));
+    EXPECT_EQ(menuCall("Event", {0, QStringLiteral("opened"), noData, 0u}), QDBusMessage::ReplyMessage);
+    EXPECT_TRUE(waitFor([&] { return openings == 2; }, 3000));
+    EXPECT_EQ(menuCall("Event", {1, QStringLiteral("hovered"), noData, 0u}), QDBusMessage::ReplyMessage);
+    EXPECT_EQ(menuCall("AboutToShow", {1}), QDBusMessage::ReplyMessage);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(openings, 2) << "an entry's events are not the menu's opening";
 
     QDBusMessage unknown = QDBusMessage::createMethodCall(itemBus.baseService(), DBusMenu::kPath,
                                                           DBusMenu::kInterface, "Event");
@@ -419,8 +438,9 @@ TEST_F(ProgramOnBus, ShowsItsLabelFollowsTheBatteryOpensThePanelAndQuitsCleanly)
         // made it, however busy it was.
         ++clicks;
         EXPECT_TRUE(waitFor([&] { return count("^\\[qa\\] toggle: shown=") == clicks; }, 5000)) << method;
-        if (clicks % 2 == 0)
+        if (clicks % 2 == 0) {
             EXPECT_TRUE(waitFor([&] { return count("^\\[energy\\] popover CLOSED") == clicks / 2; }, 5000)) << method;
+        }
         QThread::msleep(300);
     }
     const QStringList toggles = program.errorLines.filter(QRegularExpression("^\\[qa\\] toggle: shown="));

@@ -76,10 +76,12 @@ QImage waitForItem(const char* name) {
     return strip;
 }
 
-// The screen's top right corner below the tray, where Brightwell's panel opens: Xvfb's black root
-// under the desktop panel (the welcome window, centred, ends further left).
+// The band of the screen below the desktop panel where Brightwell's panel opens beside the tray:
+// Xvfb's black root under the desktop panel (the welcome window, centred, starts further down);
+// by default the top right corner.
 struct Corner {
     int top = 0;  // the first row below the desktop panel and its border
+    int from = -100;  // the columns looked at: from this one (negative: from the right edge) to the end
 
     static QImage screen() { return QGuiApplication::primaryScreen()->grabWindow(0).toImage(); }
     static bool lit(const QImage& image, int x, int y) { return qGray(image.pixel(x, y)) > 60; }
@@ -96,7 +98,7 @@ struct Corner {
         for (int y = top; y < top + 24; ++y) {
             int count = 0;
             double sum = 0;
-            for (int x = image.width() - 100; x < image.width(); ++x) {
+            for (int x = from < 0 ? image.width() + from : from; x < image.width(); ++x) {
                 if (lit(image, x, y)) {
                     ++count;
                     sum += x;
@@ -184,11 +186,31 @@ TEST(XfceTray, ShowsTheItemAsASquareAtTheTraysIconSizeAndItsMenuOnARightClick) {
     EXPECT_GE(item.height(), 16) << "the picture keeps its height in the tray";
     EXPECT_LE(item.height(), 26);
 
-    // A right click shows the item's menu; its last entry, Quit, ends the program.
+    // A right click shows the item's menu; its first entry opens the panel beside the item (at the
+    // screen's left, where this tray is), and the next click on the item closes it.
     const QPoint centre = item.center();
-    QProcess::execute("xdotool", {"mousemove", QString::number(centre.x()), QString::number(centre.y()),
-                                  "click", "3"});
-    QThread::msleep(1000);
+    const auto rightClick = [&centre] {
+        QProcess::execute("xdotool", {"mousemove", QString::number(centre.x()), QString::number(centre.y()),
+                                      "click", "3"});
+        QThread::msleep(1000);
+    };
+    Corner band = Corner::find();
+    band.from = 0;
+    ASSERT_FALSE(band.arrowTip()) << "something shows below the panel before the menu";
+    rightClick();
+    QProcess::execute("xdotool", {"key", "Down", "Return", "mousemove", "500", "500"});
+    const std::optional<double> tip = band.waitForPanel(true);
+    ASSERT_TRUE(tip) << "Open Brightwell from the menu did not open the panel";
+    std::printf("[info] opened from the menu, the arrow's tip is at x %.1f, the item's middle at %d\n", *tip,
+                centre.x());
+    EXPECT_NEAR(*tip, centre.x(), 3) << "the panel opened away from the item";
+    QThread::msleep(500);
+    click(centre, 1);
+    EXPECT_FALSE(band.waitForPanel(false)) << "a click on the item did not close the panel";
+    QThread::msleep(500);
+
+    // Its last entry, Quit, ends the program.
+    rightClick();
     const QImage withMenu = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
     withMenu.save(testpaths::buildDir() + "/xfce-tray-menu.png");
     QProcess::execute("xdotool", {"key", "Up", "Return"});
