@@ -1,10 +1,9 @@
-# Sourced by the X11 script tests after fresh_home.sh. start_xvfb FIRST LAST picks a free display
-# number in that range (each test its own range, so tests run side by side), starts Xvfb at
-# 1512 × 982 on it and exports DISPLAY and QT_QPA_PLATFORM=xcb (so every Qt program the script
-# starts, its helpers too, draws there even when the caller's environment says offscreen); it exits 77 (skipped) when no display can be had. Every
-# process added to pids, and the scratch home, go at exit. Also the helpers the scripts share:
-# fail (counts failures), now, seconds_since, between, require_tools, start_openbox and the window
-# helpers below.
+# Sourced by the X11 script tests after fresh_home.sh. start_xvfb starts Xvfb at 1512 × 982 on a
+# display number the server picks and exports DISPLAY and QT_QPA_PLATFORM=xcb (so every Qt program
+# the script starts, its helpers too, draws there even when the caller's environment says
+# offscreen); it exits 77 (skipped) when Xvfb does not start. Every process added to pids, and the
+# scratch home, go at exit. Also the helpers the scripts share: fail (counts failures), now,
+# seconds_since, between, require_tools, start_openbox and the window helpers below.
 pids=()
 cleanup() {
   for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
@@ -28,17 +27,20 @@ start_openbox() {
   sleep 1  # openbox gives no sign of being ready
 }
 
+# An Xvfb of its own: the server takes the first free display number itself (-displayfd), so two
+# runs of one script at once (a landing beside a developer's run) never share or race for one.
 start_xvfb() {
-  local n
   display=""
-  for n in $(seq "$1" "$2"); do
-    if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then display=":$n"; break; fi
-  done
-  [ -n "$display" ] || { echo "skipped: no free display"; exit 77; }
-  export DISPLAY=$display QT_QPA_PLATFORM=xcb
   unset WAYLAND_DISPLAY
-  Xvfb "$display" -screen 0 1512x982x24 -nolisten tcp >"$scratch/xvfb.log" 2>&1 &
+  Xvfb -displayfd 3 -screen 0 1512x982x24 -nolisten tcp 3>"$scratch/xvfb.display" >"$scratch/xvfb.log" 2>&1 &
   pids+=($!)
+  for _ in $(seq 100); do
+    [ -s "$scratch/xvfb.display" ] && break
+    sleep 0.1
+  done
+  [ -s "$scratch/xvfb.display" ] || { echo "skipped: Xvfb did not start"; exit 77; }
+  display=":$(tr -dc 0-9 <"$scratch/xvfb.display")"
+  export DISPLAY=$display QT_QPA_PLATFORM=xcb
   for _ in $(seq 50); do
     xdotool getdisplaygeometry >/dev/null 2>&1 && break
     sleep 0.1
@@ -57,12 +59,20 @@ stop_program() { kill "$program" 2>/dev/null; wait "$program" 2>/dev/null; }
 
 # The id of the viewable top-level window whose role is $1, once mapped (waits up to $2 seconds).
 viewable_window_with_role() {
-  local deadline=$(( $(date +%s) + $2 ))
+  local deadline=$(( $(date +%s) + $2 )) pass previous
+  previous=$(now)
   while [ "$(date +%s)" -le "$deadline" ]; do
+    pass=$(now)
     for id in $(xwininfo -root -children 2>/dev/null | sed -n 's/^ *\(0x[0-9a-f]*\) .*/\1/p'); do
       xprop -id "$id" WM_WINDOW_ROLE 2>/dev/null | grep -q "\"$1\"" || continue
-      xwininfo -id "$id" 2>/dev/null | grep -q "IsViewable" && { printf '%d\n' "$id"; return 0; }
+      if xwininfo -id "$id" 2>/dev/null | grep -q "IsViewable"; then
+        # It was not yet viewable when the pass before looked at it: it showed after that pass began.
+        printf '%s\n' "$previous" >"$scratch/window.shown-after"
+        printf '%d\n' "$id"
+        return 0
+      fi
     done
+    previous=$pass
     sleep 0.05
   done
   return 1
@@ -93,9 +103,11 @@ wait_hidden() {
 info() { xwininfo -id "$1" 2>/dev/null | sed -n "s/^ *$2: *//p"; }
 # Waits until window $1 no longer exists at all (up to $2 seconds).
 wait_destroyed() {
-  local deadline=$(( $(date +%s) + $2 ))
+  local deadline=$(( $(date +%s) + $2 )) asked
   while [ "$(date +%s)" -le "$deadline" ]; do
+    asked=$(now)
     xwininfo -id "$1" >/dev/null 2>&1 || return 0
+    last_alive=$asked  # the window still stood when this question was asked
     sleep 0.05
   done
   return 1

@@ -23,7 +23,7 @@ printf '{"domain": "app.brightwell", "values": {"hasOnboarded": {"kind": "boolea
 
 source "$(dirname "$0")/../../xvfb_session.sh"
 require_tools Xvfb xcompmgr xdotool xwininfo xprop
-start_xvfb 231 290
+start_xvfb
 
 # Starts the program in a fresh home on the X server, without a session bus; its log is $log.
 launch() {

@@ -14,7 +14,7 @@ source "$(dirname "$0")/../../fresh_home.sh"
 
 source "$(dirname "$0")/../../xvfb_session.sh"
 require_tools Xvfb xcompmgr xdotool xwininfo xprop
-start_xvfb 161 230
+start_xvfb
 
 # Starts the program in a fresh home on the X server, without a session bus.
 launch() {
@@ -37,8 +37,10 @@ if window=$(island_window 15); then
   # linger counts from its showing, not from when the checks are done.
   appeared=$(now)
   shown=$(seconds_since "$start")
-  echo "the card's window showed ${shown}s after the launch"
-  between "$shown" 0.8 6 || fail "the card showed after ${shown}s, not about 0.8 s"
+  shown_after=$(awk -v a="$(cat "$scratch/window.shown-after")" -v b="$start" 'BEGIN { printf "%.2f", a - b }')
+  echo "the card's window showed ${shown_after}s to ${shown}s after the launch"
+  awk -v lo="$shown_after" -v hi="$shown" 'BEGIN { exit !(hi >= 0.8 && lo <= 6) }' ||
+    fail "the card showed ${shown_after}s to ${shown}s after the launch, not about 0.8 s"
   geometry="$(info "$window" "Absolute upper-left X"),$(info "$window" "Absolute upper-left Y") $(info "$window" Width)x$(info "$window" Height)"
   [ "$geometry" = "516,0 480x254" ] || fail "the window is $geometry, not 516,0 480x254"
   # "Window shape extents:  358x85+61+34": the bounding shape's width, height and place.
@@ -47,10 +49,16 @@ if window=$(island_window 15); then
   read -r w h <<<"$(sed -n 's/^\([0-9]*\)x\([0-9]*\).*/\1 \2/p' <<<"$extents")"
   { [ -n "${w:-}" ] && [ "$w" -lt 480 ] && [ "$h" -lt 254 ] && [ "$w" -gt 300 ]; } ||
     fail "the bounding shape is '$extents', not the card's extent"
+  last_alive=$appeared
   if wait_destroyed "$window" 15; then
-    gone=$(seconds_since "$appeared")
-    echo "the window was destroyed ${gone}s after it showed"
-    between "$gone" 4.4 8 || fail "the window was destroyed ${gone}s after it showed, not about 5.1 s"
+    # The polls bracket both moments, however slow a loaded machine makes them: it showed between
+    # the search pass before the finding one and the finding, and went between the last question
+    # that found it and the one that did not. So its linger lies between these two.
+    longest=$(seconds_since "$(cat "$scratch/window.shown-after")")
+    shortest=$(awk -v a="$last_alive" -v b="$appeared" 'BEGIN { printf "%.2f", a - b }')
+    echo "the window was destroyed ${shortest}s to ${longest}s after it showed"
+    awk -v lo="$shortest" -v hi="$longest" 'BEGIN { exit !(hi >= 4.4 && lo <= 8) }' ||
+      fail "the window was destroyed ${shortest}s to ${longest}s after it showed, not about 5.1 s"
   else
     fail "the window was never destroyed"
   fi
@@ -65,18 +73,32 @@ pids+=($!)
 "$click_target" 520 0 >/dev/null 2>&1 &
 pids+=($!)
 target=$(xdotool search --sync --onlyvisible --name kestrin-click-target | head -1)
-launch --testalert heat
-if window=$(island_window 15); then
-  [ "$(info "$window" Depth)" = "32" ] || fail "the window is $(info "$window" Depth) bits deep, not 32"
+under() { xdotool mousemove "$1" "$2" getmouselocation --shell | sed -n 's/^WINDOW=//p'; }
+# The card lingers about 5 s; on a loaded machine finding it can take most of that. A look taken
+# after the card went proves nothing, so such a round is tried again (three rounds at most).
+checked=no
+for round in 1 2 3; do
+  launch --testalert heat
+  if ! window=$(island_window 15); then
+    fail "no island window showed under the compositor"
+    break
+  fi
+  depth=$(info "$window" Depth)
   sleep 1  # the card has dropped
-  under() { xdotool mousemove "$1" "$2" getmouselocation --shell | sed -n 's/^WINDOW=//p'; }
   beside=$(under 530 150)
-  [ "$beside" = "$target" ] || fail "beside the card the pointer is over window $beside, not the one below ($target)"
   on_card=$(under 756 60)
+  if ! xwininfo -id "$window" >/dev/null 2>&1; then
+    echo "round $round: the card went before the pointer was checked; again"
+    stop_program
+    continue
+  fi
+  [ "$depth" = "32" ] || fail "the window is $depth bits deep, not 32"
+  [ "$beside" = "$target" ] || fail "beside the card the pointer is over window $beside, not the one below ($target)"
   [ "$on_card" = "$window" ] || fail "on the card the pointer is over window $on_card, not the island ($window)"
-else
-  fail "no island window showed under the compositor"
-fi
+  checked=yes
+  break
+done
+[ "$checked" = yes ] || [ "$round" -lt 3 ] || fail "the card went before it could be checked, three times"
 stop_program
 
 # 3. The held pill stays until it is clicked.

@@ -18,7 +18,7 @@ source "$(dirname "$0")/../../fresh_home.sh"
 
 source "$(dirname "$0")/../../xvfb_session.sh"
 require_tools Xvfb openbox xdotool xwininfo xprop python3
-start_xvfb 301 370
+start_xvfb
 start_openbox
 
 settings="$scratch/config/Brightwell/app.brightwell.json"
@@ -58,7 +58,7 @@ wait_setting() {
 
 # 0. The first start, ended while onboarding shows: onboarding is not done.
 launch
-if window_with_role brightwell-onboarding 20 >/dev/null; then
+if window_with_role brightwell-onboarding 45 >/dev/null; then
   ends_on_term || fail "the program did not end on SIGTERM while onboarding showed"
   [ -z "$(setting hasOnboarded)" ] || fail "ending the program stored hasOnboarded"
 else
@@ -68,7 +68,7 @@ stop_program
 
 # 1. The next start shows it again.
 launch
-if window=$(window_with_role brightwell-onboarding 20); then
+if window=$(window_with_role brightwell-onboarding 45); then
   size="$(info "$window" Width)x$(info "$window" Height)"
   [ "$size" = 760x560 ] || fail "the onboarding window is $size, not 760x560"
   x=$(info "$window" "Absolute upper-left X")

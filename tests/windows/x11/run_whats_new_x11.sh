@@ -16,7 +16,7 @@ source "$(dirname "$0")/../../fresh_home.sh"
 
 source "$(dirname "$0")/../../xvfb_session.sh"
 require_tools Xvfb openbox xdotool xwininfo xprop python3
-start_xvfb 371 430
+start_xvfb
 start_openbox
 
 settings="$scratch/config/Brightwell/app.brightwell.json"
