@@ -21,12 +21,12 @@ struct Picture {
     QColor color;
     double radius = 0;
     QPointF offset;
-    double scale = 1;
-    QImage blurred;
+    double targetScale = 1;
+    QImage shown;  // blurred at a reduced scale, then scaled to the target's
 
     bool shows(const QSizeF& s, double corner, const Shadow& shadow, double at) const {
         return size == s && cornerRadius == corner && color == shadow.color && radius == shadow.radius &&
-               offset == shadow.offset && scale == at;
+               offset == shadow.offset && targetScale == at;
     }
 };
 
@@ -36,12 +36,15 @@ QList<Picture>& keptPictures() {
     return pictures;
 }
 
-QImage blurredSilhouette(const QSizeF& size, double cornerRadius, const Shadow& shadow, double scale) {
+// The shadow's picture at `targetScale` pixels a point: blurred at `scale`, where its spread is a
+// few pixels, then scaled up once, so drawing it copies pixels and scales nothing.
+QImage blurredSilhouette(const QSizeF& size, double cornerRadius, const Shadow& shadow, double scale,
+                         double targetScale) {
     QList<Picture>& kept = keptPictures();
     for (qsizetype index = 0; index < kept.size(); ++index) {
-        if (!kept.at(index).shows(size, cornerRadius, shadow, scale)) continue;
+        if (!kept.at(index).shows(size, cornerRadius, shadow, targetScale)) continue;
         kept.move(index, 0);
-        return kept.front().blurred;
+        return kept.front().shown;
     }
     const double reach = BlurLayer::reach(shadow.radius);
     const QSizeF area = size + QSizeF(2 * reach, 2 * reach);
@@ -60,9 +63,19 @@ QImage blurredSilhouette(const QSizeF& size, double cornerRadius, const Shadow& 
     }
     const double sigmaPoints = shadow.radius / 2;
     const QImage blurred = BlurLayer::blurred(image, sigmaPoints * scale);
-    kept.prepend({size, cornerRadius, shadow.color, shadow.radius, shadow.offset, scale, blurred});
+    QImage shown(QSize(std::max(1, static_cast<int>(std::round(area.width() * targetScale))),
+                       std::max(1, static_cast<int>(std::round(area.height() * targetScale)))),
+                 QImage::Format_ARGB32_Premultiplied);
+    shown.fill(Qt::transparent);
+    {
+        QPainter scaled(&shown);
+        scaled.setRenderHint(QPainter::SmoothPixmapTransform);
+        scaled.drawImage(QRectF(shown.rect()), blurred, QRectF(blurred.rect()));
+    }
+    shown.setDevicePixelRatio(targetScale);
+    kept.prepend({size, cornerRadius, shadow.color, shadow.radius, shadow.offset, targetScale, shown});
     if (kept.size() > kKeptPictures) kept.removeLast();
-    return blurred;
+    return shown;
 }
 
 }  // namespace
@@ -71,6 +84,7 @@ void paintRoundedShadows(QPainter& painter, const QRectF& rect, double cornerRad
                          const QList<Shadow>& shadows) {
     if (rect.isEmpty()) return;
     const double targetScale = painter.device()->devicePixelRatioF() * painter.worldTransform().m11();
+    if (!(targetScale > 0)) return;
     for (const Shadow& shadow : shadows) {
         if (shadow.color.alpha() == 0) continue;
         const double sigmaPoints = shadow.radius / 2;
@@ -78,11 +92,8 @@ void paintRoundedShadows(QPainter& painter, const QRectF& rect, double cornerRad
             sigmaPoints > 0 ? std::min(targetScale, kReducedSigmaPixels / sigmaPoints) : targetScale;
         const double reach = BlurLayer::reach(shadow.radius);
         const QRectF area = rect.translated(shadow.offset).adjusted(-reach, -reach, reach, reach);
-        const QImage blurred = blurredSilhouette(rect.size(), cornerRadius, shadow, scale);
-        if (blurred.isNull()) continue;
-        painter.save();
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.drawImage(area, blurred);
-        painter.restore();
+        const QImage shown = blurredSilhouette(rect.size(), cornerRadius, shadow, scale, targetScale);
+        if (shown.isNull()) continue;
+        painter.drawImage(area.topLeft(), shown);
     }
 }

@@ -17,6 +17,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -123,7 +124,10 @@ NotchStageView::Frame NotchStageView::frame(double windowWidth, double restInset
     Frame f;
     const QSizeF size(mix(pillSize.width(), cardSize.width(), e),
                       mix(pillSize.height(), cardSize.height(), e));
-    const double top = mix(m.hiddenOffset, restInset, presentation.presence);
+    // On the move the island steps in whole points, so its content keeps its place within the
+    // pixels and the pictures kept of it serve every frame.
+    const double travelled = mix(m.hiddenOffset, restInset, presentation.presence);
+    const double top = presentation.presence == 1 ? restInset : std::round(travelled);
     f.island = QRectF(QPointF((windowWidth - size.width()) / 2, top), size);
     f.cornerRadius = std::min(mix(m.pillCornerRadius, m.cardCornerRadius, e), size.height() / 2);
     f.opacity = shown;
@@ -212,7 +216,10 @@ void NotchStageView::animate(double Presentation::*channel, QPointer<QVariantAni
     step->setEndValue(target);
     connect(step, &QVariantAnimation::valueChanged, this, [this, channel](const QVariant& value) {
         presentation_.*channel = value.toDouble();
-        presentationChanged();
+        if (channel == &Presentation::fill)
+            fillChanged();
+        else
+            presentationChanged();
     });
     running = step;
     const int delayMs = static_cast<int>(animation.delaySeconds * kMillisecondsPerSecond);
@@ -225,6 +232,17 @@ void NotchStageView::animate(double Presentation::*channel, QPointer<QVariantAni
 void NotchStageView::presentationChanged() {
     update();
     Q_EMIT shapeChanged();
+}
+
+void NotchStageView::fillChanged() {
+    // The liquid rises inside the island and moves nothing else: the island is repainted when the
+    // liquid's edge has moved by a pixel.
+    const std::optional<SmartAlert> card = displayedCard(stage_);
+    if (!card) return;
+    const double scale = devicePixelRatioF();
+    const auto edge = [&](double fill) { return SmartAlertContent::fillOnPixel(card->percent, fill, scale); };
+    if (edge(paintedFill_) == edge(presentation_.fill)) return;
+    update(currentFrame().island.toAlignedRect());
 }
 
 QColor NotchStageView::tint() const {
@@ -247,7 +265,8 @@ QPainterPath NotchStageView::islandShape() const {
     const Frame f = currentFrame();
     if (f.opacity <= 0 || f.island.isEmpty()) return shape;
     shape.addRoundedRect(f.island, f.cornerRadius, f.cornerRadius);
-    if (f.closeOpacity > 0) shape.addEllipse(f.close);
+    if (f.closeOpacity <= 0) return shape;
+    shape.addEllipse(f.close);
     return shape.simplified();
 }
 
@@ -260,7 +279,10 @@ void NotchStageView::paintStage(QPainter& painter) const {
 
     const std::optional<SmartAlert> card = displayedCard(stage_);
     const std::optional<StickyAlert>& sticky = stage_.sticky();
-    const double fill = std::clamp(presentation_.fill, 0.0, 1.0);
+    const double pixelScale = std::hypot(painter.deviceTransform().m11(), painter.deviceTransform().m12());
+    const double fill = card ? SmartAlertContent::fillOnPixel(
+                                   card->percent, std::clamp(presentation_.fill, 0.0, 1.0), pixelScale)
+                             : 1.0;
     auto paintLayer = [](QPainter& p, const QRectF& rect, double opacity, double scale, double blur,
                          const std::function<void(QPainter&)>& content) {
         if (opacity <= kNegligible) return;
@@ -324,6 +346,7 @@ void NotchStageView::paintStage(QPainter& painter) const {
 void NotchStageView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     paintStage(painter);
+    paintedFill_ = presentation_.fill;
 }
 
 void NotchStageView::mouseMoveEvent(QMouseEvent* event) {

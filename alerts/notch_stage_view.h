@@ -115,12 +115,14 @@ private:
     void animate(double Presentation::*channel, QPointer<QVariantAnimation>& running, double target,
                  const IslandAnimation& animation);
     void presentationChanged();
+    void fillChanged();
     QColor tint() const;
 
     NotchStage& stage_;
     std::function<void()> onDismiss_;
     Presentation presentation_;
     Presentation targets_;
+    double paintedFill_ = -1;  // the liquid's fill at the last paint
     QPointer<QVariantAnimation> expansionAnimation_;
     QPointer<QVariantAnimation> presenceAnimation_;
     QPointer<QVariantAnimation> fillAnimation_;

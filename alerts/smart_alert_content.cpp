@@ -68,15 +68,15 @@ void paintTile(QPainter& painter, const QRectF& tile, const SmartAlert& alert, d
 
     // The liquid, clipped to the inner rounded rectangle, with its glow.
     const QRectF inner = body.adjusted(m.liquidInset, m.liquidInset, -m.liquidInset, -m.liquidInset);
-    paintWithShadows(
+    const double level = SmartAlertContent::liquidLevel(alert.percent, fill);
+    paintWithKeptShadows(
         painter, inner, {{withOpacity(tint, kLiquidShadowOpacity), m.liquidShadowRadius, QPointF()}},
+        QStringLiteral("alert liquid %1 %2").arg(tint.name(QColor::HexArgb)).arg(level, 0, 'g', 17),
         [&](QPainter& p) {
             QPainterPath clip;
             clip.addRoundedRect(inner, m.liquidCornerRadius, m.liquidCornerRadius);
             p.setClipPath(clip);
-            const QPainterPath liquid =
-                LiquidShape::path(SmartAlertContent::liquidLevel(alert.percent, fill), inner.size())
-                    .translated(inner.topLeft());
+            const QPainterPath liquid = LiquidShape::path(level, inner.size()).translated(inner.topLeft());
             QLinearGradient colour(inner.topLeft(), inner.bottomLeft());
             colour.setColorAt(0, withOpacity(tint, kLiquidTopOpacity));
             colour.setColorAt(1, tint);
@@ -108,8 +108,12 @@ void paintTile(QPainter& painter, const QRectF& tile, const SmartAlert& alert, d
     const double midY = body.center().y();
     const QRectF labelBounds(body.center().x() - labelWidth / 2, midY - percentMetrics.height() / 2,
                              labelWidth, percentMetrics.height());
-    paintWithShadows(
+    paintWithKeptShadows(
         painter, labelBounds, {{Palette::islandLabelShadow, m.labelShadowRadius, QPointF()}},
+        QStringLiteral("alert label %1 %2 %3 %4")
+            .arg(percent)
+            .arg(alert.charging)
+            .arg(percentFont.key(), signFont.key()),
         [&](QPainter& p) {
             double x = labelBounds.left();
             if (alert.charging) {
@@ -155,6 +159,33 @@ SmartAlertContent::TextBlock SmartAlertContent::wrap(const QString& text, const 
 }
 
 SmartAlertContent::Layout SmartAlertContent::layOut(const SmartAlert& alert, const Metrics& m) {
+    // Breaking the texts into lines shapes them, and the island lays out the same card at every
+    // frame while it moves: the last few layouts are kept.
+    struct Kept {
+        QString title, detail, symbol;
+        QFont titleFont, detailFont;
+        Metrics metrics;
+        Layout layout;
+    };
+    constexpr qsizetype kKeptLayouts = 4;
+    thread_local QList<Kept> kept;
+    const QFont title = titleFont(m), detail = detailFont(m);
+    const QString symbol = alert.symbol();
+    for (qsizetype index = 0; index < kept.size(); ++index) {
+        const Kept& entry = kept.at(index);
+        if (entry.title == alert.title && entry.detail == alert.detail && entry.symbol == symbol &&
+            entry.metrics == m && entry.titleFont == title && entry.detailFont == detail) {
+            kept.move(index, 0);
+            return kept.front().layout;
+        }
+    }
+    const Layout layout = layOutNow(alert, m);
+    kept.prepend({alert.title, alert.detail, symbol, title, detail, m, layout});
+    if (kept.size() > kKeptLayouts) kept.removeLast();
+    return layout;
+}
+
+SmartAlertContent::Layout SmartAlertContent::layOutNow(const SmartAlert& alert, const Metrics& m) {
     Layout layout;
     const QSizeF symbol = Symbols::size(alert.symbol(), m.symbolSize);
     const double titleWidth = m.textWidth() - symbol.width() - m.symbolToTitle;
@@ -178,6 +209,16 @@ SmartAlertContent::Layout SmartAlertContent::layOut(const SmartAlert& alert, con
 
 double SmartAlertContent::liquidLevel(qint64 percent, double fill) {
     return static_cast<double>(std::clamp<qint64>(percent, 0, 100)) / 100.0 * fill;
+}
+
+double SmartAlertContent::fillOnPixel(qint64 percent, double fill, double scale, const Metrics& m) {
+    const double full = liquidWidth(percent, 1.0, m) * scale;
+    if (!(full > 0) || !(fill < 1)) return fill;
+    return std::round(std::max(fill, 0.0) * full) / full;
+}
+
+double SmartAlertContent::liquidWidth(qint64 percent, double fill, const Metrics& m) {
+    return std::clamp(liquidLevel(percent, fill), 0.0, 1.0) * (m.tileBody.width() - 2 * m.liquidInset);
 }
 
 void SmartAlertContent::paint(QPainter& painter, const QPointF& origin, const SmartAlert& alert, double fill,

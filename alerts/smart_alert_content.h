@@ -38,6 +38,7 @@ struct SmartAlertContentMetrics {
     int detailLines = 4;
 
     double textWidth() const { return width - leadingPadding - trailingPadding - tile.width() - 2 * spacing; }
+    bool operator==(const SmartAlertContentMetrics&) const = default;
 };
 
 // The body of an alert card, 358 points wide: the battery tile (its liquid at the card's percent
@@ -71,6 +72,11 @@ public:
 
     // The liquid's level: the percent clamped to 0-100, over 100, times `fill`.
     static double liquidLevel(qint64 percent, double fill);
+    // How far the liquid reaches across the tile, in points.
+    static double liquidWidth(qint64 percent, double fill, const Metrics& m = {});
+    // The fill nearest to `fill` whose liquid ends on a whole pixel at `scale` pixels a point (a
+    // full tile stays full): a rising liquid moves in whole pixels.
+    static double fillOnPixel(qint64 percent, double fill, double scale, const Metrics& m = {});
 
     // Draws the card's content with its top-left corner at `origin`.
     static void paint(QPainter& painter, const QPointF& origin, const SmartAlert& alert, double fill,
@@ -83,6 +89,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    static Layout layOutNow(const SmartAlert& alert, const Metrics& m);
+
     SmartAlert alert_;
     double fill_;
 };

@@ -1,6 +1,7 @@
 #include "ui/blur_layer.h"
 
 #include <QList>
+#include <QTransform>
 
 #include <algorithm>
 #include <array>
@@ -110,10 +111,14 @@ void BlurLayer::addShadow(const Shadow& shadow) {
 }
 
 void BlurLayer::drawInto(QPainter& target) {
+    target.drawImage(area_.topLeft(), picture());
+}
+
+QImage BlurLayer::picture() {
     endPainting();
     QImage picture = image_;
     picture.setDevicePixelRatio(scale_);
-    target.drawImage(area_.topLeft(), picture);
+    return picture;
 }
 
 double BlurLayer::reach(double radius) {
@@ -147,19 +152,81 @@ QImage BlurLayer::silhouette(const QImage& image, const QColor& color) {
     return shape;
 }
 
-void paintWithShadows(QPainter& target, const QRectF& bounds, const QList<Shadow>& shadows,
-                      const std::function<void(QPainter&)>& paint) {
+namespace {
+
+double shadowsGrow(const QList<Shadow>& shadows) {
     double grow = 0;
     for (const Shadow& shadow : shadows) {
-        grow += BlurLayer::reach(shadow.radius) + std::max(std::abs(shadow.offset.x()), std::abs(shadow.offset.y()));
+        grow += BlurLayer::reach(shadow.radius) +
+                std::max(std::abs(shadow.offset.x()), std::abs(shadow.offset.y()));
     }
+    return grow;
+}
+
+bool sameShadows(const QList<Shadow>& a, const QList<Shadow>& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const Shadow& x, const Shadow& y) {
+        return x.color == y.color && x.radius == y.radius && x.offset == y.offset;
+    });
+}
+
+// Where within a device pixel a point falls, in 64ths of a pixel each way.
+QPoint pixelPhase(const QPainter& target, const QPointF& point) {
+    const QPointF device = target.deviceTransform().map(point);
+    constexpr double kSteps = 64;
+    return {static_cast<int>(std::lround((device.x() - std::floor(device.x())) * kSteps)),
+            static_cast<int>(std::lround((device.y() - std::floor(device.y())) * kSteps))};
+}
+
+}  // namespace
+
+void paintWithShadows(QPainter& target, const QRectF& bounds, const QList<Shadow>& shadows,
+                      const std::function<void(QPainter&)>& paint) {
+    const double grow = shadowsGrow(shadows);
     BlurLayer layer(target, bounds.adjusted(-grow, -grow, grow, grow));
     paint(layer.painter());
     for (const Shadow& shadow : shadows) layer.addShadow(shadow);
     layer.drawInto(target);
 }
 
-void paintBlurred(QPainter& target, const QRectF& bounds, double radius, const std::function<void(QPainter&)>& paint) {
+void paintWithKeptShadows(QPainter& target, const QRectF& bounds, const QList<Shadow>& shadows,
+                          const QString& key, const std::function<void(QPainter&)>& paint) {
+    struct Kept {
+        QString key;
+        QSizeF size;
+        QList<Shadow> shadows;
+        QTransform scaling;  // the target's device transform without its move
+        QPoint phase;
+        QImage picture;
+        QPointF offset;  // of the picture's corner from the bounds' corner
+    };
+    constexpr qsizetype kKeptPictures = 8;
+    thread_local QList<Kept> kept;
+    const double grow = shadowsGrow(shadows);
+    const QRectF area = bounds.adjusted(-grow, -grow, grow, grow);
+    QTransform scaling = target.deviceTransform();
+    scaling.setMatrix(scaling.m11(), scaling.m12(), scaling.m13(), scaling.m21(), scaling.m22(),
+                      scaling.m23(), 0, 0, scaling.m33());
+    const QPoint phase = pixelPhase(target, area.topLeft());
+    for (qsizetype index = 0; index < kept.size(); ++index) {
+        const Kept& entry = kept.at(index);
+        if (entry.key != key || entry.size != bounds.size() || entry.scaling != scaling ||
+            entry.phase != phase || !sameShadows(entry.shadows, shadows))
+            continue;
+        kept.move(index, 0);
+        target.drawImage(bounds.topLeft() + kept.front().offset, kept.front().picture);
+        return;
+    }
+    BlurLayer layer(target, area);
+    paint(layer.painter());
+    for (const Shadow& shadow : shadows) layer.addShadow(shadow);
+    const QImage picture = layer.picture();
+    target.drawImage(layer.origin(), picture);
+    kept.prepend({key, bounds.size(), shadows, scaling, phase, picture, layer.origin() - bounds.topLeft()});
+    if (kept.size() > kKeptPictures) kept.removeLast();
+}
+
+void paintBlurred(QPainter& target, const QRectF& bounds, double radius,
+                  const std::function<void(QPainter&)>& paint) {
     const double grow = BlurLayer::reach(radius);
     BlurLayer layer(target, bounds.adjusted(-grow, -grow, grow, grow));
     paint(layer.painter());

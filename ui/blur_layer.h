@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QPointF>
 #include <QRectF>
+#include <QString>
 
 #include <functional>
 #include <memory>
@@ -44,6 +45,10 @@ public:
     void addShadow(const Shadow& shadow);
     // Draws the layer into `target` with the target's state (clip, opacity, composition).
     void drawInto(QPainter& target);
+    // The layer as it stands, at its scale, and where its top-left corner lies in the target's
+    // coordinates (on a whole device pixel).
+    QImage picture();
+    QPointF origin() const { return area_.topLeft(); }
 
     // How far a blur of `radius` spreads beyond the shape, in the same unit.
     static double reach(double radius);
@@ -66,5 +71,12 @@ private:
 // drawing and the earlier shadows). `bounds` is where `paint` draws, in the target's coordinates.
 void paintWithShadows(QPainter& target, const QRectF& bounds, const QList<Shadow>& shadows,
                       const std::function<void(QPainter&)>& paint);
+// The same as paintWithShadows, from a picture kept under `key`, which names everything `paint`
+// draws: a drawing that stays the same while it moves or fades is blurred once. Pictures are kept
+// apart by the target's scale and by where `bounds` falls within a device pixel, and only the last
+// few are kept.
+void paintWithKeptShadows(QPainter& target, const QRectF& bounds, const QList<Shadow>& shadows,
+                          const QString& key, const std::function<void(QPainter&)>& paint);
 // `paint` drawn blurred by `radius`.
-void paintBlurred(QPainter& target, const QRectF& bounds, double radius, const std::function<void(QPainter&)>& paint);
+void paintBlurred(QPainter& target, const QRectF& bounds, double radius,
+                  const std::function<void(QPainter&)>& paint);

@@ -1,3 +1,4 @@
+#include "alerts/island_animation.h"
 #include "alerts/notch_island_surface.h"
 #include "alerts/notch_stage_view.h"
 #include "alerts/smart_alert_content.h"
@@ -9,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QPainter>
 
 #include <cmath>
@@ -137,6 +140,38 @@ TEST(IslandRender, Stage) {
         EXPECT_EQ(qAlpha(at(image, frame.island.center()).rgba()), 255);
         EXPECT_EQ(qAlpha(image.pixel(0, 0)), 0) << "the window's corner stays clear";
     }
+}
+
+// The island keeps pictures of what stays the same while it moves (its shadows, the percent's
+// shadow, the liquid's glow) and steps the liquid in whole pixels: a card that dropped in with its
+// liquid rising, drawn at each step on the way, ends up looking as one drawn at rest.
+TEST(IslandRender, ACardThatDroppedInLooksLikeOneDrawnAtRest) {
+    const StickyAlert low{
+        Tone::low, 18, 22, "About 22m left", "Chrome is the heaviest right now.", std::nullopt, std::nullopt};
+    NotchStage stage;
+    stage.setRestInset(43);
+    stage.setCard(low.card());
+    stage.setSticky(low);
+    stage.setFace(IslandFace::hidden);
+    stage.setFill(0);
+    NotchStageView view(stage, {});
+    view.resize(480, 263);
+    view.setAnimated(true);
+    stage.setFace(IslandFace::card, IslandAnimations::face(false));
+    stage.setFill(1, IslandAnimations::fillRise());
+
+    QList<double> tops;
+    const QDeadlineTimer deadline(3000);
+    while (!deadline.hasExpired() && view.presentation() != NotchStageView::target(stage)) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        (void)renderToImage(&view, kScale);
+        tops << view.currentFrame().island.top();
+    }
+    ASSERT_EQ(view.presentation(), NotchStageView::target(stage)) << "the animations ended";
+    ASSERT_GT(tops.size(), 5) << "drawn on the way";
+    for (const double top : tops.mid(0, tops.size() - 1))
+        EXPECT_EQ(top, std::round(top)) << "moving in whole points";
+    keep(renderToImage(&view, kScale), "stage-card");
 }
 
 }  // namespace
