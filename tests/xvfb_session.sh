@@ -3,7 +3,8 @@
 # the script starts, its helpers too, draws there even when the caller's environment says
 # offscreen); it exits 77 (skipped) when Xvfb does not start. Every process added to pids, and the
 # scratch home, go at exit. Also the helpers the scripts share: fail (counts failures), now,
-# seconds_since, between, require_tools, start_openbox and the window helpers below.
+# seconds_since, seconds_between, between, overlaps, require_tools, start_openbox and the window
+# helpers below.
 pids=()
 cleanup() {
   for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
@@ -51,8 +52,11 @@ start_xvfb() {
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 now() { date +%s.%N; }
-seconds_since() { awk -v a="$(now)" -v b="$1" 'BEGIN { printf "%.2f", a - b }'; }
+seconds_between() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", b - a }'; }
+seconds_since() { seconds_between "$1" "$(now)"; }
 between() { awk -v x="$1" -v lo="$2" -v hi="$3" 'BEGIN { exit !(x >= lo && x <= hi) }'; }
+# Whether a time known only to lie between $1 and $2 may lie between $3 and $4.
+overlaps() { awk -v lo="$1" -v hi="$2" -v min="$3" -v max="$4" 'BEGIN { exit !(hi >= min && lo <= max) }'; }
 
 # The program a script's launch started is $program.
 stop_program() { kill "$program" 2>/dev/null; wait "$program" 2>/dev/null; }
@@ -101,7 +105,8 @@ wait_hidden() {
 }
 # A field of xwininfo for window $1 ("Width", "Absolute upper-left X" …).
 info() { xwininfo -id "$1" 2>/dev/null | sed -n "s/^ *$2: *//p"; }
-# Waits until window $1 no longer exists at all (up to $2 seconds).
+# Waits until window $1 no longer exists at all (up to $2 seconds); last_alive is then the moment
+# of the last question that still found it (left as it was when the first found it gone).
 wait_destroyed() {
   local deadline=$(( $(date +%s) + $2 )) asked
   while [ "$(date +%s)" -le "$deadline" ]; do

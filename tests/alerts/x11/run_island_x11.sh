@@ -36,10 +36,11 @@ if window=$(island_window 15); then
   # Taken before the checks below: each xwininfo is slow on a loaded machine, and the card's
   # linger counts from its showing, not from when the checks are done.
   appeared=$(now)
+  not_before=$(cat "$scratch/window.shown-after")
   shown=$(seconds_since "$start")
-  shown_after=$(awk -v a="$(cat "$scratch/window.shown-after")" -v b="$start" 'BEGIN { printf "%.2f", a - b }')
+  shown_after=$(seconds_between "$start" "$not_before")
   echo "the card's window showed ${shown_after}s to ${shown}s after the launch"
-  awk -v lo="$shown_after" -v hi="$shown" 'BEGIN { exit !(hi >= 0.8 && lo <= 6) }' ||
+  overlaps "$shown_after" "$shown" 0.8 6 ||
     fail "the card showed ${shown_after}s to ${shown}s after the launch, not about 0.8 s"
   geometry="$(info "$window" "Absolute upper-left X"),$(info "$window" "Absolute upper-left Y") $(info "$window" Width)x$(info "$window" Height)"
   [ "$geometry" = "516,0 480x254" ] || fail "the window is $geometry, not 516,0 480x254"
@@ -54,10 +55,10 @@ if window=$(island_window 15); then
     # The polls bracket both moments, however slow a loaded machine makes them: it showed between
     # the search pass before the finding one and the finding, and went between the last question
     # that found it and the one that did not. So its linger lies between these two.
-    longest=$(seconds_since "$(cat "$scratch/window.shown-after")")
-    shortest=$(awk -v a="$last_alive" -v b="$appeared" 'BEGIN { printf "%.2f", a - b }')
+    longest=$(seconds_since "$not_before")
+    shortest=$(seconds_between "$appeared" "$last_alive")
     echo "the window was destroyed ${shortest}s to ${longest}s after it showed"
-    awk -v lo="$shortest" -v hi="$longest" 'BEGIN { exit !(hi >= 4.4 && lo <= 8) }' ||
+    overlaps "$shortest" "$longest" 4.4 8 ||
       fail "the window was destroyed ${shortest}s to ${longest}s after it showed, not about 5.1 s"
   else
     fail "the window was never destroyed"
