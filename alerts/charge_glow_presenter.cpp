@@ -75,7 +75,12 @@ ChargeGlowPresenter& ChargeGlowPresenter::shared() {
 }
 
 ChargeGlowPresenter::ChargeGlowPresenter(Environment environment, QObject* parent)
-    : QObject(parent), env_(std::move(environment)) {}
+    : QObject(parent), env_(std::move(environment)) {
+    // A play still running when the program quits ends first, with its frame in flight, before
+    // the application's objects go.
+    if (QCoreApplication* application = QCoreApplication::instance())
+        connect(application, &QCoreApplication::aboutToQuit, this, &ChargeGlowPresenter::dismiss);
+}
 
 ChargeGlowPresenter::~ChargeGlowPresenter() {
     dismiss();

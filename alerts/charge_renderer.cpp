@@ -37,10 +37,10 @@ struct Pixels {
 };
 
 template <class Scene>
-void renderRows(const Scene& scene, const Pixels& pixels, int firstRow, int endRow) {
+void renderRows(const Scene& scene, const Pixels& pixels, int firstRow, int endRow, const std::stop_token& stop) {
     const float width = static_cast<float>(pixels.width);
     const float height = static_cast<float>(pixels.frameHeight);
-    for (int y = firstRow; y < endRow; ++y) {
+    for (int y = firstRow; y < endRow && !stop.stop_requested(); ++y) {
         std::uint8_t* row = pixels.bits + y * pixels.bytesPerLine;
         for (int x = 0; x < pixels.width; ++x) {
             const Vec4 c = ChargeLight::light(scene, ChargeLight::pixelCenter(x, y, width, height));
@@ -52,13 +52,15 @@ void renderRows(const Scene& scene, const Pixels& pixels, int firstRow, int endR
     }
 }
 
-// Fills the image band by band on the pool and waits for every band.
+// Fills the image band by band on the pool and waits for every band (a band asked to stop ends
+// early).
 template <class Scene>
-void renderBands(const Scene& scene, QImage& image, int frameHeight, QThreadPool* pool) {
+void renderBands(const Scene& scene, QImage& image, int frameHeight, QThreadPool* pool,
+                 const std::stop_token& stop) {
     const Pixels pixels{image.bits(), image.bytesPerLine(), image.width(), image.height(), frameHeight};
     const int rows = pixels.height;
     if (pool == nullptr) {
-        renderRows(scene, pixels, 0, rows);
+        renderRows(scene, pixels, 0, rows, stop);
         return;
     }
     const int bands = (rows + kRowsPerBand - 1) / kRowsPerBand;
@@ -66,8 +68,8 @@ void renderBands(const Scene& scene, QImage& image, int frameHeight, QThreadPool
     for (int band = 0; band < bands; ++band) {
         const int first = band * kRowsPerBand;
         const int end = std::min(rows, first + kRowsPerBand);
-        pool->start([&scene, &pixels, &finished, first, end] {
-            renderRows(scene, pixels, first, end);
+        pool->start([&scene, &pixels, &finished, &stop, first, end] {
+            renderRows(scene, pixels, first, end, stop);
             finished.release();
         });
     }
@@ -109,7 +111,7 @@ std::optional<QSize> ChargeRenderer::frameSize(Vec2 res) {
 }
 
 std::optional<QImage> ChargeRenderer::render(ChargeAnimationStyle style, const ChargeUniforms& uniforms,
-                                             std::optional<int> rows) const {
+                                             std::optional<int> rows, std::stop_token stop) const {
     if (!isAvailable()) return std::nullopt;
     const std::optional<QSize> size = frameSize(uniforms.res);
     if (!size) return std::nullopt;
@@ -121,8 +123,9 @@ std::optional<QImage> ChargeRenderer::render(ChargeAnimationStyle style, const C
     ChargeUniforms frame = uniforms;
     frame.res = {static_cast<float>(size->width()), static_cast<float>(size->height())};
     if (style == ChargeAnimationStyle::comet)
-        renderBands(ChargeLight::cometScene(frame), image, size->height(), pool_.get());
+        renderBands(ChargeLight::cometScene(frame), image, size->height(), pool_.get(), stop);
     else
-        renderBands(ChargeLight::singularityScene(frame), image, size->height(), pool_.get());
+        renderBands(ChargeLight::singularityScene(frame), image, size->height(), pool_.get(), stop);
+    if (stop.stop_requested()) return std::nullopt;
     return image;
 }

@@ -9,6 +9,7 @@
 
 #include <memory>
 #include <optional>
+#include <stop_token>
 
 class QThreadPool;
 
@@ -41,9 +42,10 @@ public:
     // Display P3. Its colour is additive light and may exceed its alpha. None without a renderer,
     // for a size `frameSize` refuses, or when the image cannot be allocated. With `rows`, only the
     // frame's first rows are worked out, into an image that many rows high (clamped to the frame);
-    // they are the same pixels the whole frame has there.
+    // they are the same pixels the whole frame has there. A stop requested through `stop` ends the
+    // work after the rows in progress, with none.
     std::optional<QImage> render(ChargeAnimationStyle style, const ChargeUniforms& uniforms,
-                                 std::optional<int> rows = std::nullopt) const;
+                                 std::optional<int> rows = std::nullopt, std::stop_token stop = {}) const;
 
 private:
     Backend backend_;

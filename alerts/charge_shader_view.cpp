@@ -94,7 +94,9 @@ ChargeShaderView::ChargeShaderView(QSize size, ChargeAnimationStyle style, doubl
     resize(size);
 }
 
-ChargeShaderView::~ChargeShaderView() = default;
+ChargeShaderView::~ChargeShaderView() {
+    endFrameInFlight();
+}
 
 void ChargeShaderView::syncLayers() {
     const double scale = devicePixelRatioF();
@@ -134,6 +136,15 @@ void ChargeShaderView::start() {
 
 void ChargeShaderView::stop() {
     timer_.reset();
+    endFrameInFlight();
+}
+
+void ChargeShaderView::endFrameInFlight() {
+    if (!rendering_) return;
+    frameStop_.request_stop();
+    // The queue renders nothing but frames, one at a time: once idle, this view's has ended, its
+    // result posted or dropped. A frame asked to stop ends within a row.
+    frameQueue().waitUntilIdle();
 }
 
 QSize ChargeShaderView::renderSize() const {
@@ -189,6 +200,7 @@ void ChargeShaderView::requestFrame() {
     const QSize size = renderSize();
     frameUniforms.res = Vec2{static_cast<float>(size.width()), static_cast<float>(size.height())};
     rendering_ = true;
+    frameStop_ = std::stop_source();
     ChargeRenderer* renderer = &renderer_;
     const ChargeAnimationStyle style = style_;
     struct Rendered {
@@ -197,11 +209,11 @@ void ChargeShaderView::requestFrame() {
     };
     frameQueue().run(
         this,
-        [renderer, style, frameUniforms] {
+        [renderer, style, frameUniforms, stop = frameStop_.get_token()] {
             // The process's processor time: every thread of the frame, and what the main thread
             // spends on the play meanwhile.
             const std::clock_t before = std::clock();
-            Rendered rendered{renderer->render(style, frameUniforms), 0};
+            Rendered rendered{renderer->render(style, frameUniforms, std::nullopt, stop), 0};
             rendered.seconds = static_cast<double>(std::clock() - before) / CLOCKS_PER_SEC;
             return rendered;
         },

@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stop_token>
 
 class ChargeRenderer;
 class Uptime;
@@ -26,6 +27,10 @@ class Uptime;
 // reached whether or not anything was drawn. Frames render at the fraction of the screen's pixels
 // that keeps the play within half a core (the light is soft, so they are scaled up smoothly) and
 // are shown byte for byte: their colour may exceed their alpha, light added to what lies below.
+//
+// A frame in flight reads the renderer the view was given: stopping the view, or destroying it,
+// asks that frame to give up and waits until it has, so nothing renders on into what the view's
+// owner frees next.
 class ChargeShaderView : public QWidget {
     Q_OBJECT
 
@@ -48,7 +53,7 @@ public:
 
     // Places the layers and starts the frame timer.
     void start();
-    // Ends the frame timer (the finish is then never called).
+    // Ends the frame timer (the finish is then never called) and the frame in flight.
     void stop();
     bool isRunning() const { return timer_ != nullptr; }
 
@@ -80,6 +85,8 @@ protected:
 private:
     void setLabelOpacity(double opacity);
     void requestFrame();
+    // Asks the frame in flight to give up and waits until its work has ended.
+    void endFrameInFlight();
 
     ChargeAnimationStyle style_;
     double duration_;
@@ -96,6 +103,7 @@ private:
     double startTime_ = 0;
     qint64 framesDrawn_ = 0;
     bool rendering_ = false;
+    std::stop_source frameStop_;
     double fraction_ = 1.0 / 3;
     double lastRenderSeconds_ = 0;
     QImage frame_;

@@ -185,6 +185,21 @@ TEST(ChargeGlowPresenter, ARenderedPlayEndsOnTimeEvenWhenNoFrameArrives) {
     EXPECT_FALSE(play.presenter->isPlaying());
 }
 
+// The program destroys the window when a play ends, with a frame possibly still rendering: the
+// frame must be over by then, its result posted, before what it reads (the renderer) may go.
+TEST(ChargeGlowPresenter, EndingAPlayEndsItsFrameInFlight) {
+    Play play(ChargeRenderer::Backend::cpu);
+    play.presenter->present(ChargeAnimationStyle::singularity, true);
+    QPointer<ChargeShaderView> view = play.presenter->shaderView();
+    ASSERT_NE(view, nullptr);
+    play.advance(0.02);  // one step: a frame is asked for
+    play.presenter->dismiss();
+    ASSERT_FALSE(view.isNull()) << "the window goes later";
+    QCoreApplication::sendPostedEvents(QCoreApplication::instance(), QEvent::MetaCall);
+    EXPECT_GT(view->lastRenderSeconds(), 0) << "the frame's result was posted before the play ended";
+    EXPECT_EQ(view->framesDrawn(), 0) << "and is not shown";
+}
+
 TEST(ChargeGlowPresenter, UniformsAndLabelFromTheReading) {
     Play play(ChargeRenderer::Backend::cpu);
     play.presenter->present(ChargeAnimationStyle::comet, false);

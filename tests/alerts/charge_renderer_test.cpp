@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <limits>
+#include <stop_token>
 
 namespace {
 
@@ -81,6 +82,17 @@ TEST(ChargeRendererTest, NoRendererNoFrame) {
     EXPECT_EQ(ChargeRenderer::backendNamed("none"), ChargeRenderer::Backend::none);
     EXPECT_EQ(ChargeRenderer::backendNamed("cpu"), ChargeRenderer::Backend::cpu);
     EXPECT_EQ(ChargeRenderer::backendNamed(""), ChargeRenderer::Backend::cpu);
+}
+
+TEST(ChargeRendererTest, AFrameAskedToStopGivesNone) {
+    const ChargeUniforms u = uniforms(ChargeAnimationStyle::comet, 1.2f);
+    for (int threads : {1, 3}) {
+        const ChargeRenderer renderer(ChargeRenderer::Backend::cpu, threads);
+        std::stop_source stop;
+        EXPECT_TRUE(renderer.render(ChargeAnimationStyle::comet, u, std::nullopt, stop.get_token())) << threads;
+        stop.request_stop();
+        EXPECT_FALSE(renderer.render(ChargeAnimationStyle::comet, u, std::nullopt, stop.get_token())) << threads;
+    }
 }
 
 TEST(ChargeRendererTest, SizesThatCannotBeDrawn) {
