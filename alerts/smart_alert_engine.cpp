@@ -16,8 +16,17 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <limits>
 
 namespace {
+
+// A threshold read from the settings may hold any 64-bit number: one moved by a margin stops at
+// the type's ends instead of wrapping round.
+qint64 movedBy(qint64 threshold, qint64 margin) {
+    qint64 moved = 0;
+    if (!__builtin_add_overflow(threshold, margin, &moved)) return moved;
+    return margin < 0 ? std::numeric_limits<qint64>::min() : std::numeric_limits<qint64>::max();
+}
 
 bool isOnPower(const BatterySnapshot& snapshot) {
     return snapshot.isPluggedIn || snapshot.isCharging;
@@ -155,7 +164,7 @@ void SmartAlertEngine::evaluate(const BatterySnapshot& snapshot) {
     const double temperatureC = snapshot.temperatureC.value_or(0);
     const bool atHeat = temperatureC >= thresholdC;
 
-    if (!charge && (!onPower || percent < s.chargeTarget() - kChargeRearmMargin)) chargeLatch_ = false;
+    if (!charge && (!onPower || percent < movedBy(s.chargeTarget(), -kChargeRearmMargin))) chargeLatch_ = false;
     if (onPower) {
         critLatch_ = false;
         lowLatch_ = false;
@@ -375,7 +384,7 @@ void SmartAlertEngine::evaluateDevices(const QList<DeviceLevel>& levels) {
             deviceEpisodes_[level.id] = level;
             // A device already low when first seen gets the pill, not a card.
             if (!firstSighting) newlyLow << level;
-        } else if (level.percent > threshold + kDeviceRearmMargin) {
+        } else if (level.percent > movedBy(threshold, kDeviceRearmMargin)) {
             deviceLatch_.remove(level.id);
         }
     }

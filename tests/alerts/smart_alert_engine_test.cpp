@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 
 namespace {
 
@@ -329,6 +330,33 @@ TEST_F(EngineTest, ChargeProtectionReArmsTwoBelowTheTargetOrOffPower) {
     EXPECT_EQ(cards.size(), 3) << "off power re-arms";
     feed({power(90, false)});
     EXPECT_EQ(cards.size(), 3) << "plugged in without charging still counts as on power";
+}
+
+// A stored target far out of range acts as the nearest sensible one would, its re-arm margin
+// taken without wrapping round (the smallest number minus two would re-arm every full battery).
+TEST_F(EngineTest, AChargeTargetAtTheEndsOfTheNumbersActsAsZeroOrAHundredAndOne) {
+    BatterySnapshot full = power(99, false);
+    full.isFullyCharged = true;
+    const auto cardsFor = [&](qint64 target) {
+        cards.clear();
+        settings->setChargeTarget(target);
+        SmartAlertEngine fresh;
+        fresh.emit = [this](const SmartAlert& card) { cards.append(card); };
+        fresh.onPlugIn = nullptr;
+        fresh.emitSticky = nullptr;
+        fresh.postNotification = nullptr;
+        fresh.clearNotification = nullptr;
+        fresh.clock = &clock;
+        fresh.settings = settings.get();
+        for (const BatterySnapshot& snapshot : {battery(50), power(90), full, power(99), battery(99)})
+            fresh.evaluate(snapshot);
+        clock.advance(PlugQuiet::kQuietSeconds);
+        fresh.evaluate(power(99));
+        return kinds();
+    };
+    EXPECT_EQ(cardsFor(std::numeric_limits<qint64>::min()), cardsFor(0));
+    EXPECT_EQ(cardsFor(std::numeric_limits<qint64>::max()), cardsFor(101));
+    EXPECT_EQ(cardsFor(0).count(AlertKind::chargeProtect), 2) << "once per plug";
 }
 
 TEST_F(EngineTest, FullyChargedIsShownOncePerPlug) {
