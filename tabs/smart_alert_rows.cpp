@@ -264,7 +264,8 @@ void SmartAlertRows::buildHeatSlider() {
     auto* control = new PanelSlider(scale.range, scale.step);
     control->setObjectName(old->objectName());
     control->setAccessibleName(old->accessibleName());
-    heatSliderLayout_->replaceWidget(old, control);
+    // The layout hands back the item that held the old slider: it is ours to free.
+    delete heatSliderLayout_->replaceWidget(old, control);
     delete old;
     rows_[index(Row::heat)].slider = control;
     connect(control, &PanelSlider::valueEdited, this, [this](double value) {

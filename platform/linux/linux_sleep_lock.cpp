@@ -120,7 +120,9 @@ bool LinuxSleepLock::isAuthorized(const QVariantList& reply) {
     const auto result = argumentOf(reply, "(bba{ss})");
     if (!result) return false;
     bool authorized = false, challenge = false;
+    // The structure is closed again: the reader of one left open is never freed.
     result->beginStructure();
     *result >> authorized >> challenge;
+    result->endStructure();
     return authorized;
 }

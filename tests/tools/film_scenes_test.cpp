@@ -15,7 +15,9 @@ TEST(DemoLidClosedMode, RunsOnASwitchThatOnlyRecords) {
 
     EXPECT_TRUE(mode->configure(WideAwake::Mode::automatic)) << "no one is asked";
     EXPECT_FALSE(mode->needsSetup());
-    auto* sleepSwitch = dynamic_cast<MockSleepControl*>(mode->control().get());
+    // Held here: stopping hands the mode a fresh switch and lets go of this one.
+    const std::shared_ptr<SleepControl> started = mode->control();
+    auto* sleepSwitch = dynamic_cast<MockSleepControl*>(started.get());
     ASSERT_NE(sleepSwitch, nullptr);
     EXPECT_TRUE(sleepSwitch->clearsUnattended());
 
