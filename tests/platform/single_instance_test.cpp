@@ -105,6 +105,18 @@ TEST(SingleInstance, AFloodOfIdleConnectionsNeitherBlocksNorEndsIt) {
                                    2 * SingleInstance::kRequestTimeoutMilliseconds))
         << "connections that say nothing are closed";
     for (const int client : flood) ::close(client);
+}
+
+TEST(SingleInstance, RunningOutOfDescriptorsKeepsTheSocket) {
+#ifdef KESTRIN_SANITIZED
+    // The undefined-behaviour checker misreports once the process has no descriptor left, so the
+    // checking build cannot run this test.
+    GTEST_SKIP() << "the checking build's undefined-behaviour checker misreports without free descriptors";
+#endif
+    QTemporaryDir folder;
+    const SingleInstance::Acquired first = SingleInstance::acquire(folder.path());
+    ASSERT_EQ(first.outcome, SingleInstance::Outcome::First);
+    SingleInstance& instance = *first.instance;
 
     // With the process out of descriptors, accepting waits; the socket stays.
     rlimit previous{};
