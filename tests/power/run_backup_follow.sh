@@ -47,7 +47,8 @@ wait_for() {
 
 start=$SECONDS
 # The first check follows the first battery reading, seconds after the start on an idle machine;
-# a machine busy with many tests can take a minute or more to start the program.
+# a machine busy with many tests can take a minute or more to start the program, or that check may
+# come too early and the next one follow a minute later on the monitor's 30 s refresh.
 wait_for "[qa] sleep lock taken" 120
 echo "sleep lock taken $((SECONDS - start)) s after start"
 set_running false
