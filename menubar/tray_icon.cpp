@@ -103,6 +103,55 @@ QRectF fitSymbol(const QString& name, const QRectF& area) {
     return QRectF(area.center().x() - width / 2, area.center().y() - height / 2, width, height);
 }
 
+// The font of `weight` whose digits' height fills `box` unless the text's width does not fit.
+QFont fittedFont(const QString& text, const QSizeF& box, QFont::Weight weight) {
+    constexpr double kProbePixels = 100;
+    QFont font = interfaceFont(kProbePixels, weight);
+    const QFontMetricsF probe(font);
+    const double capRatio = probe.capHeight() / kProbePixels;
+    const double widthRatio = probe.horizontalAdvance(text) / kProbePixels;
+    if (capRatio <= 0 || widthRatio <= 0) return {};
+    const double pixelSize = std::min(box.height() / capRatio, box.width() / widthRatio);
+    font.setPixelSize(std::max(1, static_cast<int>(std::floor(pixelSize))));
+    return font;
+}
+
+// `text` as a path centred in `box` on its digits' height, in `font`.
+QPainterPath centredText(const QString& text, const QFont& font, const QRectF& box) {
+    const QFontMetricsF fitted(font);
+    const double width = fitted.horizontalAdvance(text);
+    const double baseline = std::round(box.center().y() + fitted.capHeight() / 2);
+    QPainterPath path;
+    path.addText(QPointF(std::round(box.center().x() - width / 2), baseline), font, text);
+    return path;
+}
+
+// The level's digits in a solid battery: the halo's colour over the filled part and the
+// foreground over the track, so they read on either. False, and nothing drawn, where the body is
+// too small for legible digits.
+bool paintNumberInside(QPainter& painter, const QRectF& body, double filledWidth, qint64 percent,
+                       const Colors& colors, const TrayIconMetrics& metrics) {
+    const QString number = QString::number(std::clamp<qint64>(percent, 0, 100));
+    const double capHeight = body.height() * metrics.numberCapHeight;
+    if (capHeight < metrics.numberLeastCapPixels) return false;
+    const double side = atLeastOnePixel(body.height() * metrics.cornerRadius / 2);
+    const QFont font = fittedFont(number, QSizeF(body.width() - 2 * side, capHeight), QFont::Black);
+    if (font.pixelSize() <= 0) return false;
+    const QPainterPath digits = centredText(number, font, body);
+    QColor onFill = colors.halo;
+    onFill.setAlphaF(1);
+    const QRectF filled(body.left(), body.top(), filledWidth, body.height());
+    const QRectF track(filled.right(), body.top(), body.right() - filled.right(), body.height());
+    painter.save();
+    painter.setPen(Qt::NoPen);
+    painter.setClipRect(filled);
+    painter.fillPath(digits, onFill);
+    painter.setClipRect(track);
+    painter.fillPath(digits, colors.foreground);
+    painter.restore();
+    return true;
+}
+
 void paintBattery(QPainter& painter, const QRectF& area, const MenuBarLabel& label, const Colors& colors,
                   int pixels, const TrayIconMetrics& metrics) {
     const double outline = atLeastOnePixel(pixels * metrics.outlineWidth);
@@ -125,7 +174,12 @@ void paintBattery(QPainter& painter, const QRectF& area, const MenuBarLabel& lab
     const double half = outline / 2;
     const QRectF stroke = body.adjusted(half, half, -half, -half);
     if (solid) {
+        // On a ground of the halo's colour, so the digits read on a panel of either brightness.
+        QColor ground = colors.halo;
+        ground.setAlphaF(1);
         painter.setPen(Qt::NoPen);
+        painter.setBrush(ground);
+        painter.drawRoundedRect(body, radius, radius);
         painter.setBrush(colors.track);
         painter.drawRoundedRect(body, radius, radius);
     } else {
@@ -152,6 +206,8 @@ void paintBattery(QPainter& painter, const QRectF& area, const MenuBarLabel& lab
     painter.drawRect(QRectF(inner.left(), inner.top(), fillWidth, inner.height()));
     painter.restore();
 
+    // The digits take the whole body; the green level says it charges.
+    if (solid && paintNumberInside(painter, inner, fillWidth, snapshot->percent, colors, metrics)) return;
     // The bolt or plug as tall as the body, over the outline, in the text's colour on its rim (a
     // white glyph over an empty track is lost on a light panel).
     if (snapshot->isCharging || snapshot->isPluggedIn) {
@@ -194,25 +250,13 @@ void paintGauge(QPainter& painter, const QRectF& area, const MenuBarLabel& label
 // fit, and then it is centred in the box's height.
 void paintText(QPainter& painter, const QRectF& box, const QString& text, const Colors& colors,
                const TrayIconMetrics& metrics) {
-    constexpr double kProbePixels = 100;
-    QFont font = interfaceFont(kProbePixels, QFont::Bold);
-    const QFontMetricsF probe(font);
-    const double capRatio = probe.capHeight() / kProbePixels;
-    const double widthRatio = probe.horizontalAdvance(text) / kProbePixels;
-    if (capRatio <= 0 || widthRatio <= 0) return;
-    const double pixelSize = std::min(box.height() / capRatio, box.width() / widthRatio);
-    font.setPixelSize(std::max(1, static_cast<int>(std::floor(pixelSize))));
-    const QFontMetricsF fitted(font);
-    const double width = fitted.horizontalAdvance(text);
-    const double capHeight = fitted.capHeight();
-    const double baseline = std::round(box.center().y() + capHeight / 2);
-    QPainterPath path;
-    path.addText(QPointF(std::round(box.center().x() - width / 2), baseline), font, text);
-    fillWithHalo(painter, path, colors.text, colors.halo, metrics.haloPixels);
+    const QFont font = fittedFont(text, box.size(), QFont::Bold);
+    if (font.pixelSize() <= 0) return;
+    fillWithHalo(painter, centredText(text, font, box), colors.text, colors.halo, metrics.haloPixels);
 }
 
-// The first piece of the label's text. The inside style keeps its percentage here: the square's
-// gauge has no room for digits inside it.
+// The first piece of the label's text: as the label shows it, so never the inside style's
+// percentage, which its battery carries.
 QString firstText(const MenuBarLabel& label) {
     const QString percent = label.snapshot ? QString::number(label.snapshot->percent) + kPercentSign : QString();
     if (label.snapshot && !label.settings) return percent;
@@ -220,7 +264,8 @@ QString firstText(const MenuBarLabel& label) {
         const QList<MenuBarSegment> segments = label.segments();
         return segments.isEmpty() ? QString() : segments.first().text;
     }
-    for (MenuBarSettings::Metric metric : label.settings->metrics()) {
+    for (MenuBarSettings::Metric metric :
+         MenuBarLabel::textMetrics(label.settings->iconStyle(), label.settings->metrics())) {
         if (const std::optional<MenuBarSegment> segment = MenuBarSettings::segment(metric, *label.snapshot))
             return segment->text;
     }
@@ -286,7 +331,8 @@ QImage TrayIcon::render(int pixels) const {
     QImage image(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
     if (image.isNull()) return {};
     image.fill(Qt::transparent);
-    const TrayIconMetrics metrics;
+    TrayIconMetrics metrics;
+    if (styleOf(label) == IconStyle::Inside) metrics.gaugeRowAlone = metrics.numberGaugeRowAlone;
     const QString shown = text(pixels);
     const TrayIconLayout layout =
         layOutTrayIcon(pixels, showsGauge(styleOf(label), showsText), !shown.isEmpty(), label.keepAwakeActive, metrics);

@@ -11,7 +11,8 @@
 // pixels, twice that on dense screens) and scale whatever they get into it, so a wide label turns
 // into a smudge there. This draws the same model as the label into squares, each drawn for its own
 // pixel size: the gauge on top and the first metric's text under it, or the gauge alone where the
-// host draws the text beside the icon itself.
+// host draws the text beside the icon itself. The "number inside" style writes the level into the
+// battery, as its label does, and shows the next metric's text under it.
 
 // The sizes of the square, as fractions of its side unless named in pixels.
 struct TrayIconMetrics {
@@ -25,6 +26,11 @@ struct TrayIconMetrics {
     double fillInset = 1.0 / 24;        // between outline and level, whole pixels (none below 24 px)
     double cornerRadius = 0.22;         // of the gauge's height
     int dropsPercentAtOrBelow = 24;     // pixels: smaller squares show "62" for "62%"
+    // The "number inside" style's battery carries its level as digits: standing alone it is
+    // taller, its digits as tall as this share of the body, and left out below a legible size.
+    double numberGaugeRowAlone = 0.62;
+    double numberCapHeight = 0.6;
+    double numberLeastCapPixels = 4;
 };
 
 struct TrayIconLayout {
@@ -45,8 +51,9 @@ struct TrayIcon {
     // One picture per pixel size: 16, 22, 24, 32, 48 and 64 and their doubles.
     static const QList<int>& pixelSizes();
 
-    // The text in a `pixels`-wide square: the first piece of the label's text, without "%" on
-    // small squares; empty when the picture carries no text.
+    // The text in a `pixels`-wide square: the first piece of the label's text (the "number
+    // inside" style's level is in its battery, not here), without "%" on small squares; empty
+    // when the picture carries no text.
     QString text(int pixels) const;
     // The square of `pixels` × `pixels` (device pixel ratio 1); null when none can be made.
     QImage render(int pixels) const;

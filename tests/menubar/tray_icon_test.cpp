@@ -110,7 +110,9 @@ TEST_F(TrayIconTest, TextIsTheFirstMetricWithoutPercentOnSmallSquares) {
         {"percent at 16", IconStyle::Gauge, {Metric::Percentage}, false, true, 16, "62"},
         {"percent at 24", IconStyle::Gauge, {Metric::Percentage}, false, true, 24, "62"},
         {"percent at 32", IconStyle::Gauge, {Metric::Percentage}, false, true, 32, "62%"},
-        {"inside keeps its percentage", IconStyle::Inside, {Metric::Percentage}, false, true, 48, "62%"},
+        {"inside: the level is in the battery", IconStyle::Inside, {Metric::Percentage}, false, true, 48, ""},
+        {"inside: the next metric under it", IconStyle::Inside, {Metric::Percentage, Metric::Time}, false, true, 22,
+         "2h5m"},
         {"first of two metrics", IconStyle::Gauge, {Metric::Time, Metric::Percentage}, false, true, 22, "2h5m"},
         {"no metric, gauge only", IconStyle::Gauge, {}, false, true, 22, ""},
         {"no icon, no metric: percent", IconStyle::None, {}, false, true, 32, "62%"},
@@ -205,6 +207,28 @@ TEST_F(TrayIconTest, ChargingReadsAtTraySizesOnEitherPanel) {
     }
 }
 
+// The inside style's digits at every size of the set. In the dark appearance a full battery is
+// light, and only the digits are drawn in the halo's dark colour at full opacity (the halo itself
+// is translucent).
+TEST_F(TrayIconTest, InsideStyleWritesTheLevelIntoTheBatteryAtEverySize) {
+    settings.setIconStyle(IconStyle::Inside);
+    settings.setMetrics({Metric::Percentage});
+    TrayIcon full = at(100);
+    full.label.colorScheme = Appearance::Dark;
+    for (int pixels : TrayIcon::pixelSizes()) {
+        SCOPED_TRACE(pixels);
+        const QImage image = full.render(pixels);
+        int digitPixels = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const QRgb pixel = image.pixel(x, y);
+                digitPixels += qAlpha(pixel) == 255 && qGray(pixel) < 64;
+            }
+        }
+        EXPECT_GE(digitPixels, pixels / 4) << "no digits inside the battery";
+    }
+}
+
 // A sheet of squares at 16, 22, 24 and 32 px, with digits and gauge-only, on a panel of the same
 // brightness and on one of the other (where only the halo keeps them legible); one row per state:
 // 9 % and 62 % on battery, 27 % and 62 % charging.
@@ -241,6 +265,14 @@ TEST_F(TrayIconTest, RendersMatchTheApprovedSquares) {
     const auto make = [this](qint64 percent, bool charging) { return at(percent, charging); };
     expectMatchesApproved(sheet(Appearance::Dark, make), "menubar/tray-icons-dark");
     expectMatchesApproved(sheet(Appearance::Light, make), "menubar/tray-icons-light");
+}
+
+TEST_F(TrayIconTest, InsideStyleMatchesTheApprovedSquares) {
+    settings.setIconStyle(IconStyle::Inside);
+    settings.setMetrics({Metric::Percentage});
+    const auto make = [this](qint64 percent, bool charging) { return at(percent, charging); };
+    expectMatchesApproved(sheet(Appearance::Dark, make), "menubar/tray-icons-inside-dark");
+    expectMatchesApproved(sheet(Appearance::Light, make), "menubar/tray-icons-inside-light");
 }
 
 }  // namespace
