@@ -52,10 +52,15 @@ bool usesFahrenheit() {
     return usesFahrenheit(Defaults::standard());
 }
 
+QString formatTemperature(double celsius, int decimals, bool fahrenheit) {
+    const double value = fahrenheit ? celsius * 9.0 / 5.0 + 32.0 : celsius;
+    const QString unit = fahrenheit ? QString::fromUtf8("°F") : QString::fromUtf8("°C");
+    return formatNumber(value, decimals) + QChar(QChar::Nbsp) + unit;
+}
+
 QString formatTemperature(std::optional<double> celsius, bool fahrenheit) {
     if (!celsius) return QString::fromUtf8("—");
-    const double value = fahrenheit ? *celsius * 9.0 / 5.0 + 32.0 : *celsius;
-    return formatNumber(value, 1) + (fahrenheit ? QString::fromUtf8(" °F") : QString::fromUtf8(" °C"));
+    return formatTemperature(*celsius, 1, fahrenheit);
 }
 
 QString formatTemperature(std::optional<double> celsius) {

@@ -20,3 +20,6 @@ bool usesFahrenheit(const Defaults& defaults);
 // "—" for nothing; else one decimal and " °C" or " °F" by the user's unit.
 QString formatTemperature(std::optional<double> celsius);
 QString formatTemperature(std::optional<double> celsius, bool fahrenheit);
+// `celsius` in the unit (°F is °C × 9/5 + 32) with `decimals` places and the unit after a no-break
+// space, so that a line never breaks between number and unit: "45.0 °C", "113 °F".
+QString formatTemperature(double celsius, int decimals, bool fahrenheit);

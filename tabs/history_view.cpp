@@ -126,14 +126,13 @@ HistoryView::CapacityDomain HistoryView::capacityDomain(const QList<HealthSample
 }
 
 QString HistoryView::averageSuffix(double averageC, bool fahrenheit) {
-    return localized("(avg %@)", {formatNumber(inUnit(averageC, fahrenheit), 1) + (fahrenheit ? " °F" : " °C")});
+    return localized("(avg %@)", {formatTemperature(averageC, 1, fahrenheit)});
 }
 
 QString HistoryView::temperatureRangeText(std::optional<double> lowestC, std::optional<double> highestC,
                                           std::optional<double> averageC, bool fahrenheit) {
     if (!lowestC || !highestC) return dash();
-    QString text = formatNumber(inUnit(*lowestC, fahrenheit), 0) + enDash() +
-                   formatNumber(inUnit(*highestC, fahrenheit), 0) + (fahrenheit ? " °F" : " °C");
+    QString text = formatNumber(inUnit(*lowestC, fahrenheit), 0) + enDash() + formatTemperature(*highestC, 0, fahrenheit);
     if (averageC) text += " " + averageSuffix(*averageC, fahrenheit);
     return text;
 }

@@ -18,11 +18,9 @@
 #include <QHelpEvent>
 #include <QLayout>
 #include <QLocale>
-#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPushButton>
 #include <QToolTip>
 
 #include <algorithm>
@@ -34,8 +32,6 @@ using namespace MacTabStyle;
 
 const KeepAwakeCardMetrics kMetrics;
 constexpr qint64 kMinutesPerHour = 60;
-constexpr double kFahrenheitScale = 9.0 / 5.0;
-constexpr double kFahrenheitOffset = 32;
 constexpr double kSymbolToFont = 0.9;
 
 QFont titleFont() {
@@ -292,7 +288,7 @@ KeepAwakeCard::KeepAwakeCard(KeepAwake* keepAwake, WideAwake* wideAwake, QWidget
     : CardBackground(new KeepAwakeCardContent(nullptr), KeepAwakeCardMetrics{}.cornerRadius, parent),
       keepAwake_(keepAwake),
       wideAwake_(wideAwake),
-      presenter_(&KeepAwakeCard::presentModally) {
+      presenter_(&askAwakeQuestion) {
     setObjectName("keep-awake-card");
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     KeepAwakeCardContent* content = contentOf(this);
@@ -400,9 +396,7 @@ QString KeepAwakeCard::shortTime(Date date) {
 }
 
 QString KeepAwakeCard::temperatureText(qint64 cutoffC, bool fahrenheit) {
-    const double value = fahrenheit ? static_cast<double>(cutoffC) * kFahrenheitScale + kFahrenheitOffset
-                                    : static_cast<double>(cutoffC);
-    return formatNumber(value, 1) + (fahrenheit ? QString::fromUtf8(" °F") : QString::fromUtf8(" °C"));
+    return formatTemperature(static_cast<double>(cutoffC), 1, fahrenheit);
 }
 
 QString KeepAwakeCard::safetyText(bool clearsUnattended, const QString& temperature, qint64 floorPercent) {
@@ -497,21 +491,4 @@ void KeepAwakeCard::showSafetyNetInfo(WideAwake* wideAwake, const AwakeAlertPres
     const int answer = presenter(safetyNetAlert(temperatureText(wide->thermalCutoffC(), usesFahrenheit()),
                                                 wide->batteryFloor(), clears));
     if (answer == 1 && wide) showLidClosedSetup(wide, presenter);
-}
-
-int KeepAwakeCard::presentModally(const AwakeAlert& alert) {
-    QMessageBox box;
-    box.setIcon(QMessageBox::Information);
-    box.setText(alert.message);
-    box.setTextFormat(Qt::PlainText);
-    box.setInformativeText(alert.informative);
-    QList<QAbstractButton*> buttons;
-    for (const QString& title : alert.buttons) buttons.append(box.addButton(title, QMessageBox::ActionRole));
-    if (!buttons.isEmpty()) box.setDefaultButton(static_cast<QPushButton*>(buttons.first()));
-    box.setWindowFlag(Qt::WindowStaysOnTopHint);
-    box.show();
-    box.raise();
-    box.activateWindow();
-    box.exec();
-    return static_cast<int>(buttons.indexOf(box.clickedButton()));
 }

@@ -2,6 +2,7 @@
 
 #include "platform/date.h"
 #include "tabs/awake_mode.h"
+#include "tabs/awake_question.h"
 #include "ui/card_background.h"
 #include "ui/dynamic_color.h"
 
@@ -16,17 +17,6 @@
 class KeepAwake;
 class KeepAwakeSegmentedControl;
 class WideAwake;
-
-// One modal question of the stay-awake card: its message, its explanation and its buttons in order.
-struct AwakeAlert {
-    QString message;
-    QString informative;
-    QStringList buttons;
-
-    bool operator==(const AwakeAlert&) const = default;
-};
-// Shows an alert and answers the index of the button chosen (anything else: none was).
-using AwakeAlertPresenter = std::function<int(const AwakeAlert&)>;
 
 // The card's sizes, in points.
 struct KeepAwakeCardMetrics {
@@ -109,8 +99,6 @@ public:
     // The first-use question of the lid-closed mode; a configured choice starts it untimed.
     static void showLidClosedSetup(WideAwake* wideAwake, const AwakeAlertPresenter& presenter);
     static void showSafetyNetInfo(WideAwake* wideAwake, const AwakeAlertPresenter& presenter);
-    // Modal message boxes, the application brought to the front first.
-    static int presentModally(const AwakeAlert& alert);
 
 private:
     void refresh();

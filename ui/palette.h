@@ -93,6 +93,19 @@ inline const DynamicColor trayOutline{grey(0.0, 0.78), grey(1.0, 0.88)};
 inline const DynamicColor trayTrack{grey(0.0, 0.28), grey(1.0, 0.32)};
 inline const DynamicColor trayHalo{grey(1.0, 0.75), grey(0.0, 0.6)};
 
+// The launch windows' ground (a violet night sky from top to bottom, its rim and the glow around
+// a badge), the texts on it, and its buttons' glass, rim, pressed veil and keyboard focus rim.
+inline const QColor launchSkyTop = srgb255(23, 18, 58);
+inline const QColor launchSkyBottom = srgb255(58, 44, 140);
+inline const QColor launchRim = grey(1.0, 0.12);
+inline const QColor launchGlow = srgb255(138, 108, 240, 0.45);
+inline const QColor launchText = grey(1.0);
+inline const QColor launchSecondaryText = grey(1.0, 0.72);
+inline const QColor launchGlass = grey(1.0, 0.10);
+inline const QColor launchGlassRim = grey(1.0, 0.14);
+inline const QColor launchPressedVeil = grey(0.0, 0.14);
+inline const QColor launchFocusRim = grey(1.0, 0.7);
+
 // The History tab: the timeline card's selected range segment and its shadow, the capsule of
 // the chart's selection caption, and the grid lines of its charts.
 inline const DynamicColor timelineSegmentFill{grey(1.0), grey(1.0, 0.17)};

@@ -13,8 +13,6 @@ namespace SettingsRules {
 
 namespace {
 
-constexpr double kFahrenheitScale = 9.0 / 5.0;
-constexpr double kFahrenheitOffset = 32;
 constexpr int kLabelDecimals = 1;
 const QString kMissing = QStringLiteral("?");
 const QString kProductName = QStringLiteral("Brightwell");
@@ -45,9 +43,7 @@ QString lowColorDetail(qint64 lowThreshold) {
 }
 
 QString hotLabel(qint64 cutoffC, bool fahrenheit) {
-    const double celsius = static_cast<double>(cutoffC);
-    const double value = fahrenheit ? celsius * kFahrenheitScale + kFahrenheitOffset : celsius;
-    return formatNumber(value, kLabelDecimals) + (fahrenheit ? QString::fromUtf8(" °F") : QString::fromUtf8(" °C"));
+    return formatTemperature(static_cast<double>(cutoffC), kLabelDecimals, fahrenheit);
 }
 
 QString floorLabel(qint64 floorPercent) {

@@ -32,9 +32,9 @@ TEST(SystemShortcutsTest, AnswersFromAReading) {
     EXPECT_EQ(SystemShortcuts::cycleCount(snapshot),
               (SystemShortcuts::Answer<qint64>{312, "Your battery has 312 cycles."}));
     EXPECT_EQ(SystemShortcuts::batteryTemperature(snapshot, false),
-              (SystemShortcuts::Answer<double>{30.0, QString::fromUtf8("Your battery is at 30.0 °C.")}));
+              (SystemShortcuts::Answer<double>{30.0, QString::fromUtf8("Your battery is at 30.0\u00a0°C.")}));
     EXPECT_EQ(SystemShortcuts::batteryTemperature(snapshot, true),
-              (SystemShortcuts::Answer<double>{86.0, QString::fromUtf8("Your battery is at 86.0 °F.")}));
+              (SystemShortcuts::Answer<double>{86.0, QString::fromUtf8("Your battery is at 86.0\u00a0°F.")}));
 }
 
 TEST(SystemShortcutsTest, WithoutABatteryOrATemperatureTheAnswersAreZero) {

@@ -54,11 +54,12 @@ TEST(FormattingTest, Durations) {
 TEST(FormattingTest, TemperaturesByUnitAndLocale) {
     ScopedLocale english(kEnglish);
     EXPECT_EQ(formatTemperature(std::nullopt, false), QString::fromUtf8("—"));
-    EXPECT_EQ(formatTemperature(30.04, false), QString::fromUtf8("30.0 °C"));
-    EXPECT_EQ(formatTemperature(30.0, true), QString::fromUtf8("86.0 °F"));
+    EXPECT_EQ(formatTemperature(30.04, false), QString::fromUtf8("30.0\u00a0°C"));
+    EXPECT_EQ(formatTemperature(30.0, true), QString::fromUtf8("86.0\u00a0°F"));
+    EXPECT_EQ(formatTemperature(35.0, 0, true), QString::fromUtf8("95\u00a0°F")) << "a no-break space before the unit";
     {
         ScopedLocale german(kGerman);
-        EXPECT_EQ(formatTemperature(31.5, false), QString::fromUtf8("31,5 °C"));
+        EXPECT_EQ(formatTemperature(31.5, false), QString::fromUtf8("31,5\u00a0°C"));
     }
 
     Defaults settings = Defaults::suite("test.formatting.unit");
@@ -73,9 +74,9 @@ TEST(FormattingTest, TemperaturesByUnitAndLocale) {
     settings.removePersistentDomain();
 
     Defaults::standard().setText("tempUnit", "fahrenheit");
-    EXPECT_EQ(formatTemperature(30.0), QString::fromUtf8("86.0 °F")) << "the unit is read at every call";
+    EXPECT_EQ(formatTemperature(30.0), QString::fromUtf8("86.0\u00a0°F")) << "the unit is read at every call";
     Defaults::standard().remove("tempUnit");
-    EXPECT_EQ(formatTemperature(30.0), QString::fromUtf8("30.0 °C"));
+    EXPECT_EQ(formatTemperature(30.0), QString::fromUtf8("30.0\u00a0°C"));
 }
 
 TEST(RoundingTest, HalvesAwayFromZero) {

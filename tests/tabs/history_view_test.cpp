@@ -95,9 +95,9 @@ TEST(HistoryView, TemperatureRangeText) {
         QString text;
     };
     const Case cases[] = {
-        {"Celsius", 20, 35, 27.5, false, "20–35 °C (avg 27.5 °C)"},
-        {"Fahrenheit", 20, 35, 27.5, true, "68–95 °F (avg 81.5 °F)"},
-        {"no average", 6, 44, std::nullopt, false, "6–44 °C"},
+        {"Celsius", 20, 35, 27.5, false, "20–35\u00a0°C (avg 27.5\u00a0°C)"},
+        {"Fahrenheit", 20, 35, 27.5, true, "68–95\u00a0°F (avg 81.5\u00a0°F)"},
+        {"no average", 6, 44, std::nullopt, false, "6–44\u00a0°C"},
         {"lowest only", 20, std::nullopt, 27.5, false, "—"},
         {"highest only", std::nullopt, 35, std::nullopt, true, "—"},
     };
@@ -119,7 +119,7 @@ TEST(HistoryView, LifetimeRows) {
     full.maxDischargeCurrentA = -7.46;
     full.operatingHours = 5820;
     EXPECT_EQ(HistoryView::lifetimeRows(full, true), (Cells{
-                                                         {"Temperature", "68–95 °F (avg 81.5 °F)"},
+                                                         {"Temperature", "68–95\u00a0°F (avg 81.5\u00a0°F)"},
                                                          {"Pack voltage", "10.12–13.08 V"},
                                                          {"Max charge", "5.9 A"},
                                                          {"Max discharge", "-7.5 A"},

@@ -232,8 +232,8 @@ TEST(KeepAwakeCardTexts, ChipsSubtitlesAndSafety) {
     for (const Case& c : cases)
         EXPECT_EQ(KeepAwakeCard::subtitle(c.mode, c.endsAt, c.byBackup, time), c.text);
 
-    EXPECT_EQ(KeepAwakeCard::temperatureText(45, false), "45.0 °C");
-    EXPECT_EQ(KeepAwakeCard::temperatureText(45, true), "113.0 °F");
+    EXPECT_EQ(KeepAwakeCard::temperatureText(45, false), "45.0\u00a0°C");
+    EXPECT_EQ(KeepAwakeCard::temperatureText(45, true), "113.0\u00a0°F");
     EXPECT_EQ(KeepAwakeCard::safetyText(true, "113.0 °F", 15),
               "Auto-off if it hits 113.0 °F or 15% — even in your bag.");
     EXPECT_EQ(KeepAwakeCard::safetyText(false, "45.0 °C", 15),

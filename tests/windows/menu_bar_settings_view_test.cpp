@@ -306,9 +306,9 @@ TEST(MenuBarSettingsView, FahrenheitIsStoredAtOnceAndShownInTheWideAwakePane) {
     view.selectTab(MenuBarSettingsView::Tab::wideAwake);
     auto* pane = paneOf<WideAwakePane>(view);
     ASSERT_NE(pane, nullptr);
-    EXPECT_EQ(pane->hotLabel()->text(), QString::fromUtf8("113.0 °F"));
+    EXPECT_EQ(pane->hotLabel()->text(), QString::fromUtf8("113.0\u00a0°F"));
     pane->hotSlider()->setValue(40);
-    EXPECT_EQ(pane->hotLabel()->text(), QString::fromUtf8("104.0 °F"));
+    EXPECT_EQ(pane->hotLabel()->text(), QString::fromUtf8("104.0\u00a0°F"));
     EXPECT_EQ(rig.wideAwake.thermalCutoffC(), 40);
 }
 

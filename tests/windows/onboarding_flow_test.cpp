@@ -128,7 +128,7 @@ TEST(OnboardingFigures, RevealedFiguresAndTheirPlaceholders) {
     EXPECT_EQ(hidden.ringNumber, 0);
     EXPECT_EQ(hidden.cycleCount, 0);
     EXPECT_EQ(hidden.condition, "Normal") << "condition does not wait for the reveal";
-    EXPECT_EQ(hidden.temperature, "31.5 °C") << "nor does the temperature";
+    EXPECT_EQ(hidden.temperature, "31.5\u00a0°C") << "nor does the temperature";
 
     const OnboardingFigures shown = OnboardingFigures::of(reading(86, 412, 31.46), true);
     EXPECT_DOUBLE_EQ(shown.ringProgress, 0.86);

@@ -46,12 +46,12 @@ TEST(SettingsRules, TilesLockOnlyWhenTwoOthersAreShown) {
 
 TEST(SettingsRules, HotAndFloorLabels) {
     const ScopedLocale english(kEnglish);
-    EXPECT_EQ(hotLabel(45, false), QString::fromUtf8("45.0 °C"));
-    EXPECT_EQ(hotLabel(40, true), QString::fromUtf8("104.0 °F"));
-    EXPECT_EQ(hotLabel(55, true), QString::fromUtf8("131.0 °F"));
-    EXPECT_EQ(hotLabel(45, true), QString::fromUtf8("113.0 °F"));
+    EXPECT_EQ(hotLabel(45, false), QString::fromUtf8("45.0\u00a0°C"));
+    EXPECT_EQ(hotLabel(40, true), QString::fromUtf8("104.0\u00a0°F"));
+    EXPECT_EQ(hotLabel(55, true), QString::fromUtf8("131.0\u00a0°F"));
+    EXPECT_EQ(hotLabel(45, true), QString::fromUtf8("113.0\u00a0°F"));
     // Stored outside the slider's range: shown as stored.
-    EXPECT_EQ(hotLabel(70, false), QString::fromUtf8("70.0 °C"));
+    EXPECT_EQ(hotLabel(70, false), QString::fromUtf8("70.0\u00a0°C"));
     EXPECT_EQ(floorLabel(15), "15%");
     EXPECT_EQ(floorLabel(60), "60%");
 }

@@ -58,7 +58,7 @@ start_host "" "$fixture"
 expect GetBatteryPercentage "(int64 62, 'Your battery is at 62%.')"
 expect GetBatteryHealth "(int64 87, 'Your battery health is 87%.')"
 expect GetCycleCount "(int64 187, 'Your battery has 187 cycles.')"
-expect GetBatteryTemperature "(29.5, 'Your battery is at 29.5 °C.')"
+expect GetBatteryTemperature "(29.5, 'Your battery is at 29.5 °C.')"
 # Nothing but the four questions: no other method, no signal, no property.
 block=$(gdbus introspect --session --dest app.brightwell --object-path /app/brightwell/Shortcuts |
   sed -n '/interface app.brightwell.Shortcuts {/,/^  };/p')
@@ -76,7 +76,7 @@ start_host de "$fixture"
 expect GetBatteryPercentage "(int64 62, 'Dein Akku ist bei 62 %.')"
 expect GetBatteryHealth "(int64 87, 'Dein Akkuzustand beträgt 87 %.')"
 expect GetCycleCount "(int64 187, 'Dein Akku hat 187 Ladezyklen.')"
-expect GetBatteryTemperature "(29.5, 'Dein Akku hat eine Temperatur von 29.5 °C.')"
+expect GetBatteryTemperature "(29.5, 'Dein Akku hat eine Temperatur von 29.5 °C.')"
 stop_host
 
 echo "--- a machine without a battery"
