@@ -12,4 +12,10 @@ QString buildDir();   // the build folder
 QString fixtures();   // tests/fixtures in the checkout
 QString program();    // the kestrin program the build made
 
+// Programs the build makes for the tests that start them.
+QString helperProgram();   // the privileged helper
+QString helperProbe();     // a client that talks to the helper's socket
+QString panelX11Helper();  // a window placed where the panel's X11 tests want it
+QString quitTarget();      // a window that is asked to close
+
 }  // namespace testpaths

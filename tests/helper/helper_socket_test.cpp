@@ -3,6 +3,7 @@
 // executable (the probe in the build folder, the same program in another file) and, as root, the
 // allowed one under another uid.
 
+#include "test_paths.h"
 #include "platform/helper_protocol.h"
 
 #include <gtest/gtest.h>
@@ -49,7 +50,7 @@ protected:
         ::chmod(QFile::encodeName(scratch_.path()).constData(), 0755);
         ASSERT_TRUE(QDir(scratch_.path()).mkdir("client"));
         allowedClient_ = scratch_.filePath("client/helper_probe");
-        ASSERT_TRUE(QFile::copy(KESTRIN_HELPER_PROBE, allowedClient_));
+        ASSERT_TRUE(QFile::copy(testpaths::helperProbe(), allowedClient_));
         QFile::setPermissions(allowedClient_, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
                                                   QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther |
                                                   QFile::ExeOther);
@@ -65,7 +66,7 @@ protected:
         QFile::remove(socket_);
         QStringList arguments{"-l", socket_};
         if (client) arguments << "-E" << QString::fromUtf8(HelperInfo::clientVariable) + "=" + *client;
-        arguments << KESTRIN_HELPER_BINARY;
+        arguments << testpaths::helperProgram();
         service_ = std::make_unique<QProcess>();
         service_->start(activator_, arguments);
         ASSERT_TRUE(service_->waitForStarted());
@@ -108,7 +109,7 @@ TEST_F(HelperSocket, AllowedClientGetsBothRepliesOnEveryConnection) {
 
 TEST_F(HelperSocket, AnotherExecutableGetsNoByte) {
     startHelper(allowedClient_);
-    const Exchange exchange = talk(KESTRIN_HELPER_PROBE, {kVersionCall, kPingCall});
+    const Exchange exchange = talk(testpaths::helperProbe(), {kVersionCall, kPingCall});
     EXPECT_EQ(exchange.exitCode, 0);
     EXPECT_EQ(exchange.received, QByteArray());
 }
@@ -194,7 +195,7 @@ TEST_F(HelperSocket, AChildLeftTheSocketByAProcessThatBecameTheClientIsRefused) 
     for (int attempt = 0; attempt < kTries; ++attempt) {
         if (attempt % 2 == 0) startHelper(allowedClient_);
         const Exchange exchange =
-            talk(KESTRIN_HELPER_PROBE, {"--exec-race", allowedClient_, kVersionCall, kPingCall});
+            talk(testpaths::helperProbe(), {"--exec-race", allowedClient_, kVersionCall, kPingCall});
         if (exchange.exitCode != 0) ++failed;
         if (!exchange.received.isEmpty()) ++served;
     }
@@ -207,7 +208,7 @@ TEST_F(HelperSocket, AChildLeftTheSocketByAProcessThatBecameTheClientIsRefused) 
 // with another program is refused from then on; one that ran the same program again is served.
 TEST_F(HelperSocket, APeerThatExecsAnotherProgramIsRefused) {
     startHelper(allowedClient_);
-    const Exchange other = talk(allowedClient_, {"--exec-then-ask", KESTRIN_HELPER_PROBE, kVersionCall, kPingCall});
+    const Exchange other = talk(allowedClient_, {"--exec-then-ask", testpaths::helperProbe(), kVersionCall, kPingCall});
     EXPECT_EQ(other.exitCode, 0);
     EXPECT_EQ(other.received, "{\"reply\":1}\n") << "only the call made before the exec is answered";
     const Exchange same = talk(allowedClient_, {"--exec-then-ask", allowedClient_, kVersionCall, kPingCall});
@@ -239,7 +240,7 @@ TEST(HelperProgram, WithoutAPassedSocketExitsOneSayingNothing) {
     for (const auto& c : cases) {
         QProcess helper;
         helper.setEnvironment(c.environment);
-        helper.start(KESTRIN_HELPER_BINARY, {});
+        helper.start(testpaths::helperProgram(), {});
         ASSERT_TRUE(helper.waitForFinished(kProcessMilliseconds)) << c.name;
         EXPECT_EQ(helper.exitCode(), 1) << c.name;
         EXPECT_EQ(helper.readAllStandardOutput() + helper.readAllStandardError(), QByteArray()) << c.name;

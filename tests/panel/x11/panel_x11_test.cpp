@@ -1,5 +1,6 @@
 // The panel on a real X server: it opens under its anchor, and a click on another program's
 // window closes it. Run by run_under_xvfb.sh, which provides the server and a window manager.
+#include "test_paths.h"
 #include "panel/menu_panel_controller.h"
 #include "panel/panel_geometry.h"
 #include "panel/panel_test_support.h"
@@ -53,7 +54,7 @@ class ClickTarget {
 public:
     static constexpr int kX = 900, kY = 400;
     ClickTarget() {
-        process_.start(QString(KESTRIN_X11_HELPER), {QString::number(kX), QString::number(kY)});
+        process_.start(testpaths::panelX11Helper(), {QString::number(kX), QString::number(kY)});
         started_ =
             process_.waitForStarted(kWaitMs) &&
             xdotool({"search", "--sync", "--onlyvisible", "--name", "kestrin-click-target"}).has_value();

@@ -1,6 +1,7 @@
 // The polite quit on a real X server: the window manager is asked to close the program's window,
 // the program closes it and ends by itself. Run by run_under_xvfb.sh, which provides the server
 // and a window manager.
+#include "test_paths.h"
 #include "platform/linux/linux_application_quitter.h"
 #include "platform/linux/proc_stat.h"
 #include "platform/linux/session_applications.h"
@@ -23,7 +24,7 @@ constexpr int kRetryMs = 100;
 TEST(QuitOnX11, ClosingTheWindowEndsTheProgramWithoutASignal) {
     if (qEnvironmentVariableIsEmpty("DISPLAY")) GTEST_SKIP() << "needs an X server";
     QProcess target;
-    target.start(QString(KESTRIN_QUIT_TARGET), {});
+    target.start(testpaths::quitTarget(), {});
     ASSERT_TRUE(target.waitForStarted(kWaitMs));
     const auto pid = static_cast<qint32>(target.processId());
     const auto stat = ProcFiles::readStat("/proc", pid);
@@ -51,7 +52,7 @@ TEST(QuitOnX11, ClosingTheWindowEndsTheProgramWithoutASignal) {
 TEST(WindowListOnX11, AProgramsWindowMakesItAnApplication) {
     if (qEnvironmentVariableIsEmpty("DISPLAY")) GTEST_SKIP() << "needs an X server";
     QProcess target;
-    target.start(QString(KESTRIN_QUIT_TARGET), {});
+    target.start(testpaths::quitTarget(), {});
     ASSERT_TRUE(target.waitForStarted(kWaitMs));
     const auto pid = static_cast<qint32>(target.processId());
 

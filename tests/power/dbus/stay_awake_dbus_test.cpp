@@ -200,7 +200,9 @@ TEST_F(StayAwakeBus, KeepAwakeHoldsOneCookieAndOneIdleLock) {
         EXPECT_FALSE(display.isHeld()) << "the state changes at once";
         ASSERT_TRUE(waitFor([&] { return fake().screenSaver.calls().size() == 2; }));
         EXPECT_EQ(fake().screenSaver.calls().last(), "UnInhibit 1");
-        EXPECT_TRUE(fake().logind.locks().isEmpty());
+        // The descriptor also rides in the answer that brought it, which goes on the next turn of
+        // the event loop: the lock ends then.
+        EXPECT_TRUE(waitFor([&] { return fake().logind.locks().isEmpty(); }));
     }
 
     // Grants that arrive after the stop are given back.
