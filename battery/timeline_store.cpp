@@ -6,6 +6,7 @@
 #include "platform/platform.h"
 #include "platform/quarantine.h"
 #include "platform/running_apps.h"
+#include "platform/write_gate.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -199,6 +200,9 @@ void TimelineStore::appendLine(const ChargeSample& sample) {
     if (!encoded) return;
     QByteArray line = *encoded + '\n';
 
+    // Once the process has begun to end, the file takes no new line.
+    const WriteGate::Pass pass = WriteGate::process().enter();
+    if (!pass) return;
     const bool existed = QFileInfo::exists(filePath_);
     const int descriptor = ::open(QFile::encodeName(filePath_).constData(), O_RDWR | O_APPEND | O_CLOEXEC);
     if (descriptor < 0) {

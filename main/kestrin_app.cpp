@@ -7,6 +7,7 @@
 #include "battery/store_file.h"
 #include "devices/bluetooth_diagnostics.h"
 #include "platform/autostart_entry.h"
+#include "platform/process_end.h"
 #include "platform/qt_platform_choice.h"
 #include "platform/single_instance.h"
 #include "tools/render/alert_renders.h"
@@ -203,7 +204,11 @@ int main(int argc, char** argv) {
                          [&delegate] { delegate.applicationShouldHandleReopen(); });
     }
     QMetaObject::invokeMethod(&delegate, &AppDelegate::applicationDidFinishLaunching, Qt::QueuedConnection);
-    return app.exec();
+    const int status = app.exec();
+    // The quit was accepted and its handlers have run. The lock goes first, so a start that comes
+    // now is not sent to this ending process; then the process ends without its teardown.
+    instance.reset();
+    ProcessEnd::now(status);
 }
 
 }  // namespace KestrinApp

@@ -1,0 +1,15 @@
+#pragma once
+
+// The end of the application's process once its event loop has returned.
+namespace ProcessEnd {
+
+// Waits for the file writes under way on any thread to finish (later ones are refused), flushes
+// the standard streams and ends the process with `status`, skipping the teardown a return from
+// main would run. Every long-lived object lives until the process ends and holds nothing the
+// system does not reclaim by itself (threads, bus connections and the names on them, windows,
+// descriptors), while the teardown waits on what the program no longer needs: the application
+// object joins thread pools whose jobs may sit in a call with a timeout, worker queues finish
+// their jobs, and loaded libraries join their own threads in their exit handlers.
+[[noreturn]] void now(int status);
+
+}  // namespace ProcessEnd
