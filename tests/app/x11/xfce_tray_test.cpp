@@ -92,8 +92,8 @@ struct Corner {
         while (corner.top < kPanelHeight + 8 && lit(image, image.width() - 50, corner.top)) ++corner.top;
         return corner;
     }
-    // The middle of the topmost lit row: the tip of the panel's arrow while the panel shows.
-    std::optional<double> arrowTip() const {
+    // The topmost lit row below the panel: its first column and its number of lit pixels.
+    std::optional<std::pair<double, int>> topmostRow() const {
         const QImage image = screen();
         for (int y = top; y < top + 24; ++y) {
             int count = 0;
@@ -104,9 +104,19 @@ struct Corner {
                     sum += x;
                 }
             }
-            if (count > 0) return sum / count;
+            if (count > 0) return std::pair{sum / count, count};
         }
         return std::nullopt;
+    }
+    bool anythingShows() const { return topmostRow().has_value(); }
+    // The middle of the topmost lit row while it is as narrow as the tip of the panel's arrow. A
+    // wide one is something else: the desktop's menu, which a loaded machine may still show after
+    // its entry was chosen.
+    std::optional<double> arrowTip() const {
+        constexpr int kTipWidth = 12;
+        const auto row = topmostRow();
+        if (!row || row->second > kTipWidth) return std::nullopt;
+        return row->first;
     }
     // Waits until the panel shows (or not), for up to five seconds.
     std::optional<double> waitForPanel(bool shown) const {
@@ -196,7 +206,7 @@ TEST(XfceTray, ShowsTheItemAsASquareAtTheTraysIconSizeAndItsMenuOnARightClick) {
     };
     Corner band = Corner::find();
     band.from = 0;
-    ASSERT_FALSE(band.arrowTip()) << "something shows below the panel before the menu";
+    ASSERT_FALSE(band.anythingShows()) << "something shows below the panel before the menu";
     rightClick();
     QProcess::execute("xdotool", {"key", "Down", "Return", "mousemove", "500", "500"});
     const std::optional<double> tip = band.waitForPanel(true);
@@ -253,7 +263,7 @@ TEST(XfceTray, XEmbedIconShowsAnswersEveryButtonAndGetsTheArrow) {
 
     const QPoint centre = item.center();
     const Corner corner = Corner::find();
-    ASSERT_FALSE(corner.arrowTip()) << "something shows below the tray before a click";
+    ASSERT_FALSE(corner.anythingShows()) << "something shows below the tray before a click";
     click(centre, 3);
     const std::optional<double> tip = corner.waitForPanel(true);
     ASSERT_TRUE(tip) << "a right click did not open the panel";
