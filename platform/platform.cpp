@@ -58,16 +58,18 @@ struct Selection {
 };
 
 const Selection& selection() {
-    static const Selection chosen = [] {
-        Selection result;
+    // Kept for the process, as the backends are (see below): worker threads may ask for it
+    // while the process ends.
+    static const Selection* const chosen = [] {
+        auto* result = new Selection;
         const QString value = qEnvironmentVariable("KESTRIN_PLATFORM");
         if (value.startsWith("sim:") && value.size() > 4) {
-            result.backend = Platform::Backend::Sim;
-            result.simFolder = value.mid(4);
+            result->backend = Platform::Backend::Sim;
+            result->simFolder = value.mid(4);
         }
         return result;
     }();
-    return chosen;
+    return *chosen;
 }
 
 QString environmentOr(const char* name, const QString& fallback) {
@@ -101,28 +103,30 @@ Facilities facilities() {
 }
 
 SystemFacts& systemFacts() {
-    static const std::unique_ptr<SystemFacts> facts =
+    static SystemFacts* const facts =
         backend() == Backend::Sim
-            ? std::unique_ptr<SystemFacts>(new SimSystemFacts(simFolder()))
-            : std::unique_ptr<SystemFacts>(new LinuxSystemFacts(sysfsRoot(), procRoot(), etcRoot()));
+            ? static_cast<SystemFacts*>(new SimSystemFacts(simFolder()))
+            : static_cast<SystemFacts*>(new LinuxSystemFacts(sysfsRoot(), procRoot(), etcRoot()));
     return *facts;
 }
 
 SystemCommands& systemCommands() {
-    static const std::unique_ptr<SystemCommands> commands =
-        backend() == Backend::Sim ? std::unique_ptr<SystemCommands>(new SimSystemCommands(simFolder()))
-                                  : std::unique_ptr<SystemCommands>(new ChildProcessCommands);
+    static SystemCommands* const commands =
+        backend() == Backend::Sim ? static_cast<SystemCommands*>(new SimSystemCommands(simFolder()))
+                                  : static_cast<SystemCommands*>(new ChildProcessCommands);
     return *commands;
 }
 
-// Each backend object is made once, on first use, and lives for the process. The backends are
-// safe to call from any thread: they keep no state between calls (except the running-applications
-// sampler, which keeps its previous sample, and the quit, which may end simulated applications:
-// both are called from the main thread only).
-#define KESTRIN_BACKEND(Type, accessor, linuxMake, simMake)                                            \
-    Type& accessor() {                                                                                 \
-        static const std::unique_ptr<Type> instance = backend() == Backend::Sim ? simMake : linuxMake; \
-        return *instance;                                                                              \
+// Each backend object is made once, on first use, and lives for the process: it is never
+// destroyed, not even by the exit's static destructors, because worker threads that outlive them
+// (the serial queues of the shared services) may still be calling it while the process ends. The
+// backends are safe to call from any thread: they keep no state between calls (except the
+// running-applications sampler, which keeps its previous sample, and the quit, which may end
+// simulated applications: both are called from the main thread only).
+#define KESTRIN_BACKEND(Type, accessor, linuxMake, simMake)                                         \
+    Type& accessor() {                                                                              \
+        static Type* const instance = (backend() == Backend::Sim ? simMake : linuxMake).release(); \
+        return *instance;                                                                           \
     }
 
 KESTRIN_BACKEND(BatteryRegistry, batteryRegistry, LinuxBackends::batteryRegistry(sysfsRoot()),
