@@ -5,10 +5,12 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QList>
 #include <QPainter>
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -35,6 +37,41 @@ AnimationGroup breathGroup(double fromOpacity, double toOpacity, double fromRadi
     return group;
 }
 
+// The points of a view `points` in size, drawn in `picture` at `scale` pixels a point, whose
+// pixels are all opaque.
+QRegion opaquePoints(const QImage& picture, double scale, const QSize& points) {
+    const auto first = [scale](int point) { return static_cast<int>(std::floor(point * scale)); };
+    const auto end = [scale](int point, int limit) {
+        return std::min(limit, static_cast<int>(std::ceil((point + 1) * scale)));
+    };
+    QList<QRect> runs;
+    for (int y = 0; y < points.height(); ++y) {
+        const int top = first(y);
+        const int bottom = end(y, picture.height());
+        int start = -1;
+        for (int x = 0; x <= points.width(); ++x) {
+            bool opaque = x < points.width() && top < bottom;
+            if (opaque) {
+                const int left = first(x);
+                const int right = end(x, picture.width());
+                opaque = left < right;
+                for (int row = top; row < bottom && opaque; ++row) {
+                    const auto* line = reinterpret_cast<const QRgb*>(picture.constScanLine(row));
+                    for (int column = left; column < right && opaque; ++column) opaque = qAlpha(line[column]) == 255;
+                }
+            }
+            if (opaque && start < 0) start = x;
+            if (!opaque && start >= 0) {
+                runs.append(QRect(start, y, x - start, 1));
+                start = -1;
+            }
+        }
+    }
+    QRegion region;
+    region.setRects(runs.constData(), static_cast<int>(runs.size()));
+    return region;
+}
+
 }  // namespace
 
 BreathingGlowView::BreathingGlowView(Uptime* uptime)
@@ -44,6 +81,7 @@ BreathingGlowView::BreathingGlowView(Uptime* uptime)
     setAttribute(Qt::WA_NoSystemBackground);
     setFocusPolicy(Qt::NoFocus);
     ticker_.setInterval(kFrameMilliseconds);
+    ticker_.setSingleShot(true);
     ticker_.setTimerType(Qt::CoarseTimer);
     connect(&ticker_, &QTimer::timeout, this, &BreathingGlowView::advance);
     layOutLayers();
@@ -66,12 +104,28 @@ QRect BreathingGlowView::glowArea() const {
 }
 
 void BreathingGlowView::advance() {
-    if (BreathingGlowFrames::stepOf(phaseAt(now())) == shownStep_) return;
-    const QRect area = glowArea();
-    if (area.isEmpty())
-        update();
-    else
-        update(area);
+    const double seconds = now();
+    if (visibleStepOf(phaseAt(seconds)) != shownStep_) {
+        const QRect area = glowArea();
+        if (area.isEmpty())
+            update();
+        else
+            update(area);
+    }
+    if (!isTicking() && breathesInSight()) ticker_.start(millisecondsToNextStep(seconds));
+}
+
+int BreathingGlowView::visibleStepOf(double phase) {
+    return static_cast<int>(std::lround(std::clamp(phase, 0.0, 1.0) * kVisibleSteps));
+}
+
+int BreathingGlowView::millisecondsToNextStep(double seconds) const {
+    constexpr int kSearchMilliseconds = 10;
+    const int step = visibleStepOf(phaseAt(seconds));
+    int wait = kFrameMilliseconds;
+    while (wait < kLongestFrameMilliseconds && visibleStepOf(phaseAt(seconds + wait / 1000.0)) == step)
+        wait += kSearchMilliseconds;
+    return wait;
 }
 
 void BreathingGlowView::configure(const DynamicColor& color, std::optional<double> frozenPhase) {
@@ -139,11 +193,65 @@ void BreathingGlowView::movedWindow() {
 void BreathingGlowView::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     layOutLayers();
+    takeUnderlay();
 }
 
 void BreathingGlowView::layOutLayers() {
     halo.frame = QRectF(rect());
     line.frame = QRectF(width() / 2.0 - kLineWidth / 2, 0, kLineWidth, height());
+}
+
+void BreathingGlowView::moveEvent(QMoveEvent* event) {
+    QWidget::moveEvent(event);
+    takeUnderlay();
+}
+
+void BreathingGlowView::setUnderlay(Underlay paint) {
+    underlay_ = std::move(paint);
+    takeUnderlay();
+    update();
+}
+
+void BreathingGlowView::underlayChanged() {
+    if (!underlay_) return;
+    takeUnderlay();
+    update();
+}
+
+void BreathingGlowView::takeUnderlay() {
+    under_ = underlay_ ? drawnUnderlay(devicePixelRatioF()) : QImage();
+    opaque_ = underlay_ ? opaquePoints(under_, under_.devicePixelRatio(), size()) : QRegion();
+    applyMask();
+}
+
+void BreathingGlowView::setShownArea(const QRegion& area) {
+    shownArea_ = area;
+    applyMask();
+}
+
+QImage BreathingGlowView::drawnUnderlay(double scale) const {
+    const QSize pixels(std::max(1, static_cast<int>(std::ceil(width() * scale))),
+                       std::max(1, static_cast<int>(std::ceil(height() * scale))));
+    QImage picture(pixels, QImage::Format_ARGB32_Premultiplied);
+    picture.setDevicePixelRatio(scale);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.translate(-QPointF(pos()));
+    underlay_(painter);
+    painter.end();
+    return picture;
+}
+
+// Over an underlay the view claims only the points it paints whole; where the underlay lets
+// what lies beneath show through (a rounded corner), the glow is left out. With no such point
+// it is see-through like a view without an underlay.
+void BreathingGlowView::applyMask() {
+    QRegion mask = shownArea_;
+    const QRegion whole = shownArea_.isEmpty() ? QRegion(rect()) : shownArea_;
+    const bool paintsWhole = underlay_ && whole.intersects(opaque_);
+    if (paintsWhole) mask = whole & opaque_;
+    setAttribute(Qt::WA_OpaquePaintEvent, paintsWhole);
+    if (mask != this->mask()) setMask(mask);
 }
 
 void BreathingGlowView::showEvent(QShowEvent* event) {
@@ -158,9 +266,12 @@ void BreathingGlowView::hideEvent(QHideEvent* event) {
     frames_.clear();  // drawn again when it shows
 }
 
+bool BreathingGlowView::breathesInSight() const {
+    return running && line.animation(breatheKey) != nullptr && isVisible();
+}
+
 void BreathingGlowView::updateTicker() {
-    const bool breathes = running && line.animation(breatheKey) != nullptr;
-    if (breathes && isVisible()) {
+    if (breathesInSight()) {
         if (!ticker_.isActive()) ticker_.start();
     } else {
         ticker_.stop();
@@ -171,10 +282,16 @@ void BreathingGlowView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     const QTransform device = painter.deviceTransform();
     const double scale = std::max(std::hypot(device.m11(), device.m12()), 1e-3);
+    if (testAttribute(Qt::WA_OpaquePaintEvent)) {
+        if (under_.isNull() || under_.devicePixelRatio() != scale) under_ = drawnUnderlay(scale);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.drawImage(QPointF(), under_);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    }
     // Drawn once per size, scale and colour; the same key again costs nothing.
     frames_.prepare({QSizeF(size()), scale, line.backgroundColor});
     const double phase = phaseAt(now());
-    shownStep_ = BreathingGlowFrames::stepOf(phase);
+    shownStep_ = visibleStepOf(phase);
     const QImage& picture = frames_.at(phase);
     if (picture.isNull()) return;
     painter.drawImage(QPointF(frames_.reach().topLeft()) / scale, picture);

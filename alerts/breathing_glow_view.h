@@ -4,10 +4,13 @@
 #include "alerts/glow_layer.h"
 #include "ui/dynamic_color.h"
 
+#include <QImage>
+#include <QRegion>
 #include <QStringList>
 #include <QTimer>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 
 class Uptime;
@@ -21,9 +24,14 @@ class Uptime;
 // only while it breathes and is visible, so a hidden tab or a closed panel costs nothing. It
 // never takes the pointer.
 //
-// A breath is a slow swell, so it is drawn 20 times a second, and only where the glow reaches; a
-// frame is a blend of pictures blurred once for the view's size, scale and colour
-// (`BreathingGlowFrames`), and a step that would show the same frame repaints nothing.
+// A breath is a slow swell, so a frame is drawn only where the glow reaches and only when the
+// breath moved on by a 32nd of a swing (a change of a level or two of a channel) since the last,
+// at most 20 times a second: mid-swing at that rate, near the turns far less often. A frame is a
+// blend of pictures blurred once for the view's size, scale and colour (`BreathingGlowFrames`).
+//
+// Given what lies under it (`setUnderlay`), it keeps a picture of that and paints itself whole
+// wherever the picture is opaque, so a frame repaints this view alone: a see-through view would
+// make every widget beneath it, up to the window, paint again at each frame.
 class BreathingGlowView : public QWidget {
     Q_OBJECT
 
@@ -37,7 +45,9 @@ public:
     static constexpr double kHaloOpacityScale = 0.55;
     static constexpr double kHaloRadiusScale = 2.3;
     static constexpr double kLineWidth = 2;
-    static constexpr int kFrameMilliseconds = 50;
+    static constexpr int kFrameMilliseconds = 50;         // the shortest time between frames
+    static constexpr int kLongestFrameMilliseconds = 400;  // the longest wait for the next
+    static constexpr int kVisibleSteps = 32;               // frames in a swing
 
     // The clock the breath is evaluated on; the awake clock by default.
     explicit BreathingGlowView(Uptime* uptime = nullptr);
@@ -68,12 +78,31 @@ public:
     // Where the breath stands at `seconds`: 0 the rest state, 1 the peak (the frozen phase, or the
     // rest state, when nothing breathes).
     double phaseAt(double seconds) const;
-    // Repaints the glow when the breath moved on by a visible step since the last frame.
+    // Repaints the glow when the breath moved on by a visible step since the last frame, and
+    // sets the time of the next look.
     void advance();
+    // The visible step a phase falls in (0 … kVisibleSteps).
+    static int visibleStepOf(double phase);
+    // How long after `seconds` the breath reaches another visible step: a multiple of 10 ms from
+    // kFrameMilliseconds to kLongestFrameMilliseconds.
+    int millisecondsToNextStep(double seconds) const;
+
+    // Paints what the glow is drawn over, in the parent's coordinates (none: the view is
+    // see-through and paints the glow alone).
+    using Underlay = std::function<void(QPainter&)>;
+    void setUnderlay(Underlay paint);
+    // What lies under the view changed: it is drawn again. Its parent calls this wherever it
+    // repaints itself: a view that paints itself whole is not repainted with its parent.
+    void underlayChanged();
+    // Where the glow may show, in the view's coordinates (everywhere when empty). The mask is this
+    // area, less the points the underlay leaves see-through.
+    void setShownArea(const QRegion& area);
+    QRegion shownArea() const { return shownArea_; }
 
 protected:
     bool event(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
@@ -84,8 +113,16 @@ private:
     void layOutLayers();
     void movedWindow();
     void updateTicker();
+    // Breathing, and visible.
+    bool breathesInSight() const;
     // The glow's area in the view, in points (empty before the first frame is drawn).
     QRect glowArea() const;
+    // The underlay drawn over the view's area at `scale` pixels a point.
+    QImage drawnUnderlay(double scale) const;
+    // Draws the underlay's picture for the view's place and size, and masks the view to its
+    // opaque points.
+    void takeUnderlay();
+    void applyMask();
 
     Uptime& uptime_;
     DynamicColor color_{Qt::transparent, Qt::transparent};
@@ -93,7 +130,11 @@ private:
     std::optional<Appearance> appliedAppearance_;
     QTimer ticker_;
     BreathingGlowFrames frames_;
-    int shownStep_ = -1;  // the blend step last drawn
+    int shownStep_ = -1;  // the visible step last drawn
+    Underlay underlay_;
+    QImage under_;
+    QRegion opaque_;  // the points the underlay covers fully
+    QRegion shownArea_;
 };
 
 // The glow line as the Mac tab's hero places it: a colour and an optional frozen phase, made into

@@ -210,6 +210,7 @@ void MacHeroCard::setSnapshot(const std::optional<BatterySnapshot>& snapshot, bo
     if (popoverOpen && isVisible() && target != fraction_) {
         SpringAnimation::drive(*this, fillAnimation_, fraction_, target, kMetrics.fillResponse,
                                kMetrics.fillDampingFraction);
+        connect(fillAnimation_, &QVariantAnimation::valueChanged, this, &MacHeroCard::repaintLayerLine);
     } else {
         if (fillAnimation_) fillAnimation_->stop();
         fraction_ = target;
@@ -217,6 +218,11 @@ void MacHeroCard::setSnapshot(const std::optional<BatterySnapshot>& snapshot, bo
     if (chargingChanged) updateShadow();
     setAccessibleName(heroSymbol(snapshot));
     update();
+    repaintLayerLine();
+}
+
+void MacHeroCard::repaintLayerLine() {
+    if (layerView_) layerView_->underlayChanged();
 }
 
 void MacHeroCard::setLayerLine(const std::optional<BreathingGlowLine>& line) {
@@ -233,7 +239,9 @@ void MacHeroCard::setLayerLine(const std::optional<BreathingGlowLine>& line) {
     } else {
         layerView_ = line->makeView(this);
         layerView_->setAccessibleName(QString());
-        layerView_->lower();
+        // On top, drawing the card under its glow itself: a breath repaints the line alone.
+        layerView_->setUnderlay([this](QPainter& painter) { paintCard(painter); });
+        layerView_->raise();
         layerView_->show();
     }
     placeLayerLine();
@@ -250,7 +258,7 @@ void MacHeroCard::placeLayerLine() {
     const double gap = kMetrics.edgeTextGap;
     for (const QRectF& box : textBoxesInCard())
         mask -= box.adjusted(-gap, -gap, gap, gap).translated(-frame.topLeft()).toAlignedRect();
-    if (layerView_->mask() != mask) layerView_->setMask(mask);
+    layerView_->setShownArea(mask);
 }
 
 void MacHeroCard::resizeEvent(QResizeEvent* event) {
@@ -271,7 +279,10 @@ QSize MacHeroCard::sizeHint() const {
 
 void MacHeroCard::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange) updateShadow();
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange) {
+        updateShadow();
+        repaintLayerLine();
+    }
 }
 
 void MacHeroCard::updateShadow() {
@@ -316,7 +327,12 @@ void MacHeroCard::paintLevel(QPainter& painter, const HeroColors& colors, Appear
 }
 
 void MacHeroCard::paintEvent(QPaintEvent*) {
+    placeLayerLine();
     QPainter painter(this);
+    paintCard(painter);
+}
+
+void MacHeroCard::paintCard(QPainter& painter) {
     painter.setRenderHint(QPainter::Antialiasing);
     const Appearance look = ViewAppearance::of(this);
     const HeroColors colors = heroColors(snapshot_);
@@ -328,7 +344,6 @@ void MacHeroCard::paintEvent(QPaintEvent*) {
     background.setColorAt(1, colors.bottom.resolve(look));
     painter.fillPath(shape, background);
 
-    placeLayerLine();
     painter.save();
     painter.setClipPath(shape);
     paintLevel(painter, colors, look);

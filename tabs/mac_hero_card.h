@@ -157,7 +157,11 @@ protected:
 
 private:
     void updateShadow();
+    // The card without its children: the breathing line's underlay too.
+    void paintCard(QPainter& painter);
     void paintLevel(QPainter& painter, const HeroColors& colors, Appearance look);
+    // The breathing line draws the card under its glow: a change of the card repaints it too.
+    void repaintLayerLine();
     void placeLayerLine();
     // The lines' letters in the card's coordinates (a live tick repaints the card beneath them too).
     QList<QRectF> textBoxesInCard() const;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QBackingStore>
 #include <QDir>
 #include <QPainter>
 #include <QWidget>
@@ -262,3 +263,140 @@ TEST(BreathingGlowRender, PixelsFollowTheModelsOpacityAndRadius) {
 }
 
 }  // namespace
+
+namespace {
+
+// A widget counting its paints; it fills itself with `fill` (none: it paints nothing).
+class CountingWidget : public QWidget {
+public:
+    CountingWidget(QWidget* parent, QColor fill) : QWidget(parent), fill_(fill) {}
+    int paints = 0;
+    void paintOver(QPainter& painter) const {
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(fill_);
+        painter.drawRoundedRect(QRectF(rect()), 16, 16);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        ++paints;
+        QPainter painter(this);
+        paintOver(painter);
+    }
+
+private:
+    QColor fill_;
+};
+
+// A window with a see-through backdrop and an opaque rounded card; the glow stands across
+// the card's rounded end, part of it over the backdrop.
+struct GlowScene {
+    ManualUptime uptime{100};
+    QWidget window;
+    CountingWidget* backdrop = new CountingWidget(&window, QColor(40, 40, 43, 120));
+    CountingWidget* card = new CountingWidget(backdrop, QColor(20, 110, 60));
+    BreathingGlowView* glow = new BreathingGlowView(&uptime);
+
+    explicit GlowScene(bool underlay) {
+        QPalette palette = window.palette();
+        palette.setColor(QPalette::Window, QColor(230, 230, 235));
+        window.setPalette(palette);
+        window.setAutoFillBackground(true);
+        window.resize(220, 100);
+        backdrop->setGeometry(0, 0, 220, 100);
+        card->setGeometry(10, 20, 160, 60);
+        glow->setParent(card);
+        glow->setGeometry(110, 0, kWidth, 60);
+        glow->configure(kGreen, 0.6);
+        if (underlay) glow->setUnderlay([this](QPainter& painter) { card->paintOver(painter); });
+        glow->raise();
+        window.show();
+        settle();
+    }
+    void settle() { QCoreApplication::processEvents(); }
+    QImage shown() { return static_cast<QImage*>(window.backingStore()->paintDevice())->copy(); }
+};
+
+}  // namespace
+
+// Over an underlay a frame repaints the glow alone and the window shows what the see-through
+// glow showed, except that the glow stays off the points where the card lets the backdrop through
+// (they keep the backdrop and the card's edge as they are).
+TEST(BreathingGlowView, OverItsUnderlayAFrameRepaintsTheGlowAloneAndLooksTheSame) {
+    GlowScene fast(true);
+    GlowScene seeThrough(false);
+    GlowScene bare(false);
+    bare.glow->hide();
+    bare.settle();
+
+    const QRegion mask = fast.glow->mask();
+    ASSERT_FALSE(mask.isEmpty());
+    EXPECT_TRUE(fast.glow->testAttribute(Qt::WA_OpaquePaintEvent));
+    EXPECT_NE(mask, QRegion(fast.glow->rect())) << "the card's rounded end is left out";
+    EXPECT_TRUE(mask.contains(QPoint(20, 0))) << "the card's straight top edge is kept";
+    EXPECT_FALSE(mask.contains(QPoint(48, 0))) << "its rounded corner is left out";
+    EXPECT_FALSE(mask.contains(QPoint(60, 30))) << "off the card";
+
+    const QImage before = fast.shown();
+    const int backdropPaints = fast.backdrop->paints;
+    const int cardPaints = fast.card->paints;
+    fast.glow->update();
+    fast.settle();
+    EXPECT_EQ(fast.backdrop->paints, backdropPaints);
+    EXPECT_EQ(fast.card->paints, cardPaints);
+    const QImage after = fast.shown();
+    EXPECT_EQ(largestDifference(after, before), 0);
+
+    const QImage reference = seeThrough.shown();
+    const QImage without = bare.shown();
+    const QPoint corner = fast.glow->mapTo(&fast.window, QPoint());
+    int insideDifference = 0;
+    int outsideDifference = 0;
+    for (int y = 0; y < after.height(); ++y) {
+        for (int x = 0; x < after.width(); ++x) {
+            const bool masked = mask.contains(QPoint(x, y) - corner);
+            const QRgb compared = (masked ? reference : without).pixel(x, y);
+            const QRgb shown = after.pixel(x, y);
+            int& largest = masked ? insideDifference : outsideDifference;
+            for (const int shift : {0, 8, 16, 24})
+                largest = std::max(largest, std::abs(int((shown >> shift) & 0xff) - int((compared >> shift) & 0xff)));
+        }
+    }
+    EXPECT_LE(insideDifference, 1);
+    EXPECT_EQ(outsideDifference, 0);
+}
+
+// A breath is drawn only as often as it changes visibly: over a whole breath, each frame differs
+// from the one before by a level or two of a channel, never comes sooner than 50 ms after it, and
+// the turns, where the glow barely moves, are drawn seldom.
+TEST(BreathingGlowView, DrawsAFrameWhenTheBreathMovedAVisibleStep) {
+    Host host;
+    auto* glow = new BreathingGlowView(&host.uptime);
+    glow->setParent(host.content);
+    glow->resize(kWidth, kHeight);
+    glow->configure(kGreen, std::nullopt);
+    BreathingGlowFrames frames;
+    frames.prepare({QSizeF(kWidth, kHeight), kScale, kGreen.resolve(Appearance::Light)});
+
+    const double start = host.uptime.seconds();
+    double seconds = start;
+    QImage shown = frames.at(glow->phaseAt(seconds));
+    int frameCount = 0;
+    int largestStep = 0;
+    int longestWait = 0;
+    while (seconds < start + 2 * BreathingGlowView::kHalfCycleSeconds) {
+        const int wait = glow->millisecondsToNextStep(seconds);
+        EXPECT_GE(wait, BreathingGlowView::kFrameMilliseconds);
+        longestWait = std::max(longestWait, wait);
+        seconds += wait / 1000.0;
+        const QImage next = frames.at(glow->phaseAt(seconds));
+        largestStep = std::max(largestStep, largestDifference(next, shown));
+        shown = next;
+        ++frameCount;
+    }
+    EXPECT_LE(largestStep, 2);
+    EXPECT_GT(longestWait, 150) << "the turns wait longer";
+    EXPECT_LT(frameCount, 80) << "fewer than 20 a second would draw (112)";
+    BreathingGlowLine::dismantleView(*glow);
+}
