@@ -247,7 +247,7 @@ void NotchStageView::fillChanged() {
 
 QColor NotchStageView::tint() const {
     const std::optional<SmartAlert> card = displayedCard(stage_);
-    const QColor expanded = card ? card->tint() : QColor(Qt::transparent);
+    const QColor expanded = card ? Palette::alertTint(*card) : QColor(Qt::transparent);
     const QColor collapsed = stage_.sticky() ? stage_.sticky()->tint() : QColor(Qt::transparent);
     return mixColor(collapsed, expanded, presentation_.expansion);
 }

@@ -46,7 +46,7 @@ void drawBlock(QPainter& painter, const SmartAlertContent::TextBlock& block, con
 
 void paintTile(QPainter& painter, const QRectF& tile, const SmartAlert& alert, double fill,
                const Metrics& m) {
-    const QColor tint = alert.tint();
+    const QColor tint = Palette::alertTint(alert);
     const QRectF body(tile.topLeft(), m.tileBody);
     const double radius = m.tileCornerRadius;
 
@@ -228,7 +228,7 @@ void SmartAlertContent::paint(QPainter& painter, const QPointF& origin, const Sm
     painter.setRenderHint(QPainter::Antialiasing);
     painter.translate(origin);
     paintTile(painter, layout.tile, alert, fill, m);
-    Symbols::draw(painter, alert.symbol(), layout.symbol, alert.tint());
+    Symbols::draw(painter, alert.symbol(), layout.symbol, Palette::alertTint(alert));
     drawBlock(painter, layout.titleText, titleFont(m), layout.title, Palette::islandText);
     drawBlock(painter, layout.detailText, detailFont(m), layout.detail, Palette::islandSecondaryText);
     painter.restore();

@@ -4,6 +4,7 @@
 #include "alerts/notch_island_surface.h"
 #include "alerts/notch_stage_view.h"
 #include "alerts/smart_alert_content.h"
+#include "ui/palette.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -36,7 +37,7 @@ void SmartAlertView::paintEvent(QPaintEvent*) {
     NotchStageView::Presentation expanded;
     expanded.presence = 1;
     const QList<Shadow> shadows =
-        NotchStageView::frame(card.width(), 0, card.size(), card.size(), alert_.tint(), expanded).shadows;
+        NotchStageView::frame(card.width(), 0, card.size(), card.size(), Palette::alertTint(alert_), expanded).shadows;
     paintRoundedShadows(painter, card, metrics_.cornerRadius, shadows);
     QPainterPath clip;
     clip.addRoundedRect(card, metrics_.cornerRadius, metrics_.cornerRadius);

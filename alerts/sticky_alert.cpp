@@ -1,6 +1,7 @@
 #include "alerts/sticky_alert.h"
 
 #include "platform/localization.h"
+#include "ui/palette.h"
 
 namespace {
 
@@ -59,9 +60,9 @@ SmartAlert StickyAlert::card() const {
 }
 
 QColor StickyAlert::tint() const {
-    if (tone == Tone::charging) return AlertKinds::tint(AlertKind::fullyCharged);
-    if (deviceID) return card().tint();
-    return AlertKinds::tint(tone == Tone::critical ? AlertKind::critical : AlertKind::lowPredictive);
+    if (tone == Tone::charging) return Palette::alertTint(AlertKind::fullyCharged);
+    if (deviceID) return Palette::alertTint(card());
+    return Palette::alertTint(tone == Tone::critical ? AlertKind::critical : AlertKind::lowPredictive);
 }
 
 QString StickyAlert::announcement() const {

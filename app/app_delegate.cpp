@@ -51,17 +51,24 @@ void AppDelegate::applicationDidFinishLaunching() {
     NotificationMirror::shared().setShowPanel([] { StatusItemController::shared().showPanel(); });
     if (Defaults::standard().boolean(QString::fromLatin1(kLowNotificationCenterKey)) == true)
         NotificationMirror::shared().activate();
-    // The star prompt asks the user's what's-new opt-in of the running settings.
-    StarPromptController::shared().whatsNewOptIn = [] {
-        const MenuBarSettings* settings = AppServices::shared().menuBar();
-        return settings == nullptr || settings->showWhatsNew();
-    };
+    wireLaunchWindows();
     // Onboarding shows the panel's readings, health included, not a reading of its own.
     OnboardingController::shared().monitor = AppServices::shared().monitor();
     // The four battery questions; the program runs on without them where the bus has no room.
     SystemShortcuts::registerOnSessionBus();
     QMetaObject::invokeMethod(this, &AppDelegate::showLaunchWindows, Qt::QueuedConnection);
     armTestSwitches();
+}
+
+void AppDelegate::wireLaunchWindows() {
+    // The star prompt asks the user's what's-new opt-in of the running settings.
+    StarPromptController::shared().whatsNewOptIn = [] {
+        const MenuBarSettings* settings = AppServices::shared().menuBar();
+        return settings == nullptr || settings->showWhatsNew();
+    };
+    // Closing the notes hands over to the star prompt; their star banner opens its page.
+    WhatsNewController::shared().setStarPrompt([] { StarPromptController::shared().showIfDue(); },
+                                               [] { StarPromptController::shared().openRepositoryPage(); });
 }
 
 void AppDelegate::showLaunchWindows() {

@@ -62,6 +62,8 @@ public:
 
     bool eventFilter(QObject* watched, QEvent* event) override;
 
+    // Wires the launch windows' controllers to each other and to the running settings.
+    static void wireLaunchWindows();
     // The launch windows, one turn after the launch: the install date when none is stored, then
     // onboarding on the first run, else the what's-new window or the star prompt.
     void showLaunchWindows();

@@ -5,6 +5,7 @@
 #include "settings/alert_settings.h"
 #include "ui/interface_font.h"
 #include "ui/symbols.h"
+#include "ui/palette.h"
 #include "ui/system_colors.h"
 
 #include <QFontMetricsF>
@@ -173,7 +174,7 @@ std::optional<GaugeImage> MenuBarLabel::insideGaugeImage(double scale) const {
         const QSizeF frame(insideGaugeWidth(charging, plugged), InsideGauge::kBodySize.height());
         if (charging) {
             auto image =
-                renderMenuBarImage(InsideGauge{percent, true, plugged, kChargingGreen}, frame, scale);
+                renderMenuBarImage(InsideGauge{percent, true, plugged, Palette::trayChargingGreen}, frame, scale);
             if (!image) return std::nullopt;
             return GaugeImage{*image, false};
         }

@@ -27,10 +27,6 @@ struct MenuBarLabel {
     qint64 lowThreshold = 20;  // the alert settings' low-charge threshold, in percent
     Appearance colorScheme = Appearance::Dark;
 
-    // The label's own fixed colours.
-    static inline const QColor kAmber = srgbUnit(1.0, 0.72, 0.0);
-    static inline const QColor kChargingGreen = srgbUnit(0.2, 0.78, 0.35);
-
     static constexpr double kFontPixelSize = 13.0;
     static constexpr double kItemSpacing = 4.0;
     static constexpr QSizeF kMiniGaugeFrame{25.0, 13.0};

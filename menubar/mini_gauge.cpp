@@ -2,6 +2,7 @@
 
 #include "menubar/menu_bar_label.h"
 #include "ui/symbols.h"
+#include "ui/palette.h"
 #include "ui/system_colors.h"
 
 #include <QPainterPath>
@@ -17,7 +18,7 @@ constexpr qint64 kAmberAtOrBelowPercent = 20;
 
 DynamicColor menuBarLevelColor(qint64 percent) {
     if (percent <= kRedAtOrBelowPercent) return SystemColors::red;
-    if (percent <= kAmberAtOrBelowPercent) return {MenuBarLabel::kAmber, MenuBarLabel::kAmber};
+    if (percent <= kAmberAtOrBelowPercent) return {Palette::trayGaugeAmber, Palette::trayGaugeAmber};
     return SystemColors::green;
 }
 

@@ -20,12 +20,6 @@ namespace {
 
 constexpr double kDisabledOpacity = 0.35;
 
-// The wordmark's three fills, light and dark.
-const DynamicColor kFirstFrom{srgb255(107, 75, 224), srgb255(138, 108, 240)};
-const DynamicColor kFirstTo{srgb255(46, 95, 208), srgb255(75, 123, 234)};
-const DynamicColor kSecondFrom{srgb255(43, 181, 106), srgb255(85, 234, 146)};
-const DynamicColor kSecondTo{srgb255(22, 138, 80), srgb255(32, 188, 107)};
-const DynamicColor kThird{srgb255(158, 68, 204), srgb255(197, 108, 240)};
 
 QFont titleFont() {
     return interfaceFont(FooterButton::kTitlePixelSize, QFont::Normal);
@@ -191,16 +185,16 @@ void PopoverFooter::paintEvent(QPaintEvent*) {
         path.addText(QPointF(x, baseline), font, runs[i]);
         if (i == 0) {
             QLinearGradient gradient(x, 0, x + width, 0);
-            gradient.setColorAt(0, kFirstFrom.resolve(appearance));
-            gradient.setColorAt(1, kFirstTo.resolve(appearance));
+            gradient.setColorAt(0, Palette::wordmarkVioletFrom.resolve(appearance));
+            gradient.setColorAt(1, Palette::wordmarkBlueTo.resolve(appearance));
             painter.fillPath(path, gradient);
         } else if (i == 1) {
             QLinearGradient gradient(0, top, 0, bottom);
-            gradient.setColorAt(0, kSecondFrom.resolve(appearance));
-            gradient.setColorAt(1, kSecondTo.resolve(appearance));
+            gradient.setColorAt(0, Palette::greenGradientTop.resolve(appearance));
+            gradient.setColorAt(1, Palette::greenGradientBottom.resolve(appearance));
             painter.fillPath(path, gradient);
         } else {
-            painter.fillPath(path, kThird.resolve(appearance));
+            painter.fillPath(path, Palette::wordmarkPurple.resolve(appearance));
         }
         x += width;
     }

@@ -1,18 +1,5 @@
 #include "settings/smart_alert.h"
 
-namespace {
-
-constexpr qint64 kDeviceCriticalPercent = 10;
-
-const QColor kAmber(245, 166, 35);
-const QColor kRed(255, 77, 94);
-const QColor kOrange(255, 122, 61);
-const QColor kBlue(75, 155, 255);
-const QColor kViolet(138, 108, 240);
-const QColor kGreen(43, 212, 110);
-
-}  // namespace
-
 namespace AlertKinds {
 
 QString caseName(AlertKind kind) {
@@ -39,33 +26,7 @@ QString caseName(AlertKind kind) {
     return {};
 }
 
-QColor tint(AlertKind kind) {
-    switch (kind) {
-        case AlertKind::lowPredictive:
-        case AlertKind::health:
-            return kAmber;
-        case AlertKind::critical:
-            return kRed;
-        case AlertKind::heat:
-            return kOrange;
-        case AlertKind::deviceLow:
-            return kBlue;
-        case AlertKind::sleepDrain:
-        case AlertKind::wideAwake:
-            return kViolet;
-        case AlertKind::chargeProtect:
-        case AlertKind::fullyCharged:
-            return kGreen;
-    }
-    return kGreen;
-}
-
 }  // namespace AlertKinds
-
-QColor SmartAlert::tint() const {
-    if (kind == AlertKind::deviceLow) return percent > kDeviceCriticalPercent ? kAmber : kRed;
-    return AlertKinds::tint(kind);
-}
 
 QString SmartAlert::symbol() const {
     if (symbolOverride) return *symbolOverride;

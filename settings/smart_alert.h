@@ -1,12 +1,11 @@
 #pragma once
 
-#include <QColor>
 #include <QString>
 #include <QUuid>
 
 #include <optional>
 
-// What an alert card is about; it picks the card's colour and symbol.
+// What an alert card is about; it picks the card's symbol, and the views colour the card by it.
 enum class AlertKind {
     chargeProtect,
     lowPredictive,
@@ -22,8 +21,6 @@ enum class AlertKind {
 namespace AlertKinds {
 // The case name ("chargeProtect"), for logs and details.
 QString caseName(AlertKind kind);
-// The kind's colour (sRGB, opaque).
-QColor tint(AlertKind kind);
 }  // namespace AlertKinds
 
 // One card shown in the island for a few seconds. Every producer builds its own and hands it to
@@ -39,8 +36,6 @@ struct SmartAlert {
     std::optional<QString> symbolOverride;  // a symbol name replacing the kind's own
     bool sticky = false;                    // the card opens the live pill
 
-    // The card's colour: a device card is amber above 10 % and red at 10 % or below.
-    QColor tint() const;
     // The symbol override when set, else the kind's symbol.
     QString symbol() const;
 

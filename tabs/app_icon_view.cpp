@@ -2,6 +2,7 @@
 
 #include "ui/blur_layer.h"
 #include "ui/dynamic_color.h"
+#include "ui/palette.h"
 #include "ui/symbols.h"
 
 #include <QLinearGradient>
@@ -22,14 +23,12 @@ const QString kLaptop = QStringLiteral("laptopcomputer");
 
 // The body.
 constexpr double kBorderWidth = 2;
-const QColor kBorderColor = srgb255(255, 255, 255, 0.12);
 const Shadow kBodyShadow{srgb255(0, 0, 0, 0.32), 42, {0, 28}};
 // The light from the top, in shares of the body and in points.
 constexpr double kLightCentreX = 0.5;
 constexpr double kLightCentreY = 0.1;
 constexpr double kLightStartRadius = 8;
 constexpr double kLightEndRadius = 659.2;  // 0.8 of the body
-const QColor kLightColor = srgb255(255, 255, 255, 0.16);
 
 // How far a continuous corner reaches along each side, for each point of its radius, and the
 // control points of its three curves (the corner of a rectangle whose top-right corner is at the
@@ -37,8 +36,6 @@ const QColor kLightColor = srgb255(255, 255, 255, 0.16);
 constexpr double kCornerReach = 1.52866483;
 constexpr double kCorner[] = {1.08849323, 0.86840689, 0.63149399, 0.07491100, 0.37282392, 0.16905899};
 
-const QColor kWhite = srgb255(255, 255, 255);
-const QColor kClear = srgb255(255, 255, 255, 0);
 
 QColor white(double opacity) {
     return srgb255(255, 255, 255, opacity);
@@ -119,9 +116,9 @@ void paintGraphite(QPainter& painter) {
     const QRectF gloss = centred(w - 80, 90, {0, 58 - h / 2});
     painter.save();
     painter.setCompositionMode(QPainter::CompositionMode_SoftLight);
-    painter.fillPath(rounded(gloss, 44), topToBottom(gloss, {white(0.5), kClear}));
+    painter.fillPath(rounded(gloss, 44), topToBottom(gloss, {white(0.5), white(0)}));
     painter.restore();
-    paintBolt(painter, 168, {kWhite}, {{black(0.25), 10, {0, 4}}});
+    paintBolt(painter, 168, {white(1)}, {{black(0.25), 10, {0, 4}}});
 }
 
 void paintRing(QPainter& painter) {
@@ -145,7 +142,7 @@ void paintRing(QPainter& painter) {
                          layer.setPen(QPen(QBrush(gradient), t, Qt::SolidLine, Qt::RoundCap));
                          layer.drawPath(arc);
                      });
-    paintBolt(painter, 200, {kWhite, srgb255(221, 230, 255)}, {{black(0.30), 14, {0, 6}}});
+    paintBolt(painter, 200, {white(1), srgb255(221, 230, 255)}, {{black(0.30), 14, {0, 6}}});
 }
 
 void paintEclipse(QPainter& painter) {
@@ -166,8 +163,8 @@ void paintScreenBattery(QPainter& painter) {
         layer.fillPath(rounded(body, 40), topToBottom(body, {srgb255(87, 236, 149), srgb255(31, 184, 102)}));
         strokeBorder(layer, body, 40, 5, white(0.92));
     });
-    painter.fillPath(capsule(centred(18, 56, {w / 2 + 14, 0})), kWhite);
-    paintBolt(painter, 92, {kWhite}, {{black(0.20), 6, {0, 3}}});
+    painter.fillPath(capsule(centred(18, 56, {w / 2 + 14, 0})), white(1));
+    paintBolt(painter, 92, {white(1)}, {{black(0.20), 6, {0, 3}}});
 }
 
 void paintMacbook(QPainter& painter, double laptopSize) {
@@ -194,12 +191,12 @@ void paintPremiumBattery(QPainter& painter, QPointF centre) {
     const QRectF body = centred(w, h, centre);
     paintBlurred(painter, body.translated(0, 32), 40,
                  [&](QPainter& layer) { layer.fillPath(rounded(body.translated(0, 32), 66), black(0.22)); });
-    painter.fillPath(rounded(body, 64), topToBottom(body, {kWhite, srgb255(237, 240, 247)}));
+    painter.fillPath(rounded(body, 64), topToBottom(body, {white(1), srgb255(237, 240, 247)}));
     const QRectF sheen = centred(w - 40, (h - 40) / 2, centre + QPointF(0, (h - 40) / 4 - h / 2 + 12));
     painter.save();
     painter.setCompositionMode(QPainter::CompositionMode_Plus);
     painter.setOpacity(0.5);
-    painter.fillPath(rounded(sheen, 52), topToBottom(sheen, {white(0.9), kClear}));
+    painter.fillPath(rounded(sheen, 52), topToBottom(sheen, {white(0.9), white(0)}));
     painter.restore();
     const QRectF charge = centred(w - 72, h - 72, centre);
     const QPainterPath chargeShape = rounded(charge, 44);
@@ -208,7 +205,7 @@ void paintPremiumBattery(QPainter& painter, QPointF centre) {
     painter.fillPath(capsule(centred(28, 88, centre + QPointF(w / 2 + 22, 0))), srgb255(233, 236, 242));
     painter.save();
     painter.translate(centre);
-    paintBolt(painter, 124, {kWhite}, {{srgb255(14, 122, 67, 0.35), 8, {0, 3}}});
+    paintBolt(painter, 124, {white(1)}, {{srgb255(14, 122, 67, 0.35), 8, {0, 3}}});
     painter.restore();
 }
 
@@ -320,13 +317,13 @@ void AppIconView::paint(QPainter& painter, IconStyle style, double canvas, doubl
         layer.fillPath(shape, diagonal(body, backgroundColors(style)));
         const QPointF lightCentre(body.left() + kLightCentreX * body.width(), body.top() + kLightCentreY * body.height());
         QRadialGradient light(lightCentre, kLightEndRadius, lightCentre, kLightStartRadius);
-        light.setColorAt(0, kLightColor);
+        light.setColorAt(0, Palette::appIconLight);
         light.setColorAt(1, QColor(255, 255, 255, 0));
         layer.fillPath(shape, light);
         layer.translate(body.center());
         paintGlyph(layer, style, laptopSize);
         layer.restore();
-        strokeBorder(layer, body, kCornerRadius, kBorderWidth, kBorderColor);
+        strokeBorder(layer, body, kCornerRadius, kBorderWidth, Palette::appIconBorder);
     });
     painter.restore();
 }

@@ -1,9 +1,43 @@
 #include "ui/palette.h"
 
+#include "settings/smart_alert.h"
+
 namespace Palette {
 
 QColor resolve(Appearance appearance, const QColor& dark, const QColor& light) {
     return DynamicColor{light, dark}.resolve(appearance);
+}
+
+namespace {
+// A device card turns from the low tint to the critical one at this charge and below.
+constexpr qint64 kDeviceCriticalPercent = 10;
+}  // namespace
+
+QColor alertTint(AlertKind kind) {
+    switch (kind) {
+        case AlertKind::lowPredictive:
+        case AlertKind::health:
+            return alertTintLow;
+        case AlertKind::critical:
+            return alertTintCritical;
+        case AlertKind::heat:
+            return alertTintHeat;
+        case AlertKind::deviceLow:
+            return alertTintDevice;
+        case AlertKind::sleepDrain:
+        case AlertKind::wideAwake:
+            return alertTintAwake;
+        case AlertKind::chargeProtect:
+        case AlertKind::fullyCharged:
+            return alertTintCharge;
+    }
+    return alertTintCharge;
+}
+
+QColor alertTint(const SmartAlert& alert) {
+    if (alert.kind == AlertKind::deviceLow)
+        return alert.percent > kDeviceCriticalPercent ? alertTintLow : alertTintCritical;
+    return alertTint(alert.kind);
 }
 
 const QList<NamedColor>& dynamicColors() {
@@ -55,6 +89,11 @@ const QList<NamedColor>& dynamicColors() {
         {"timelineCaptionFill", timelineCaptionFill},
         {"chartGrid", chartGrid},
         {"tabRenderBackground", tabRenderBackground},
+        {"wordmarkVioletFrom", wordmarkVioletFrom},
+        {"wordmarkBlueTo", wordmarkBlueTo},
+        {"greenGradientTop", greenGradientTop},
+        {"greenGradientBottom", greenGradientBottom},
+        {"wordmarkPurple", wordmarkPurple},
     };
     return list;
 }

@@ -6,6 +6,9 @@
 #include <QList>
 #include <QString>
 
+enum class AlertKind;
+struct SmartAlert;
+
 // The application's own named colours, each with a light and a dark value. Views resolve them
 // for the appearance they draw in (`Palette::goodGreen.resolve(appearance)`).
 //
@@ -141,6 +144,57 @@ inline const QColor islandCloseFill = grey(0.2);
 inline const QColor islandCloseRim = grey(1.0, 0.16);
 inline const QColor islandCloseMark = grey(1.0, 0.82);
 inline const QColor islandCloseShadow = grey(0.0, 0.45);
+
+// The footer's wordmark, light and dark: a violet-to-blue gradient, a green one and a purple. The
+// green gradient also fills a status-area tile that is on in the settings.
+inline const DynamicColor wordmarkVioletFrom{srgb255(107, 75, 224), srgb255(138, 108, 240)};
+inline const DynamicColor wordmarkBlueTo{srgb255(46, 95, 208), srgb255(75, 123, 234)};
+inline const DynamicColor greenGradientTop{srgb255(43, 181, 106), srgb255(85, 234, 146)};
+inline const DynamicColor greenGradientBottom{srgb255(22, 138, 80), srgb255(32, 188, 107)};
+inline const DynamicColor wordmarkPurple{srgb255(158, 68, 204), srgb255(197, 108, 240)};
+
+// The status-area gauges: the amber of a low charge and the green of a charging one.
+inline const QColor trayGaugeAmber = srgbUnit(1.0, 0.72, 0.0);
+inline const QColor trayChargingGreen = srgbUnit(0.2, 0.78, 0.35);
+
+// The alert cards' tints, one per kind; the island is dark glass in either appearance.
+inline const QColor alertTintLow = srgb255(245, 166, 35);       // low forecast, health, a device above 10 %
+inline const QColor alertTintCritical = srgb255(255, 77, 94);   // critical, a device at 10 % or below
+inline const QColor alertTintHeat = srgb255(255, 122, 61);
+inline const QColor alertTintDevice = srgb255(75, 155, 255);
+inline const QColor alertTintAwake = srgb255(138, 108, 240);    // sleep drain and Wide Awake
+inline const QColor alertTintCharge = srgb255(43, 212, 110);    // charge protection and fully charged
+// The tint of a card of `kind`, and of `alert` (a device card by its charge).
+QColor alertTint(AlertKind kind);
+QColor alertTint(const SmartAlert& alert);
+
+// The drawn application icon: the body's edge and the light from its top.
+inline const QColor appIconBorder = grey(1.0, 0.12);
+inline const QColor appIconLight = grey(1.0, 0.16);
+
+// The what's-new notes, always dark: the violet-indigo-blue wash with a white glow at its top,
+// the item tiles, the star banner and its edge, the version badge's edge and the scroll thumb.
+inline const QColor whatsNewWashViolet = srgb255(138, 108, 240);
+inline const QColor whatsNewWashIndigo = srgb255(90, 99, 232);
+inline const QColor whatsNewWashBlue = srgb255(75, 123, 234);
+inline const QColor whatsNewGlow = grey(1.0, 0.16);
+inline const QColor whatsNewTileFill = grey(1.0, 0.13);
+inline const QColor whatsNewBannerFill = grey(1.0, 0.13);
+inline const QColor whatsNewBannerBorder = grey(1.0, 0.18);
+inline const QColor whatsNewBadgeBorder = grey(1.0, 0.5);
+inline const QColor whatsNewScrollThumb = grey(1.0, 0.26);
+inline const QColor whatsNewScrollThumbPressed = grey(1.0, 0.42);
+
+// The what's-new showcase: its page, the play link and the Got It button; the drawn desktop's
+// wallpaper (top, middle, bottom), the charge glow in its corner and the screen's edge.
+inline const QColor showcaseSurface = grey(0.075);
+inline const QColor showcasePlayBlue = srgb255(41, 151, 255);
+inline const QColor showcaseGotItBlue = srgb255(0, 113, 227);
+inline const QColor showcaseWallpaperTop = srgb255(30, 79, 216);
+inline const QColor showcaseWallpaperMiddle = srgb255(91, 47, 208);
+inline const QColor showcaseWallpaperBottom = srgb255(21, 23, 74);
+inline const QColor showcaseGlow = srgb255(46, 196, 182, 0.45);
+inline const QColor showcaseScreenBorder = srgb255(71, 71, 71);
 
 struct NamedColor {
     QString name;

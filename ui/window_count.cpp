@@ -5,21 +5,14 @@ namespace WindowCount {
 namespace {
 // Main-thread state, shared by every window and quit path.
 qint64 gOpenWindows = 0;
-ActivationPolicy gPolicy = ActivationPolicy::Accessory;
 bool gUserRequestedQuit = false;
 }  // namespace
 
-void windowOpened() {
+Guard::Guard(QObject* window) : QObject(window) {
     gOpenWindows += 1;
-    if (gPolicy != ActivationPolicy::Regular) gPolicy = ActivationPolicy::Regular;
 }
 
-void windowClosed() {
-    if (gOpenWindows <= 1) {
-        gOpenWindows = 0;
-        gPolicy = ActivationPolicy::Accessory;
-        return;
-    }
+Guard::~Guard() {
     gOpenWindows -= 1;
 }
 
@@ -27,7 +20,7 @@ qint64 openWindowCount() {
     return gOpenWindows;
 }
 ActivationPolicy activationPolicy() {
-    return gPolicy;
+    return gOpenWindows > 0 ? ActivationPolicy::Regular : ActivationPolicy::Accessory;
 }
 
 void requestQuit() {

@@ -43,8 +43,6 @@ constexpr double kTileRadius = 9;
 constexpr double kTileSymbolSize = 12;
 constexpr double kTileSymbolColumn = 16;
 constexpr double kLockedOpacity = 0.4;
-inline const DynamicColor kTileOnTop{srgb255(43, 181, 106), srgb255(85, 234, 146)};
-inline const DynamicColor kTileOnBottom{srgb255(22, 138, 80), srgb255(32, 188, 107)};
 
 // The status item's label on its dark capsule, as the menu bar will show it.
 class MenuBarPreview : public QWidget {
@@ -135,8 +133,8 @@ protected:
         const QRectF box = QRectF(rect());
         if (state_.isOn) {
             QLinearGradient gradient(box.topLeft(), box.bottomRight());
-            gradient.setColorAt(0, kTileOnTop.resolve(look));
-            gradient.setColorAt(1, kTileOnBottom.resolve(look));
+            gradient.setColorAt(0, Palette::greenGradientTop.resolve(look));
+            gradient.setColorAt(1, Palette::greenGradientBottom.resolve(look));
             painter.setBrush(gradient);
         } else {
             painter.setBrush(Palette::trackFill.resolve(look));

@@ -156,9 +156,7 @@ MenuBarSettingsView::MenuBarSettingsView(Services services, std::optional<Previe
     selectTab(Tab::general);
 }
 
-MenuBarSettingsView::~MenuBarSettingsView() {
-    if (counted_) windowClosed();
-}
+MenuBarSettingsView::~MenuBarSettingsView() = default;
 
 const QList<MenuBarSettingsView::Tab>& MenuBarSettingsView::allTabs() {
     static const QList<Tab> tabs = {Tab::general, Tab::menuBar, Tab::animation, Tab::wideAwake, Tab::about};
@@ -320,25 +318,16 @@ void MenuBarSettingsView::replayChargePreview() {
 
 void MenuBarSettingsView::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    if (!previewPane_ && !counted_ && !testAttribute(Qt::WA_DontShowOnScreen)) windowOpened();
+    // A preview pane, or a view shown only to be rendered, is no window of the program's.
+    if (previewPane_ || openWindow_ || testAttribute(Qt::WA_DontShowOnScreen)) return;
+    openWindow_ = std::make_unique<WindowCount::Guard>();
+    QTimer::singleShot(0, this, &MenuBarSettingsView::bringSettingsWindowToFront);
 }
 
 void MenuBarSettingsView::hideEvent(QHideEvent* event) {
     QWidget::hideEvent(event);
-    if (counted_ && !event->spontaneous()) windowClosed();
-}
-
-void MenuBarSettingsView::windowOpened() {
-    if (previewPane_ || counted_) return;
-    counted_ = true;
-    WindowCount::windowOpened();
-    QTimer::singleShot(0, this, &MenuBarSettingsView::bringSettingsWindowToFront);
-}
-
-void MenuBarSettingsView::windowClosed() {
-    if (!counted_) return;
-    counted_ = false;
-    WindowCount::windowClosed();
+    // A spontaneous hide is the window manager's (a minimised window): the window stays open.
+    if (!event->spontaneous()) openWindow_.reset();
 }
 
 void MenuBarSettingsView::bringSettingsWindowToFront() {

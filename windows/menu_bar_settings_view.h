@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/dynamic_color.h"
+#include "ui/window_count.h"
 #include "windows/settings_rules.h"
 
 #include <QList>
@@ -10,6 +11,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class AlertSettings;
@@ -92,9 +94,6 @@ public:
     // Plays the charge animation when the change from the values last seen asks for it.
     void replayChargePreview();
 
-    // Counting the window: raises the open-window count and the activation policy; lowers it.
-    void windowOpened();
-    void windowClosed();
     // Raises and activates the settings window (a compositor may refuse to activate it).
     void bringSettingsWindowToFront();
 
@@ -131,5 +130,6 @@ private:
     QVBoxLayout* paneHolder_ = nullptr;
     QList<QAbstractButton*> tabButtons_;
     SettingsRules::ChargeAnimationValues seenAnimation_;
-    bool counted_ = false;
+    // Held while the view is shown as the settings window.
+    std::unique_ptr<WindowCount::Guard> openWindow_;
 };

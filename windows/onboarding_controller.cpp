@@ -37,10 +37,10 @@ void OnboardingController::show() {
     }
     std::unique_ptr<QWidget> view = makeView ? makeView([this] { finish(); }) : nullptr;
     if (!view) return;
-    WindowCount::windowOpened();
     window_ = new LaunchWindow(
         view.release(), QSize(kWidth, kHeight),
         {QStringLiteral("brightwell-onboarding"), localized(QStringLiteral("Brightwell")), true});
+    new WindowCount::Guard(window_);
     QObject::connect(window_, &LaunchWindow::closeRequested, window_, [this] { closedWithoutFinishing(); });
     window_->present();
 }
@@ -60,5 +60,4 @@ void OnboardingController::forgetWindow() {
         window_->deleteLater();
         window_ = nullptr;
     }
-    WindowCount::windowClosed();
 }

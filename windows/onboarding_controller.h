@@ -12,8 +12,8 @@
 
 // The first-run onboarding window: built on the first show, brought to the front on later shows,
 // and closed by its own finish, which records that onboarding is done. A close from the window's
-// close control or the window manager forgets the window and counts it closed but records
-// nothing, so onboarding returns at the next start.
+// close control or the window manager forgets the window but records nothing, so onboarding
+// returns at the next start. The window counts itself open for as long as it lives.
 class OnboardingController {
 public:
     static constexpr const char* kHasOnboardedKey = "hasOnboarded";
@@ -38,9 +38,9 @@ public:
 
     // Fronts the window, or builds and shows it (one more open window).
     void show();
-    // Stores that onboarding is done, closes the window and counts it closed.
+    // Stores that onboarding is done and closes the window.
     void finish();
-    // The window was closed without finishing: forgets it and counts it closed.
+    // The window was closed without finishing: forgets it.
     void closedWithoutFinishing();
 
 private:

@@ -5,6 +5,7 @@
 #include "alerts/charge_uniforms.h"
 #include "alerts/comet_palette.h"
 #include "ui/dynamic_color.h"
+#include "ui/palette.h"
 #include "ui/render_flags.h"
 
 #include <QLinearGradient>
@@ -71,17 +72,12 @@ constexpr float kPowerScale = 1;
 constexpr float kBattery = 0.58f;
 constexpr Vec2 kLabelWindow{4.5f, 6.5f};
 
-const QColor kWallpaperTop = srgb255(30, 79, 216);
-const QColor kWallpaperMiddle = srgb255(91, 47, 208);
-const QColor kWallpaperBottom = srgb255(21, 23, 74);
-const QColor kGlowColour = srgb255(46, 196, 182, 0.45);
 constexpr QPointF kGlowCentre{0.85, 0.9};
 constexpr double kGlowStartRadius = 4;
 constexpr double kGlowEndRadius = 280;
 constexpr double kNotchCorner = 6;
 constexpr double kScreenCorner = 14;
 constexpr double kBorderWidth = 2;
-const QColor kBorderColour = srgb255(71, 71, 71);  // grey 0.28
 
 // A shape with square top corners and rounded bottom ones (a notch), or the reverse (a screen top).
 QPainterPath roundedAt(const QRectF& r, double radius, bool bottom) {
@@ -203,14 +199,14 @@ void SingularityScreen::paintEvent(QPaintEvent*) {
         p.setClipPath(clip);
         const QRectF mock(0, 0, w, screen);
         QLinearGradient wallpaper(mock.topLeft(), mock.bottomRight());
-        wallpaper.setColorAt(0, kWallpaperTop);
-        wallpaper.setColorAt(0.5, kWallpaperMiddle);
-        wallpaper.setColorAt(1, kWallpaperBottom);
+        wallpaper.setColorAt(0, Palette::showcaseWallpaperTop);
+        wallpaper.setColorAt(0.5, Palette::showcaseWallpaperMiddle);
+        wallpaper.setColorAt(1, Palette::showcaseWallpaperBottom);
         p.fillRect(mock, wallpaper);
         QRadialGradient glow(QPointF(kGlowCentre.x() * w, kGlowCentre.y() * screen), kGlowEndRadius);
-        glow.setColorAt(0, kGlowColour);
-        glow.setColorAt(kGlowStartRadius / kGlowEndRadius, kGlowColour);
-        glow.setColorAt(1, QColor(kGlowColour.red(), kGlowColour.green(), kGlowColour.blue(), 0));
+        glow.setColorAt(0, Palette::showcaseGlow);
+        glow.setColorAt(kGlowStartRadius / kGlowEndRadius, Palette::showcaseGlow);
+        glow.setColorAt(1, QColor(Palette::showcaseGlow.red(), Palette::showcaseGlow.green(), Palette::showcaseGlow.blue(), 0));
         p.fillRect(mock, glow);
         if (!light_.isNull()) {
             // The light covers the rows it was worked out for, at two pixels a point.
@@ -224,7 +220,7 @@ void SingularityScreen::paintEvent(QPaintEvent*) {
         p.drawPath(roundedAt(SingularityPreview::notchRect(w, screen), kNotchCorner, true));
         p.setClipping(false);
         p.setBrush(Qt::NoBrush);
-        p.setPen(QPen(kBorderColour, kBorderWidth));
+        p.setPen(QPen(Palette::showcaseScreenBorder, kBorderWidth));
         const double inset = kBorderWidth / 2;
         p.drawPath(roundedAt(shown.adjusted(inset, inset, -inset, 0), kScreenCorner - inset, false));
         // The fade: opaque to half the height, clear at the bottom.

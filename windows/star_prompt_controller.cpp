@@ -92,8 +92,8 @@ void StarPromptController::show() {
         return;
     }
     defaults_.setInteger(key(kRoundKey), kShownRound);
-    WindowCount::windowOpened();
     window_ = makeWindow();
+    new WindowCount::Guard(window_);
     window_->present();
 }
 
@@ -128,5 +128,4 @@ void StarPromptController::close() {
         window_->deleteLater();
         window_ = nullptr;
     }
-    WindowCount::windowClosed();
 }

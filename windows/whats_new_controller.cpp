@@ -7,7 +7,6 @@
 #include "platform/screen_provider.h"
 #include "settings/menu_bar_settings.h"
 #include "ui/window_count.h"
-#include "windows/star_prompt_controller.h"
 #include "windows/whats_new_view.h"
 
 #include <QCoreApplication>
@@ -40,8 +39,8 @@ WhatsNewController& WhatsNewController::shared() {
                     .value_or(true);
             },
             [] { return primaryVisibleHeight(); },
-            [] { StarPromptController::shared().showIfDue(); },
-            [] { StarPromptController::shared().openRepositoryPage(); },
+            {},  // the star prompt's entries: wired by the owner of both controllers
+            {},
             [] { return Platform::motionPreference().reduceMotion(); },
             [] { ChargeGlowPresenter::shared().present(ChargeAnimationStyle::singularity, true); },
         },
@@ -51,6 +50,11 @@ WhatsNewController& WhatsNewController::shared() {
 
 WhatsNewController::WhatsNewController(Hooks hooks, Defaults defaults)
     : hooks_(std::move(hooks)), defaults_(std::move(defaults)) {}
+
+void WhatsNewController::setStarPrompt(std::function<void()> showIfDue, std::function<void()> openRepositoryPage) {
+    hooks_.starPromptShowIfDue = std::move(showIfDue);
+    hooks_.openRepositoryPage = std::move(openRepositoryPage);
+}
 
 QString WhatsNewController::currentVersion() {
     return QCoreApplication::applicationVersion();
@@ -100,8 +104,8 @@ void WhatsNewController::show() {
     }
     const auto release = WhatsNewRelease::lookup(hooks_.currentVersion ? hooks_.currentVersion() : QString());
     if (!release) return;
-    WindowCount::windowOpened();
     window_ = makeWindow(*release).release();
+    new WindowCount::Guard(window_);
     window_->present();
 }
 
@@ -154,7 +158,6 @@ void WhatsNewController::forgetWindow() {
     window_->dismiss();
     window_->deleteLater();
     window_ = nullptr;
-    WindowCount::windowClosed();
 }
 
 void WhatsNewController::close() {
@@ -162,7 +165,6 @@ void WhatsNewController::close() {
     closing_ = true;
     const QString version = hooks_.currentVersion ? hooks_.currentVersion() : QString();
     defaults_.setText(QString::fromLatin1(kLastWhatsNewVersionKey), version);
-    const bool wasOpen = window_ != nullptr;
     if (window_) {
         window_->dismiss();
         window_->deleteLater();
@@ -173,6 +175,5 @@ void WhatsNewController::close() {
         markStarRequestDone(defaults_);
     else if (hooks_.starPromptShowIfDue)
         hooks_.starPromptShowIfDue();
-    if (wasOpen) WindowCount::windowClosed();
     closing_ = false;
 }

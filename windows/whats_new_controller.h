@@ -40,8 +40,12 @@ public:
         std::function<void()> playSingularity;     // the showcase's play button
     };
 
+    // The shared controller takes the process's own hooks except the star prompt's, which the
+    // owner of both controllers wires with `setStarPrompt` (the star prompt reads this one).
     static WhatsNewController& shared();
     WhatsNewController(Hooks hooks, Defaults defaults);
+    // Sets the star prompt's two hooks; windows made before keep the page they were made with.
+    void setStarPrompt(std::function<void()> showIfDue, std::function<void()> openRepositoryPage);
 
     // The program's short version ("0.4.0"), or empty.
     static QString currentVersion();
@@ -68,7 +72,7 @@ public:
     // Builds the window and its content for a release, not shown; the self-test inspects it.
     std::unique_ptr<LaunchWindow> makeWindow(const WhatsNewRelease& release);
     // The notes' close action (also a close by the window manager): stores the version as seen,
-    // closes the window, settles the star request or asks the star prompt, lowers the window count.
+    // closes the window, settles the star request or asks the star prompt.
     void close();
 
     // What closing the notes of a release with the star banner does to the star request: marks

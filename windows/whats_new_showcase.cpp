@@ -4,6 +4,7 @@
 #include "ui/battery_ring.h"
 #include "ui/dynamic_color.h"
 #include "ui/interface_font.h"
+#include "ui/palette.h"
 #include "ui/symbols.h"
 #include "windows/showcase_drawings.h"
 
@@ -42,9 +43,6 @@ constexpr int kPreviewTop = 18;
 constexpr int kPreviewWidth = 640, kPreviewHeight = 168;
 constexpr int kPlayTop = 14;
 constexpr int kFooterSide = 6, kFooterTop = 2, kFooterSpacing = 16;
-const QColor kSurface = grey(0.075);
-const QColor kPlayBlue = srgb255(41, 151, 255);
-const QColor kGotItBlue = srgb255(0, 113, 227);
 
 // A text with its top margin, as the page's stacks give it.
 QWidget* spaced(QWidget* content, int top, QWidget* parent) {
@@ -257,7 +255,7 @@ void ShowcaseCard::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(kSurface);
+    painter.setBrush(Palette::showcaseSurface);
     painter.drawRoundedRect(rect(), kCardCorner, kCardCorner);
 }
 
@@ -272,7 +270,7 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);
-        painter.setBrush(kSurface);
+        painter.setBrush(Palette::showcaseSurface);
         painter.drawRoundedRect(rect(), kHeroCorner, kHeroCorner);
     }
 };
@@ -368,12 +366,12 @@ QWidget* WhatsNewShowcase::makeHero(const QString& version, bool reduceMotion) {
             label, size,
             [label, font](QPainter& painter, const QRectF& box) {
                 painter.setFont(font);
-                painter.setPen(kPlayBlue);
+                painter.setPen(Palette::showcasePlayBlue);
                 painter.drawText(box, Qt::AlignLeft | Qt::AlignVCenter, label);
                 const double x = QFontMetricsF(font).horizontalAdvance(label) + kGap;
                 Symbols::draw(painter, QStringLiteral("chevron.right"),
                               QRectF(x, box.center().y() - kChevronSize / 2, kChevronSize, kChevronSize),
-                              kPlayBlue);
+                              Palette::showcasePlayBlue);
             },
             hero);
         button->setObjectName(QStringLiteral("playSingularity"));
@@ -467,7 +465,7 @@ QWidget* WhatsNewShowcase::makeFooter() {
         label, size,
         [label, font](QPainter& painter, const QRectF& r) {
             painter.setPen(Qt::NoPen);
-            painter.setBrush(kGotItBlue);
+            painter.setBrush(Palette::showcaseGotItBlue);
             painter.drawRoundedRect(r, r.height() / 2, r.height() / 2);
             painter.setFont(font);
             painter.setPen(Qt::white);

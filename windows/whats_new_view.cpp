@@ -20,22 +20,11 @@
 
 namespace {
 
-// The list's own colours (sRGB).
-const QColor kGradientViolet = srgb255(138, 108, 240);
-const QColor kGradientIndigo = srgb255(90, 99, 232);
-const QColor kGradientBlue = srgb255(75, 123, 234);
-const QColor kGlowCentre = srgb255(255, 255, 255, 0.16);
 constexpr double kGlowStartRadius = 10;
 constexpr double kGlowEndRadius = 540;
 constexpr double kGlowCentreY = -0.05;  // in units of the height: just above the top edge
 constexpr double kSymbolShadowOpacity = 0.18;
 constexpr double kSymbolShadowOffsetY = 3;
-const QColor kTileFill = srgb255(255, 255, 255, 0.13);
-const QColor kBannerFill = srgb255(255, 255, 255, 0.13);
-const QColor kBannerBorder = srgb255(255, 255, 255, 0.18);
-const QColor kBadgeBorder = srgb255(255, 255, 255, 0.5);
-const QColor kScrollThumb = srgb255(255, 255, 255, 0.26);
-const QColor kScrollThumbPressed = srgb255(255, 255, 255, 0.42);
 constexpr double kHairline = 1;
 constexpr double kBadgeStarSize = 15;
 constexpr double kBadgeGlowWidth = 4;
@@ -56,11 +45,11 @@ void styleScrollBar(QScrollBar* bar) {
                        "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; border: none; }"
                        "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }")
             .arg(kScrollBarWidth)
-            .arg(kScrollThumb.name(QColor::HexArgb))
+            .arg(Palette::whatsNewScrollThumb.name(QColor::HexArgb))
             .arg(radius)
             .arg(kScrollThumbInset)
             .arg(kScrollThumbMinimumHeight)
-            .arg(kScrollThumbPressed.name(QColor::HexArgb)));
+            .arg(Palette::whatsNewScrollThumbPressed.name(QColor::HexArgb)));
 }
 
 QColor white(double opacity) {
@@ -216,14 +205,14 @@ void WhatsNewView::paintEvent(QPaintEvent*) {
 void WhatsNewView::paintBackground(QPainter& painter) const {
     const QRectF box = rect();
     QLinearGradient wash(box.topLeft(), box.bottomRight());
-    wash.setColorAt(0, kGradientViolet);
-    wash.setColorAt(0.5, kGradientIndigo);
-    wash.setColorAt(1, kGradientBlue);
+    wash.setColorAt(0, Palette::whatsNewWashViolet);
+    wash.setColorAt(0.5, Palette::whatsNewWashIndigo);
+    wash.setColorAt(1, Palette::whatsNewWashBlue);
     painter.fillRect(box, wash);
     QRadialGradient glow(QPointF(box.width() / 2, box.height() * kGlowCentreY), kGlowEndRadius);
     const double start = kGlowStartRadius / kGlowEndRadius;
-    glow.setColorAt(0, kGlowCentre);
-    glow.setColorAt(start, kGlowCentre);
+    glow.setColorAt(0, Palette::whatsNewGlow);
+    glow.setColorAt(start, Palette::whatsNewGlow);
     glow.setColorAt(1, white(0));
     painter.fillRect(box, glow);
 }
@@ -246,7 +235,7 @@ void WhatsNewView::paintRows(QPainter& painter) const {
         const WhatsNewRowLayout& row = layout_.rows[i];
         const WhatsNewItem& item = release_.items[i];
         painter.setPen(Qt::NoPen);
-        painter.setBrush(kTileFill);
+        painter.setBrush(Palette::whatsNewTileFill);
         painter.drawRoundedRect(row.tile, m.tileCorner, m.tileCorner);
         Symbols::draw(painter, item.symbol, row.symbol, item.tint);
         drawText(painter, row.title, fonts_.itemTitle, Qt::white, Qt::AlignLeft | Qt::AlignTop, item.title);
@@ -259,10 +248,10 @@ void WhatsNewView::paintBanner(QPainter& painter) const {
     const WhatsNewListMetrics m;
     const WhatsNewBannerLayout& banner = *layout_.banner;
     painter.setPen(Qt::NoPen);
-    painter.setBrush(kBannerFill);
+    painter.setBrush(Palette::whatsNewBannerFill);
     painter.drawRoundedRect(banner.frame, m.bannerCorner, m.bannerCorner);
     painter.setBrush(Qt::NoBrush);
-    painter.setPen(QPen(kBannerBorder, kHairline));
+    painter.setPen(QPen(Palette::whatsNewBannerBorder, kHairline));
     const double inset = kHairline / 2;
     painter.drawRoundedRect(banner.frame.adjusted(inset, inset, -inset, -inset), m.bannerCorner - inset,
                             m.bannerCorner - inset);
@@ -278,7 +267,7 @@ void WhatsNewView::paintBanner(QPainter& painter) const {
     painter.setBrush(goldGradient(banner.badge));
     painter.drawEllipse(banner.badge);
     painter.setBrush(Qt::NoBrush);
-    painter.setPen(QPen(kBadgeBorder, kHairline));
+    painter.setPen(QPen(Palette::whatsNewBadgeBorder, kHairline));
     painter.drawEllipse(banner.badge.adjusted(inset, inset, -inset, -inset));
     const QSizeF star(kBadgeStarSize, kBadgeStarSize);
     Symbols::draw(painter, QStringLiteral("star.fill"),
@@ -306,6 +295,6 @@ void WhatsNewView::paintGotIt(QPainter& painter) const {
     painter.setBrush(Qt::white);
     painter.drawRoundedRect(layout_.gotIt, m.buttonCorner, m.buttonCorner);
     painter.setFont(fonts_.gotIt);
-    painter.setPen(kGradientIndigo);
+    painter.setPen(Palette::whatsNewWashIndigo);
     painter.drawText(layout_.gotIt, Qt::AlignCenter, texts_.gotIt);
 }

@@ -6,12 +6,6 @@
 #include <QDBusObjectPath>
 #include <QDBusVariant>
 
-namespace {
-
-const QString kPropertiesInterface = QStringLiteral("org.freedesktop.DBus.Properties");
-
-}  // namespace
-
 namespace SystemBus {
 
 std::optional<QVariantList> call(const QString& service, const QString& path, const QString& interface,

@@ -7,6 +7,7 @@
 #include "alerts/sticky_pill_content.h"
 #include "approved_image.h"
 #include "platform/render.h"
+#include "ui/palette.h"
 
 #include <gtest/gtest.h>
 
@@ -56,12 +57,12 @@ TEST(IslandRender, CardsWithTheirTintAndLiquid) {
         const double level = SmartAlertContent::liquidLevel(alert.percent, 1) * inner.width();
         const double probeY = inner.top() + 4;
         if (level > 5) {
-            EXPECT_LT(distance(at(image, QPointF(inner.left() + 4, inner.center().y())), alert.tint()), 48);
+            EXPECT_LT(distance(at(image, QPointF(inner.left() + 4, inner.center().y())), Palette::alertTint(alert)), 48);
         }
         // Its surface lies at the level: the last tinted pixel along a row near the top.
         double edge = inner.left();
         for (double x = inner.left(); x < inner.right(); x += 1 / kScale) {
-            if (distance(at(image, QPointF(x, probeY)), alert.tint()) < 90) edge = x;
+            if (distance(at(image, QPointF(x, probeY)), Palette::alertTint(alert)) < 90) edge = x;
         }
         EXPECT_NEAR(edge - inner.left(), std::max(level, 0.0), 3.0);
 

@@ -1,5 +1,6 @@
 #include "alerts/smart_alert_samples.h"
 #include "test_support.h"
+#include "ui/palette.h"
 
 #include <gtest/gtest.h>
 
@@ -15,12 +16,12 @@ SmartAlert deviceCard(qint64 percent) {
 TEST(SmartAlertTest, DeviceCardsAreAmberOrRedNeverBlue) {
     const QColor amber(245, 166, 35);
     const QColor red(255, 77, 94);
-    EXPECT_EQ(deviceCard(20).tint(), amber);
-    EXPECT_EQ(deviceCard(11).tint(), amber);
-    EXPECT_EQ(deviceCard(10).tint(), red);
-    EXPECT_EQ(deviceCard(3).tint(), red);
-    EXPECT_EQ(AlertKinds::tint(AlertKind::deviceLow), QColor(75, 155, 255));
-    EXPECT_EQ(AlertKinds::tint(AlertKind::health), amber);
+    EXPECT_EQ(Palette::alertTint(deviceCard(20)), amber);
+    EXPECT_EQ(Palette::alertTint(deviceCard(11)), amber);
+    EXPECT_EQ(Palette::alertTint(deviceCard(10)), red);
+    EXPECT_EQ(Palette::alertTint(deviceCard(3)), red);
+    EXPECT_EQ(Palette::alertTint(AlertKind::deviceLow), QColor(75, 155, 255));
+    EXPECT_EQ(Palette::alertTint(AlertKind::health), amber);
 }
 
 TEST(SmartAlertTest, SymbolsAndSamples) {

@@ -1,14 +1,17 @@
 #include "app/app_delegate.h"
 #include "platform/date.h"
+#include "deferred_deletes.h"
 #include "ui/window_count.h"
 #include "windows/launch_window.h"
 #include "windows/onboarding_controller.h"
 #include "windows/onboarding_view.h"
 #include "windows/star_prompt_controller.h"
 #include "windows/whats_new_controller.h"
+#include "windows/whats_new_view.h"
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QMouseEvent>
 
 #include <gtest/gtest.h>
 
@@ -57,12 +60,54 @@ TEST(AppDelegate, TheLaunchWindowsOnTheFirstAndALaterRun) {
 
     qobject_cast<OnboardingView*>(onboarding->content())->skip();
     EXPECT_EQ(defaults.boolean("hasOnboarded"), true);
+    flushDeferredDeletes();
     EXPECT_EQ(WindowCount::openWindowCount(), 0);
 
     delegate.showLaunchWindows();
     EXPECT_EQ(OnboardingController::shared().window(), nullptr) << "a later run shows no onboarding";
     EXPECT_EQ(StarPromptController::shared().window(), nullptr) << "nor the prompt for the same version";
     EXPECT_EQ(defaults.real("starPromptInstallDate"), installed) << "the install date never changes";
+}
+
+TEST(AppDelegate, TheWhatsNewStarBannerOpensTheStarPromptsPageAndKeepsTheWindow) {
+    // The shared controllers, as the program wires them, with the star prompt's opener simulated.
+    AppDelegate::wireLaunchWindows();
+    StarPromptController& prompt = StarPromptController::shared();
+    QList<QUrl> opened;
+    const auto savedOpener = prompt.openURL;
+    const auto savedRepository = prompt.repository;
+    prompt.openURL = [&opened](const QUrl& url) {
+        opened.append(url);
+        return true;
+    };
+    prompt.repository = RepositoryAddress::parse("https://example.org/owner/name");
+    Defaults standard = Defaults::standard();
+    standard.remove("starPromptStarred");
+    standard.remove("starPromptRound");
+
+    const auto release = WhatsNewRelease::lookup("0.3.28");
+    ASSERT_TRUE(release);
+    std::unique_ptr<QWidget> window = WhatsNewController::shared().makeWindow(*release);
+    auto* view = window->findChild<WhatsNewView*>();
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(view->showsBanner());
+    ASSERT_TRUE(view->layout().banner.has_value());
+    const QPointF button = view->layout().banner->button.center();
+    QMouseEvent press(QEvent::MouseButtonPress, button, view->mapToGlobal(button), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent release_(QEvent::MouseButtonRelease, button, view->mapToGlobal(button), Qt::LeftButton,
+                         Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(view, &press);
+    QCoreApplication::sendEvent(view, &release_);
+
+    EXPECT_EQ(opened, QList<QUrl>{QUrl("https://example.org/owner/name")});
+    EXPECT_EQ(standard.boolean("starPromptStarred"), true);
+    EXPECT_FALSE(standard.contains("starPromptRound")) << "the round is the close's business";
+    EXPECT_NE(window->findChild<WhatsNewView*>(), nullptr) << "the window keeps its content";
+
+    prompt.openURL = savedOpener;
+    prompt.repository = savedRepository;
+    standard.remove("starPromptStarred");
 }
 
 // Runs last in this file: the user's quit flag, once set, stays set for the process.

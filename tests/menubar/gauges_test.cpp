@@ -3,13 +3,14 @@
 #include "menubar/menu_bar_label.h"
 #include "menubar/mini_gauge.h"
 #include "platform/defaults.h"
+#include "ui/palette.h"
 #include "ui/system_colors.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-const DynamicColor kAmber{MenuBarLabel::kAmber, MenuBarLabel::kAmber};
+const DynamicColor kAmber{Palette::trayGaugeAmber, Palette::trayGaugeAmber};
 
 TEST(GaugesTest, MiniGaugeFillWidthAndColour) {
     struct Case {
@@ -66,7 +67,7 @@ TEST(GaugesTest, MiniGaugeImageDrawsItsFillInTheLevelColour) {
     EXPECT_EQ(amber->image.size(), QSize(50, 26));
     EXPECT_FALSE(amber->isTemplate);
     // The fill starts 1.5 pt into the body (body at 0.5, 1 in the 25 × 13 frame), mid-height.
-    EXPECT_EQ(colorAt(amber->image, 3.0, 6.5).rgb(), MenuBarLabel::kAmber.rgb());
+    EXPECT_EQ(colorAt(amber->image, 3.0, 6.5).rgb(), Palette::trayGaugeAmber.rgb());
     EXPECT_EQ(colorAt(amber->image, 8.0, 6.5).alpha(), 0) << "no fill past 2.85 pt";
 
     const auto full = MenuBarLabel::miniGaugeImage(100, true, true, Appearance::Dark, scale);

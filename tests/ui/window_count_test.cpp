@@ -1,25 +1,28 @@
 #include "ui/window_count.h"
 
+#include <QWidget>
+
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace {
 
 using WindowCount::ActivationPolicy;
 
-TEST(WindowCountTest, PolicyFollowsOpenWindows) {
+TEST(WindowCountTest, TheCountAndPolicyFollowTheWindowsGuards) {
     ASSERT_EQ(WindowCount::openWindowCount(), 0);
-    WindowCount::windowOpened();  // settings
-    WindowCount::windowOpened();  // onboarding
+    EXPECT_EQ(WindowCount::activationPolicy(), ActivationPolicy::Accessory);
+    auto settings = std::make_unique<QWidget>();
+    new WindowCount::Guard(settings.get());  // owned by the window
+    auto onboarding = std::make_unique<WindowCount::Guard>();  // held while a window shows
     EXPECT_EQ(WindowCount::openWindowCount(), 2);
     EXPECT_EQ(WindowCount::activationPolicy(), ActivationPolicy::Regular);
-    WindowCount::windowClosed();
-    EXPECT_EQ(WindowCount::openWindowCount(), 1);
+    settings.reset();
+    EXPECT_EQ(WindowCount::openWindowCount(), 1) << "the guard goes with its window";
     EXPECT_EQ(WindowCount::activationPolicy(), ActivationPolicy::Regular);
-    WindowCount::windowClosed();
+    onboarding.reset();
     EXPECT_EQ(WindowCount::openWindowCount(), 0);
-    EXPECT_EQ(WindowCount::activationPolicy(), ActivationPolicy::Accessory);
-    WindowCount::windowClosed();
-    EXPECT_EQ(WindowCount::openWindowCount(), 0) << "never below zero";
     EXPECT_EQ(WindowCount::activationPolicy(), ActivationPolicy::Accessory);
 
     EXPECT_FALSE(WindowCount::userRequestedQuit());

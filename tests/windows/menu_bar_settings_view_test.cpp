@@ -83,12 +83,6 @@ struct Rig {
     }
 };
 
-// Starts each window-count case from no open window.
-void resetWindowCount() {
-    while (WindowCount::openWindowCount() > 0) WindowCount::windowClosed();
-    WindowCount::windowClosed();
-}
-
 template <class T>
 T* paneOf(MenuBarSettingsView& view) {
     return view.pane()->findChild<T*>();
@@ -97,46 +91,45 @@ T* paneOf(MenuBarSettingsView& view) {
 }  // namespace
 
 TEST(MenuBarSettingsView, WindowCountAndPolicyFollowTheWindow) {
-    resetWindowCount();
+    ASSERT_EQ(WindowCount::openWindowCount(), 0);
     Rig rig;
-    {
-        MenuBarSettingsView view(rig.services());
-        view.windowOpened();
-        EXPECT_EQ(WindowCount::openWindowCount(), 1);
-        EXPECT_EQ(WindowCount::activationPolicy(), Policy::Regular);
-        WindowCount::windowOpened();  // another counted window, such as the onboarding one
-        view.windowClosed();
-        EXPECT_EQ(WindowCount::openWindowCount(), 1) << "the other window keeps the policy";
-        EXPECT_EQ(WindowCount::activationPolicy(), Policy::Regular);
-        WindowCount::windowClosed();
-        EXPECT_EQ(WindowCount::openWindowCount(), 0);
-        EXPECT_EQ(WindowCount::activationPolicy(), Policy::Accessory);
-        WindowCount::windowClosed();
-        EXPECT_EQ(WindowCount::openWindowCount(), 0) << "a close at 0 stays at 0";
-        EXPECT_EQ(WindowCount::activationPolicy(), Policy::Accessory);
-    }
     {
         // Shown and closed as a window.
         MenuBarSettingsView view(rig.services());
         view.setAttribute(Qt::WA_DontShowOnScreen, false);
         view.show();
         EXPECT_EQ(WindowCount::openWindowCount(), 1);
+        EXPECT_EQ(WindowCount::activationPolicy(), Policy::Regular);
         EXPECT_EQ(view.windowTitle(), "General");
         EXPECT_EQ(view.width(), 460);
-        view.close();
+        {
+            WindowCount::Guard other;  // another counted window, such as the onboarding one
+            view.close();
+            EXPECT_EQ(WindowCount::openWindowCount(), 1) << "the other window keeps the policy";
+            EXPECT_EQ(WindowCount::activationPolicy(), Policy::Regular);
+            view.close();
+            EXPECT_EQ(WindowCount::openWindowCount(), 1) << "a second close changes nothing";
+        }
         EXPECT_EQ(WindowCount::openWindowCount(), 0);
+        EXPECT_EQ(WindowCount::activationPolicy(), Policy::Accessory);
+        view.show();
+        EXPECT_EQ(WindowCount::openWindowCount(), 1) << "opened again";
     }
+    EXPECT_EQ(WindowCount::openWindowCount(), 0) << "a window destroyed while open";
 }
 
 TEST(MenuBarSettingsView, PreviewPanesNeverCountOrPlay) {
-    resetWindowCount();
+    ASSERT_EQ(WindowCount::openWindowCount(), 0);
     Rig rig;
     using Pane = MenuBarSettingsView::PreviewPane;
     for (Pane pane : {Pane::menuBar, Pane::about, Pane::general, Pane::wideAwake, Pane::animation}) {
         MenuBarSettingsView view(rig.services(), pane);
         const QImage image = view.render(2);
         EXPECT_EQ(image.width(), 920);
-        view.windowOpened();
+        // Shown as a window too.
+        view.hide();
+        view.setAttribute(Qt::WA_DontShowOnScreen, false);
+        view.show();
         rig.alerts.setChargeGlowLaps(3);
         rig.alerts.setChargeGlow(false);
         rig.alerts.setChargeGlow(true);

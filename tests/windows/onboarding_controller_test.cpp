@@ -1,6 +1,7 @@
 #include "windows/onboarding_controller.h"
 
 #include "../tabs/fixed_reading_monitor.h"
+#include "deferred_deletes.h"
 #include "ui/window_count.h"
 #include "windows/launch_window.h"
 #include "windows/onboarding_view.h"
@@ -39,6 +40,7 @@ TEST(OnboardingController, ShowBuildsOneWindowAndFinishRecordsIt) {
     qobject_cast<OnboardingView*>(window->content())->skip();
     EXPECT_EQ(f.defaults.boolean(OnboardingController::kHasOnboardedKey), true);
     EXPECT_EQ(f.controller.window(), nullptr);
+    flushDeferredDeletes();
     EXPECT_EQ(WindowCount::openWindowCount(), 0);
     EXPECT_EQ(WindowCount::activationPolicy(), WindowCount::ActivationPolicy::Accessory);
 }
@@ -52,6 +54,7 @@ TEST(OnboardingController, AClosedWindowIsForgottenButOnboardingIsNotDone) {
     EXPECT_TRUE(window->close()) << "the window manager's close goes through the controller";
     EXPECT_EQ(f.controller.window(), nullptr);
     EXPECT_FALSE(window->isVisible());
+    flushDeferredDeletes();
     EXPECT_EQ(WindowCount::openWindowCount(), 0);
     EXPECT_FALSE(f.defaults.contains(OnboardingController::kHasOnboardedKey))
         << "onboarding returns next time";
@@ -60,6 +63,7 @@ TEST(OnboardingController, AClosedWindowIsForgottenButOnboardingIsNotDone) {
     ASSERT_NE(f.controller.window(), nullptr) << "a new window";
     EXPECT_EQ(WindowCount::openWindowCount(), 1);
     f.controller.closedWithoutFinishing();
+    flushDeferredDeletes();
     EXPECT_EQ(WindowCount::openWindowCount(), 0);
 }
 

@@ -1,5 +1,6 @@
 #include "windows/star_prompt_controller.h"
 
+#include "deferred_deletes.h"
 #include "ui/window_count.h"
 #include "windows/launch_window.h"
 #include "windows/star_prompt_view.h"
@@ -42,10 +43,6 @@ struct Fixture {
         defaults.setReal(StarPromptController::kInstallDateKey, kNow - 8 * kDay);
     }
 };
-
-void closeAnyWindows() {
-    while (WindowCount::openWindowCount() > 0) WindowCount::windowClosed();
-}
 
 TEST(StarPromptController, RecordLaunchCapturesThePreviousVersionOnce) {
     Fixture f("test.star.capture");
@@ -121,7 +118,6 @@ TEST(StarPromptController, ShowIfDueRecordsTheLaunchInEveryOutcome) {
          StarPromptVerdict::tooSoon},
     };
     for (const auto& c : cases) {
-        closeAnyWindows();
         Fixture f("test.star.rule");
         f.updatedAfterAWeek();
         c.arrange(f);
@@ -139,11 +135,9 @@ TEST(StarPromptController, ShowIfDueRecordsTheLaunchInEveryOutcome) {
         }
         f.controller.close();
     }
-    closeAnyWindows();
 }
 
 TEST(StarPromptController, ShowWhileOpenFrontsTheOneWindow) {
-    closeAnyWindows();
     Fixture f("test.star.show");
     f.controller.show();
     LaunchWindow* window = f.controller.window();
@@ -160,10 +154,8 @@ TEST(StarPromptController, ShowWhileOpenFrontsTheOneWindow) {
 
     f.controller.close();
     EXPECT_EQ(f.controller.window(), nullptr);
+    flushDeferredDeletes();
     EXPECT_EQ(WindowCount::openWindowCount(), 0);
-    EXPECT_EQ(WindowCount::activationPolicy(), WindowCount::ActivationPolicy::Accessory);
-    f.controller.close();
-    EXPECT_EQ(WindowCount::openWindowCount(), 0) << "closing at 0 stays at 0";
     EXPECT_EQ(WindowCount::activationPolicy(), WindowCount::ActivationPolicy::Accessory);
 }
 
@@ -181,7 +173,6 @@ TEST(StarPromptController, TheWindowIs440WideWithTheTitleBandAboveItsContent) {
 }
 
 TEST(StarPromptController, StarStoresOpensTheRepositoryAndCloses) {
-    closeAnyWindows();
     Fixture f("test.star.star");
     f.controller.repository = RepositoryAddress::parse("https://code.example.org/ivo/kestrin");
     f.controller.show();
@@ -191,6 +182,7 @@ TEST(StarPromptController, StarStoresOpensTheRepositoryAndCloses) {
     EXPECT_EQ(f.defaults.boolean(StarPromptController::kStarredKey), true);
     EXPECT_EQ(f.opened, QList<QUrl>{QUrl("https://code.example.org/ivo/kestrin")});
     EXPECT_EQ(f.controller.window(), nullptr);
+    flushDeferredDeletes();
     EXPECT_EQ(WindowCount::openWindowCount(), 0);
 
     f.controller.openURL = [](const QUrl&) { return false; };
@@ -203,14 +195,14 @@ TEST(StarPromptController, StarStoresOpensTheRepositoryAndCloses) {
 }
 
 TEST(StarPromptController, EscapeAndTheWindowManagersCloseAreNotNowOnce) {
-    closeAnyWindows();
     Fixture f("test.star.dismiss");
-    WindowCount::windowOpened();  // another window stays open
+    WindowCount::Guard other;  // another window stays open
     f.controller.show();
     ASSERT_EQ(WindowCount::openWindowCount(), 2);
     QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
     QCoreApplication::sendEvent(f.controller.window()->content(), &escape);
     EXPECT_EQ(f.controller.window(), nullptr);
+    flushDeferredDeletes();
     EXPECT_EQ(WindowCount::openWindowCount(), 1) << "one lower";
     EXPECT_FALSE(f.defaults.contains(StarPromptController::kStarredKey));
     EXPECT_TRUE(f.opened.isEmpty());
@@ -221,8 +213,8 @@ TEST(StarPromptController, EscapeAndTheWindowManagersCloseAreNotNowOnce) {
     EXPECT_TRUE(window->close()) << "the window manager's close";
     EXPECT_EQ(f.controller.window(), nullptr);
     EXPECT_FALSE(window->isVisible());
+    flushDeferredDeletes();
     EXPECT_EQ(WindowCount::openWindowCount(), 1);
-    closeAnyWindows();
 }
 
 TEST(StarPromptController, TheInstallDateIsWrittenOnceAndReadOnlyWhenPositive) {

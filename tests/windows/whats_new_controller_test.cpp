@@ -1,11 +1,10 @@
 #include "windows/whats_new_controller.h"
+#include "deferred_deletes.h"
 #include "ui/window_count.h"
-#include "windows/star_prompt_controller.h"
 #include "windows/whats_new_view.h"
 
 #include <gtest/gtest.h>
 
-#include <QMouseEvent>
 #include <QUuid>
 
 #include <cmath>
@@ -105,6 +104,7 @@ TEST(WhatsNewController, ShowOpensOneWindowAndCloseHandsOverToTheStarPrompt) {
     EXPECT_EQ(h.controller->window(), nullptr);
     EXPECT_EQ(h.starPromptAsks, 1);
     EXPECT_FALSE(h.defaults.integer("starPromptRound").has_value());
+    flushDeferredDeletes();
     EXPECT_EQ(WindowCount::openWindowCount(), before);
     EXPECT_FALSE(h.controller->showIfNeeded()) << "the next launch shows nothing";
 }
@@ -129,6 +129,7 @@ TEST(WhatsNewController, TheProgramsOwnCloseOfTheWindowIsNeverRefused) {
     EXPECT_TRUE(window->close());
     EXPECT_FALSE(window->isVisible());
     EXPECT_EQ(h.controller->window(), nullptr) << "forgotten";
+    flushDeferredDeletes();
     EXPECT_EQ(WindowCount::openWindowCount(), before);
     EXPECT_FALSE(h.lastSeen().has_value());
     EXPECT_EQ(h.starPromptAsks, 0);
@@ -148,48 +149,9 @@ TEST(WhatsNewController, TheWindowManagersCloseIsTheNotesCloseActionOnce) {
     EXPECT_EQ(h.lastSeen(), "0.3.2");
     EXPECT_EQ(h.starPromptAsks, 1);
     EXPECT_EQ(h.controller->window(), nullptr);
-    EXPECT_EQ(WindowCount::openWindowCount(), before) << "lowered once";
     EXPECT_FALSE(window->isVisible());
-}
-
-TEST(WhatsNewController, TheStarBannerOpensTheStarPromptsPageAndKeepsTheWindow) {
-    // The shared controllers, as the program wires them, with the star prompt's opener simulated.
-    StarPromptController& prompt = StarPromptController::shared();
-    QList<QUrl> opened;
-    const auto savedOpener = prompt.openURL;
-    const auto savedRepository = prompt.repository;
-    prompt.openURL = [&opened](const QUrl& url) {
-        opened.append(url);
-        return true;
-    };
-    prompt.repository = RepositoryAddress::parse("https://example.org/owner/name");
-    Defaults standard = Defaults::standard();
-    standard.remove("starPromptStarred");
-    standard.remove("starPromptRound");
-
-    const auto release = WhatsNewRelease::lookup("0.3.28");
-    ASSERT_TRUE(release);
-    std::unique_ptr<QWidget> window = WhatsNewController::shared().makeWindow(*release);
-    auto* view = window->findChild<WhatsNewView*>();
-    ASSERT_NE(view, nullptr);
-    ASSERT_TRUE(view->showsBanner());
-    ASSERT_TRUE(view->layout().banner.has_value());
-    const QPointF button = view->layout().banner->button.center();
-    QMouseEvent press(QEvent::MouseButtonPress, button, view->mapToGlobal(button), Qt::LeftButton,
-                      Qt::LeftButton, Qt::NoModifier);
-    QMouseEvent release_(QEvent::MouseButtonRelease, button, view->mapToGlobal(button), Qt::LeftButton,
-                         Qt::NoButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(view, &press);
-    QCoreApplication::sendEvent(view, &release_);
-
-    EXPECT_EQ(opened, QList<QUrl>{QUrl("https://example.org/owner/name")});
-    EXPECT_EQ(standard.boolean("starPromptStarred"), true);
-    EXPECT_FALSE(standard.contains("starPromptRound")) << "the round is the close's business";
-    EXPECT_NE(window->findChild<WhatsNewView*>(), nullptr) << "the window keeps its content";
-
-    prompt.openURL = savedOpener;
-    prompt.repository = savedRepository;
-    standard.remove("starPromptStarred");
+    flushDeferredDeletes();
+    EXPECT_EQ(WindowCount::openWindowCount(), before) << "lowered once";
 }
 
 TEST(WhatsNewController, AWindowBuiltForInspectionClosesWithoutTheCloseAction) {

@@ -10,6 +10,7 @@
 #include "tools/render/render_frame.h"
 #include "ui/interface_font.h"
 #include "ui/render_flags.h"
+#include "ui/palette.h"
 #include "ui/system_colors.h"
 
 #include <QFontMetricsF>
@@ -187,7 +188,7 @@ const QList<InsideGlyph>& insideGlyphs() {
 QImage insideGlyphCell(const InsideGlyph& glyph, Appearance appearance) {
     if (glyph.charging) {
         return renderMenuBarImage(
-                   InsideGauge{glyph.percent, true, glyph.plugged, MenuBarLabel::kChargingGreen}, kGlyphFrame)
+                   InsideGauge{glyph.percent, true, glyph.plugged, Palette::trayChargingGreen}, kGlyphFrame)
             .value_or(QImage());
     }
     const auto image =

@@ -7,6 +7,7 @@
 #include "tools/selftest/scenarios.h"
 #include "tools/selftest/self_test.h"
 #include "tools/selftest/self_test_text.h"
+#include "ui/palette.h"
 
 #include <functional>
 
@@ -187,12 +188,12 @@ void deviceCardChecks() {
         {"deviceLow @3% reads critical red", 3, criticalRed},
     };
     for (const Tint& tint : tints) {
-        const QColor shown = deviceCard(tint.percent).tint();
+        const QColor shown = Palette::alertTint(deviceCard(tint.percent));
         check(tint.name, shown == tint.expected, colourText(shown));
     }
-    const QColor blue = AlertKinds::tint(AlertKind::deviceLow);
+    const QColor blue = Palette::alertTint(AlertKind::deviceLow);
     check("deviceLow never reads the old informational blue",
-          deviceCard(20).tint() != blue && deviceCard(3).tint() != blue);
+          Palette::alertTint(deviceCard(20)) != blue && Palette::alertTint(deviceCard(3)) != blue);
 
     const QString fallback = deviceCard(15).symbol();
     check("symbol falls back to kind.symbol", fallback == "airpods.pro", fallback);
