@@ -8,7 +8,6 @@
 #include "windows/segmented_picker.h"
 #include "windows/settings_blocks.h"
 
-#include <QSignalBlocker>
 
 using namespace SettingsMetrics;
 using namespace SettingsBlocks;
@@ -40,8 +39,6 @@ public:
         setCheckable(true);
         setCursor(Qt::PointingHandCursor);
     }
-    qint64 index() const { return index_; }
-
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
@@ -72,12 +69,11 @@ private:
 }  // namespace
 
 AnimationPane::AnimationPane(const MenuBarSettingsView::Services& services, QWidget* parent)
-    : QWidget(parent), services_(services) {
+    : QWidget(parent), services_(services), alerts_(services.alerts) {
     auto* section = new SettingsSection(localized("CHARGING ANIMATION"));
     glow_ = new ToggleRow("sparkles", localized("Charging animation"), localized("Plays once when you connect the charger."));
-    connect(glow_, &ToggleRow::toggled, this, [this](bool on) {
-        if (services_.alerts) services_.alerts->setChargeGlow(on);
-    });
+    glow_->setObjectName("chargeAnimationRow");
+    alerts_.toggle(glow_, &AlertSettings::chargeGlow, &AlertSettings::setChargeGlow);
     section->add(glow_);
     auto* offNote = noteText(localized("Turn it on to pick a style and a colour."));
     offNote->setObjectName("offNote");
@@ -90,15 +86,12 @@ AnimationPane::AnimationPane(const MenuBarSettingsView::Services& services, QWid
     on->setContentsMargins(0, 0, 0, 0);
     on->setSpacing(kSectionSpacing);
     on->addWidget(new SettingsDivider);
+    const QList<ChargeAnimationStyle> styles = {ChargeAnimationStyle::comet, ChargeAnimationStyle::singularity};
     QStringList styleNames;
-    for (auto style : {ChargeAnimationStyle::comet, ChargeAnimationStyle::singularity})
-        styleNames.append(ChargeAnimationStyles::name(style));
+    for (auto style : styles) styleNames.append(ChargeAnimationStyles::name(style));
     style_ = new SegmentedPicker(styleNames, kStylePickerWidth);
-    connect(style_, &SegmentedPicker::picked, this, [this](int index) {
-        if (services_.alerts)
-            services_.alerts->setChargeAnimationStyle(index == 1 ? ChargeAnimationStyle::singularity
-                                                                 : ChargeAnimationStyle::comet);
-    });
+    style_->setObjectName("stylePicker");
+    alerts_.picker(style_, styles, &AlertSettings::chargeAnimationStyle, &AlertSettings::setChargeAnimationStyle);
     on->addWidget(row(QString(), {calloutText(localized("Style")), nullptr, style_}));
     blurb_ = noteText(QString());
     blurb_->setObjectName("blurb");
@@ -111,14 +104,12 @@ AnimationPane::AnimationPane(const MenuBarSettingsView::Services& services, QWid
     comet->setSpacing(kSectionSpacing);
     laps_ = new SegmentedPicker({QString::fromUtf8("1×"), QString::fromUtf8("2×"), QString::fromUtf8("3×")},
                                 kLapsPickerWidth);
-    connect(laps_, &SegmentedPicker::picked, this, [this](int index) {
-        if (services_.alerts) services_.alerts->setChargeGlowLaps(index + 1);
-    });
+    laps_->setObjectName("lapsPicker");
+    alerts_.picker<qint64>(laps_, {1, 2, 3}, &AlertSettings::chargeGlowLaps, &AlertSettings::setChargeGlowLaps);
     comet->addWidget(row(QString(), {calloutText(localized("Laps")), nullptr, laps_}));
     speed_ = new SegmentedPicker({localized("Slow"), localized("Normal"), localized("Fast")}, kSpeedPickerWidth);
-    connect(speed_, &SegmentedPicker::picked, this, [this](int index) {
-        if (services_.alerts) services_.alerts->setChargeGlowSpeed(index);
-    });
+    speed_->setObjectName("speedPicker");
+    alerts_.picker<qint64>(speed_, {0, 1, 2}, &AlertSettings::chargeGlowSpeed, &AlertSettings::setChargeGlowSpeed);
     comet->addWidget(row(QString(), {calloutText(localized("Speed")), nullptr, speed_}));
     on->addWidget(cometRows_);
 
@@ -128,18 +119,23 @@ AnimationPane::AnimationPane(const MenuBarSettingsView::Services& services, QWid
     swatchLayout->setSpacing(kSwatchSpacing - static_cast<int>(2 * kSwatchHalo));
     for (qint64 i = 0; i < CometPalette::all().size(); ++i) {
         auto* swatch = new ColorSwatch(i);
-        connect(swatch, &QAbstractButton::clicked, this, [this, i] {
-            if (!services_.alerts) return;
-            // Each style keeps its own colour.
-            if (services_.alerts->chargeAnimationStyle() == ChargeAnimationStyle::singularity) {
-                services_.alerts->setSingularityColor(i);
-            } else {
-                services_.alerts->setChargeGlowColor(i);
-            }
-        });
         swatchLayout->addWidget(swatch);
         swatches_.append(swatch);
     }
+    // Each style keeps its own colour.
+    alerts_.choice(
+        swatches_,
+        [](const AlertSettings& alerts) {
+            return alerts.chargeAnimationStyle() == ChargeAnimationStyle::singularity ? alerts.singularityColor()
+                                                                                      : alerts.chargeGlowColor();
+        },
+        [](AlertSettings& alerts, qint64 index) {
+            if (alerts.chargeAnimationStyle() == ChargeAnimationStyle::singularity) {
+                alerts.setSingularityColor(index);
+            } else {
+                alerts.setChargeGlowColor(index);
+            }
+        });
     on->addWidget(row(QString(), {calloutText(localized("Color")), nullptr, swatchRow}));
 
     auto* motionNote = noteText(localized("Paused while your desktop’s settings turn animations off."));
@@ -154,9 +150,8 @@ AnimationPane::AnimationPane(const MenuBarSettingsView::Services& services, QWid
     backdrop->addWidget(new SettingsDivider);
     backdrop_ = new ToggleRow("circle.lefthalf.filled", localized("High-contrast backdrop"),
                               localized("Darkens the edge behind the comet so it stands out on light wallpapers."));
-    connect(backdrop_, &ToggleRow::toggled, this, [this](bool value) {
-        if (services_.alerts) services_.alerts->setChargeGlowBackdrop(value);
-    });
+    backdrop_->setObjectName("backdropRow");
+    alerts_.toggle(backdrop_, &AlertSettings::chargeGlowBackdrop, &AlertSettings::setChargeGlowBackdrop);
     backdrop->addWidget(backdrop_);
     on->addWidget(backdropPart_);
 
@@ -178,21 +173,12 @@ void AnimationPane::sync() {
     const AlertSettings& alerts = *services_.alerts;
     const bool isOn = alerts.chargeGlow();
     const bool isComet = alerts.chargeAnimationStyle() == ChargeAnimationStyle::comet;
-    glow_->setOn(isOn);
+    alerts_.sync();
     offNote_->setVisible(!isOn);
     onPart_->setVisible(isOn);
-    style_->setCurrent(isComet ? 0 : 1);
     blurb_->setText(ChargeAnimationStyles::blurb(alerts.chargeAnimationStyle()));
     cometRows_->setVisible(isComet);
-    laps_->setCurrent(static_cast<int>(alerts.chargeGlowLaps()) - 1);
-    speed_->setCurrent(static_cast<int>(alerts.chargeGlowSpeed()));
-    const qint64 chosen = isComet ? alerts.chargeGlowColor() : alerts.singularityColor();
-    for (QAbstractButton* swatch : swatches_) {
-        const QSignalBlocker block(swatch);
-        swatch->setChecked(static_cast<ColorSwatch*>(swatch)->index() == chosen);
-    }
     const bool reduceMotion = services_.reduceMotion && services_.reduceMotion();
     motionNote_->setVisible(!isComet && reduceMotion);
     backdropPart_->setVisible(isComet);
-    backdrop_->setOn(alerts.chargeGlowBackdrop());
 }

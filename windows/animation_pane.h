@@ -1,6 +1,7 @@
 #pragma once
 
 #include "windows/menu_bar_settings_view.h"
+#include "windows/setting_bindings.h"
 
 #include <QAbstractButton>
 #include <QList>
@@ -24,6 +25,7 @@ public:
 
 private:
     const MenuBarSettingsView::Services& services_;
+    SettingBindings<AlertSettings> alerts_;
     ToggleRow* glow_;
     QWidget* offNote_;
     QWidget* onPart_;

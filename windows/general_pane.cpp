@@ -21,7 +21,7 @@ constexpr int kRestartRowSpacing = 8;
 }  // namespace
 
 GeneralPane::GeneralPane(const MenuBarSettingsView::Services& services, QWidget* parent)
-    : QWidget(parent), services_(services) {
+    : QWidget(parent), services_(services), settings_(services.settings) {
     auto* section = new SettingsSection(localized("GENERAL"));
 
     QStringList names;
@@ -71,19 +71,16 @@ GeneralPane::GeneralPane(const MenuBarSettingsView::Services& services, QWidget*
 
     unit_ = new SegmentedPicker({QString::fromUtf8("°C"), QString::fromUtf8("°F")}, kUnitPickerWidth);
     unit_->setObjectName("unitPicker");
-    connect(unit_, &SegmentedPicker::picked, this, [this](int index) {
-        if (!services_.settings) return;
-        services_.settings->setTempUnit(index == 1 ? MenuBarSettings::TempUnit::Fahrenheit
-                                                   : MenuBarSettings::TempUnit::Celsius);
-    });
+    settings_.picker<MenuBarSettings::TempUnit>(
+        unit_, {MenuBarSettings::TempUnit::Celsius, MenuBarSettings::TempUnit::Fahrenheit},
+        &MenuBarSettings::tempUnit, &MenuBarSettings::setTempUnit);
     section->add(row("thermometer", {calloutText(localized("Temperature")), nullptr, unit_}));
     section->addDivider();
 
     whatsNew_ = new ToggleRow("sparkles", localized("Show what's new after updating"),
                               localized("Shown once, when a new version first starts."));
-    connect(whatsNew_, &ToggleRow::toggled, this, [this](bool on) {
-        if (services_.settings) services_.settings->setShowWhatsNew(on);
-    });
+    whatsNew_->setObjectName("whatsNewRow");
+    settings_.toggle(whatsNew_, &MenuBarSettings::showWhatsNew, &MenuBarSettings::setShowWhatsNew);
     section->add(whatsNew_);
 
     paneStack(this)->addWidget(section);
@@ -97,10 +94,7 @@ void GeneralPane::sync() {
     const bool differs = index >= 0 && index < services_.languages.size() &&
                          services_.languages[index].rawValue != services_.initialLanguage;
     restartRow_->setVisible(differs);
-    if (services_.settings) {
-        unit_->setCurrent(services_.settings->tempUnit() == MenuBarSettings::TempUnit::Fahrenheit ? 1 : 0);
-        whatsNew_->setOn(services_.settings->showWhatsNew());
-    }
+    settings_.sync();
 }
 
 void GeneralPane::showEvent(QShowEvent* event) {

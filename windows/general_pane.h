@@ -1,6 +1,7 @@
 #pragma once
 
 #include "windows/menu_bar_settings_view.h"
+#include "windows/setting_bindings.h"
 
 #include <QWidget>
 
@@ -27,6 +28,7 @@ protected:
 
 private:
     const MenuBarSettingsView::Services& services_;
+    SettingBindings<MenuBarSettings> settings_;
     QComboBox* language_;
     QWidget* restartRow_;
     ToggleRow* login_;

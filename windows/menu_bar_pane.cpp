@@ -193,7 +193,7 @@ private:
 }  // namespace
 
 MenuBarPane::MenuBarPane(const MenuBarSettingsView::Services& services, QWidget* parent)
-    : QWidget(parent), services_(services) {
+    : QWidget(parent), services_(services), settings_(services.settings) {
     auto* cardContent = new QWidget;
     auto* cardLayout = new QVBoxLayout(cardContent);
     const int cardPadding = static_cast<int>(kPreviewCardPadding);
@@ -212,10 +212,8 @@ MenuBarPane::MenuBarPane(const MenuBarSettingsView::Services& services, QWidget*
     for (auto style : MenuBarSettings::allIconStyles()) styles.append(MenuBarSettings::label(style));
     icon_ = menuPicker(styles);
     icon_->setObjectName("iconPicker");
-    connect(icon_, &QComboBox::activated, this, [this](int index) {
-        if (services_.settings && index >= 0 && index < MenuBarSettings::allIconStyles().size())
-            services_.settings->setIconStyle(MenuBarSettings::allIconStyles()[index]);
-    });
+    settings_.menu<MenuBarSettings::IconStyle>(icon_, MenuBarSettings::allIconStyles(), &MenuBarSettings::iconStyle,
+                                               &MenuBarSettings::setIconStyle);
     section->add(row(QString(), {calloutText(localized("Icon")), nullptr, icon_}));
     section->addDivider();
 
@@ -240,9 +238,12 @@ MenuBarPane::MenuBarPane(const MenuBarSettingsView::Services& services, QWidget*
     int position = 0;
     for (Metric metric : MenuBarSettings::allMetrics()) {
         auto* tile = new MetricTile(metric);
-        connect(tile, &QAbstractButton::clicked, this, [this, metric] {
-            if (services_.settings) services_.settings->toggleMetric(metric);
-        });
+        settings_.button(
+            tile,
+            [tile, metric](const MenuBarSettings& settings) {
+                tile->setState(SettingsRules::tileState(settings.metrics(), metric));
+            },
+            [metric](MenuBarSettings& settings) { settings.toggleMetric(metric); });
         gridLayout->addWidget(tile, position / 2, position % 2);
         tiles_.append(tile);
         ++position;
@@ -252,15 +253,13 @@ MenuBarPane::MenuBarPane(const MenuBarSettingsView::Services& services, QWidget*
 
     smart_ = new ToggleRow("wand.and.stars", localized("Smart adaptive display"),
                            localized("Overrides your metrics: time on battery, watts while charging, red when low."));
-    connect(smart_, &ToggleRow::toggled, this, [this](bool on) {
-        if (services_.settings) services_.settings->setSmart(on);
-    });
+    smart_->setObjectName("smartRow");
+    settings_.toggle(smart_, &MenuBarSettings::smart, &MenuBarSettings::setSmart);
     section->add(smart_);
     section->addDivider();
     lowColor_ = new ToggleRow("paintpalette", localized("Turn red when low"), QString());
-    connect(lowColor_, &ToggleRow::toggled, this, [this](bool on) {
-        if (services_.settings) services_.settings->setLowColor(on);
-    });
+    lowColor_->setObjectName("lowColorRow");
+    settings_.toggle(lowColor_, &MenuBarSettings::lowColor, &MenuBarSettings::setLowColor);
     section->add(lowColor_);
 
     auto* layout = paneStack(this);
@@ -275,15 +274,9 @@ MenuBarPane::MenuBarPane(const MenuBarSettingsView::Services& services, QWidget*
 void MenuBarPane::sync() {
     if (!services_.settings) return;
     const MenuBarSettings& settings = *services_.settings;
-    icon_->setCurrentIndex(static_cast<int>(MenuBarSettings::allIconStyles().indexOf(settings.iconStyle())));
+    settings_.sync();
     hint_->setText(SettingsRules::metricsHint(settings.smart(), settings.metrics().size()));
     hint_->setColor(settings.smart() ? SystemColors::orange : SystemColors::secondaryLabel);
-    for (QAbstractButton* button : tiles_) {
-        auto* tile = static_cast<MetricTile*>(button);
-        tile->setState(SettingsRules::tileState(settings.metrics(), tile->metric()));
-    }
-    smart_->setOn(settings.smart());
-    lowColor_->setOn(settings.lowColor());
     if (services_.alerts) lowColor_->detail()->setText(SettingsRules::lowColorDetail(services_.alerts->lowThreshold()));
     preview_->updateGeometry();
     preview_->update();

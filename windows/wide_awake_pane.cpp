@@ -10,7 +10,6 @@
 #include "windows/settings_blocks.h"
 #include "windows/settings_rules.h"
 
-#include <QSignalBlocker>
 #include <QSlider>
 
 using namespace SettingsMetrics;
@@ -24,10 +23,30 @@ constexpr double kNoticeSymbolColumn = 30;
 constexpr int kNoticeSpacing = 12;
 constexpr int kNoticeTextSpacing = 3;
 
+// A slider from `lower` to `upper` in steps, bound to one of Wide Awake's limits: a position
+// between two steps stores the nearest step, and the slider moves onto it.
+QSlider* limitSlider(SettingBindings<WideAwake>& bindings, double lower, double upper, double step,
+                     qint64 (WideAwake::*read)() const, void (WideAwake::*write)(qint64)) {
+    auto* slider = new QSlider(Qt::Horizontal);
+    slider->setRange(static_cast<int>(lower), static_cast<int>(upper));
+    slider->setSingleStep(static_cast<int>(step));
+    slider->setPageStep(static_cast<int>(step));
+    slider->setTickInterval(static_cast<int>(step));
+    bindings.slider(
+        slider,
+        [=](const WideAwake& wideAwake) {
+            return static_cast<int>(SettingsRules::sliderPosition((wideAwake.*read)(), lower, upper));
+        },
+        [=](WideAwake& wideAwake, int position) {
+            (wideAwake.*write)(SettingsRules::sliderValue(position, lower, upper, step));
+        });
+    return slider;
+}
+
 }  // namespace
 
 WideAwakePane::WideAwakePane(const MenuBarSettingsView::Services& services, bool alwaysLimits, QWidget* parent)
-    : QWidget(parent), services_(services), alwaysLimits_(alwaysLimits) {
+    : QWidget(parent), services_(services), alwaysLimits_(alwaysLimits), wideAwake_(services.wideAwake) {
     auto* section = new SettingsSection(localized("WIDE AWAKE"));
 
     notice_ = new QWidget;
@@ -60,50 +79,28 @@ WideAwakePane::WideAwakePane(const MenuBarSettingsView::Services& services, bool
         value->setSingleLine(true);
         return row(symbol, {texts, value});
     };
-    auto slider = [](double lower, double upper, double step) {
-        auto* control = new QSlider(Qt::Horizontal);
-        control->setRange(static_cast<int>(lower), static_cast<int>(upper));
-        control->setSingleStep(static_cast<int>(step));
-        control->setPageStep(static_cast<int>(step));
-        control->setTickInterval(static_cast<int>(step));
-        return control;
-    };
     hotLabel_ = new SettingsText(QString(), kCaption, QFont::Normal, SystemColors::label);
     hotLabel_->setObjectName("hotLabel");
     limits->addWidget(header("thermometer.high", localized("Shut off when hot"),
                              localized("Protects your laptop when it’s sealed in a bag."), hotLabel_));
-    hot_ = slider(SettingsRules::kHotLower, SettingsRules::kHotUpper, SettingsRules::kHotStep);
+    hot_ = limitSlider(wideAwake_, SettingsRules::kHotLower, SettingsRules::kHotUpper, SettingsRules::kHotStep,
+                       &WideAwake::thermalCutoffC, &WideAwake::setThermalCutoffC);
     hot_->setObjectName("hotSlider");
-    connect(hot_, &QSlider::valueChanged, this, [this](int value) {
-        if (!services_.wideAwake) return;
-        services_.wideAwake->setThermalCutoffC(SettingsRules::sliderValue(
-            value, SettingsRules::kHotLower, SettingsRules::kHotUpper, SettingsRules::kHotStep));
-    });
     limits->addWidget(indented(hot_));
     limits->addWidget(new SettingsDivider);
     floorLabel_ = new SettingsText(QString(), kCaption, QFont::Normal, SystemColors::label);
     floorLabel_->setObjectName("floorLabel");
     limits->addWidget(header("battery.25", localized("Shut off when low"), localized("Never runs your battery flat."),
                              floorLabel_));
-    floor_ = slider(SettingsRules::kFloorLower, SettingsRules::kFloorUpper, SettingsRules::kFloorStep);
+    floor_ = limitSlider(wideAwake_, SettingsRules::kFloorLower, SettingsRules::kFloorUpper, SettingsRules::kFloorStep,
+                         &WideAwake::batteryFloor, &WideAwake::setBatteryFloor);
     floor_->setObjectName("floorSlider");
-    connect(floor_, &QSlider::valueChanged, this, [this](int value) {
-        if (!services_.wideAwake) return;
-        const qint64 stepped = SettingsRules::sliderValue(value, SettingsRules::kFloorLower,
-                                                          SettingsRules::kFloorUpper, SettingsRules::kFloorStep);
-        if (stepped != value) {
-            const QSignalBlocker block(floor_);
-            floor_->setValue(static_cast<int>(stepped));
-        }
-        services_.wideAwake->setBatteryFloor(stepped);
-    });
     limits->addWidget(indented(floor_));
     auto* backupDivider = new SettingsDivider;
     limits->addWidget(backupDivider);
     backup_ = new ToggleRow("clock.arrow.circlepath", localized("Stay awake for backups"), QString());
-    connect(backup_, &ToggleRow::toggled, this, [this](bool on) {
-        if (services_.wideAwake) services_.wideAwake->setDuringBackup(on);
-    });
+    backup_->setObjectName("backupRow");
+    wideAwake_.toggle(backup_, &WideAwake::duringBackup, &WideAwake::setDuringBackup);
     limits->addWidget(backup_);
     // Without a backup service that reports its status the option could never act: it is not shown
     // (its setting is kept as it stands).
@@ -129,17 +126,7 @@ void WideAwakePane::sync() {
         services_.settings && services_.settings->tempUnit() == MenuBarSettings::TempUnit::Fahrenheit;
     hotLabel_->setText(SettingsRules::hotLabel(wideAwake.thermalCutoffC(), fahrenheit));
     floorLabel_->setText(SettingsRules::floorLabel(wideAwake.batteryFloor()));
-    {
-        const QSignalBlocker block(hot_);
-        hot_->setValue(static_cast<int>(SettingsRules::sliderPosition(wideAwake.thermalCutoffC(),
-                                                                      SettingsRules::kHotLower,
-                                                                      SettingsRules::kHotUpper)));
-    }
-    {
-        const QSignalBlocker block(floor_);
-        floor_->setValue(static_cast<int>(SettingsRules::sliderPosition(
-            wideAwake.batteryFloor(), SettingsRules::kFloorLower, SettingsRules::kFloorUpper)));
-    }
+    wideAwake_.sync();
     const bool interactive = wideAwake.mode() == WideAwake::Mode::interactive;
     backup_->detail()->setText(
         interactive
@@ -147,5 +134,4 @@ void WideAwakePane::sync() {
             : localized("While a backup runs, keeps your laptop awake with the lid closed until it finishes. "
                         "The same safety limits apply."));
     backup_->setEnabled(!interactive);
-    backup_->setOn(wideAwake.duringBackup());
 }

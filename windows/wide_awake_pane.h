@@ -1,6 +1,7 @@
 #pragma once
 
 #include "windows/menu_bar_settings_view.h"
+#include "windows/setting_bindings.h"
 
 #include <QWidget>
 
@@ -27,6 +28,7 @@ public:
 private:
     const MenuBarSettingsView::Services& services_;
     bool alwaysLimits_;
+    SettingBindings<WideAwake> wideAwake_;
     QWidget* notice_;
     QWidget* limits_;
     SettingsText* hotLabel_;

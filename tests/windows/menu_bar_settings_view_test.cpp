@@ -27,6 +27,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QKeyEvent>
 #include <QProcess>
 #include <QSlider>
 #include <QTemporaryDir>
@@ -173,6 +174,149 @@ TEST(MenuBarSettingsView, ReplaysOnceForEachChangeThatAsksForIt) {
     rig.alerts.setLowThreshold(33);
     rig.alerts.setChargeGlow(true);
     EXPECT_EQ(rig.plays, 7) << "switching on, and not for another setting";
+}
+
+namespace {
+
+// The value a binding keeps under `key`, read as the kind `expected` has (another kind reads as
+// nothing).
+QVariant storedAs(const Defaults& defaults, const QString& key, const QVariant& expected) {
+    auto wrap = [](const auto& value) { return value ? QVariant::fromValue(*value) : QVariant(); };
+    switch (expected.typeId()) {
+        case QMetaType::Bool:
+            return wrap(defaults.boolean(key));
+        case QMetaType::LongLong:
+            return wrap(defaults.integer(key));
+        case QMetaType::QString:
+            return wrap(defaults.text(key));
+        case QMetaType::QStringList:
+            return wrap(defaults.textList(key));
+        default:
+            return QVariant();
+    }
+}
+
+// What a test does to a control and reads from it.
+using Use = std::function<void(QWidget*)>;
+using Shows = std::function<bool(QWidget*)>;
+
+void flip(QWidget* row) {
+    static_cast<ToggleRow*>(row)->toggle()->click();
+}
+bool switchOn(QWidget* row) {
+    return static_cast<ToggleRow*>(row)->toggle()->isChecked();
+}
+bool switchOff(QWidget* row) {
+    return !switchOn(row);
+}
+void click(QWidget* button) {
+    static_cast<QAbstractButton*>(button)->click();
+}
+bool checked(QWidget* button) {
+    return static_cast<QAbstractButton*>(button)->isChecked();
+}
+Use segment(int index) {
+    return [index](QWidget* picker) { static_cast<SegmentedPicker*>(picker)->button(index)->click(); };
+}
+Shows segmentShown(int index) {
+    return [index](QWidget* picker) { return static_cast<SegmentedPicker*>(picker)->current() == index; };
+}
+Shows sliderAt(int value) {
+    return [value](QWidget* slider) { return static_cast<QSlider*>(slider)->value() == value; };
+}
+
+}  // namespace
+
+// Every setting a pane binds: what the user does to its control is stored under the setting's key
+// in its kind, and a change of the setting elsewhere shows in the control.
+TEST(MenuBarSettingsView, EveryBindingStoresTheUsersChangeAndFollowsTheSetting) {
+    using Tab = MenuBarSettingsView::Tab;
+    struct Case {
+        const char* name;
+        Tab tab;
+        const char* control;  // its object name
+        std::function<void(Rig&)> arrange;
+        Use use;  // as the user would
+        const char* key;
+        QVariant stored;
+        Shows afterUse;                    // what the used control shows, where it matters
+        std::function<void(Rig&)> change;  // the setting changed elsewhere
+        const char* shownIn;               // the control showing it, when not the one used
+        Shows shows;
+    };
+    const Case cases[] = {
+        {"charge animation", Tab::animation, "chargeAnimationRow", {}, flip, "alertChargeGlow", false, switchOff,
+         [](Rig& r) { r.alerts.setChargeGlow(true); }, nullptr, switchOn},
+        {"animation style", Tab::animation, "stylePicker", {}, segment(1), "chargeAnimationStyle", qint64(1), {},
+         [](Rig& r) { r.alerts.setChargeAnimationStyle(ChargeAnimationStyle::comet); }, nullptr, segmentShown(0)},
+        {"laps", Tab::animation, "lapsPicker", {}, segment(2), "alertChargeGlowLaps", qint64(3), segmentShown(2),
+         [](Rig& r) { r.alerts.setChargeGlowLaps(1); }, nullptr, segmentShown(0)},
+        {"speed", Tab::animation, "speedPicker", {}, segment(0), "alertChargeGlowSpeed", qint64(0), {},
+         [](Rig& r) { r.alerts.setChargeGlowSpeed(2); }, nullptr, segmentShown(2)},
+        {"comet colour", Tab::animation, "swatch:4", {}, click, "alertChargeGlowColor", qint64(4), checked,
+         [](Rig& r) { r.alerts.setChargeGlowColor(2); }, "swatch:2", checked},
+        {"comet colour picked again", Tab::animation, "swatch:3", [](Rig& r) { r.alerts.setChargeGlowColor(3); },
+         click, "alertChargeGlowColor", qint64(3), checked, [](Rig& r) { r.alerts.setChargeGlowColor(0); },
+         "swatch:0", checked},
+        {"singularity colour", Tab::animation, "swatch:5",
+         [](Rig& r) { r.alerts.setChargeAnimationStyle(ChargeAnimationStyle::singularity); }, click,
+         "chargeSingularityColor", qint64(5), checked, [](Rig& r) { r.alerts.setSingularityColor(1); }, "swatch:1",
+         checked},
+        {"backdrop", Tab::animation, "backdropRow", {}, flip, "alertChargeGlowBackdrop", false, {},
+         [](Rig& r) { r.alerts.setChargeGlowBackdrop(true); }, nullptr, switchOn},
+        {"temperature unit", Tab::general, "unitPicker", {}, segment(1), "tempUnit", QString("fahrenheit"), {},
+         [](Rig& r) { r.settings.setTempUnit(MenuBarSettings::TempUnit::Celsius); }, nullptr, segmentShown(0)},
+        {"what's new", Tab::general, "whatsNewRow", {}, flip, "showWhatsNew", false, {},
+         [](Rig& r) { r.settings.setShowWhatsNew(true); }, nullptr, switchOn},
+        {"icon", Tab::menuBar, "iconPicker", {},
+         [](QWidget* menu) {
+             QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+             QCoreApplication::sendEvent(menu, &down);
+         },
+         "mbIconStyle", QString("inside"), {},
+         [](Rig& r) { r.settings.setIconStyle(MenuBarSettings::IconStyle::Dot); }, nullptr,
+         [](QWidget* menu) { return static_cast<QComboBox*>(menu)->currentIndex() == 3; }},
+        {"metric tile", Tab::menuBar, "tile:power", {}, click, "mbMetrics", QStringList{"percentage", "power"},
+         [](QWidget* tile) { return tile->accessibleDescription() == "On"; },
+         [](Rig& r) { r.settings.setMetrics({Metric::Percentage}); }, nullptr,
+         [](QWidget* tile) { return tile->accessibleDescription() == "Off"; }},
+        {"smart display", Tab::menuBar, "smartRow", {}, flip, "mbSmart", true, {},
+         [](Rig& r) { r.settings.setSmart(false); }, nullptr, switchOff},
+        {"red when low", Tab::menuBar, "lowColorRow", {}, flip, "mbLowColor", false, {},
+         [](Rig& r) { r.settings.setLowColor(true); }, nullptr, switchOn},
+        {"hot cutoff", Tab::wideAwake, "hotSlider", {},
+         [](QWidget* slider) {
+             static_cast<QSlider*>(slider)->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+         },
+         "wideAwakeThermalC", qint64(46), sliderAt(46), [](Rig& r) { r.wideAwake.setThermalCutoffC(50); }, nullptr,
+         sliderAt(50)},
+        {"battery floor between two steps", Tab::wideAwake, "floorSlider", {},
+         [](QWidget* slider) { static_cast<QSlider*>(slider)->setValue(22); }, "wideAwakeFloor", qint64(20),
+         sliderAt(20), [](Rig& r) { r.wideAwake.setBatteryFloor(30); }, nullptr, sliderAt(30)},
+        {"backups", Tab::wideAwake, "backupRow", {}, flip, "wideAwakeDuringBackup", true, {},
+         [](Rig& r) { r.wideAwake.setDuringBackup(false); }, nullptr, switchOff},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Rig rig;
+        rig.configure(WideAwake::Mode::automatic);
+        rig.alerts.setChargeGlow(true);
+        rig.alerts.setChargeAnimationStyle(ChargeAnimationStyle::comet);
+        if (c.arrange) c.arrange(rig);
+        MenuBarSettingsView view(rig.services());
+        view.selectTab(c.tab);
+        QWidget* control = view.pane()->findChild<QWidget*>(c.control);
+        ASSERT_NE(control, nullptr);
+        c.use(control);
+        EXPECT_EQ(storedAs(rig.defaults, c.key, c.stored), c.stored);
+        if (c.afterUse) {
+            EXPECT_TRUE(c.afterUse(control)) << "the control shows what was stored";
+        }
+        c.change(rig);
+        QWidget* shown = c.shownIn ? view.pane()->findChild<QWidget*>(c.shownIn) : control;
+        ASSERT_NE(shown, nullptr);
+        EXPECT_TRUE(c.shows(shown)) << "the control follows the setting";
+    }
 }
 
 TEST(MenuBarSettingsView, MetricTilesFollowTapSequences) {
