@@ -16,6 +16,9 @@ namespace TimelineLines {
 
 namespace {
 
+// The applications a sample names: at most three when the program wrote it.
+constexpr qsizetype kUsualApps = 3;
+
 // A strict reader of the form `encodeLine` writes: an object with the sample's keys, numbers,
 // true, false, null and strings without escapes. On anything else it gives up (nothing), and the
 // general JSON reader decides about the line. What it accepts, the general reader accepts alike.
@@ -148,6 +151,7 @@ private:
         if (!take('[')) return std::nullopt;
         QList<AppDrain> drains;
         if (take(']')) return drains;
+        drains.reserve(kUsualApps);
         do {
             auto drain = app();
             if (!drain) return std::nullopt;
@@ -236,6 +240,7 @@ std::optional<ChargeSample> decodeLine(QByteArrayView line) {
 
 Decoded decode(QByteArrayView text) {
     Decoded decoded;
+    decoded.samples.reserve(std::count(text.cbegin(), text.cend(), '\n') + 1);
     qsizetype start = 0;
     while (start < text.size()) {
         qsizetype end = text.indexOf('\n', start);

@@ -72,10 +72,22 @@ TimelineStore::TimelineStore(const QString& filePath, QObject* parent)
     : TimelineStore(filePath, Clock::system(), Platform::runningApps(), parent) {}
 
 TimelineStore::TimelineStore(const QString& filePath, const Clock& clock, RunningApps& apps, QObject* parent)
+    : TimelineStore(filePath, clock, apps, Scheduler::main(), parent) {}
+
+TimelineStore::TimelineStore(const QString& filePath, const Clock& clock, RunningApps& apps, Scheduler& scheduler,
+                             QObject* parent)
     : QObject(parent),
       filePath_(filePath.isEmpty() ? StoreFile::defaultPath(kFileName) : filePath),
+      clock_(clock),
       apps_(apps) {
     load(clock);
+    // The rewrite costs the encoding of every sample and a flush to the disk: not on the launch.
+    // Lines appended meanwhile are in the samples it writes.
+    if (rewritePending_) {
+        scheduler.after(kLoadRewriteDelaySeconds, this, [this] {
+            if (rewritePending_) rewrite(clock_.now());
+        });
+    }
 }
 
 void TimelineStore::load(const Clock& clock) {
@@ -91,9 +103,9 @@ void TimelineStore::load(const Clock& clock) {
     const Date now = clock.now();
     lastPrune_ = now;
     const Date rewriteBefore = now.addingSeconds(-kRetentionSeconds - kPruneEverySeconds);
-    const bool isRewriteDue = !samples_.isEmpty() && samples_.first().t < rewriteBefore;
+    rewritePending_ = !samples_.isEmpty() && samples_.first().t < rewriteBefore;
     dropOlderThanRetention(now);
-    if (isRewriteDue || !QFileInfo::exists(filePath_)) rewrite(now);
+    if (!QFileInfo::exists(filePath_)) rewrite(now);
 }
 
 void TimelineStore::setSamples(const QList<ChargeSample>& samples) {
@@ -165,7 +177,8 @@ QList<ChargeSample> TimelineStore::recentOf(const QList<ChargeSample>& samples, 
 
 void TimelineStore::prune(Date at) {
     lastPrune_ = at;
-    if (dropOlderThanRetention(at) || !QFileInfo::exists(filePath_)) rewrite(at);
+    const bool dropped = dropOlderThanRetention(at);
+    if (dropped || rewritePending_ || !QFileInfo::exists(filePath_)) rewrite(at);
 }
 
 bool TimelineStore::dropOlderThanRetention(Date at) {
@@ -178,6 +191,7 @@ bool TimelineStore::dropOlderThanRetention(Date at) {
 }
 
 void TimelineStore::rewrite(Date at) {
+    rewritePending_ = false;
     if (!persists_ || fileBlocked_) return;
     // Lines that could not be read are the user's data all the same: they are kept aside, byte
     // for byte, before the file is replaced, and the file stays as it is when that fails.

@@ -4,6 +4,7 @@
 #include "battery/charge_sample.h"
 #include "battery/store_file.h"
 #include "platform/clock.h"
+#include "platform/scheduler.h"
 
 #include <QHash>
 #include <QList>
@@ -40,8 +41,9 @@ struct TimelineSummary {
 
 // The charge timeline of the last seven days, one JSON object per line in "timeline.jsonl". A
 // sample is appended whenever one is due; old samples are pruned at most once a day by rewriting
-// the file whole. Damaged lines are skipped one by one, so one bad line never costs the rest, and
-// set aside before a rewrite.
+// the file whole. A rewrite the load finds due waits `kLoadRewriteDelaySeconds`, off the launch;
+// the samples are pruned at once. Damaged lines are skipped one by one, so one bad line never
+// costs the rest, and set aside before a rewrite.
 class TimelineStore : public QObject {
     Q_OBJECT
 
@@ -59,11 +61,15 @@ public:
     static constexpr double kRetentionSeconds = 7 * 86400.0;
     static constexpr double kPruneEverySeconds = 86400.0;
     static constexpr double kGapSeconds = 900.0;
+    static constexpr double kLoadRewriteDelaySeconds = 60.0;
 
     // An empty `filePath` means "timeline.jsonl" in the data folder (created when missing). The
-    // clock dates the prune at load; `apps` (the platform's by default) gives the counters.
+    // clock dates the prune at load and the rewrite after it; `apps` (the platform's by default)
+    // gives the counters; `scheduler` (the main loop's by default) runs the rewrite after the load.
     explicit TimelineStore(const QString& filePath = QString(), QObject* parent = nullptr);
     TimelineStore(const QString& filePath, const Clock& clock, RunningApps& apps, QObject* parent = nullptr);
+    TimelineStore(const QString& filePath, const Clock& clock, RunningApps& apps, Scheduler& scheduler,
+                  QObject* parent = nullptr);
 
     const QList<ChargeSample>& samples() const { return samples_; }
     QString filePath() const { return filePath_; }
@@ -78,9 +84,12 @@ public:
     // The samples from `now` − hours to `now`, both ends included.
     QList<ChargeSample> recentSamples(double hours, Date now) const { return recentOf(samples_, hours, now); }
     static QList<ChargeSample> recentOf(const QList<ChargeSample>& samples, double hours, Date now);
-    // Drops samples older than seven days before `at`; rewrites the file when any went, or creates
-    // it when it is missing. Lines of the file that could not be read are set aside first.
+    // Drops samples older than seven days before `at`; rewrites the file when any went, when the
+    // load left a rewrite waiting, or creates it when it is missing. Lines of the file that could not
+    // be read are set aside first.
     void prune(Date at);
+    // Whether the load found a rewrite due that has not been done yet.
+    bool rewritePending() const { return rewritePending_; }
 
     // The energy counters of the running applications. `batteryDischargeW` lets a platform without
     // per-process energy share out the battery's power.
@@ -127,12 +136,14 @@ private:
     void rewrite(Date at);
 
     QString filePath_;
+    const Clock& clock_;
     RunningApps& apps_;
     QList<ChargeSample> samples_;
     bool persists_ = true;
     // Set when the file was there but could not be read: it is then never written this run.
     bool fileBlocked_ = false;
     std::optional<Date> lastPrune_;
+    bool rewritePending_ = false;
     QList<QByteArray> damagedLines_;  // lines of the loaded file that are not samples
     QHash<qint32, double> lastCounters_;
     std::optional<Date> lastCountersAt_;

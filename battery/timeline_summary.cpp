@@ -22,6 +22,30 @@ Date hourStart(Date moment, const QTimeZone& timeZone) {
     return Date::fromUnixSeconds(static_cast<double>(local.toMSecsSinceEpoch() - intoHourMs) / kMsPerSecond);
 }
 
+// `hourStart` for moments one after another, converting each quarter hour of universal time once: every
+// zone's offset, and every change of it, falls on a quarter hour, so all the moments of one quarter
+// hour share their local hour.
+class HourStarts {
+public:
+    explicit HourStarts(const QTimeZone& timeZone) : timeZone_(timeZone) {}
+    Date of(Date moment) {
+        const double quarter = std::floor(moment.sinceReference / kQuarterHourSeconds);
+        if (!known_ || quarter != lastQuarter_) {
+            known_ = true;
+            lastQuarter_ = quarter;
+            last_ = hourStart(moment, timeZone_);
+        }
+        return last_;
+    }
+
+private:
+    static constexpr double kQuarterHourSeconds = 900;
+    const QTimeZone& timeZone_;
+    bool known_ = false;
+    double lastQuarter_ = 0;
+    Date last_;
+};
+
 QList<AppDrain> largestFirst(const QMap<QString, double>& byName, qsizetype limit) {
     QList<AppDrain> drains;
     for (auto it = byName.cbegin(); it != byName.cend(); ++it) drains.append({it.key(), it.value()});
@@ -36,6 +60,7 @@ QList<AppDrain> largestFirst(const QMap<QString, double>& byName, qsizetype limi
 TimelineSummary TimelineStore::summary(const QList<ChargeSample>& samples, const QTimeZone& timeZone) {
     TimelineSummary result;
     std::map<double, qint64> dropByHour;  // hour start → points, ascending so ties go to the earliest
+    HourStarts hourStarts(timeZone);
     for (qsizetype index = 1; index < samples.size(); ++index) {
         const ChargeSample& a = samples[index - 1];
         const ChargeSample& b = samples[index];
@@ -49,7 +74,7 @@ TimelineSummary TimelineStore::summary(const QList<ChargeSample>& samples, const
         const qint64 drop = a.pct - b.pct;
         if (drop > 0) {
             result.usedPercent += drop;
-            dropByHour[hourStart(b.t, timeZone).sinceReference] += drop;
+            dropByHour[hourStarts.of(b.t).sinceReference] += drop;
         }
         result.onBatterySeconds += interval;
     }

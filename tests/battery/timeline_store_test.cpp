@@ -2,6 +2,7 @@
 
 #include "battery/energy_log.h"
 #include "file_access.h"
+#include "platform/manual_scheduler.h"
 #include "platform/running_apps.h"
 
 #include <gtest/gtest.h>
@@ -47,10 +48,14 @@ QByteArray lineOf(const ChargeSample& sample) {
 class TimelineStoreTest : public ::testing::Test {
 protected:
     QString path() const { return folder.filePath("timeline.jsonl"); }
-    std::unique_ptr<TimelineStore> open() { return std::make_unique<TimelineStore>(path(), clock, apps); }
+    std::unique_ptr<TimelineStore> open() {
+        return std::make_unique<TimelineStore>(path(), clock, apps, scheduler);
+    }
 
     QTemporaryDir folder;
     ManualClock clock{kStart};
+    ManualUptime uptime;
+    ManualScheduler scheduler{clock, uptime};
     FakeApps apps;
 };
 
@@ -232,12 +237,37 @@ TEST_F(TimelineStoreTest, PrunesSevenDaysAtLoadAndRewritesTheFileAtMostOnceADay)
     ASSERT_EQ(store->samples().size(), 3);
     EXPECT_EQ(TimelineStore::decodeLines(readFile(path())), store->samples());
 
-    // A line a whole day past the week: the launch rewrites the file.
+    // A line a whole day past the week: the samples go at the launch, the file is rewritten a little
+    // later, with the lines appended meanwhile.
     store.reset();
-    writeFile(path(), lineOf(sampleAt(-week - day - 1, 95)) + lineOf(sampleAt(-60, 80)));
-    auto late = open();
-    ASSERT_EQ(late->samples().size(), 1);
+    clock.set(kStart);
+    const QByteArray late = lineOf(sampleAt(-week - day - 1, 95)) + lineOf(sampleAt(-60, 80));
+    writeFile(path(), late);
+    auto relaunched = open();
+    ASSERT_EQ(relaunched->samples().size(), 1);
+    EXPECT_EQ(readFile(path()), late) << "not rewritten during the launch";
+    EXPECT_TRUE(relaunched->rewritePending());
+    relaunched->record(reading(60), kStart.addingSeconds(1));
+    scheduler.advance(TimelineStore::kLoadRewriteDelaySeconds - 1);
+    EXPECT_EQ(readFile(path()), late + lineOf(relaunched->samples().last()));
+    scheduler.advance(1);
+    EXPECT_FALSE(relaunched->rewritePending());
+    EXPECT_EQ(readFile(path()), lineOf(sampleAt(-60, 80)) + lineOf(relaunched->samples().last()));
+
+    // A prune that comes first does the waiting rewrite; the file is not rewritten again after.
+    writeFile(path(), late);
+    auto pruned = open();
+    pruned->prune(kStart.addingSeconds(2));
     EXPECT_EQ(readFile(path()), lineOf(sampleAt(-60, 80)));
+    writeFile(path(), "");
+    scheduler.advance(TimelineStore::kLoadRewriteDelaySeconds);
+    EXPECT_TRUE(readFile(path()).isEmpty()) << "the later rewrite found nothing left to do";
+
+    // A store closed before its rewrite leaves the file whole; the next launch prunes it again.
+    writeFile(path(), late);
+    open().reset();
+    scheduler.advance(TimelineStore::kLoadRewriteDelaySeconds);
+    EXPECT_EQ(readFile(path()), late);
 }
 
 TEST_F(TimelineStoreTest, AFileThatCannotBeReadOrAppendedToIsNeverReplaced) {
@@ -282,6 +312,7 @@ TEST_F(TimelineStoreTest, DamagedLinesAreSetAsideByteForByteBeforeARewrite) {
     const QByteArray damaged = "{broken\n\xff\xfe not text\n";
     writeFile(path(), lineOf(sampleAt(old, 90)) + "{broken\n" + lineOf(sampleAt(-60, 80)) + "\xff\xfe not text\n");
     auto store = open();
+    scheduler.advance(TimelineStore::kLoadRewriteDelaySeconds);
     EXPECT_EQ(readFile(path()), lineOf(sampleAt(-60, 80)));
     const QStringList aside = QDir(folder.path()).entryList({"timeline.corrupt-*.json"});
     ASSERT_EQ(aside.size(), 1);
@@ -301,6 +332,8 @@ TEST_F(TimelineStoreTest, AFileWhoseDamagedLinesCannotBeSetAsideIsNotRewritten) 
         const FileSizeLimit fullDisk(200);
         auto store = open();
         EXPECT_EQ(store->samples().size(), 1);
+        scheduler.advance(TimelineStore::kLoadRewriteDelaySeconds);
+        EXPECT_FALSE(store->rewritePending()) << "tried";
     }
     EXPECT_EQ(readFile(path()), stored);
     EXPECT_TRUE(QDir(folder.path()).entryList({"timeline.corrupt-*.json"}).isEmpty());

@@ -5,10 +5,28 @@
 #include "fake_status_watcher.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 
 #include <cstdio>
+
+namespace {
+
+// The processor time of every thread of process `pid` so far (the first figure of each thread's
+// schedstat, in nanoseconds); 0 when it cannot be read.
+double processorMilliseconds(qint64 pid) {
+    const QString tasks = QStringLiteral("/proc/%1/task").arg(pid);
+    double nanoseconds = 0;
+    for (const QString& task : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile stat(tasks + "/" + task + "/schedstat");
+        if (stat.open(QIODevice::ReadOnly)) nanoseconds += stat.readAll().split(' ').value(0).toDouble();
+    }
+    return nanoseconds / 1e6;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
@@ -24,14 +42,17 @@ int main(int argc, char** argv) {
         std::fputs("fake_tray_host: cannot take the watcher's name on the session bus\n", stderr);
         return 2;
     }
-    // How long the command took to show its item, for the measuring scripts.
+    // How long the command took to show its item, and the processor time it had spent by then, for
+    // the measuring scripts.
     QElapsedTimer sinceStart;
-    QObject::connect(&watcher, &FakeStatusWatcher::StatusNotifierItemRegistered,
-                     [&sinceStart](const QString& item) {
-                         std::fprintf(stderr, "[host] %s registered %lld ms after the start\n",
-                                      qPrintable(item), static_cast<long long>(sinceStart.elapsed()));
-                     });
     QProcess child;
+    QObject::connect(&watcher, &FakeStatusWatcher::StatusNotifierItemRegistered,
+                     [&sinceStart, &child](const QString& item) {
+                         std::fprintf(stderr,
+                                      "[host] %s registered %lld ms after the start, %.0f ms of processor time\n",
+                                      qPrintable(item), static_cast<long long>(sinceStart.elapsed()),
+                                      processorMilliseconds(child.processId()));
+                     });
     child.setProcessChannelMode(QProcess::ForwardedChannels);
     QObject::connect(&child, &QProcess::finished, &app, [&app](int status, QProcess::ExitStatus how) {
         app.exit(how == QProcess::NormalExit ? status : 1);

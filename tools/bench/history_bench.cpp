@@ -1,0 +1,119 @@
+// Prints what a user's stores cost: how long the records take to load (health history, heat log,
+// charge timeline, as the program's monitor builds them) and how long the History tab takes to
+// build and paint for the first time on them, and a later paint for comparison. Run it on an empty
+// folder and on a year of stores (tools/measure/year_of_stores.py) to compare. The folder is
+// copied first: a prune the load may do never touches it. Each figure is the median of a few
+// rounds, each on a fresh copy. A figure for people, not a test: it asserts nothing.
+//   kestrin_history_bench [STORES_FOLDER] [ROUNDS]
+#include "battery/battery_monitor.h"
+#include "battery/heat_event_log.h"
+#include "battery/history_store.h"
+#include "battery/timeline_store.h"
+#include "platform/clock.h"
+#include "platform/defaults.h"
+#include "platform/render.h"
+#include "tabs/history_view.h"
+#include "ui/view_appearance.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+constexpr int kWidth = 368;
+constexpr double kScale = 2.0;
+
+BatterySnapshot reading() {
+    BatterySnapshot snapshot;
+    snapshot.percent = 73;
+    snapshot.isPluggedIn = false;
+    snapshot.voltageV = 12.1;
+    snapshot.amperageA = -0.9;
+    snapshot.temperatureC = 31.5;
+    snapshot.designCapacitymAh = 5600;
+    snapshot.currentMaxCapacitymAh = 5000;
+    snapshot.cycleCount = 300;
+    return snapshot;
+}
+
+double milliseconds(const QElapsedTimer& timer) {
+    return static_cast<double>(timer.nsecsElapsed()) / 1e6;
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
+void copyFolder(const QString& from, const QString& to) {
+    for (const QString& name : QDir(from).entryList(QDir::Files)) QFile::copy(from + "/" + name, to + "/" + name);
+}
+
+QImage paint(HistoryView& view) {
+    view.resize(kWidth, view.heightForWidth(kWidth));
+    return renderToImage(&view, kScale);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QTemporaryDir scratch;  // settings and the copies of the stores stay out of the user's folders
+    qputenv("XDG_CONFIG_HOME", (scratch.path() + "/config").toUtf8());
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const QStringList arguments = QCoreApplication::arguments();
+    const QString source = arguments.size() > 1 ? arguments.at(1) : QString();
+    const int rounds = arguments.size() > 2 ? std::max(1, arguments.at(2).toInt()) : 7;
+
+    std::vector<double> load, firstPaint, laterPaint;
+    qsizetype timelineSamples = 0, historySamples = 0;
+    for (int round = 0; round <= rounds; ++round) {
+        const QString folder = scratch.path() + "/stores-" + QString::number(round);
+        QDir().mkpath(folder);
+        if (!source.isEmpty()) copyFolder(source, folder);
+
+        QElapsedTimer timer;
+        timer.start();
+        BatteryMonitor::Dependencies dependencies;
+        dependencies.read = [] { return std::optional<BatterySnapshot>(reading()); };
+        dependencies.hasBattery = true;
+        dependencies.store = std::make_unique<HistoryStore>(folder + "/history.json");
+        dependencies.heatLog = std::make_unique<HeatEventLog>(folder + "/heatlog.json");
+        dependencies.timeline = std::make_unique<TimelineStore>(folder + "/timeline.jsonl");
+        BatteryMonitor monitor(std::move(dependencies));
+        const double loaded = milliseconds(timer);
+        monitor.stop();
+
+        timer.restart();
+        HistoryView view(monitor.store(), monitor, Defaults::suite("bench.history"));
+        ViewAppearance::set(&view, Appearance::Dark);
+        view.setAttribute(Qt::WA_DontShowOnScreen);
+        paint(view);
+        const double first = milliseconds(timer);
+        timer.restart();
+        paint(view);
+        const double later = milliseconds(timer);
+
+        // The first round loads the fonts and warms the caches: left out.
+        if (round == 0) continue;
+        load.push_back(loaded);
+        firstPaint.push_back(first);
+        laterPaint.push_back(later);
+        timelineSamples = monitor.timeline().samples().size();
+        historySamples = monitor.store().samples().size();
+    }
+    std::printf("stores: %s (%lld timeline samples, %lld health samples)\n",
+                source.isEmpty() ? "empty" : qPrintable(source), static_cast<long long>(timelineSamples),
+                static_cast<long long>(historySamples));
+    std::printf("records load: %.2f ms\n", median(load));
+    std::printf("History tab, built and first painted: %.2f ms\n", median(firstPaint));
+    std::printf("History tab, painted again: %.2f ms\n", median(laterPaint));
+    return 0;
+}
