@@ -19,6 +19,7 @@
 #     --settle S      seconds from the registration to the quit (default 5)
 set -euo pipefail
 top=$(cd "$(dirname "$0")/../.." && pwd)
+source "$top/tools/measure/settled_settings.sh"
 build="${KESTRIN_BUILD_DIR:-$top/build}"
 systembus=0 xfce=0 sysfs="" phones=0 stores=empty menu=0 settle=5 runs=5
 while [ $# -gt 0 ]; do
@@ -82,13 +83,7 @@ prepare_home() {
   rm -rf "$home"
   mkdir -p "$home"/{config/Brightwell,config/xfce4/xfconf/xfce-perchannel-xml,data,state,cache,runtime,tmp}
   chmod 700 "$home/runtime"
-  cat >"$home/config/Brightwell/app.brightwell.json" <<JSON
-{"domain": "app.brightwell", "values": {
-  "hasOnboarded": {"kind": "boolean", "value": true},
-  "showWhatsNew": {"kind": "boolean", "value": false},
-  "starPromptRound": {"kind": "integer", "value": "2"},
-  "hasSwipedTabs": {"kind": "boolean", "value": true}}}
-JSON
+  settled_settings "$home/config/Brightwell/app.brightwell.json"
   cp "$top/tests/fixtures/xfce_panel/xfce4-panel.xml" "$home/config/xfce4/xfconf/xfce-perchannel-xml/"
   cp -r "$top/tests/fixtures/platform/macbook" "$home/laptop"
   case "$stores" in

@@ -18,6 +18,7 @@
 #                     card arrives 0.8 s after the start and leaves about 5 s later
 set -euo pipefail
 top=$(cd "$(dirname "$0")/../.." && pwd)
+source "$top/tools/measure/settled_settings.sh"
 build="${KESTRIN_BUILD_DIR:-$top/build}"
 charging=0 panel="" hint=0 phones=0 alert="" flap=0 screen="" settle=4 seconds=20
 while [ $# -gt 0 ]; do
@@ -53,13 +54,7 @@ laptop="$scratch/laptop"
 cp -r "$top/tests/fixtures/platform/macbook" "$laptop"
 swiped=true
 [ "$hint" = 1 ] && swiped=false
-cat >"$scratch/config/Brightwell/app.brightwell.json" <<JSON
-{"domain": "app.brightwell", "values": {
-  "hasOnboarded": {"kind": "boolean", "value": true},
-  "showWhatsNew": {"kind": "boolean", "value": false},
-  "starPromptRound": {"kind": "integer", "value": "2"},
-  "hasSwipedTabs": {"kind": "boolean", "value": $swiped}}}
-JSON
+settled_settings "$scratch/config/Brightwell/app.brightwell.json" "$swiped"
 
 # Plugs the laptop in (charging at 62 %) or out, in the power-source list and the registry alike.
 set_plug() {

@@ -8,6 +8,7 @@
 #   tools/measure/stores.sh [RUNS]      (after scripts/build; default 9 runs)
 set -euo pipefail
 top=$(cd "$(dirname "$0")/../.." && pwd)
+source "$top/tools/measure/settled_settings.sh"
 build="${KESTRIN_BUILD_DIR:-$top/build}"
 runs=${1:-9}
 scratch=$(mktemp -d)
@@ -24,13 +25,7 @@ launch() {
   chmod 700 "$home/runtime"
   cp "$scratch/$1"/* "$home/data/Brightwell/" 2>/dev/null || true
   cp -r "$top/tests/fixtures/platform/macbook" "$home/laptop"
-  cat >"$home/config/Brightwell/app.brightwell.json" <<JSON
-{"domain": "app.brightwell", "values": {
-  "hasOnboarded": {"kind": "boolean", "value": true},
-  "showWhatsNew": {"kind": "boolean", "value": false},
-  "starPromptRound": {"kind": "integer", "value": "2"},
-  "hasSwipedTabs": {"kind": "boolean", "value": true}}}
-JSON
+  settled_settings "$home/config/Brightwell/app.brightwell.json"
   (
     export HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_DATA_HOME="$home/data" XDG_STATE_HOME="$home/state" \
       XDG_CACHE_HOME="$home/cache" XDG_RUNTIME_DIR="$home/runtime" TMPDIR="$home/tmp" QT_QPA_PLATFORM=offscreen \
