@@ -138,9 +138,7 @@ void BreathingGlowView::configure(const DynamicColor& color, std::optional<doubl
 }
 
 void BreathingGlowView::applyColors() {
-    const Appearance appearance = ViewAppearance::of(this);
-    appliedAppearance_ = appearance;
-    const QColor resolved = color_.resolve(appearance);
+    const QColor resolved = color_.resolve(ViewAppearance::of(this));
     line.backgroundColor = resolved;
     line.shadowColor = resolved;
     halo.shadowColor = resolved;
@@ -175,6 +173,7 @@ void BreathingGlowView::restartBreathing() {
 
 bool BreathingGlowView::event(QEvent* event) {
     const bool handled = QWidget::event(event);
+    if (ViewAppearance::changes(event)) applyColors();
     if (event->type() == QEvent::ParentChange) movedWindow();
     return handled;
 }
@@ -256,7 +255,6 @@ void BreathingGlowView::applyMask() {
 
 void BreathingGlowView::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    if (appliedAppearance_ != ViewAppearance::of(this)) applyColors();
     updateTicker();
 }
 

@@ -66,7 +66,8 @@ public:
     // Sets the values of the phase (the rest state without one) and, in a window, installs the
     // breath unless the phase is frozen.
     void restartBreathing();
-    // Resolves the colour for the view's appearance and gives it to both layers.
+    // Resolves the colour for the view's appearance and gives it to both layers; runs again
+    // whenever the appearance may have changed.
     void applyColors();
 
     // Whether the view sits in a window (has a parent widget).
@@ -127,7 +128,6 @@ private:
     Uptime& uptime_;
     DynamicColor color_{Qt::transparent, Qt::transparent};
     std::optional<double> frozenPhase_;
-    std::optional<Appearance> appliedAppearance_;
     QTimer ticker_;
     BreathingGlowFrames frames_;
     int shownStep_ = -1;  // the visible step last drawn

@@ -252,7 +252,10 @@ void PopoverView::buildColumn() {
 
     const Services services = services_;
     TabScrollViewFactory factory = [services, stable = stable_](Tab tab) {
-        return new TabScrollView(tabContent(tab, services), stable ? stableAnchorName(tab) : QString());
+        auto* view = new TabScrollView(tabContent(tab, services), stable ? stableAnchorName(tab) : QString());
+        // The page takes the keyboard focus to scroll: assistive tools read it by its tab's name.
+        view->setAccessibleName(title(tab));
+        return view;
     };
     if (stable_) {
         stableArea_ = new StableContentArea(factory, tab_, frame_);

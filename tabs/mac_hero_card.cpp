@@ -95,6 +95,7 @@ void HeroLivePowerLines::liveChanged() {
     setAccessibleName(title());
     setAccessibleDescription(subtitle());
     update();
+    Q_EMIT textChanged();
 }
 
 BatterySnapshot HeroLivePowerLines::applyLiveReading(BatterySnapshot snapshot,
@@ -145,16 +146,19 @@ void HeroLivePowerLines::paintEvent(QPaintEvent*) {
 MacHeroCard::MacHeroCard(LiveValue* live, QWidget* parent)
     : QWidget(parent), lines_(new HeroLivePowerLines(live, this)), edge_{0.85, 5} {
     setObjectName("mac-hero");
+    setAccessibleName(accessibleText(std::nullopt));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     auto* row = new QHBoxLayout(this);
     const int padding = static_cast<int>(kMetrics.padding);
     row->setContentsMargins(padding + static_cast<int>(kMetrics.symbolFrameWidth + kMetrics.spacing), padding,
                             padding, padding);
     row->addWidget(lines_);
+    // The breathing line steps around the lines' letters, wherever they end.
+    connect(lines_, &HeroLivePowerLines::textChanged, this, &MacHeroCard::placeLayerLine);
     // Blurred once per size and colour: the breathing line and the live lines repaint inside it.
     setGraphicsEffect(new RoundedShadowEffect(
         kMetrics.cornerRadius, {Qt::transparent, kMetrics.shadowRadius, QPointF(0, kMetrics.shadowOffsetY)}, this));
-    updateShadow();
+    updateColors();
 }
 
 HeroColors MacHeroCard::heroColors(const std::optional<BatterySnapshot>& s) {
@@ -173,6 +177,14 @@ QString MacHeroCard::heroSymbol(const std::optional<BatterySnapshot>& s) {
     if (s->isCharging) return QStringLiteral("bolt.fill");
     if (s->isPluggedIn) return QStringLiteral("powerplug.fill");
     return QStringLiteral("battery.100");
+}
+
+QString MacHeroCard::accessibleText(const std::optional<BatterySnapshot>& s) {
+    if (!s) return localized("Unknown");
+    const QString state = s->isCharging    ? localized("Charging")
+                          : s->isPluggedIn ? localized("Plugged in")
+                                           : localized("On battery");
+    return localized("%lld%%", {s->percent}) + QStringLiteral(", ") + state;
 }
 
 double MacHeroCard::levelFraction(const std::optional<BatterySnapshot>& s) {
@@ -210,13 +222,18 @@ void MacHeroCard::setSnapshot(const std::optional<BatterySnapshot>& snapshot, bo
     if (popoverOpen && isVisible() && target != fraction_) {
         SpringAnimation::drive(*this, fillAnimation_, fraction_, target, kMetrics.fillResponse,
                                kMetrics.fillDampingFraction);
-        connect(fillAnimation_, &QVariantAnimation::valueChanged, this, &MacHeroCard::repaintLayerLine);
+        // The breathing line rides the fill's edge.
+        connect(fillAnimation_, &QVariantAnimation::valueChanged, this, [this] {
+            placeLayerLine();
+            repaintLayerLine();
+        });
     } else {
         if (fillAnimation_) fillAnimation_->stop();
         fraction_ = target;
+        placeLayerLine();
     }
-    if (chargingChanged) updateShadow();
-    setAccessibleName(heroSymbol(snapshot));
+    if (chargingChanged) updateColors();
+    setAccessibleName(accessibleText(snapshot));
     update();
     repaintLayerLine();
 }
@@ -277,15 +294,15 @@ QSize MacHeroCard::sizeHint() const {
     return {0, static_cast<int>(std::ceil(content + 2 * kMetrics.padding))};
 }
 
-void MacHeroCard::changeEvent(QEvent* event) {
-    QWidget::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange) {
-        updateShadow();
+bool MacHeroCard::event(QEvent* event) {
+    if (ViewAppearance::changes(event)) {
+        updateColors();
         repaintLayerLine();
     }
+    return QWidget::event(event);
 }
 
-void MacHeroCard::updateShadow() {
+void MacHeroCard::updateColors() {
     auto* shadow = qobject_cast<RoundedShadowEffect*>(graphicsEffect());
     if (!shadow) return;
     const Appearance look = ViewAppearance::of(this);
@@ -327,7 +344,6 @@ void MacHeroCard::paintLevel(QPainter& painter, const HeroColors& colors, Appear
 }
 
 void MacHeroCard::paintEvent(QPaintEvent*) {
-    placeLayerLine();
     QPainter painter(this);
     paintCard(painter);
 }

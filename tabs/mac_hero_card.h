@@ -106,6 +106,10 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return {0, sizeHint().height()}; }
 
+Q_SIGNALS:
+    // The lines say something else (their letters may cover another part of the card).
+    void textChanged();
+
 protected:
     void paintEvent(QPaintEvent* event) override;
 
@@ -139,6 +143,9 @@ public:
     // --- The rules, on given values ---
     static HeroColors heroColors(const std::optional<BatterySnapshot>& snapshot);
     static QString heroSymbol(const std::optional<BatterySnapshot>& snapshot);
+    // What the card shows, in words: the level and whether it charges, is plugged in or runs on
+    // the battery ("47%, Charging"); "Unknown" without a reading.
+    static QString accessibleText(const std::optional<BatterySnapshot>& snapshot);
     // The charge as a fraction of the card: 0 without a reading, the percent clamped to 0-100.
     static double levelFraction(const std::optional<BatterySnapshot>& snapshot);
     // The filled part's width in a card `cardWidth` wide; never negative.
@@ -152,16 +159,18 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void changeEvent(QEvent* event) override;
+    bool event(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void updateShadow();
+    // The shadow's colour for the state and the appearance.
+    void updateColors();
     // The card without its children: the breathing line's underlay too.
     void paintCard(QPainter& painter);
     void paintLevel(QPainter& painter, const HeroColors& colors, Appearance look);
     // The breathing line draws the card under its glow: a change of the card repaints it too.
     void repaintLayerLine();
+    // Moves the breathing line to the fill's edge, its shown area clear of the lines' letters.
     void placeLayerLine();
     // The lines' letters in the card's coordinates (a live tick repaints the card beneath them too).
     QList<QRectF> textBoxesInCard() const;

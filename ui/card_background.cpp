@@ -63,17 +63,16 @@ CardBackground::CardBackground(QWidget* content, double cornerRadius, QWidget* p
     // Blurred once per size and colour, so a control or value changing inside the card repaints
     // only itself.
     setGraphicsEffect(new RoundedShadowEffect(cornerRadius, {Qt::transparent, kShadowBlur, QPointF(0, kShadowOffsetY)}, this));
-    updateShadowColor();
+    updateColors();
 }
 
-void CardBackground::updateShadowColor() {
+void CardBackground::updateColors() {
     if (auto* shadow = qobject_cast<RoundedShadowEffect*>(graphicsEffect())) {
         shadow->setColor(Palette::cardShadow.resolve(ViewAppearance::of(this)));
     }
 }
 
 void CardBackground::paintEvent(QPaintEvent*) {
-    updateShadowColor();
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.fillPath(roundedShape(rect(), cornerRadius_),
@@ -86,12 +85,8 @@ void CardBackground::resizeEvent(QResizeEvent* event) {
     border_->raise();
 }
 
-void CardBackground::changeEvent(QEvent* event) {
-    if (event->type() == QEvent::ParentChange) updateShadowColor();
-    QWidget::changeEvent(event);
-}
-
 bool CardBackground::event(QEvent* event) {
+    if (ViewAppearance::changes(event)) updateColors();
     // Content added later must stay under the border.
     if (event->type() == QEvent::ChildAdded && border_ != nullptr) border_->raise();
     return QWidget::event(event);

@@ -23,11 +23,11 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
-    void changeEvent(QEvent* event) override;
     bool event(QEvent* event) override;
 
 private:
-    void updateShadowColor();
+    // The shadow's colour for the card's appearance.
+    void updateColors();
 
     double cornerRadius_;
     QPointer<QWidget> content_;

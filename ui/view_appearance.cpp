@@ -1,20 +1,73 @@
 #include "ui/view_appearance.h"
 
+#include <QApplication>
+#include <QPointer>
 #include <QVariant>
 #include <QWidget>
 
 namespace ViewAppearance {
 
 namespace {
+
 constexpr const char* kProperty = "kestrinAppearance";
+
+// Sends the change event to each widget in turn; one rebuilding its colours may add or remove
+// widgets of its own.
+void tell(const QList<QWidget*>& widgets) {
+    QList<QPointer<QWidget>> guarded;
+    guarded.reserve(widgets.size());
+    for (QWidget* widget : widgets) guarded.append(widget);
+    for (const QPointer<QWidget>& widget : guarded) {
+        if (widget.isNull()) continue;
+        QEvent changed(changeEventType());
+        QCoreApplication::sendEvent(widget, &changed);
+        widget->update();
+    }
+}
+
+// A widget moved to another parent learns it from its ParentChange; the widgets below it moved
+// with it, and learn it from this filter on the application, which passes it down.
+class TreeMoves : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::ParentChange && watched->isWidgetType()) {
+            const QList<QWidget*> below = watched->findChildren<QWidget*>();
+            if (!below.isEmpty()) tell(below);
+        }
+        return false;
+    }
+};
+
+// Installed with the first appearance set: before it, every view draws light wherever it moves.
+void watchTreeMoves() {
+    static QPointer<TreeMoves> filter;
+    if (filter || qApp == nullptr) return;
+    filter = new TreeMoves(qApp);
+    qApp->installEventFilter(filter);
+}
+
 }  // namespace
+
+QEvent::Type changeEventType() {
+    static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
+    return type;
+}
+
+bool changes(const QEvent* event) {
+    return event->type() == changeEventType() || event->type() == QEvent::ParentChange;
+}
 
 void set(QWidget* root, Appearance appearance) {
     if (root == nullptr) return;
+    watchTreeMoves();
     root->setProperty(kProperty,
                       appearance == Appearance::Dark ? QStringLiteral("dark") : QStringLiteral("light"));
-    root->update();
-    for (QWidget* child : root->findChildren<QWidget*>()) child->update();
+    QList<QWidget*> tree = root->findChildren<QWidget*>();
+    tree.prepend(root);
+    tell(tree);
 }
 
 Appearance of(const QWidget* widget) {

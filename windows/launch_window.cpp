@@ -6,6 +6,7 @@
 #include "ui/dynamic_color.h"
 
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
@@ -102,9 +103,11 @@ void LaunchWindow::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
 }
 
-LaunchCloseControl::LaunchCloseControl(QWidget* parent) : QWidget(parent) {
+LaunchCloseControl::LaunchCloseControl(QWidget* parent) : QAbstractButton(parent) {
     setObjectName(QStringLiteral("launchCloseControl"));
-    setAccessibleName(localized(QStringLiteral("Close")));
+    setText(localized(QStringLiteral("Close")));
+    setAccessibleName(text());
+    setFocusPolicy(Qt::StrongFocus);
     const int hit = static_cast<int>(kHitSize);
     const int origin = static_cast<int>(kCentre - kHitSize / 2);
     setGeometry(origin, origin, hit, hit);
@@ -116,34 +119,31 @@ void LaunchCloseControl::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF circle(width() / 2.0 - kDiameter / 2, height() / 2.0 - kDiameter / 2, kDiameter, kDiameter);
     painter.setPen(QPen(grey(0, 0.2), kRimWidth));
-    painter.setBrush(closeFill(pressed_));
+    painter.setBrush(closeFill(isDown()));
     painter.drawEllipse(circle.adjusted(kRimWidth / 2, kRimWidth / 2, -kRimWidth / 2, -kRimWidth / 2));
-    if (!hovered_ && !pressed_) return;
+    if (!hovered_ && !isDown() && !hasFocus()) return;
     const QRectF mark = circle.adjusted(kMarkInset, kMarkInset, -kMarkInset, -kMarkInset);
     painter.setPen(QPen(srgb255(77, 0, 0, 0.75), kMarkWidth, Qt::SolidLine, Qt::RoundCap));
     painter.drawLine(mark.topLeft(), mark.bottomRight());
     painter.drawLine(mark.topRight(), mark.bottomLeft());
 }
 
-void LaunchCloseControl::enterEvent(QEnterEvent*) {
+void LaunchCloseControl::enterEvent(QEnterEvent* event) {
+    QAbstractButton::enterEvent(event);
     hovered_ = true;
     update();
 }
 
-void LaunchCloseControl::leaveEvent(QEvent*) {
+void LaunchCloseControl::leaveEvent(QEvent* event) {
+    QAbstractButton::leaveEvent(event);
     hovered_ = false;
     update();
 }
 
-void LaunchCloseControl::mousePressEvent(QMouseEvent* event) {
-    if (event->button() != Qt::LeftButton) return;
-    pressed_ = true;
-    update();
-}
-
-void LaunchCloseControl::mouseReleaseEvent(QMouseEvent* event) {
-    const bool wasPressed = pressed_;
-    pressed_ = false;
-    update();
-    if (wasPressed && rect().contains(event->position().toPoint())) Q_EMIT clicked();
+void LaunchCloseControl::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        click();
+        return;
+    }
+    QAbstractButton::keyPressEvent(event);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QAbstractButton>
 #include <QPointer>
 #include <QRect>
 #include <QWidget>
@@ -65,8 +66,10 @@ private:
     std::optional<QPoint> dragOffset_;
 };
 
-// The onboarding window's close control: a red circle with a cross that shows under the pointer.
-class LaunchCloseControl : public QWidget {
+// The onboarding window's close control: a red circle with a cross that shows under the pointer
+// and while the control has the keyboard focus. A button: Tab reaches it, Space, Enter and Return
+// press it, and assistive tools read it as "Close".
+class LaunchCloseControl : public QAbstractButton {
     Q_OBJECT
 
 public:
@@ -76,17 +79,12 @@ public:
 
     explicit LaunchCloseControl(QWidget* parent);
 
-Q_SIGNALS:
-    void clicked();
-
 protected:
     void paintEvent(QPaintEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     bool hovered_ = false;
-    bool pressed_ = false;
 };

@@ -134,6 +134,7 @@ MenuBarSettingsView::MenuBarSettingsView(Services services, std::optional<Previe
         layout->setContentsMargins(0, 0, 0, 0);
         buildTabBar(layout);
     }
+    updateColors();
     paneHolder_ = new QVBoxLayout;
     paneHolder_->setContentsMargins(0, 0, 0, 0);
     layout->addLayout(paneHolder_);
@@ -146,7 +147,6 @@ MenuBarSettingsView::MenuBarSettingsView(Services services, std::optional<Previe
     }
     // The window is always dark.
     ViewAppearance::set(this, Appearance::Dark);
-    setPalette(controlPalette(Appearance::Dark));
     setWindowTitle(tabTitle(tab_));
     setFixedWidth(static_cast<int>(SettingsMetrics::kPaneWidth));
     if (services_.alerts) {
@@ -280,6 +280,7 @@ void MenuBarSettingsView::fitToContent() {
 }
 
 bool MenuBarSettingsView::event(QEvent* event) {
+    if (ViewAppearance::changes(event)) updateColors();
     const bool handled = QWidget::event(event);
     // A row shown or hidden in the pane (the restart note, the animation's options) changes the
     // content's height after the pane was fitted: the window follows it.
@@ -290,8 +291,11 @@ bool MenuBarSettingsView::event(QEvent* event) {
     return handled;
 }
 
-QImage MenuBarSettingsView::render(double scale) {
+void MenuBarSettingsView::updateColors() {
     setPalette(controlPalette(ViewAppearance::of(this)));
+}
+
+QImage MenuBarSettingsView::render(double scale) {
     setAttribute(Qt::WA_DontShowOnScreen);
     show();
     fitToContent();

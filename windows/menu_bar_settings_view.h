@@ -122,6 +122,8 @@ private:
     QWidget* makePane(Tab tab, bool framed);
     void showPane(QWidget* pane);
     void alertsChanged();
+    // The controls' palette for the window's appearance.
+    void updateColors();
 
     Services services_;
     std::optional<PreviewPane> previewPane_;

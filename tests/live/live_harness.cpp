@@ -214,8 +214,9 @@ void expectSoundLayout(QWidget* root, const QString& what) {
 }
 
 void expectSamePicture(const QImage& live, const QImage& fresh, const QString& what) {
-    // One process draws both, so only a handful of edge pixels may differ.
-    const ApprovalTolerance tolerance{24, 0.0002};
+    // One process draws both, so only a handful of edge pixels may differ, and a colour kept from
+    // an earlier state (a shadow a tint away) shows.
+    const ApprovalTolerance tolerance{8, 0.0002};
     const QString mismatch = approvalMismatch(live, fresh, tolerance);
     if (mismatch.isEmpty()) return;
     QString name = what;

@@ -1,3 +1,6 @@
+#include "alerts/notch_stage.h"
+#include "alerts/notch_stage_view.h"
+#include "alerts/sticky_alert.h"
 #include "app/app_services.h"
 #include "app/settings_window.h"
 #include "battery/battery_monitor.h"
@@ -9,14 +12,25 @@
 #include "panel/tab_scroll_view.h"
 #include "settings/alert_settings.h"
 #include "ui/panel_switch.h"
+#include "ui/symbols.h"
+#include "ui/view_appearance.h"
 #include "windows/general_pane.h"
+#include "windows/launch_window.h"
 #include "windows/menu_bar_settings_view.h"
+#include "windows/onboarding_view.h"
 #include "windows/segmented_picker.h"
+#include "windows/star_prompt_view.h"
+#include "windows/whats_new_release.h"
+#include "windows/whats_new_view.h"
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
+#include <QAccessible>
 #include <QComboBox>
 #include <QUuid>
+
+#include <functional>
 
 namespace {
 
@@ -43,11 +57,13 @@ QString tabName(Tab tab) {
 }
 
 // The panel as the status item opens it: the container's root view in the panel window, 400
-// wide, the tab's page in its scroll view.
+// wide, in the given look, the tab's page in its scroll view.
 class OpenPanel {
 public:
-    explicit OpenPanel(Tab tab) {
-        controller_.present(app().rootView(store_), PanelAnchor::fixed(QRect(900, 0, 24, 24)));
+    explicit OpenPanel(Tab tab, Appearance look = Appearance::Light) {
+        std::unique_ptr<PopoverView> view = app().rootView(store_);
+        view->setAppearance(look);
+        controller_.present(std::move(view), PanelAnchor::fixed(QRect(900, 0, 24, 24)));
         panel_ = controller_.panel();
         if (panel_ == nullptr) return;
         root_ = panel_->findChild<PopoverView*>();
@@ -84,26 +100,52 @@ private:
     QPointer<PopoverView> root_;
 };
 
-// The live panel's page after a change, against its own layout and a panel opened afresh now. The
-// fresh panel takes the live one's place, so the live one is done with afterwards. The History
-// tab's time axis follows the clock between the two pictures, so it is held to its layout alone.
+// The live panel's page after a change, against its own layout and a panel opened afresh now in
+// the live one's look. The fresh panel takes the live one's place, so the live one is done with
+// afterwards. The History tab's time axis follows the clock between the two pictures, so it is
+// held to its layout alone.
 void expectLikeAFreshPanel(const OpenPanel& live, Tab tab, const QString& what) {
     expectSoundLayout(live.content(), what);
     if (tab == Tab::History) return;
     const QImage shown = live.picture();
-    OpenPanel fresh(tab);
+    OpenPanel fresh(tab, ViewAppearance::of(live.root()));
     ASSERT_TRUE(fresh.isOpen()) << what.toStdString();
     expectSamePicture(shown, fresh.picture(), what);
 }
 
-TEST(LivePanel, EveryTabFollowsTheBatteryIntoEachState) {
+// What happens to an open panel: it opens on `before` in `look`, then `change` runs.
+struct PanelChange {
+    QString name;
+    BatteryState before;
+    Appearance look;
+    std::function<void(OpenPanel&)> change;
+};
+
+QList<PanelChange> panelChanges() {
+    QList<PanelChange> changes;
+    for (const BatteryState& state : kAllStates) {
+        changes.append({QStringLiteral("on battery, then ") + state.name, kOnBattery, Appearance::Light,
+                        [state](OpenPanel&) { readBattery(state); }});
+    }
+    for (Appearance to : {Appearance::Dark, Appearance::Light}) {
+        const Appearance from = to == Appearance::Dark ? Appearance::Light : Appearance::Dark;
+        changes.append({QStringLiteral("begins charging, then switched to ") + (to == Appearance::Dark ? "dark" : "light"),
+                        kOnBattery, from, [to](OpenPanel& panel) {
+                            readBattery(kCharging);
+                            panel.root()->setAppearance(to);
+                        }});
+    }
+    return changes;
+}
+
+TEST(LivePanel, EveryTabFollowsEachChangeWhileOpen) {
     for (Tab tab : PopoverView::tabOrder()) {
-        for (const BatteryState& state : kAllStates) {
-            const QString what = tabName(tab) + " tab, on battery, then " + state.name;
-            readBattery(kOnBattery);
-            OpenPanel live(tab);
+        for (const PanelChange& change : panelChanges()) {
+            const QString what = tabName(tab) + " tab, " + change.name;
+            readBattery(change.before);
+            OpenPanel live(tab, change.look);
             ASSERT_TRUE(live.isOpen()) << what.toStdString();
-            readBattery(state);
+            change.change(live);
             settle(live.content());
             expectLikeAFreshPanel(live, tab, what);
         }
@@ -223,6 +265,94 @@ TEST(LiveSettings, ChoosingALanguageRevealsTheRestartRowAtItsHeight) {
     EXPECT_FALSE(general->restartRow()->isVisible());
     expectLikeAFreshWindow(*live, SettingsTab::general, "language chosen back");
     EXPECT_EQ(live->height(), heightBefore);
+}
+
+// --- Names for assistive tools ---
+
+QString describeControl(const QWidget* widget) {
+    QString text = QString::fromLatin1(widget->metaObject()->className());
+    if (!widget->objectName().isEmpty()) text += " \"" + widget->objectName() + "\"";
+    if (const auto* button = qobject_cast<const QAbstractButton*>(widget); button && !button->text().isEmpty())
+        text += " showing \"" + button->text() + "\"";
+    const QRect box(widget->mapTo(widget->window(), QPoint()), widget->size());
+    return text + QStringLiteral(" at %1,%2").arg(box.x()).arg(box.y());
+}
+
+// Every visible control under `root` an assistive tool cannot name: a button, or a widget that
+// takes the keyboard focus or shows the pointing hand, with no accessible name; and any widget
+// named by a symbol's id ("bolt.fill") where a user reads words.
+QStringList namingFaults(QWidget* root, const QString& where) {
+    QStringList faults;
+    QList<QWidget*> widgets = root->findChildren<QWidget*>();
+    widgets.prepend(root);
+    for (QWidget* widget : widgets) {
+        if (!widget->isVisible()) continue;
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
+        const QString name = accessible != nullptr ? accessible->text(QAccessible::Name).trimmed() : QString();
+        const bool control = qobject_cast<QAbstractButton*>(widget) != nullptr ||
+                             (widget->focusPolicy() & Qt::TabFocus) != 0 ||
+                             (widget->testAttribute(Qt::WA_SetCursor) &&
+                              widget->cursor().shape() == Qt::PointingHandCursor);
+        if (control && name.isEmpty()) faults.append(where + ": " + describeControl(widget) + " has no name");
+        if (!name.isEmpty() && Symbols::exists(name))
+            faults.append(where + ": " + describeControl(widget) + " is named by the symbol \"" + name + "\"");
+    }
+    return faults;
+}
+
+// A launch window around `view`, as its controller shows it.
+QStringList launchWindowFaults(QWidget* view, const QSize& size, bool closeControl, const QString& where) {
+    LaunchWindow window(view, size, {QStringLiteral("test"), where, closeControl});
+    window.show();
+    settle(&window);
+    return namingFaults(&window, where);
+}
+
+// Every tab of the panel in each battery state, every settings pane, the launch windows and the
+// alert card.
+TEST(AccessibleNames, EveryControlOfEveryWindowHasAName) {
+    QStringList faults;
+    for (const BatteryState& state : {kOnBattery, kCharging, kHeld, kNoBattery}) {
+        readBattery(state);
+        for (Tab tab : PopoverView::tabOrder()) {
+            const OpenPanel panel(tab);
+            ASSERT_TRUE(panel.isOpen());
+            faults += namingFaults(panel.root(), tabName(tab) + " tab, " + state.name);
+        }
+    }
+    readBattery(kOnBattery);
+    for (SettingsTab tab : MenuBarSettingsView::allTabs()) {
+        const auto window = openSettings(tab);
+        faults += namingFaults(window.get(), MenuBarSettingsView::tabTitle(tab) + " pane");
+    }
+    for (qint64 step = 0; step <= OnboardingFlow::kLastStep; ++step) {
+        faults += launchWindowFaults(new OnboardingView([] {}, step, true),
+                                     QSize(OnboardingView::kWidth, OnboardingView::kHeight), true,
+                                     QStringLiteral("onboarding step %1").arg(step));
+    }
+    Defaults defaults = Defaults::suite("live-names-" + QUuid::createUuid().toString(QUuid::WithoutBraces));
+    const auto release = WhatsNewRelease::lookup("0.3.29");
+    ASSERT_NE(release, nullptr);
+    auto* notes = new WhatsNewView("0.3.29", *release, [] {}, false, [] {}, defaults);
+    faults += launchWindowFaults(notes, QSize(560, 640), false, "what's new");
+    auto* prompt = new StarPromptView([] {}, [] {}, RepositoryAddress::parse("https://example.org/kestrin/brightwell"),
+                                      LaunchWindow::kTitleBandHeight);
+    faults += launchWindowFaults(prompt, QSize(440, 440), false, "star prompt");
+    defaults.removePersistentDomain();
+
+    NotchStage stage;
+    const StickyAlert low{StickyAlert::Tone::low, 18, 22, "About 22m left", "Something draws power.",
+                          std::nullopt, std::nullopt};
+    stage.setCard(low.card());
+    stage.setSticky(low);
+    stage.setFace(IslandFace::card);
+    NotchStageView island(stage, {});
+    island.resize(480, 263);
+    island.show();
+    settle(&island);
+    faults += namingFaults(&island, "alert card");
+
+    EXPECT_TRUE(faults.isEmpty()) << faults.join("\n").toStdString();
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 
 #include <gtest/gtest.h>
@@ -55,6 +56,33 @@ TEST(LaunchWindow, AClosePassesThroughItsOwnerOnce) {
 
     LaunchWindow plain(new QWidget, QSize(300, 200), {});
     EXPECT_FALSE(plain.hasCloseControl());
+}
+
+// The drawn close control is a button: the keyboard reaches it, Space, Return and Enter press it,
+// and assistive tools read its name.
+TEST(LaunchWindow, TheCloseControlIsAButtonTheKeyboardPresses) {
+    LaunchWindow window(new QWidget, QSize(300, 200), {QStringLiteral("test"), QString(), true});
+    int closes = 0;
+    QObject::connect(&window, &LaunchWindow::closeRequested, [&closes](bool byUser) {
+        EXPECT_TRUE(byUser);
+        ++closes;
+    });
+    auto* control = window.findChild<LaunchCloseControl*>();
+    ASSERT_NE(control, nullptr);
+    EXPECT_TRUE(control->focusPolicy() & Qt::TabFocus);
+    EXPECT_EQ(control->accessibleName(), "Close");
+    const Qt::Key keys[] = {Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter};
+    for (Qt::Key key : keys) {
+        const int before = closes;
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, key == Qt::Key_Space ? " " : "\r");
+        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, key == Qt::Key_Space ? " " : "\r");
+        QCoreApplication::sendEvent(control, &press);
+        QCoreApplication::sendEvent(control, &release);
+        EXPECT_EQ(closes, before + 1) << "key " << key;
+    }
+    QKeyEvent letter(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a");
+    QCoreApplication::sendEvent(control, &letter);
+    EXPECT_EQ(closes, 3) << "another key presses nothing";
 }
 
 }  // namespace
