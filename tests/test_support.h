@@ -1,7 +1,12 @@
 #pragma once
 
+#include <QBackingStore>
+#include <QColor>
+#include <QImage>
 #include <QLocale>
+#include <QPalette>
 #include <QString>
+#include <QWidget>
 
 #include <ctime>
 #include <ostream>
@@ -48,4 +53,17 @@ inline const QLocale kGerman(QLocale::German, QLocale::Germany);
 // Failure messages show texts as texts.
 inline void PrintTo(const QString& text, std::ostream* out) {
     *out << '"' << text.toStdString() << '"';
+}
+
+// A top-level test window filled with `color`, so what it shows does not depend on the style.
+inline void fillWindow(QWidget& window, const QColor& color) {
+    QPalette palette = window.palette();
+    palette.setColor(QPalette::Window, color);
+    window.setPalette(palette);
+    window.setAutoFillBackground(true);
+}
+
+// What a shown window's backing store holds: what the window shows after its last repaint.
+inline QImage shownPicture(QWidget& window) {
+    return static_cast<QImage*>(window.backingStore()->paintDevice())->copy();
 }

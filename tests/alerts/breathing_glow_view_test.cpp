@@ -3,9 +3,10 @@
 #include "platform/uptime.h"
 #include "ui/system_colors.h"
 
+#include "test_support.h"
+
 #include <gtest/gtest.h>
 
-#include <QBackingStore>
 #include <QDir>
 #include <QPainter>
 #include <QWidget>
@@ -299,10 +300,7 @@ struct GlowScene {
     BreathingGlowView* glow = new BreathingGlowView(&uptime);
 
     explicit GlowScene(bool underlay) {
-        QPalette palette = window.palette();
-        palette.setColor(QPalette::Window, QColor(230, 230, 235));
-        window.setPalette(palette);
-        window.setAutoFillBackground(true);
+        fillWindow(window, QColor(230, 230, 235));
         window.resize(220, 100);
         backdrop->setGeometry(0, 0, 220, 100);
         card->setGeometry(10, 20, 160, 60);
@@ -315,7 +313,7 @@ struct GlowScene {
         settle();
     }
     void settle() { QCoreApplication::processEvents(); }
-    QImage shown() { return static_cast<QImage*>(window.backingStore()->paintDevice())->copy(); }
+    QImage shown() { return shownPicture(window); }
 };
 
 }  // namespace

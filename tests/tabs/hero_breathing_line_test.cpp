@@ -2,9 +2,10 @@
 // window shows after it.
 #include "tabs/mac_hero_card.h"
 
+#include "test_support.h"
+
 #include <gtest/gtest.h>
 
-#include <QBackingStore>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QPainter>
@@ -31,10 +32,7 @@ struct HeroScene {
     PaintCount under;
 
     explicit HeroScene(bool fast) {
-        QPalette palette = window.palette();
-        palette.setColor(QPalette::Window, QColor(40, 40, 43));
-        window.setPalette(palette);
-        window.setAutoFillBackground(true);
+        fillWindow(window, QColor(40, 40, 43));
         window.resize(400, 120);
         panel->setGeometry(0, 0, 400, 120);
         hero->setGeometry(16, 20, 368, hero->sizeHint().height());
@@ -52,7 +50,7 @@ struct HeroScene {
         window.show();
         QCoreApplication::processEvents();
     }
-    QImage shown() { return static_cast<QImage*>(window.backingStore()->paintDevice())->copy(); }
+    QImage shown() { return shownPicture(window); }
 };
 
 int largestDifference(const QImage& a, const QImage& b) {
