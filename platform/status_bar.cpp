@@ -1,6 +1,7 @@
 #include "platform/linux/sni_item_adaptor.h"
 #include "platform/linux/sni_status_item.h"
 #include "platform/linux/tray_status_item.h"
+#include "platform/process_end.h"
 #include "platform/status_item.h"
 
 #include <QDBusConnection>
@@ -18,6 +19,8 @@ public:
                                    bus.interface()->isServiceRegistered(Sni::kWatcherService).value();
         if (!watcherServes && QSystemTrayIcon::isSystemTrayAvailable())
             return std::make_unique<TrayStatusItem>(title);
+        // The item answers the host's calls on this connection, the menu's Quit among them.
+        ProcessEnd::deliverBeforeTheEnd(bus);
         auto item = std::make_unique<SniStatusItem>(bus, id, title);
         item->setAnswersActivateAsCancelled(StatusHostTraits::session().needsUnansweredActivate);
         return item;
