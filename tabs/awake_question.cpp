@@ -166,10 +166,7 @@ void AwakeQuestionView::paintTexts(QPainter& painter, const AwakeQuestionLayout&
 }
 
 AwakeQuestionButton::AwakeQuestionButton(const QString& title, bool prominent, QWidget* parent)
-    : QAbstractButton(parent), prominent_(prominent) {
-    setText(title);
-    setAccessibleName(title);
-    setFocusPolicy(Qt::StrongFocus);
+    : KeyboardButton(title, parent), prominent_(prominent) {
     setCursor(Qt::PointingHandCursor);
 }
 
@@ -196,7 +193,7 @@ void AwakeQuestionButton::paintEvent(QPaintEvent*) {
         painter.setBrush(Palette::launchPressedVeil);
         painter.drawRoundedRect(shape, radius, radius);
     }
-    if (hasFocus()) {
+    if (showsFocusRing()) {
         const double inset = kMetrics.focusRimWidth / 2;
         painter.setPen(QPen(Palette::launchFocusRim, kMetrics.focusRimWidth));
         painter.setBrush(Qt::NoBrush);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/keyboard_button.h"
+
 #include <QAbstractButton>
 #include <QList>
 #include <QRectF>
@@ -82,8 +84,8 @@ private:
 };
 
 // One answer of the question: a rounded button across the question's width, filled violet when it
-// is the first answer, else glass.
-class AwakeQuestionButton : public QAbstractButton {
+// is the first answer, else glass; ringed while the keyboard's focus is on it.
+class AwakeQuestionButton : public KeyboardButton {
     Q_OBJECT
 
 public:

@@ -103,11 +103,8 @@ void LaunchWindow::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
 }
 
-LaunchCloseControl::LaunchCloseControl(QWidget* parent) : QAbstractButton(parent) {
+LaunchCloseControl::LaunchCloseControl(QWidget* parent) : KeyboardButton(localized(QStringLiteral("Close")), parent) {
     setObjectName(QStringLiteral("launchCloseControl"));
-    setText(localized(QStringLiteral("Close")));
-    setAccessibleName(text());
-    setFocusPolicy(Qt::StrongFocus);
     const int hit = static_cast<int>(kHitSize);
     const int origin = static_cast<int>(kCentre - kHitSize / 2);
     setGeometry(origin, origin, hit, hit);
@@ -121,7 +118,7 @@ void LaunchCloseControl::paintEvent(QPaintEvent*) {
     painter.setPen(QPen(grey(0, 0.2), kRimWidth));
     painter.setBrush(closeFill(isDown()));
     painter.drawEllipse(circle.adjusted(kRimWidth / 2, kRimWidth / 2, -kRimWidth / 2, -kRimWidth / 2));
-    if (!hovered_ && !isDown() && !hasFocus()) return;
+    if (!hovered_ && !isDown() && !showsFocusRing()) return;
     const QRectF mark = circle.adjusted(kMarkInset, kMarkInset, -kMarkInset, -kMarkInset);
     painter.setPen(QPen(srgb255(77, 0, 0, 0.75), kMarkWidth, Qt::SolidLine, Qt::RoundCap));
     painter.drawLine(mark.topLeft(), mark.bottomRight());
@@ -129,21 +126,13 @@ void LaunchCloseControl::paintEvent(QPaintEvent*) {
 }
 
 void LaunchCloseControl::enterEvent(QEnterEvent* event) {
-    QAbstractButton::enterEvent(event);
+    KeyboardButton::enterEvent(event);
     hovered_ = true;
     update();
 }
 
 void LaunchCloseControl::leaveEvent(QEvent* event) {
-    QAbstractButton::leaveEvent(event);
+    KeyboardButton::leaveEvent(event);
     hovered_ = false;
     update();
-}
-
-void LaunchCloseControl::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        click();
-        return;
-    }
-    QAbstractButton::keyPressEvent(event);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QAbstractButton>
+#include "ui/keyboard_button.h"
+
 #include <QPointer>
 #include <QRect>
 #include <QWidget>
@@ -67,9 +68,9 @@ private:
 };
 
 // The onboarding window's close control: a red circle with a cross that shows under the pointer
-// and while the control has the keyboard focus. A button: Tab reaches it, Space, Enter and Return
+// and while the keyboard's focus is on it. A button: Tab reaches it, Space, Enter and Return
 // press it, and assistive tools read it as "Close".
-class LaunchCloseControl : public QAbstractButton {
+class LaunchCloseControl : public KeyboardButton {
     Q_OBJECT
 
 public:
@@ -83,7 +84,6 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     bool hovered_ = false;

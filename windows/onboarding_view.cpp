@@ -3,12 +3,14 @@
 #include "battery/battery_reader.h"
 #include "platform/localization.h"
 #include "ui/dynamic_color.h"
+#include "ui/keyboard_button.h"
 #include "windows/launch_text.h"
 #include "windows/view_motion.h"
 
-#include <QMouseEvent>
+#include <QHideEvent>
 #include <QPainter>
 #include <QRadialGradient>
+#include <QShowEvent>
 
 #include <algorithm>
 #include <cmath>
@@ -27,6 +29,8 @@ constexpr double kButtonRowInset = 40;
 constexpr double kPrimaryPaddingX = 26;
 constexpr double kPrimaryPaddingY = 12;
 constexpr double kBackHitMargin = 8;  // around Back's text, so the plain button is easy to hit
+constexpr double kTextRingPaddingX = 8;  // Skip's and Back's focus rings around their texts
+constexpr double kTextRingPaddingY = 3;
 constexpr double kPageRise = 16;      // a new page rises from this far below its place
 
 constexpr double kBrightDot = 0.95;
@@ -93,6 +97,16 @@ OnboardingView::OnboardingView(std::function<void()> onFinish, std::optional<qin
     setFixedSize(kWidth, kHeight);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAccessibleName(localized(QStringLiteral("Brightwell")));
+    skipButton_ = new PaintedControlButton(localized(QStringLiteral("Skip")), this);
+    skipButton_->setObjectName(QStringLiteral("onboardingSkip"));
+    connect(skipButton_, &QAbstractButton::clicked, this, &OnboardingView::skip);
+    backButton_ = new PaintedControlButton(localized(QStringLiteral("Back")), this);
+    backButton_->setObjectName(QStringLiteral("onboardingBack"));
+    connect(backButton_, &QAbstractButton::clicked, this, &OnboardingView::goBack);
+    primaryButton_ = new PaintedControlButton(flow_.primaryLabel(), this);
+    primaryButton_->setObjectName(QStringLiteral("onboardingPrimary"));
+    connect(primaryButton_, &QAbstractButton::clicked, this, &OnboardingView::advance);
+    placeButtons();
 }
 
 OnboardingView::~OnboardingView() = default;
@@ -167,6 +181,7 @@ OnboardingView::StepLook OnboardingView::lookOf(const OnboardingFlow& flow) {
 }
 
 void OnboardingView::stepChanged(const StepLook& before) {
+    placeButtons();
     const StepLook after = lookOf(flow_);
     // A forced step keeps its page whatever the stored step does.
     if (after.page == before.page && after.showsSkip == before.showsSkip &&
@@ -332,7 +347,7 @@ void OnboardingView::paintControls(QPainter& painter, const Layout& layout, doub
     const QRectF skip = now.showsSkip ? layout.skip : before.skip;
     if (skipOpacity > 0 && !skip.isEmpty()) {
         painter.save();
-        painter.setOpacity(skipOpacity * (pressed_ == Control::skip ? kPlainPressedOpacity : 1));
+        painter.setOpacity(skipOpacity * (skipButton_->isDown() ? kPlainPressedOpacity : 1));
         painter.setPen(white(0.75));
         painter.setFont(skipFont());
         painter.drawText(skip, Qt::AlignCenter, localized(QStringLiteral("Skip")));
@@ -342,7 +357,7 @@ void OnboardingView::paintControls(QPainter& painter, const Layout& layout, doub
     const QRectF back = now.showsBack ? layout.back : before.back;
     if (backOpacity > 0 && !back.isEmpty()) {
         painter.save();
-        painter.setOpacity(backOpacity * (pressed_ == Control::back ? kPlainPressedOpacity : 1));
+        painter.setOpacity(backOpacity * (backButton_->isDown() ? kPlainPressedOpacity : 1));
         painter.setPen(white(0.8));
         painter.setFont(backFont());
         painter.drawText(back, Qt::AlignCenter, localized(QStringLiteral("Back")));
@@ -362,7 +377,7 @@ void OnboardingView::paintControls(QPainter& painter, const Layout& layout, doub
 
     painter.save();
     const QRectF primary = layout.primary;
-    if (pressed_ == Control::primary) {
+    if (primaryButton_->isDown()) {
         painter.setOpacity(kPressedOpacity);
         painter.translate(primary.center());
         painter.scale(kPressedScale, kPressedScale);
@@ -378,48 +393,27 @@ void OnboardingView::paintControls(QPainter& painter, const Layout& layout, doub
     painter.restore();
 }
 
-OnboardingView::Control OnboardingView::controlAt(const QPointF& point) const {
+void OnboardingView::placeButtons() {
     const Layout layout = layOut();
-    if (!layout.skip.isEmpty() && layout.skip.contains(point)) return Control::skip;
-    if (!layout.back.isEmpty() &&
-        layout.back.adjusted(-kBackHitMargin, -kBackHitMargin, kBackHitMargin, kBackHitMargin)
-            .contains(point)) {
-        return Control::back;
+    // Skip and Back: the pointer hits around their texts, the ring goes close around them.
+    const auto textRing = [](const QRectF& box, const QFont& font, const QString& text) {
+        const QSizeF size(LaunchText::lineWidth(font, text) + 2 * kTextRingPaddingX,
+                          LaunchText::lineHeight(font) + 2 * kTextRingPaddingY);
+        return QRectF(box.center() - QPointF(size.width() / 2, size.height() / 2), size);
+    };
+    skipButton_->setVisible(!layout.skip.isEmpty());
+    if (!layout.skip.isEmpty()) {
+        const QRectF ring = textRing(layout.skip, skipFont(), skipButton_->text());
+        skipButton_->place(layout.skip, ring, ring.height() / 2);
     }
-    if (layout.primary.contains(point)) return Control::primary;
-    return Control::none;
-}
-
-void OnboardingView::mousePressEvent(QMouseEvent* event) {
-    pressed_ = event->button() == Qt::LeftButton ? controlAt(event->position()) : Control::none;
-    if (pressed_ == Control::none) {
-        // Not a button: the window moves with the pointer.
-        event->ignore();
-        return;
+    backButton_->setVisible(!layout.back.isEmpty());
+    if (!layout.back.isEmpty()) {
+        const QRectF hit = layout.back.adjusted(-kBackHitMargin, -kBackHitMargin, kBackHitMargin, kBackHitMargin);
+        const QRectF ring = textRing(layout.back, backFont(), backButton_->text());
+        backButton_->place(hit, ring, ring.height() / 2);
     }
-    update();
-}
-
-void OnboardingView::mouseReleaseEvent(QMouseEvent* event) {
-    const Control pressed = pressed_;
-    pressed_ = Control::none;
-    if (pressed == Control::none) {
-        event->ignore();
-        return;
-    }
-    update();
-    if (controlAt(event->position()) != pressed) return;
-    switch (pressed) {
-        case Control::skip:
-            skip();
-            break;
-        case Control::back:
-            goBack();
-            break;
-        case Control::primary:
-            advance();
-            break;
-        case Control::none:
-            break;
-    }
+    const QString label = flow_.primaryLabel();
+    primaryButton_->setText(label);
+    primaryButton_->setAccessibleName(label);
+    primaryButton_->place(layout.primary, layout.primary.height() / 2);
 }

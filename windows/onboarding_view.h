@@ -10,10 +10,12 @@
 #include <functional>
 #include <optional>
 
+class PaintedControlButton;
 class ViewMotion;
 
 // The first-run walk-through: five pages on a violet-to-blue background, Skip at the top right,
-// page dots and Back / Continue at the bottom. Skip, and the primary button on the last step,
+// page dots and Back / Continue at the bottom. The three are buttons the keyboard reaches (Tab,
+// then Space, Return or Enter), drawn by the view. Skip, and the primary button on the last step,
 // call `onFinish`; the view never closes itself. It reads the battery once each time it appears
 // and shows that reading on its battery page. Its animations (the welcome battery filling, the
 // figures' reveal, the page changes and the swipe tip's swing) run only while it is on screen;
@@ -71,12 +73,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
-    enum class Control { none, skip, back, primary };
-
     // The parts of the frame that depend on the step alone.
     struct StepLook {
         OnboardingPage page = OnboardingPage::welcome;
@@ -93,7 +91,8 @@ private:
     void stepChanged(const StepLook& before);
     void pageAppeared();
     void finishMotions();
-    Control controlAt(const QPointF& point) const;
+    // Shows, names and places the buttons for the step on show.
+    void placeButtons();
 
     void paintBackground(QPainter& painter) const;
     void paintPages(QPainter& painter, double transition) const;
@@ -108,7 +107,9 @@ private:
     QList<OnboardingFeature> features_;
 
     StepLook shownBefore_;  // what the last step change came from
-    Control pressed_ = Control::none;
+    PaintedControlButton* skipButton_ = nullptr;
+    PaintedControlButton* backButton_ = nullptr;
+    PaintedControlButton* primaryButton_ = nullptr;
 
     ViewMotion* heroMotion_ = nullptr;
     ViewMotion* revealMotion_ = nullptr;

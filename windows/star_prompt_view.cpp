@@ -5,6 +5,7 @@
 #include "platform/platform.h"
 #include "settings/icon_style.h"
 #include "tabs/app_icon_view.h"
+#include "ui/keyboard_button.h"
 #include "ui/palette.h"
 #include "ui/render_flags.h"
 #include "ui/soft_shadow.h"
@@ -15,7 +16,6 @@
 
 #include <QKeyEvent>
 #include <QLinearGradient>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QRadialGradient>
 
@@ -188,7 +188,23 @@ StarPromptView::StarPromptView(std::function<void()> onStar, std::function<void(
     setFocusPolicy(Qt::StrongFocus);
     setAccessibleName(localized(QStringLiteral("Enjoying Brightwell?")));
     setAccessibleDescription(explanation().text);
+    if (repository_) {
+        cardButton_ = new PaintedControlButton(
+            localized(QStringLiteral("Star")) + QLatin1Char(' ') + repository_->owner + QStringLiteral(" / ") +
+                repository_->name,
+            this);
+        cardButton_->setObjectName(QStringLiteral("starPromptCard"));
+        cardButton_->setAccessibleDescription(repository_->host);
+        connect(cardButton_, &QAbstractButton::clicked, this, &StarPromptView::star);
+    }
+    starButton_ = new PaintedControlButton(localized(QStringLiteral("Star on GitHub")), this);
+    starButton_->setObjectName(QStringLiteral("starPromptStar"));
+    connect(starButton_, &QAbstractButton::clicked, this, &StarPromptView::star);
+    notNowButton_ = new PaintedControlButton(localized(QStringLiteral("Not now")), this);
+    notNowButton_->setObjectName(QStringLiteral("starPromptNotNow"));
+    connect(notNowButton_, &QAbstractButton::clicked, this, &StarPromptView::dismiss);
     resize(sizeHint());
+    placeButtons();
 }
 
 StarPromptView::~StarPromptView() = default;
@@ -285,17 +301,17 @@ void StarPromptView::paintEvent(QPaintEvent*) {
 
     if (!layout.card.isEmpty()) {
         painter.save();
-        if (pressed_ == Control::card) painter.setOpacity(kPressedOpacity);
+        if (cardButton_ != nullptr && cardButton_->isDown()) painter.setOpacity(kPressedOpacity);
         paintCard(painter, layout.card);
         painter.restore();
     }
     painter.save();
-    if (pressed_ == Control::star) painter.setOpacity(kPressedOpacity);
+    if (starButton_->isDown()) painter.setOpacity(kPressedOpacity);
     paintStarButton(painter, layout.starButton);
     painter.restore();
 
     painter.save();
-    if (pressed_ == Control::notNow) painter.setOpacity(kPressedOpacity);
+    if (notNowButton_->isDown()) painter.setOpacity(kPressedOpacity);
     painter.setPen(white(0.72));
     painter.setFont(notNowFont());
     painter.drawText(layout.notNow, Qt::AlignCenter, localized(QStringLiteral("Not now")));
@@ -460,59 +476,36 @@ void StarPromptView::paintStarButton(QPainter& painter, const QRectF& button) co
         Qt::AlignLeft | Qt::AlignVCenter, label);
 }
 
-StarPromptView::Control StarPromptView::controlAt(const QPointF& point) const {
-    const Layout layout = layOut();
-    if (!layout.card.isEmpty() && layout.card.contains(point)) return Control::card;
-    if (layout.starButton.contains(point)) return Control::star;
-    if (layout.notNow.contains(point)) return Control::notNow;
-    return Control::none;
+void StarPromptView::star() {
+    if (onStar_) onStar_();
 }
 
-void StarPromptView::trigger(Control control) {
-    switch (control) {
-        case Control::card:
-        case Control::star:
-            if (onStar_) onStar_();
-            return;
-        case Control::notNow:
-            if (onDismiss_) onDismiss_();
-            return;
-        case Control::none:
-            return;
-    }
+void StarPromptView::dismiss() {
+    if (onDismiss_) onDismiss_();
+}
+
+void StarPromptView::placeButtons() {
+    const Layout layout = layOut();
+    if (cardButton_ != nullptr) cardButton_->place(layout.card, kCardCorner);
+    starButton_->place(layout.starButton, kStarCorner);
+    notNowButton_->place(layout.notNow, layout.notNow.height() / 2);
+}
+
+void StarPromptView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    placeButtons();
 }
 
 void StarPromptView::keyPressEvent(QKeyEvent* event) {
     switch (event->key()) {
         case Qt::Key_Return:
         case Qt::Key_Enter:
-            trigger(Control::star);
+            star();
             return;
         case Qt::Key_Escape:
-            trigger(Control::notNow);
+            dismiss();
             return;
         default:
             QWidget::keyPressEvent(event);
     }
-}
-
-void StarPromptView::mousePressEvent(QMouseEvent* event) {
-    pressed_ = event->button() == Qt::LeftButton ? controlAt(event->position()) : Control::none;
-    if (pressed_ == Control::none) {
-        // Not a button: the window moves with the pointer.
-        event->ignore();
-        return;
-    }
-    update();
-}
-
-void StarPromptView::mouseReleaseEvent(QMouseEvent* event) {
-    const Control pressed = pressed_;
-    pressed_ = Control::none;
-    if (pressed == Control::none) {
-        event->ignore();
-        return;
-    }
-    update();
-    if (controlAt(event->position()) == pressed) trigger(pressed);
 }

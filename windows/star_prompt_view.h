@@ -9,11 +9,14 @@
 #include <functional>
 #include <optional>
 
+class PaintedControlButton;
 class ViewMotion;
 
 // The star request: the application's icon with a gold star badge that springs in, a title and a
 // line of explanation, a card naming the source repository, a large "Star on GitHub" button and a
 // small "Not now", on a violet night sky. Return stars, Escape is "Not now"; the card stars too.
+// The card and the two buttons are buttons the keyboard reaches (Tab, then Space, Return or Enter),
+// drawn by the view.
 // It holds no logic beyond the badge's entrance; the actions are handed in.
 class StarPromptView : public QWidget {
     Q_OBJECT
@@ -58,15 +61,13 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
-    enum class Control { none, card, star, notNow };
-
-    Control controlAt(const QPointF& point) const;
-    void trigger(Control control);
+    void star();
+    void dismiss();
+    void placeButtons();
     double rowsTopPadding() const;
 
     void paintBackdrop(QPainter& painter) const;
@@ -81,7 +82,9 @@ private:
     std::optional<RepositoryAddress> repository_;
     double topBand_ = 0;
     bool badgeIn_ = false;
-    Control pressed_ = Control::none;
+    PaintedControlButton* cardButton_ = nullptr;  // none without a repository
+    PaintedControlButton* starButton_ = nullptr;
+    PaintedControlButton* notNowButton_ = nullptr;
     QImage iconFile_;  // the program's own icon file, when it ships one
     ViewMotion* badgeMotion_ = nullptr;
 };

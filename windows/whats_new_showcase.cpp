@@ -4,6 +4,7 @@
 #include "ui/battery_ring.h"
 #include "ui/dynamic_color.h"
 #include "ui/interface_font.h"
+#include "ui/keyboard_button.h"
 #include "ui/palette.h"
 #include "ui/symbols.h"
 #include "windows/showcase_drawings.h"
@@ -55,28 +56,28 @@ QWidget* spaced(QWidget* content, int top, QWidget* parent) {
     return box;
 }
 
-// A plain button drawn by a function; it says its label to assistive tools.
-class PaintedButton final : public QAbstractButton {
+// A plain button drawn by a function, told whether to show the focus the keyboard brought; the
+// keyboard reaches it and assistive tools read its label.
+using PaintButton = std::function<void(QPainter&, const QRectF&, bool keyboardFocus)>;
+
+class PaintedButton final : public KeyboardButton {
 public:
-    PaintedButton(QString label, QSize size, std::function<void(QPainter&, const QRectF&)> paint,
-                  QWidget* parent)
-        : QAbstractButton(parent), paint_(std::move(paint)) {
-        setText(label);
-        setAccessibleName(label);
+    PaintedButton(QString label, QSize size, PaintButton paint, QWidget* parent)
+        : KeyboardButton(label, parent), paint_(std::move(paint)) {
         setFixedSize(size);
         setCursor(Qt::PointingHandCursor);
-        setFocusPolicy(Qt::NoFocus);
+        setFocusPolicy(Qt::TabFocus);
     }
 
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        paint_(painter, rect());
+        paint_(painter, rect(), showsFocusRing());
     }
 
 private:
-    std::function<void(QPainter&, const QRectF&)> paint_;
+    PaintButton paint_;
 };
 
 // Rings painted side by side at the showcase's sizes, dark.
@@ -364,8 +365,11 @@ QWidget* WhatsNewShowcase::makeHero(const QString& version, bool reduceMotion) {
                          int(std::ceil(metrics.height())));
         auto* button = new PaintedButton(
             label, size,
-            [label, font](QPainter& painter, const QRectF& box) {
-                painter.setFont(font);
+            [label, font](QPainter& painter, const QRectF& box, bool keyboardFocus) {
+                // The link shows the keyboard's focus underlined.
+                QFont shown = font;
+                shown.setUnderline(keyboardFocus);
+                painter.setFont(shown);
                 painter.setPen(Palette::showcasePlayBlue);
                 painter.drawText(box, Qt::AlignLeft | Qt::AlignVCenter, label);
                 const double x = QFontMetricsF(font).horizontalAdvance(label) + kGap;
@@ -463,10 +467,18 @@ QWidget* WhatsNewShowcase::makeFooter() {
                      int(std::ceil(metrics.height())) + 2 * kTopBottom);
     auto* gotIt = new PaintedButton(
         label, size,
-        [label, font](QPainter& painter, const QRectF& r) {
+        [label, font](QPainter& painter, const QRectF& r, bool keyboardFocus) {
             painter.setPen(Qt::NoPen);
             painter.setBrush(Palette::showcaseGotItBlue);
             painter.drawRoundedRect(r, r.height() / 2, r.height() / 2);
+            if (keyboardFocus) {
+                // The keyboard's focus: a ring just inside the capsule's edge.
+                constexpr double kRing = PaintedControlButton::kRingWidth;
+                const QRectF ring = r.adjusted(kRing, kRing, -kRing, -kRing);
+                painter.setPen(QPen(Palette::launchFocusRim, kRing));
+                painter.setBrush(Qt::NoBrush);
+                painter.drawRoundedRect(ring, ring.height() / 2, ring.height() / 2);
+            }
             painter.setFont(font);
             painter.setPen(Qt::white);
             painter.drawText(r, Qt::AlignCenter, label);

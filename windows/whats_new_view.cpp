@@ -2,13 +2,13 @@
 
 #include "platform/localization.h"
 #include "ui/dynamic_color.h"
+#include "ui/keyboard_button.h"
 #include "ui/palette.h"
 #include "ui/symbols.h"
 #include "windows/whats_new_showcase.h"
 
 #include <QKeyEvent>
 #include <QLinearGradient>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRadialGradient>
@@ -100,7 +100,17 @@ WhatsNewView::WhatsNewView(QString version, WhatsNewRelease release, std::functi
     layout_ = WhatsNewListLayouts::layOut(release_, texts_, showsBanner_, fonts_);
     setAccessibleName(texts_.title);
     setAccessibleDescription(release_.intro);
+    if (showsBanner_) {
+        starButton_ = new PaintedControlButton(texts_.starButton, this);
+        starButton_->setObjectName(QStringLiteral("whatsNewStar"));
+        starButton_->setAccessibleDescription(texts_.bannerText);
+        connect(starButton_, &QAbstractButton::clicked, this, &WhatsNewView::star);
+    }
+    gotItButton_ = new PaintedControlButton(texts_.gotIt, this);
+    gotItButton_->setObjectName(QStringLiteral("whatsNewGotIt"));
+    connect(gotItButton_, &QAbstractButton::clicked, this, &WhatsNewView::gotIt);
     resize(int(WhatsNewListMetrics{}.width), int(std::ceil(layout_.height)));
+    placeButtons();
 }
 
 void WhatsNewView::buildShowcase(bool scrolls, ShowcaseHooks hooks) {
@@ -129,7 +139,11 @@ void WhatsNewView::buildShowcase(bool scrolls, ShowcaseHooks hooks) {
         showcase_->setParent(this);
         layout->addWidget(showcase_);
     }
-    setAccessibleName(localized(QString::fromUtf8("What’s new in Brightwell")));
+    // The page and its scroll area take the keyboard (Return, the scroll keys): named by the title.
+    const QString title = localized(QString::fromUtf8("What’s new in Brightwell"));
+    setAccessibleName(title);
+    showcase_->setAccessibleName(title);
+    if (scrollArea_ != nullptr) scrollArea_->setAccessibleName(title);
     resize(WhatsNewShowcase::kWidth, height);
 }
 
@@ -148,38 +162,23 @@ void WhatsNewView::resizeEvent(QResizeEvent*) {
     WhatsNewListMetrics metrics;
     metrics.minimumHeight = std::max(metrics.minimumHeight, double(height()));
     layout_ = WhatsNewListLayouts::layOut(release_, texts_, showsBanner_, fonts_, metrics);
+    placeButtons();
 }
 
-WhatsNewView::Control WhatsNewView::controlAt(QPointF at) const {
-    if (showcase_) return Control::none;
-    if (layout_.gotIt.contains(at)) return Control::gotIt;
-    if (layout_.banner && layout_.banner->button.contains(at)) return Control::star;
-    return Control::none;
+void WhatsNewView::gotIt() {
+    if (onClose_) onClose_();
 }
 
-void WhatsNewView::mousePressEvent(QMouseEvent* event) {
-    pressed_ = event->button() == Qt::LeftButton ? controlAt(event->position()) : Control::none;
-    // Not a button: the window moves with the pointer.
-    if (pressed_ == Control::none) event->ignore();
-}
-
-void WhatsNewView::mouseReleaseEvent(QMouseEvent* event) {
-    const Control pressed = pressed_;
-    pressed_ = Control::none;
-    if (pressed == Control::none || controlAt(event->position()) != pressed) {
-        event->ignore();
-        return;
-    }
-    if (pressed == Control::gotIt) {
-        if (onClose_) onClose_();
-        return;
-    }
-    star();
+void WhatsNewView::placeButtons() {
+    const WhatsNewListMetrics m;
+    if (gotItButton_ != nullptr) gotItButton_->place(layout_.gotIt, m.buttonCorner);
+    if (starButton_ != nullptr && layout_.banner)
+        starButton_->place(layout_.banner->button, layout_.banner->button.height() / 2);
 }
 
 void WhatsNewView::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        if (onClose_) onClose_();
+        gotIt();
         return;
     }
     QWidget::keyPressEvent(event);

@@ -6,6 +6,7 @@
 
 #include <QWidget>
 
+class PaintedControlButton;
 class QScrollArea;
 class WhatsNewShowcase;
 
@@ -20,7 +21,9 @@ struct WhatsNewShowcaseHooks {
 // The content of the what's-new window: the release's notes as a list on a violet-blue gradient
 // (header, intro, rows, footer, the star banner for some releases, "Got it"), always dark; for a
 // showcase release the showcase page instead, inside a scroll area when `scrolls`. The banner
-// shows while the user has not starred the project (read when the content is built).
+// shows while the user has not starred the project (read when the content is built). The list's
+// "Got it" and the banner's star are buttons the keyboard reaches (Tab, then Space, Return or
+// Enter), drawn by the view; Return anywhere else is "Got it".
 class WhatsNewView : public QWidget {
     Q_OBJECT
 
@@ -48,13 +51,11 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    enum class Control { none, gotIt, star };
-    Control controlAt(QPointF at) const;
+    void gotIt();
+    void placeButtons();
     void buildShowcase(bool scrolls, ShowcaseHooks hooks);
     void paintBackground(QPainter& painter) const;
     void paintHeader(QPainter& painter) const;
@@ -73,5 +74,6 @@ private:
     WhatsNewListLayout layout_;
     WhatsNewShowcase* showcase_ = nullptr;
     QScrollArea* scrollArea_ = nullptr;
-    Control pressed_ = Control::none;
+    PaintedControlButton* gotItButton_ = nullptr;  // the list's
+    PaintedControlButton* starButton_ = nullptr;   // the banner's, while it shows
 };

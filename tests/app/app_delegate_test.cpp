@@ -1,6 +1,7 @@
 #include "app/app_delegate.h"
 #include "platform/date.h"
 #include "deferred_deletes.h"
+#include "mouse_clicks.h"
 #include "ui/window_count.h"
 #include "windows/launch_window.h"
 #include "windows/onboarding_controller.h"
@@ -11,7 +12,6 @@
 
 #include <QCoreApplication>
 #include <QEvent>
-#include <QMouseEvent>
 
 #include <gtest/gtest.h>
 
@@ -93,12 +93,7 @@ TEST(AppDelegate, TheWhatsNewStarBannerOpensTheStarPromptsPageAndKeepsTheWindow)
     ASSERT_TRUE(view->showsBanner());
     ASSERT_TRUE(view->layout().banner.has_value());
     const QPointF button = view->layout().banner->button.center();
-    QMouseEvent press(QEvent::MouseButtonPress, button, view->mapToGlobal(button), Qt::LeftButton,
-                      Qt::LeftButton, Qt::NoModifier);
-    QMouseEvent release_(QEvent::MouseButtonRelease, button, view->mapToGlobal(button), Qt::LeftButton,
-                         Qt::NoButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(view, &press);
-    QCoreApplication::sendEvent(view, &release_);
+    pressAndRelease(*view, button, button);
 
     EXPECT_EQ(opened, QList<QUrl>{QUrl("https://example.org/owner/name")});
     EXPECT_EQ(standard.boolean("starPromptStarred"), true);

@@ -1,12 +1,11 @@
 #include "windows/star_prompt_view.h"
 
 #include "approved_image.h"
+#include "mouse_clicks.h"
 #include "platform/render.h"
 #include "test_support.h"
 #include "ui/render_flags.h"
 #include "windows/launch_window.h"
-
-#include <QMouseEvent>
 
 #include <gtest/gtest.h>
 
@@ -22,12 +21,7 @@ struct AssetRender {
 };
 
 void click(QWidget& widget, const QPointF& point) {
-    QMouseEvent press(QEvent::MouseButtonPress, point, widget.mapToGlobal(point), Qt::LeftButton,
-                      Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(&widget, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, point, widget.mapToGlobal(point), Qt::LeftButton,
-                        Qt::NoButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(&widget, &release);
+    pressAndRelease(widget, point, point);
 }
 
 TEST(StarPromptView, TheCardAndTheStarButtonStarNotNowDismisses) {

@@ -1,5 +1,6 @@
 #include "windows/whats_new_view.h"
 #include "approved_image.h"
+#include "mouse_clicks.h"
 #include "platform/render.h"
 #include "test_support.h"
 #include "ui/render_flags.h"
@@ -8,7 +9,6 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QMouseEvent>
 #include <QUuid>
 
 namespace {
@@ -111,15 +111,10 @@ TEST(WhatsNewView, TheBannerShowsUntilTheUserHasStarredAndItsButtonOnlyStars) {
     defaults.removePersistentDomain();
 }
 
-// Sends a left press at `from` and its release at `to`; answers whether the view took the press.
+// A left press at `from` and its release at `to`; answers whether the view or a button took the
+// press.
 bool click(QWidget& view, QPointF from, QPointF to) {
-    QMouseEvent press(QEvent::MouseButtonPress, from, view.mapToGlobal(from), Qt::LeftButton, Qt::LeftButton,
-                      Qt::NoModifier);
-    QCoreApplication::sendEvent(&view, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, to, view.mapToGlobal(to), Qt::LeftButton, Qt::NoButton,
-                        Qt::NoModifier);
-    QCoreApplication::sendEvent(&view, &release);
-    return press.isAccepted();
+    return pressAndRelease(view, from, to);
 }
 
 TEST(WhatsNewView, ItsButtonsTakeThePressAndTheRestMovesTheWindow) {
