@@ -1,6 +1,7 @@
 #include "app/status_item_controller.h"
 
 #include "app/app_services.h"
+#include "app/panel_look.h"
 #include "app/settings_window.h"
 #include "battery/battery_monitor.h"
 #include "menubar/menu_bar_image.h"
@@ -8,6 +9,7 @@
 #include "menubar/tray_icon.h"
 #include "panel/menu_panel_controller.h"
 #include "panel/popover_footer.h"
+#include "panel/panel_window.h"
 #include "panel/popover_view.h"
 #include "panel/refresh_coordinator.h"
 #include "platform/clock.h"
@@ -105,13 +107,7 @@ StatusItemController::Services StatusItemController::applicationServices() {
     services.alerts = container.alerts();
     services.coordinator = container.coordinator();
     services.rootView = [] {
-        std::unique_ptr<PopoverView> root = AppServices::shared().rootView(Defaults::standard());
-        // The panel follows the desktop's light or dark choice (light when it states none).
-        const std::optional<Appearance> fixed = AppAppearance::applicationAppearance();
-        const bool dark =
-            fixed ? *fixed == Appearance::Dark : DesktopColorScheme::shared().prefersDark() == true;
-        root->setAppearance(dark ? Appearance::Dark : Appearance::Light);
-        return std::unique_ptr<QWidget>(std::move(root));
+        return std::unique_ptr<QWidget>(AppServices::shared().rootView(Defaults::standard()));
     };
     services.openSettings = [] { SettingsWindow::open(); };
     services.quit = [] { PopoverFooter::quit(); };
@@ -127,7 +123,8 @@ StatusItemController& StatusItemController::shared() {
 StatusItemController::StatusItemController(Services services, QObject* parent)
     : QObject(parent),
       services_(std::move(services)),
-      panelController_(std::make_unique<MenuPanelController>()) {}
+      panelController_(std::make_unique<MenuPanelController>()),
+      panelLook_(new PanelLook(colorScheme(), this)) {}
 
 StatusItemController::~StatusItemController() = default;
 
@@ -164,8 +161,10 @@ void StatusItemController::install() {
     installed_ = true;
     createStatusItem();
     // The stable panel is built now and shown once, invisibly, so the first opening is immediate.
-    if (services_.rootView && MenuPanelController::usesStablePanel() && !panelController_->panel())
-        panelController_->buildStablePanel(services_.rootView());
+    if (services_.rootView && MenuPanelController::usesStablePanel() && !panelController_->panel()) {
+        panelController_->buildStablePanel(makeRootView());
+        followPanelLook();
+    }
     if (statusItem_) panelController_->warmUp(anchor());
     if (services_.coordinator && !services_.coordinator->onTabChange) {
         services_.coordinator->onTabChange =
@@ -494,11 +493,26 @@ void StatusItemController::openPanel() {
     if (MenuPanelController::usesStablePanel()) {
         markCoordinatorOpen();
         // The stable panel keeps its root view; a new one is only built when there is no panel yet.
-        panelController_->present(panelController_->panel() ? nullptr : services_.rootView(), anchor());
+        panelController_->present(panelController_->panel() ? nullptr : makeRootView(), anchor());
+        followPanelLook();
         return;
     }
-    panelController_->present(services_.rootView(), anchor());
+    panelController_->present(makeRootView(), anchor());
+    followPanelLook();
     markCoordinatorOpen();
+}
+
+// The panel takes the desktop's light or dark and follows it while open, and, on the stable path,
+// between openings: its root view from the start, and the window around it (its backdrop) once
+// built.
+std::unique_ptr<QWidget> StatusItemController::makeRootView() {
+    std::unique_ptr<QWidget> root = services_.rootView();
+    panelLook_->follow(root.get());
+    return root;
+}
+
+void StatusItemController::followPanelLook() {
+    if (PanelWindow* panel = panelController_->panel()) panelLook_->follow(panel);
 }
 
 void StatusItemController::panelDidClose() {

@@ -22,6 +22,7 @@ class AlertSettings;
 class BatteryMonitor;
 class Clock;
 class DesktopColorScheme;
+class PanelLook;
 class KeepAwake;
 class MenuBarSettings;
 class MenuPanelController;
@@ -207,11 +208,15 @@ private:
     void logDrawnState(const std::optional<BatterySnapshot>& snapshot);
     PanelAnchor anchor() const;
     void markCoordinatorOpen();
+    // The services' root view, and then the panel window around it, in the panel's look.
+    std::unique_ptr<QWidget> makeRootView();
+    void followPanelLook();
     // Says once, until the item is shown again, that nothing shows it.
     void noticeIfUnseen();
 
     Services services_;
     std::unique_ptr<MenuPanelController> panelController_;
+    PanelLook* panelLook_ = nullptr;  // a child
     std::unique_ptr<StatusItem> statusItem_;
     std::optional<QPoint> lastClick_;
     std::unique_ptr<Scheduler::Timer> healthTimer_;

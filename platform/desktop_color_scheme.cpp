@@ -26,8 +26,7 @@ DesktopColorScheme& DesktopColorScheme::shared() {
 
 DesktopColorScheme::DesktopColorScheme(QDBusConnection bus, QObject* parent) : QObject(parent) {
     if (!bus.isConnected()) return;
-    bus.connect(kPortalService, kPortalPath, kSettingsInterface, QStringLiteral("SettingChanged"), this,
-                SLOT(onSettingChanged(QString, QString, QDBusVariant)));
+    PortalSettings::connectChanges(bus, this, SLOT(onSettingChanged(QString, QString, QDBusVariant)));
     QDBusMessage read = QDBusMessage::createMethodCall(kPortalService, kPortalPath, kSettingsInterface,
                                                        QStringLiteral("Read"));
     read << kGroup << kKey;
@@ -35,7 +34,7 @@ DesktopColorScheme::DesktopColorScheme(QDBusConnection bus, QObject* parent) : Q
     connect(pending, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* finished) {
         finished->deleteLater();
         const QDBusPendingReply<QDBusVariant> reply = *finished;
-        if (!reply.isError()) take(reply.value().variant());
+        if (!reply.isError()) takePortalValue(reply.value().variant());
     });
 }
 
@@ -52,10 +51,10 @@ std::optional<bool> DesktopColorScheme::prefersDarkFromPortal(const QVariant& va
 void DesktopColorScheme::onSettingChanged(const QString& group, const QString& key,
                                           const QDBusVariant& value) {
     if (group != kGroup || key != kKey) return;
-    take(value.variant());
+    takePortalValue(value.variant());
 }
 
-void DesktopColorScheme::take(const QVariant& value) {
+void DesktopColorScheme::takePortalValue(const QVariant& value) {
     const std::optional<bool> dark = prefersDarkFromPortal(value);
     if (dark == prefersDark_) return;
     prefersDark_ = dark;

@@ -23,6 +23,9 @@ public:
 
     // The portal's value: 1 prefers dark, 2 prefers light, anything else states no preference.
     static std::optional<bool> prefersDarkFromPortal(const QVariant& value);
+    // Takes the portal's value as its answer or its change signal brings it; tells `changed` when
+    // the preference moves.
+    void takePortalValue(const QVariant& value);
 
 Q_SIGNALS:
     void changed();
@@ -31,7 +34,5 @@ private Q_SLOTS:
     void onSettingChanged(const QString& group, const QString& key, const QDBusVariant& value);
 
 private:
-    void take(const QVariant& value);
-
     std::optional<bool> prefersDark_;
 };

@@ -10,4 +10,11 @@ QVariant unwrapped(QVariant value) {
     return value;
 }
 
+bool connectChanges(QDBusConnection bus, QObject* receiver, const char* slot) {
+    // The bus finds a slot's argument types by their names, and the value's type has none until
+    // it is registered: without this the connection fails, unless some value was unwrapped first.
+    qRegisterMetaType<QDBusVariant>();
+    return bus.connect(kService, kPath, kInterface, QStringLiteral("SettingChanged"), receiver, slot);
+}
+
 }  // namespace PortalSettings

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDBusConnection>
 #include <QString>
 #include <QVariant>
 
@@ -13,5 +14,9 @@ inline const QString kInterface = QStringLiteral("org.freedesktop.portal.Setting
 
 // The plain value: the portal's Read wraps it in one variant more than its change signal does.
 QVariant unwrapped(QVariant value);
+
+// Connects the portal's change signal on `bus` to `receiver`'s `slot`, which takes the group, the
+// key and the value (QString, QString, QDBusVariant). Answers whether it is connected.
+bool connectChanges(QDBusConnection bus, QObject* receiver, const char* slot);
 
 }  // namespace PortalSettings

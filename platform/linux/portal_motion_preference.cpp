@@ -18,9 +18,7 @@ const QString kKdeKey = QStringLiteral("AnimationDurationFactor");
 PortalMotionPreference::PortalMotionPreference(QDBusConnection bus, QObject* parent)
     : MotionPreference(parent) {
     if (!bus.isConnected()) return;
-    bus.connect(PortalSettings::kService, PortalSettings::kPath, PortalSettings::kInterface,
-                QStringLiteral("SettingChanged"), this,
-                SLOT(onSettingChanged(QString, QString, QDBusVariant)));
+    PortalSettings::connectChanges(bus, this, SLOT(onSettingChanged(QString, QString, QDBusVariant)));
     read(bus, kGnomeGroup, kGnomeKey);
     read(bus, kKdeGroup, kKdeKey);
 }

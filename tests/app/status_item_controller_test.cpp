@@ -2,12 +2,19 @@
 #include "app/redraw_cap.h"
 #include "menubar/tray_icon.h"
 #include "battery/monitor_test_support.h"
+#include "panel/arrow_backdrop_view.h"
+#include "panel/menu_panel_controller.h"
+#include "panel/panel_window.h"
 #include "platform/desktop_color_scheme.h"
+#include "platform/platform_version.h"
 #include "power/keep_awake.h"
 #include "settings/alert_settings.h"
 #include "settings/menu_bar_settings.h"
+#include "ui/view_appearance.h"
 
 #include <QCoreApplication>
+#include <QPointer>
+#include <QWidget>
 #include <QUuid>
 
 #include <gtest/gtest.h>
@@ -75,6 +82,7 @@ protected:
     QStringList notices;
     std::function<void()> openSettings;
     std::function<void()> quit;
+    std::function<std::unique_ptr<QWidget>()> rootView;
     std::unique_ptr<StatusItemController> controller;
 
     void TearDown() override { suite.removePersistentDomain(); }
@@ -101,6 +109,7 @@ protected:
         services.notice = [this](const QString& line) { notices.append(line); };
         services.openSettings = openSettings;
         services.quit = quit;
+        services.rootView = rootView;
         controller = std::make_unique<StatusItemController>(services);
         controller->install();
         turnMainLoop();
@@ -302,6 +311,43 @@ TEST_F(StatusItemTest, AnAppearanceChangeRedrawsOnce) {
     controller->redrawIfAppearanceChanged();
     EXPECT_EQ(controller->renders(), before + 1);
     EXPECT_EQ(controller->drawnDark(), false);
+}
+
+// The panel opens in the desktop's light or dark and follows each switch while it shows: on the
+// classic path (a root view per opening) and on the stable one (one root view, built at the start,
+// before the portal answers).
+TEST_F(StatusItemTest, ThePanelFollowsTheDesktopsLightOrDark) {
+    for (int major : {PlatformVersion::kLinuxMajor, MenuPanelController::kStableMajor}) {
+        SCOPED_TRACE(major);
+        ScopedPlatformVersion version(major);
+        QList<QPointer<QWidget>> roots;
+        rootView = [&roots] {
+            auto root = std::make_unique<QWidget>();
+            roots.append(root.get());
+            return root;
+        };
+        scheme.takePortalValue(0U);
+        build();
+        scheme.takePortalValue(1U);
+        controller->openPanel();
+        turnMainLoop();
+        ASSERT_FALSE(roots.isEmpty());
+        const QPointer<QWidget> shown = roots.last();
+        ASSERT_FALSE(shown.isNull());
+        // The root and the backdrop the window draws behind it.
+        const auto* backdrop = controller->panelController().panel()->findChild<ArrowBackdropView*>();
+        ASSERT_NE(backdrop, nullptr);
+        const auto looks = [&] { return std::pair(ViewAppearance::of(shown), ViewAppearance::of(backdrop)); };
+        EXPECT_EQ(looks(), std::pair(Appearance::Dark, Appearance::Dark));
+        scheme.takePortalValue(2U);
+        EXPECT_EQ(looks(), std::pair(Appearance::Light, Appearance::Light)) << "switched while it shows";
+        scheme.takePortalValue(0U);
+        EXPECT_EQ(looks(), std::pair(Appearance::Light, Appearance::Light)) << "no preference is light";
+        scheme.takePortalValue(1U);
+        EXPECT_EQ(looks(), std::pair(Appearance::Dark, Appearance::Dark));
+        controller.reset();
+        turnMainLoop();
+    }
 }
 
 TEST_F(StatusItemTest, TestIconLossMissesOnceThenRebuilds) {

@@ -2,15 +2,21 @@
 #include "alerts/notch_stage_view.h"
 #include "alerts/sticky_alert.h"
 #include "app/app_services.h"
+#include "app/panel_look.h"
 #include "app/settings_window.h"
 #include "battery/battery_monitor.h"
 #include "live_harness.h"
+#include "panel/arrow_backdrop_view.h"
 #include "panel/menu_panel_controller.h"
 #include "panel/panel_window.h"
 #include "panel/popover_view.h"
 #include "panel/tab_page.h"
 #include "panel/tab_scroll_view.h"
+#include "platform/desktop_color_scheme.h"
 #include "settings/alert_settings.h"
+#include "tabs/awake_question.h"
+#include "tabs/keep_awake_card.h"
+#include "ui/keyboard_button.h"
 #include "ui/panel_switch.h"
 #include "ui/symbols.h"
 #include "ui/view_appearance.h"
@@ -28,9 +34,11 @@
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QUuid>
 
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -56,16 +64,37 @@ QString tabName(Tab tab) {
     return PopoverView::englishTitle(tab);
 }
 
+// The desktop's colour scheme as its settings portal announces it, and the panel's look that
+// follows it.
+struct Desktop {
+    DesktopColorScheme scheme{QDBusConnection(QStringLiteral("no-bus"))};
+    PanelLook panelLook{scheme};
+
+    void switchTo(Appearance look) { scheme.takePortalValue(look == Appearance::Dark ? 1U : 2U); }
+};
+
+Desktop& desktop() {
+    static auto* shared = new Desktop;
+    return *shared;
+}
+
 // The panel as the status item opens it: the container's root view in the panel window, 400
-// wide, in the given look, the tab's page in its scroll view.
+// wide, in the given look, the tab's page in its scroll view. One that follows the desktop opens
+// on a desktop in that look and keeps following it.
 class OpenPanel {
 public:
-    explicit OpenPanel(Tab tab, Appearance look = Appearance::Light) {
+    explicit OpenPanel(Tab tab, Appearance look = Appearance::Light, bool followsDesktop = false) {
         std::unique_ptr<PopoverView> view = app().rootView(store_);
-        view->setAppearance(look);
+        if (followsDesktop) {
+            desktop().switchTo(look);
+            desktop().panelLook.follow(view.get());
+        } else {
+            view->setAppearance(look);
+        }
         controller_.present(std::move(view), PanelAnchor::fixed(QRect(900, 0, 24, 24)));
         panel_ = controller_.panel();
         if (panel_ == nullptr) return;
+        if (followsDesktop) desktop().panelLook.follow(panel_);
         root_ = panel_->findChild<PopoverView*>();
         if (root_ != nullptr) root_->selectTab(tab);
         settle(panel_);
@@ -78,6 +107,8 @@ public:
 
     bool isOpen() const { return panel_ != nullptr && root_ != nullptr && page() != nullptr; }
     PopoverView* root() const { return root_; }
+    // What the panel window draws behind the root view.
+    ArrowBackdropView* backdrop() const { return panel_->findChild<ArrowBackdropView*>(); }
     // The shown tab's scroll view and its content as the scroll view lays it out.
     TabScrollView* page() const {
         if (root_ == nullptr) return nullptr;
@@ -113,13 +144,20 @@ void expectLikeAFreshPanel(const OpenPanel& live, Tab tab, const QString& what) 
     expectSamePicture(shown, fresh.picture(), what);
 }
 
-// What happens to an open panel: it opens on `before` in `look`, then `change` runs.
+// What happens to an open panel: it opens on `before` in `look` (following the desktop, or not),
+// then `change` runs, after which the panel is in `lookAfter`.
 struct PanelChange {
     QString name;
     BatteryState before;
     Appearance look;
     std::function<void(OpenPanel&)> change;
+    bool followsDesktop = false;
+    std::optional<Appearance> lookAfter = std::nullopt;
 };
+
+QString lookName(Appearance look) {
+    return look == Appearance::Dark ? QStringLiteral("dark") : QStringLiteral("light");
+}
 
 QList<PanelChange> panelChanges() {
     QList<PanelChange> changes;
@@ -129,11 +167,14 @@ QList<PanelChange> panelChanges() {
     }
     for (Appearance to : {Appearance::Dark, Appearance::Light}) {
         const Appearance from = to == Appearance::Dark ? Appearance::Light : Appearance::Dark;
-        changes.append({QStringLiteral("begins charging, then switched to ") + (to == Appearance::Dark ? "dark" : "light"),
-                        kOnBattery, from, [to](OpenPanel& panel) {
+        changes.append({QStringLiteral("begins charging, then switched to ") + lookName(to), kOnBattery, from,
+                        [to](OpenPanel& panel) {
                             readBattery(kCharging);
                             panel.root()->setAppearance(to);
-                        }});
+                        },
+                        false, to});
+        changes.append({QStringLiteral("charging, then the desktop switches to ") + lookName(to), kCharging, from,
+                        [to](OpenPanel&) { desktop().switchTo(to); }, true, to});
     }
     return changes;
 }
@@ -143,10 +184,13 @@ TEST(LivePanel, EveryTabFollowsEachChangeWhileOpen) {
         for (const PanelChange& change : panelChanges()) {
             const QString what = tabName(tab) + " tab, " + change.name;
             readBattery(change.before);
-            OpenPanel live(tab, change.look);
+            OpenPanel live(tab, change.look, change.followsDesktop);
             ASSERT_TRUE(live.isOpen()) << what.toStdString();
             change.change(live);
             settle(live.content());
+            if (change.lookAfter) EXPECT_EQ(ViewAppearance::of(live.root()), *change.lookAfter) << what.toStdString();
+            if (change.lookAfter && change.followsDesktop)
+                EXPECT_EQ(ViewAppearance::of(live.backdrop()), *change.lookAfter) << what.toStdString() << ", behind";
             expectLikeAFreshPanel(live, tab, what);
         }
     }
@@ -338,7 +382,21 @@ TEST(AccessibleNames, EveryControlOfEveryWindowHasAName) {
     auto* prompt = new StarPromptView([] {}, [] {}, RepositoryAddress::parse("https://example.org/kestrin/brightwell"),
                                       LaunchWindow::kTitleBandHeight);
     faults += launchWindowFaults(prompt, QSize(440, 440), false, "star prompt");
+    const auto showcaseRelease = WhatsNewRelease::lookup("0.4.0");
+    ASSERT_NE(showcaseRelease, nullptr);
+    auto* showcase = new WhatsNewView("0.4.0", *showcaseRelease, [] {}, true, [] {}, defaults, {false, [] {}});
+    faults += launchWindowFaults(showcase, QSize(840, 640), false, "what's new showcase");
     defaults.removePersistentDomain();
+
+    for (const AwakeAlert& question : {KeepAwakeCard::setupAlert(QStringLiteral("45 °C"), 20),
+                                       KeepAwakeCard::safetyNetAlert(QStringLiteral("45 °C"), 15, false)}) {
+        QWidget window(nullptr, Qt::Window | Qt::FramelessWindowHint);
+        auto* view = new AwakeQuestionView(question, &window);
+        window.resize(view->size());
+        window.show();
+        settle(&window);
+        faults += namingFaults(&window, "lid-closed question \"" + question.message + "\"");
+    }
 
     NotchStage stage;
     const StickyAlert low{StickyAlert::Tone::low, 18, 22, "About 22m left", "Something draws power.",
@@ -353,6 +411,173 @@ TEST(AccessibleNames, EveryControlOfEveryWindowHasAName) {
     faults += namingFaults(&island, "alert card");
 
     EXPECT_TRUE(faults.isEmpty()) << faults.join("\n").toStdString();
+}
+
+// --- The keyboard ---
+
+// A window as its owner opens it, with the keyboard on its content, and what its buttons did.
+struct OpenWindow {
+    std::unique_ptr<QWidget> window;
+    std::function<QString()> outcome;
+};
+
+// Shows `window`, makes it the active one and puts the keyboard on `focus`, as the owners do.
+void openWithKeyboardOn(QWidget* window, QWidget* focus) {
+    window->show();
+    window->activateWindow();
+    QDeadlineTimer deadline(3000);
+    while (QApplication::activeWindow() != window && !deadline.hasExpired()) pump(10);
+    focus->setFocus(Qt::ActiveWindowFocusReason);
+    pump();
+}
+
+// A key pressed and released on the widget with the keyboard's focus.
+void typeKey(Qt::Key key) {
+    QPointer<QWidget> target = QApplication::focusWidget();
+    ASSERT_FALSE(target.isNull()) << "nothing has the keyboard";
+    const QString text = key == Qt::Key_Space ? QStringLiteral(" ") : key == Qt::Key_Tab ? QStringLiteral("\t") : QStringLiteral("\r");
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QApplication::sendEvent(target, &press);
+    if (target.isNull()) return;
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+    QApplication::sendEvent(target, &release);
+    pump(10);
+}
+
+QString focusName() {
+    const QWidget* focus = QApplication::focusWidget();
+    return focus != nullptr ? focus->accessibleName() : QStringLiteral("(nothing)");
+}
+
+// A launch window around `view` as its controller opens it, the keyboard on the view.
+std::unique_ptr<QWidget> launchWindow(QWidget* view, const QSize& size, bool closeControl) {
+    auto window = std::make_unique<LaunchWindow>(view, size, LaunchWindow::Options{QStringLiteral("test"), QString(), closeControl});
+    window->present();
+    openWithKeyboardOn(window.get(), view);
+    return window;
+}
+
+struct KeyboardWindow {
+    QString name;
+    std::function<OpenWindow()> open;
+    // The buttons in the order Tab goes round from where the window opens, each with what
+    // pressing it does.
+    QList<std::pair<QString, QString>> stops;
+};
+
+QList<KeyboardWindow> keyboardWindows() {
+    QList<KeyboardWindow> windows;
+    windows.append({"onboarding, second step",
+                    [] {
+                        auto done = std::make_shared<QStringList>();
+                        auto* view = new OnboardingView([done] { done->append("finished"); }, std::nullopt, true);
+                        view->advance();
+                        auto window = launchWindow(view, QSize(OnboardingView::kWidth, OnboardingView::kHeight), true);
+                        QObject::connect(static_cast<LaunchWindow*>(window.get()), &LaunchWindow::closeRequested,
+                                         [done] { done->append("closed"); });
+                        QPointer<OnboardingView> shown = view;
+                        return OpenWindow{std::move(window), [done, shown] {
+                                              if (!done->isEmpty() || shown.isNull()) return done->join(", ");
+                                              return QStringLiteral("step %1").arg(shown->flow().step);
+                                          }};
+                    },
+                    {{"Skip", "finished"}, {"Back", "step 0"}, {"Continue", "step 2"}, {"Close", "closed"}}});
+
+    const auto listed = [](const QString& version, WhatsNewView::ShowcaseHooks hooks = {}) {
+        return [version, hooks] {
+            auto done = std::make_shared<QStringList>();
+            // A store of its own, where the banner shows, removed with the window.
+            const std::shared_ptr<Defaults> defaults(
+                new Defaults(Defaults::suite("live-keys-" + QUuid::createUuid().toString(QUuid::WithoutBraces))),
+                [](Defaults* store) {
+                    store->removePersistentDomain();
+                    delete store;
+                });
+            WhatsNewView::ShowcaseHooks played = hooks;
+            played.play = [done] { done->append("played"); };
+            auto* view = new WhatsNewView(version, *WhatsNewRelease::lookup(version), [done] { done->append("closed"); },
+                                          false, [done] { done->append("starred"); }, *defaults, played);
+            auto window = launchWindow(view, view->fittingSize().toSize(), false);
+            return OpenWindow{std::move(window), [done, defaults] { return done->join(", "); }};
+        };
+    };
+    windows.append({"what's new with the star banner", listed("0.3.28"),
+                    {{"Star on GitHub", "starred"}, {"Got it", "closed"}}});
+    windows.append({"what's new showcase", listed("0.4.0"),
+                    {{"Play Singularity on your screen", "played"}, {"Got it", "closed"}}});
+
+    windows.append({"star prompt",
+                    [] {
+                        auto done = std::make_shared<QStringList>();
+                        auto* view = new StarPromptView([done] { done->append("starred"); },
+                                                        [done] { done->append("not now"); },
+                                                        RepositoryAddress::parse("https://example.org/kestrin/brightwell"));
+                        return OpenWindow{launchWindow(view, view->sizeHint(), false), [done] { return done->join(", "); }};
+                    },
+                    {{"Star kestrin / brightwell", "starred"}, {"Star on GitHub", "starred"}, {"Not now", "not now"}}});
+
+    const AwakeAlert question = KeepAwakeCard::setupAlert(QStringLiteral("45 °C"), 20);
+    QList<std::pair<QString, QString>> answers;
+    for (qsizetype i = 0; i < question.buttons.size(); ++i)
+        answers.append({question.buttons[i], QStringLiteral("answer %1").arg(i)});
+    windows.append({"lid-closed question",
+                    [question] {
+                        auto done = std::make_shared<QStringList>();
+                        auto window = std::make_unique<QWidget>(nullptr, Qt::Window | Qt::FramelessWindowHint);
+                        auto* view = new AwakeQuestionView(question, window.get());
+                        window->resize(view->size());
+                        QObject::connect(view, &AwakeQuestionView::answered,
+                                         [done](int index) { done->append(QStringLiteral("answer %1").arg(index)); });
+                        openWithKeyboardOn(window.get(), view);
+                        return OpenWindow{std::move(window), [done] { return done->join(", "); }};
+                    },
+                    answers});
+    return windows;
+}
+
+// Every button drawn in a launch window or the lid-closed question: Tab goes round them all in
+// order, showing the focus ring only then (never on the one a window opens with), and presses
+// nothing; Space, Return and Enter (in turn through the table) press the one Tab reached.
+TEST(KeyboardReach, TabGoesRoundEveryButtonAndTheKeysPressIt) {
+    const Qt::Key keys[] = {Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter};
+    int keyIndex = 0;
+    for (const KeyboardWindow& row : keyboardWindows()) {
+        QStringList expected;
+        for (const auto& stop : row.stops) expected.append(stop.first);
+        {
+            const OpenWindow opened = row.open();
+            const QString before = opened.outcome();
+            const QWidget* opening = QApplication::focusWidget();
+            ASSERT_NE(opening, nullptr) << row.name.toStdString();
+            QStringList reached;
+            QList<const QWidget*> seen{opening};
+            if (const auto* button = qobject_cast<const KeyboardButton*>(opening)) {
+                reached.append(button->accessibleName());
+                EXPECT_FALSE(button->showsFocusRing()) << row.name.toStdString() << ": no ring before a key";
+            }
+            // Round once: until the focus is back where it was.
+            for (int tab = 0; tab < 20; ++tab) {
+                typeKey(Qt::Key_Tab);
+                if (seen.contains(QApplication::focusWidget())) break;
+                seen.append(QApplication::focusWidget());
+                if (const auto* button = qobject_cast<const QAbstractButton*>(QApplication::focusWidget())) {
+                    reached.append(button->accessibleName());
+                    if (const auto* drawn = qobject_cast<const KeyboardButton*>(button))
+                        EXPECT_TRUE(drawn->showsFocusRing()) << row.name.toStdString() << ", " << focusName().toStdString();
+                }
+            }
+            EXPECT_EQ(reached, expected) << row.name.toStdString();
+            EXPECT_EQ(opened.outcome(), before) << row.name.toStdString() << ": Tab presses nothing";
+        }
+        for (const auto& [name, effect] : row.stops) {
+            const Qt::Key key = keys[keyIndex++ % 3];
+            const OpenWindow opened = row.open();
+            for (int tab = 0; tab < 20 && focusName() != name; ++tab) typeKey(Qt::Key_Tab);
+            ASSERT_EQ(focusName(), name) << row.name.toStdString();
+            typeKey(key);
+            EXPECT_EQ(opened.outcome(), effect) << row.name.toStdString() << ", " << name.toStdString() << " pressed by key " << key;
+        }
+    }
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+#include "platform/desktop_color_scheme.h"
 #include "platform/linux/portal_motion_preference.h"
 #include "platform/portal_settings.h"
 
@@ -123,6 +124,23 @@ TEST_F(PrivateSessionBus, TheDesktopsAnswersAndTheirChanges) {
     EXPECT_TRUE(waitFor([&] { return kde.reduceMotion(); })) << "KDE's instant animations";
     ASSERT_TRUE(changeSetting("org.kde.kdeglobals.KDE", "AnimationDurationFactor", 0.5));
     EXPECT_TRUE(waitFor([&] { return !kde.reduceMotion(); }));
+}
+
+// The desktop's light or dark: the portal's answer, then each change it announces.
+TEST_F(PrivateSessionBus, TheColorSchemeIsReadAndFollowed) {
+    portal_.values["org.freedesktop.appearance color-scheme"] = 1U;
+    ASSERT_TRUE(publish());
+    DesktopColorScheme scheme(QDBusConnection::sessionBus());
+    int changes = 0;
+    QObject::connect(&scheme, &DesktopColorScheme::changed, [&] { ++changes; });
+    ASSERT_TRUE(waitFor([&] { return scheme.prefersDark() == true; })) << "the portal's answer";
+    ASSERT_TRUE(changeSetting("org.freedesktop.appearance", "color-scheme", 2U));
+    EXPECT_TRUE(waitFor([&] { return scheme.prefersDark() == false; })) << "followed through the change signal";
+    ASSERT_TRUE(changeSetting("org.freedesktop.appearance", "color-scheme", 0U));
+    EXPECT_TRUE(waitFor([&] { return !scheme.prefersDark().has_value(); })) << "no preference";
+    ASSERT_TRUE(changeSetting("org.freedesktop.appearance", "accent-color", 1U));
+    settle();
+    EXPECT_EQ(changes, 3) << "other settings change nothing";
 }
 
 }  // namespace
