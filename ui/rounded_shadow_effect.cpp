@@ -15,6 +15,28 @@ double deviceScale(const QPainter& painter) {
     return std::max(std::hypot(device.m11(), device.m12()), 1e-3);
 }
 
+// Whole pixels of a side of `length` points that lie more than `keep` points from both its ends.
+int middlePixels(double length, double keep, double scale) {
+    return std::max(0, static_cast<int>(std::floor((length - 2 * keep) * scale)));
+}
+
+// `image` with its middle column repeated `extraX` more times and its middle row `extraY` more.
+QImage widened(const QImage& image, int extraX, int extraY) {
+    if (extraX == 0 && extraY == 0) return image;
+    const int splitX = image.width() / 2;
+    const int splitY = image.height() / 2;
+    QImage wide(image.width() + extraX, image.height() + extraY, image.format());
+    wide.setDevicePixelRatio(image.devicePixelRatio());
+    for (int y = 0; y < wide.height(); ++y) {
+        const auto* in = reinterpret_cast<const QRgb*>(image.constScanLine(y < splitY ? y : std::max(splitY, y - extraY)));
+        auto* out = reinterpret_cast<QRgb*>(wide.scanLine(y));
+        std::copy(in, in + splitX, out);
+        std::fill(out + splitX, out + splitX + extraX, in[splitX]);
+        std::copy(in + splitX, in + image.width(), out + splitX + extraX);
+    }
+    return wide;
+}
+
 }  // namespace
 
 RoundedShadowEffect::RoundedShadowEffect(double cornerRadius, const Shadow& shadow, QWidget* widget)
@@ -34,24 +56,33 @@ QRectF RoundedShadowEffect::boundingRectFor(const QRectF& rect) const {
 
 QImage RoundedShadowEffect::picture(const QSizeF& size, double cornerRadius, const Shadow& shadow, double scale,
                                     QPointF* origin) {
-    const QRectF shape(QPointF(shadow.offset), size);
     const double reach = BlurLayer::reach(shadow.radius);
-    const QRectF area = shape.adjusted(-reach, -reach, reach, reach);
+    const QRectF area = QRectF(QPointF(shadow.offset), size).adjusted(-reach, -reach, reach, reach);
     *origin = area.topLeft();
-    QImage image(std::max(1, static_cast<int>(std::ceil(area.width() * scale))),
-                 std::max(1, static_cast<int>(std::ceil(area.height() * scale))), QImage::Format_ARGB32_Premultiplied);
+    // Across the straight middle of the shape, beyond its corners and the blur's reach of them,
+    // every row of the shadow is alike, and so is every column: only a shape that keeps that much
+    // at either end is blurred, and its middle row and column are repeated to the full size, so the
+    // blur costs the same for a tall card as for a small one. The left-out length is whole pixels,
+    // so the edges fall on the pixels a blur of the full shape would give them.
+    const double keep = cornerRadius + 2 * reach + 2 / scale;
+    const int extraX = middlePixels(size.width(), keep, scale);
+    const int extraY = middlePixels(size.height(), keep, scale);
+    const QSizeF blurredSize(size.width() - extraX / scale, size.height() - extraY / scale);
+    QImage image(std::max(1, static_cast<int>(std::ceil(area.width() * scale)) - extraX),
+                 std::max(1, static_cast<int>(std::ceil(area.height() * scale)) - extraY),
+                 QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(scale);
     image.fill(Qt::transparent);
     QPainter target(&image);
     target.translate(-area.topLeft());
-    BlurLayer layer(target, area);
+    BlurLayer layer(target, QRectF(area.topLeft(), blurredSize + QSizeF(2 * reach, 2 * reach)));
     layer.painter().setPen(Qt::NoPen);
     layer.painter().setBrush(shadow.color);
-    layer.painter().drawRoundedRect(shape, cornerRadius, cornerRadius);
+    layer.painter().drawRoundedRect(QRectF(QPointF(shadow.offset), blurredSize), cornerRadius, cornerRadius);
     layer.blur(shadow.radius);
     layer.drawInto(target);
     target.end();
-    return image;
+    return widened(image, extraX, extraY);
 }
 
 void RoundedShadowEffect::draw(QPainter* painter) {
