@@ -115,6 +115,28 @@ QList<std::pair<ChargeSample, ChargeSample>> BatteryTimelineCard::pluggedSpans(
     return spans;
 }
 
+QList<BatteryTimelineCard::Band> BatteryTimelineCard::joinedBands(QList<Band> stretches) {
+    for (Band& stretch : stretches) {
+        if (stretch.end < stretch.start) std::swap(stretch.start, stretch.end);
+    }
+    std::sort(stretches.begin(), stretches.end(), [](const Band& a, const Band& b) { return a.start < b.start; });
+    QList<Band> bands;
+    for (const Band& stretch : stretches) {
+        if (!bands.isEmpty() && !(bands.last().end < stretch.start)) {
+            bands.last().end = std::max(bands.last().end, stretch.end);
+            continue;
+        }
+        bands.append(stretch);
+    }
+    return bands;
+}
+
+QList<BatteryTimelineCard::Band> BatteryTimelineCard::pluggedBands(const QList<ChargeSample>& samples) {
+    QList<Band> stretches;
+    for (const auto& [earlier, later] : pluggedSpans(samples)) stretches.append({earlier.t, later.t});
+    return joinedBands(std::move(stretches));
+}
+
 std::optional<ChargeSample> BatteryTimelineCard::nearestSample(const std::optional<Date>& selected,
                                                                const QList<ChargeSample>& samples) {
     if (!selected || samples.isEmpty()) return std::nullopt;
@@ -197,7 +219,10 @@ BatteryTimelineCard::Content BatteryTimelineCard::contentOf(const QList<ChargeSa
     content.window = TimelineStore::recentOf(storedSamples, windowHours(range), now);
     content.summary = TimelineStore::summary(content.window, timeZone);
     content.runs = runs(content.window);
-    content.pluggedSpans = pluggedSpans(content.window);
+    content.pluggedBands = pluggedBands(content.window);
+    QList<Band> asleep;
+    for (const TimelineSummary::Gap& gap : content.summary.gaps) asleep.append({gap.start, gap.end});
+    content.asleepBands = joinedBands(std::move(asleep));
     content.selected = nearestSample(selected, content.window);
     content.statistics = statistics(content.summary, range);
     return content;

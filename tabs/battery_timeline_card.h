@@ -82,6 +82,19 @@ public:
     // The consecutive pairs whose earlier sample is plugged in and that lie at most 900 s apart
     // (the later sample's plug plays no part).
     static QList<std::pair<ChargeSample, ChargeSample>> pluggedSpans(const QList<ChargeSample>& samples);
+
+    // A stretch of the chart's time shaded as one band.
+    struct Band {
+        Date start;
+        Date end;
+        bool operator==(const Band&) const = default;
+    };
+    // The stretches in time order, joined where they touch or overlap: one band per stretch of time
+    // they cover, so a translucent fill lies once on every moment (drawn one by one, stretches that
+    // meet would darken where they meet, and a year of samples would cost a fill each).
+    static QList<Band> joinedBands(QList<Band> stretches);
+    // The plugged spans as bands, from the earlier sample to the later.
+    static QList<Band> pluggedBands(const QList<ChargeSample>& samples);
     // The sample nearest to `selected`; on a tie the earlier one. Nothing without a selection or
     // samples.
     static std::optional<ChargeSample> nearestSample(const std::optional<Date>& selected,
@@ -109,7 +122,8 @@ public:
         QList<ChargeSample> window;
         TimelineSummary summary;
         QList<QList<ChargeSample>> runs;
-        QList<std::pair<ChargeSample, ChargeSample>> pluggedSpans;
+        QList<Band> pluggedBands;
+        QList<Band> asleepBands;  // the summary's gaps, joined
         std::optional<ChargeSample> selected;
         QList<HistoryDrawing::StatCell> statistics;
 

@@ -29,10 +29,19 @@ double yOf(double percent, const QRectF& plot) {
     return plot.bottom() - percent / kFullPercent * plot.height();
 }
 
-QRectF band(Date from, Date to, const QRectF& plot, Date start, Date now) {
-    const double left = xOf(from, plot, start, now);
-    const double right = xOf(to, plot, start, now);
-    return QRectF(QPointF(std::min(left, right), plot.top()), QPointF(std::max(left, right), plot.bottom()));
+QRectF band(const BatteryTimelineCard::Band& stretch, const QRectF& plot, Date start, Date now) {
+    return QRectF(QPointF(xOf(stretch.start, plot, start, now), plot.top()),
+                  QPointF(xOf(stretch.end, plot, start, now), plot.bottom()));
+}
+
+// One rectangle a band: bands never share a moment, so no fill lies over another.
+void paintBands(QPainter& painter, const QList<BatteryTimelineCard::Band>& bands, const QRectF& plot,
+                const BatteryTimelineCard::Content& content) {
+    QList<QRectF> rects;
+    rects.reserve(bands.size());
+    for (const BatteryTimelineCard::Band& stretch : bands)
+        rects.append(band(stretch, plot, content.start, content.now));
+    painter.drawRects(rects);
 }
 
 void paintAxes(QPainter& painter, const QRectF& chart, const QRectF& plot,
@@ -56,11 +65,9 @@ void paintMarks(QPainter& painter, const QRectF& plot, const BatteryTimelineCard
     painter.setPen(Qt::NoPen);
     painter.setBrush(
         HistoryDrawing::withOpacity(SystemColors::secondaryLabel.resolve(appearance), kAsleepOpacity));
-    for (const TimelineSummary::Gap& gap : content.summary.gaps)
-        painter.drawRect(band(gap.start, gap.end, plot, content.start, content.now));
+    paintBands(painter, content.asleepBands, plot, content);
     painter.setBrush(HistoryDrawing::withOpacity(Palette::goodGreen.resolve(appearance), kPluggedOpacity));
-    for (const auto& [earlier, later] : content.pluggedSpans)
-        painter.drawRect(band(earlier.t, later.t, plot, content.start, content.now));
+    paintBands(painter, content.pluggedBands, plot, content);
 
     const QColor accent = ControlColors::accent.resolve(appearance);
     painter.setBrush(Qt::NoBrush);

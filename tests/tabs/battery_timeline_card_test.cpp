@@ -69,6 +69,35 @@ TEST(BatteryTimelineCard, PluggedSpansFollowTheEarlierSampleWithin900Seconds) {
     }
 }
 
+TEST(BatteryTimelineCard, PluggedBandsRunFromTheFirstPluggedSampleToTheSampleAfterTheLast) {
+    struct Case {
+        const char* name;
+        QList<ChargeSample> samples;
+        QList<QList<double>> bands;
+    };
+    const Case cases[] = {
+        {"a plugged stretch is one band", {at(0, 50, true), at(300, 52, true), at(600, 54, true), at(900, 56)},
+         {{0, 900}}},
+        {"the first and the last sample", {at(0, 50, true), at(300, 52), at(600, 53, true)}, {{0, 300}}},
+        {"an unplugged sample splits",
+         {at(0, 50, true), at(300, 52), at(600, 53, true), at(900, 55, true), at(1200, 57)},
+         {{0, 300}, {600, 1200}}},
+        {"a gap of more than 900 s splits",
+         {at(0, 50, true), at(300, 52, true), at(1201, 53, true), at(1500, 55)},
+         {{0, 300}, {1201, 1500}}},
+        {"a step back in time stays inside its band",
+         {at(0, 50, true), at(600, 52, true), at(300, 51, true), at(900, 55)},
+         {{0, 900}}},
+        {"nothing plugged", {at(0, 50), at(300, 49)}, {}},
+    };
+    for (const Case& c : cases) {
+        QList<QList<double>> bands;
+        for (const BatteryTimelineCard::Band& band : BatteryTimelineCard::pluggedBands(c.samples))
+            bands.append({band.start.secondsSince(kT0), band.end.secondsSince(kT0)});
+        EXPECT_EQ(bands, c.bands) << c.name;
+    }
+}
+
 TEST(BatteryTimelineCard, NearestSampleKeepsTheEarlierOnATie) {
     const QList<ChargeSample> window{at(0, 80), at(600, 76), at(1200, 70)};
     struct Case {
