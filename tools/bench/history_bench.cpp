@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <vector>
 
 namespace {
@@ -45,6 +46,14 @@ BatterySnapshot reading() {
 
 double milliseconds(const QElapsedTimer& timer) {
     return static_cast<double>(timer.nsecsElapsed()) / 1e6;
+}
+
+// The processor time of the whole process (the painting's helper threads too), in milliseconds:
+// on a busy machine it says more than the time on the clock.
+double processorMilliseconds() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
 }
 
 double median(std::vector<double> values) {
@@ -72,7 +81,7 @@ int main(int argc, char** argv) {
     const QString source = arguments.size() > 1 ? arguments.at(1) : QString();
     const int rounds = arguments.size() > 2 ? std::max(1, arguments.at(2).toInt()) : 7;
 
-    std::vector<double> load, firstPaint, laterPaint;
+    std::vector<double> load, firstPaint, laterPaint, firstProcessor, laterProcessor;
     qsizetype timelineSamples = 0, historySamples = 0;
     for (int round = 0; round <= rounds; ++round) {
         const QString folder = scratch.path() + "/stores-" + QString::number(round);
@@ -92,20 +101,26 @@ int main(int argc, char** argv) {
         monitor.stop();
 
         timer.restart();
+        double processor = processorMilliseconds();
         HistoryView view(monitor.store(), monitor, Defaults::suite("bench.history"));
         ViewAppearance::set(&view, Appearance::Dark);
         view.setAttribute(Qt::WA_DontShowOnScreen);
         paint(view);
         const double first = milliseconds(timer);
+        const double firstOnProcessor = processorMilliseconds() - processor;
         timer.restart();
+        processor = processorMilliseconds();
         paint(view);
         const double later = milliseconds(timer);
+        const double laterOnProcessor = processorMilliseconds() - processor;
 
         // The first round loads the fonts and warms the caches: left out.
         if (round == 0) continue;
         load.push_back(loaded);
         firstPaint.push_back(first);
         laterPaint.push_back(later);
+        firstProcessor.push_back(firstOnProcessor);
+        laterProcessor.push_back(laterOnProcessor);
         timelineSamples = monitor.timeline().samples().size();
         historySamples = monitor.store().samples().size();
     }
@@ -113,7 +128,9 @@ int main(int argc, char** argv) {
                 source.isEmpty() ? "empty" : qPrintable(source), static_cast<long long>(timelineSamples),
                 static_cast<long long>(historySamples));
     std::printf("records load: %.2f ms\n", median(load));
-    std::printf("History tab, built and first painted: %.2f ms\n", median(firstPaint));
-    std::printf("History tab, painted again: %.2f ms\n", median(laterPaint));
+    std::printf("History tab, built and first painted: %.2f ms (%.2f ms of processor time)\n", median(firstPaint),
+                median(firstProcessor));
+    std::printf("History tab, painted again: %.2f ms (%.2f ms of processor time)\n", median(laterPaint),
+                median(laterProcessor));
     return 0;
 }
