@@ -10,7 +10,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -70,9 +69,32 @@ protected:
         service_ = std::make_unique<QProcess>();
         service_->start(activator_, arguments);
         ASSERT_TRUE(service_->waitForStarted());
-        for (int step = 0; step < kSocketWaitSteps && !QFileInfo::exists(socket_); ++step)
+        // The socket's file appears when it is bound, a moment before it listens: a client that
+        // connects in between is refused.
+        for (int step = 0; step < kSocketWaitSteps && !isListening(socket_); ++step)
             QThread::msleep(kSocketWaitStepMilliseconds);
-        ASSERT_TRUE(QFileInfo::exists(socket_)) << "the socket did not appear";
+        ASSERT_TRUE(isListening(socket_)) << "the socket does not listen";
+    }
+
+    // Whether a Unix socket bound at `path` listens, from the kernel's table of them (a test
+    // connection would start the helper).
+    static bool isListening(const QString& path) {
+        QFile table("/proc/net/unix");
+        if (!table.open(QIODevice::ReadOnly)) return false;
+        // "Num RefCount Protocol Flags Type St Inode Path": the flags of a listening one hold
+        // 00010000.
+        constexpr int kFlagsField = 3;
+        constexpr int kPathField = 7;
+        constexpr unsigned kListening = 0x10000;
+        // Read whole: the file's size reads 0.
+        const QList<QByteArray> lines = table.readAll().split('\n');
+        for (const QByteArray& line : lines) {
+            const QList<QByteArray> fields = line.simplified().split(' ');
+            if (fields.size() > kPathField && fields[kPathField] == QFile::encodeName(path) &&
+                (fields[kFlagsField].toUInt(nullptr, 16) & kListening))
+                return true;
+        }
+        return false;
     }
 
     void stopHelper() {
@@ -86,8 +108,9 @@ protected:
         QProcess process;
         const QStringList command = runAs + QStringList{probe, socket_} + lines;
         process.start(command.first(), command.mid(1));
-        process.waitForFinished(kProcessMilliseconds);
-        return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+        // -1: it crashed, or had not ended in time.
+        const bool ended = process.waitForFinished(kProcessMilliseconds);
+        return {ended && process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
                 process.readAllStandardOutput()};
     }
 
@@ -191,16 +214,20 @@ TEST_F(HelperSocket, ALineGrowingPastTheLimitWithoutANewlineIsClosed) {
 TEST_F(HelperSocket, AChildLeftTheSocketByAProcessThatBecameTheClientIsRefused) {
     constexpr int kTries = 100;
     int served = 0;
-    int failed = 0;
+    QStringList failed;
     for (int attempt = 0; attempt < kTries; ++attempt) {
         if (attempt % 2 == 0) startHelper(allowedClient_);
         const Exchange exchange =
             talk(testpaths::helperProbe(), {"--exec-race", allowedClient_, kVersionCall, kPingCall});
-        if (exchange.exitCode != 0) ++failed;
+        if (exchange.exitCode != 0)
+            failed << QString("try %1 (%2): exit %3")
+                          .arg(attempt)
+                          .arg(attempt % 2 == 0 ? "starting the helper" : "helper running")
+                          .arg(exchange.exitCode);
         if (!exchange.received.isEmpty()) ++served;
     }
     EXPECT_EQ(served, 0) << "of " << kTries;
-    EXPECT_EQ(failed, 0) << "tries that did not run to the end";
+    EXPECT_TRUE(failed.isEmpty()) << "tries that did not run to the end: " << failed.join("; ").toStdString();
     EXPECT_EQ(talk(allowedClient_, {kPingCall}).received, "{\"reply\":\"ok\"}\n") << "the client is served";
 }
 
