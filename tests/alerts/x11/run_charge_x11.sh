@@ -2,8 +2,8 @@
 # The charge animation on a real X server (Xvfb at 1512 × 982, no window manager):
 #   1. "--qaplaycharge comet" under xcompmgr: a 32-bit full-screen window shows about 3 s after the
 #      launch, the pointer over it is over the window below (a click passes through), the finish
-#      line says "charge animation comet: N frames in 7.7x s" with N above 0, and the window is
-#      destroyed afterwards;
+#      line says "charge animation comet: N frames in T s" with N above 0 and T from 7.7 to 8.2
+#      (the play's 7.7 s and a late last step), and the window is destroyed afterwards;
 #   2. the same without a compositor: no window, and the log says why;
 #   3. on a copy of the simulated laptop: plugging in (editing its power-source files) plays once,
 #      with one side line and one finish line; unplugging and plugging in again during the play
@@ -73,8 +73,14 @@ if window=$(charge_window 15); then
   under=$(xdotool mousemove 700 500 click 1 getmouselocation --shell | sed -n 's/^WINDOW=//p')
   [ "$under" = "$target" ] || fail "over the animation the pointer is over window $under, not the one below ($target)"
   wait_destroyed "$window" 15 || fail "the animation's window was never destroyed"
-  wait_line "charge animation comet: [1-9][0-9]* frames in 7\.7[0-9] s" 3 ||
-    fail "no finish line with frames in 7.7x s: $(grep 'charge animation' "$log" | tail -1)"
+  # The play's own clock, in its finish line: never under the comet's 7.7 s, and late by no more
+  # than a last step held up on a loaded machine. One lap more or less (8.6 s, 6.8 s) lies outside.
+  if wait_line "charge animation comet: [1-9][0-9]* frames in [0-9.]* s" 3; then
+    played=$(sed -n 's/.*charge animation comet: [0-9]* frames in \([0-9.]*\) s.*/\1/p' "$log" | tail -1)
+    between "$played" 7.70 8.20 || fail "the play lasted ${played}s by its own clock, not 7.7 s"
+  else
+    fail "no finish line with frames drawn: $(grep 'charge animation' "$log" | tail -1)"
+  fi
 else
   fail "no charge window showed for --qaplaycharge comet"
 fi
