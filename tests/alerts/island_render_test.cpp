@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAnimationDriver>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QPainter>
@@ -33,6 +34,29 @@ QColor at(const QImage& image, const QPointF& point) {
 }
 
 // How far apart two colours are, 0-255 per channel at most.
+// The animations' clock while it lives: time moves only when the test steps it, so an animation
+// is drawn at the same moments however long each drawing takes.
+class SteppedAnimationClock : public QAnimationDriver {
+public:
+    SteppedAnimationClock() { install(); }
+    ~SteppedAnimationClock() override { uninstall(); }
+    void step(qint64 milliseconds) {
+        elapsed_ += milliseconds;
+        advanceAnimation();
+    }
+    qint64 elapsed() const override { return elapsed_; }
+
+protected:
+    // Time counts from each start: the animations' own clock adds it to where it stood then.
+    void start() override {
+        elapsed_ = 0;
+        QAnimationDriver::start();
+    }
+
+private:
+    qint64 elapsed_ = 0;
+};
+
 int distance(const QColor& a, const QColor& b) {
     return std::max(
         {std::abs(a.red() - b.red()), std::abs(a.green() - b.green()), std::abs(a.blue() - b.blue())});
@@ -158,13 +182,17 @@ TEST(IslandRender, ACardThatDroppedInLooksLikeOneDrawnAtRest) {
     NotchStageView view(stage, {});
     view.resize(480, 263);
     view.setAnimated(true);
+    // A drawing every 60th of a second of the animations' time (the liquid's delayed start is a
+    // timer of its own).
+    SteppedAnimationClock clock;
     stage.setFace(IslandFace::card, IslandAnimations::face(false));
     stage.setFill(1, IslandAnimations::fillRise());
 
     QList<double> tops;
-    const QDeadlineTimer deadline(3000);
+    const QDeadlineTimer deadline(30000);
     while (!deadline.hasExpired() && view.presentation() != NotchStageView::target(stage)) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        clock.step(1000 / 60);
         (void)renderToImage(&view, kScale);
         tops << view.currentFrame().island.top();
     }
