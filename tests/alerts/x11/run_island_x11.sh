@@ -42,10 +42,14 @@ if window=$(island_window 15); then
   echo "the card's window showed ${shown_after}s to ${shown}s after the launch"
   overlaps "$shown_after" "$shown" 0.8 6 ||
     fail "the card showed ${shown_after}s to ${shown}s after the launch, not about 0.8 s"
-  geometry="$(info "$window" "Absolute upper-left X"),$(info "$window" "Absolute upper-left Y") $(info "$window" Width)x$(info "$window" Height)"
+  # One question for the place, the size and the shape, while the card still shows: on a loaded
+  # machine a question per value took longer than the card lingers.
+  details=$(xwininfo -shape -id "$window" 2>&1) || fail "the window went before it was examined: $details"
+  field() { sed -n "s/^ *$1: *//p" <<<"$details"; }
+  geometry="$(field "Absolute upper-left X"),$(field "Absolute upper-left Y") $(field Width)x$(field Height)"
   [ "$geometry" = "516,0 480x254" ] || fail "the window is $geometry, not 516,0 480x254"
   # "Window shape extents:  358x85+61+34": the bounding shape's width, height and place.
-  extents=$(xwininfo -shape -id "$window" | sed -n 's/.*Window shape extents: *//p')
+  extents=$(sed -n 's/.*Window shape extents: *//p' <<<"$details")
   echo "without a compositor the window's bounding shape is $extents"
   read -r w h <<<"$(sed -n 's/^\([0-9]*\)x\([0-9]*\).*/\1 \2/p' <<<"$extents")"
   { [ -n "${w:-}" ] && [ "$w" -lt 480 ] && [ "$h" -lt 254 ] && [ "$w" -gt 300 ]; } ||
