@@ -47,7 +47,8 @@ start=$SECONDS
 out=$(DBUS_SYSTEM_BUS_ADDRESS="unix:path=$scratch/no-system-bus" run "$exe" --btle --out "$scratch/off.txt")
 status=$?
 [ $status -eq 1 ] || fail "--btle without a bus exited $status"
-(( SECONDS - start <= 3 )) || fail "--btle without a bus took $((SECONDS - start)) s"
+# At once: well short of the 12 s a scan waits (a start under the checking build takes seconds).
+(( SECONDS - start < 11 )) || fail "--btle without a bus took $((SECONDS - start)) s, as long as a scan"
 [ "$out" = 'waiting for CoreBluetooth…
 Bluetooth OFF or NOT AUTHORISED' ] || fail "unexpected lines without a bus:
 $out"
