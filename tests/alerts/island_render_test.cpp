@@ -13,7 +13,6 @@
 
 #include <QAnimationDriver>
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QPainter>
 
 #include <cmath>
@@ -188,9 +187,10 @@ TEST(IslandRender, ACardThatDroppedInLooksLikeOneDrawnAtRest) {
     stage.setFace(IslandFace::card, IslandAnimations::face(false));
     stage.setFill(1, IslandAnimations::fillRise());
 
+    // Ten seconds of the animations' time at most, however slow the drawing.
+    constexpr int kMostFrames = 600;
     QList<double> tops;
-    const QDeadlineTimer deadline(30000);
-    while (!deadline.hasExpired() && view.presentation() != NotchStageView::target(stage)) {
+    while (tops.size() < kMostFrames && view.presentation() != NotchStageView::target(stage)) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         clock.step(1000 / 60);
         (void)renderToImage(&view, kScale);
