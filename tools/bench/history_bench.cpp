@@ -1,6 +1,8 @@
 // Prints what a user's stores cost: how long the records take to load (health history, heat log,
 // charge timeline, as the program's monitor builds them) and how long the History tab takes to
-// build and paint for the first time on them, and a later paint for comparison. Run it on an empty
+// build and paint for the first time on them, and a later paint for comparison: shown in a window,
+// as a user meets it (its paint goes into the window's backing store), and rendered into an image
+// (QWidget::render, as the approved pictures are drawn). Run it on an empty
 // folder and on a year of stores (tools/measure/year_of_stores.py) to compare. The folder is
 // copied first: a prune the load may do never touches it. Each figure is the median of a few
 // rounds, each on a fresh copy. A figure for people, not a test: it asserts nothing.
@@ -20,10 +22,12 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QVBoxLayout>
 
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -70,18 +74,73 @@ QImage paint(HistoryView& view) {
     return renderToImage(&view, kScale);
 }
 
+// Counts the paints a widget receives.
+class PaintCounter : public QObject {
+public:
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint) ++paints;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+// Runs the events until the window has been painted: the whole window is painted within the one
+// event that brings its first paint, so that paint has ended when this returns.
+void waitForFirstPaint(const PaintCounter& counter) {
+    constexpr int kPatienceMs = 10000;
+    QElapsedTimer patience;
+    patience.start();
+    while (counter.paints == 0 && patience.elapsed() < kPatienceMs) QCoreApplication::processEvents();
+}
+
+struct Times {
+    double wall = 0;
+    double processor = 0;
+};
+
+// The tab built in a window of the panel's content width and shown: until its first paint has
+// ended, then a repaint of the whole window.
+std::pair<Times, Times> paintShown(BatteryMonitor& monitor) {
+    Times first, later;
+    QElapsedTimer timer;
+    timer.start();
+    double processor = processorMilliseconds();
+    QWidget window;
+    ViewAppearance::set(&window, Appearance::Dark);
+    auto* column = new QVBoxLayout(&window);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto* view = new HistoryView(monitor.store(), monitor, Defaults::suite("bench.history"));
+    column->addWidget(view);
+    window.resize(kWidth, view->heightForWidth(kWidth));
+    PaintCounter counter;
+    window.installEventFilter(&counter);
+    window.show();
+    waitForFirstPaint(counter);
+    first = {milliseconds(timer), processorMilliseconds() - processor};
+    timer.restart();
+    processor = processorMilliseconds();
+    window.repaint();
+    later = {milliseconds(timer), processorMilliseconds() - processor};
+    return {first, later};
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     QTemporaryDir scratch;  // settings and the copies of the stores stay out of the user's folders
     qputenv("XDG_CONFIG_HOME", (scratch.path() + "/config").toUtf8());
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The shown window paints at the pixels a point the rendered picture has.
+    if (qEnvironmentVariableIsEmpty("QT_SCALE_FACTOR")) qputenv("QT_SCALE_FACTOR", QByteArray::number(kScale));
     QApplication app(argc, argv);
     const QStringList arguments = QCoreApplication::arguments();
     const QString source = arguments.size() > 1 ? arguments.at(1) : QString();
     const int rounds = arguments.size() > 2 ? std::max(1, arguments.at(2).toInt()) : 7;
 
     std::vector<double> load, firstPaint, laterPaint, firstProcessor, laterProcessor;
+    std::vector<double> firstShown, laterShown, firstShownProcessor, laterShownProcessor;
     qsizetype timelineSamples = 0, historySamples = 0;
     for (int round = 0; round <= rounds; ++round) {
         const QString folder = scratch.path() + "/stores-" + QString::number(round);
@@ -114,8 +173,14 @@ int main(int argc, char** argv) {
         const double later = milliseconds(timer);
         const double laterOnProcessor = processorMilliseconds() - processor;
 
+        const auto [shownFirst, shownLater] = paintShown(monitor);
+
         // The first round loads the fonts and warms the caches: left out.
         if (round == 0) continue;
+        firstShown.push_back(shownFirst.wall);
+        firstShownProcessor.push_back(shownFirst.processor);
+        laterShown.push_back(shownLater.wall);
+        laterShownProcessor.push_back(shownLater.processor);
         load.push_back(loaded);
         firstPaint.push_back(first);
         laterPaint.push_back(later);
@@ -128,9 +193,13 @@ int main(int argc, char** argv) {
                 source.isEmpty() ? "empty" : qPrintable(source), static_cast<long long>(timelineSamples),
                 static_cast<long long>(historySamples));
     std::printf("records load: %.2f ms\n", median(load));
-    std::printf("History tab, built and first painted: %.2f ms (%.2f ms of processor time)\n", median(firstPaint),
-                median(firstProcessor));
-    std::printf("History tab, painted again: %.2f ms (%.2f ms of processor time)\n", median(laterPaint),
+    std::printf("History tab shown, built and first painted: %.2f ms (%.2f ms of processor time)\n",
+                median(firstShown), median(firstShownProcessor));
+    std::printf("History tab shown, painted again: %.2f ms (%.2f ms of processor time)\n", median(laterShown),
+                median(laterShownProcessor));
+    std::printf("History tab rendered, built and first painted: %.2f ms (%.2f ms of processor time)\n",
+                median(firstPaint), median(firstProcessor));
+    std::printf("History tab rendered, painted again: %.2f ms (%.2f ms of processor time)\n", median(laterPaint),
                 median(laterProcessor));
     return 0;
 }
