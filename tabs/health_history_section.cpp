@@ -109,7 +109,7 @@ void paintCapacity(QPainter& painter, const Scale& scale, const QList<HealthSamp
 
     painter.setBrush(Qt::NoBrush);
     painter.setPen(QPen(accent, m.lineWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    painter.drawPath(line);
+    HistoryDrawing::strokeChartLine(painter, line);
     painter.restore();
 }
 

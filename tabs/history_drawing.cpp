@@ -19,6 +19,8 @@ namespace {
 constexpr double kUnboundedHeight = 1.0e6;
 constexpr double kBottomLabelInset = 2;
 constexpr int kWrapFlags = Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap;
+// The straight pieces one stroke of a chart's line takes.
+constexpr qsizetype kSegmentsPerStroke = 32;
 
 // The slope of a segment, or nothing when it does not move forward along x.
 std::optional<double> secant(const QPointF& a, const QPointF& b) {
@@ -214,6 +216,32 @@ QPainterPath chartLine(const QList<QPointF>& points) {
                      QPointF(b.x() - third, b.y() - tangents[k + 1] * third), b);
     }
     return path;
+}
+
+void strokeChartLine(QPainter& painter, const QPainterPath& line) {
+    const QTransform toDevice = painter.deviceTransform();
+    bool invertible = false;
+    const QTransform toLogical = toDevice.inverted(&invertible);
+    const QPen pen = painter.pen();
+    if (!invertible || pen.capStyle() != Qt::RoundCap || pen.isCosmetic()) {
+        painter.drawPath(line);
+        return;
+    }
+    // The curve turns smoothly, so its stroke is the pen's round tip drawn along it: round joins
+    // keep that where two straight pieces meet at an angle (a miter would grow a spike at the
+    // bottom of a dip).
+    QPen pieces = pen;
+    pieces.setJoinStyle(Qt::RoundJoin);
+    painter.setPen(pieces);
+    for (const QPolygonF& pixels : line.toSubpathPolygons(toDevice)) {
+        const QPolygonF points = toLogical.map(pixels);
+        // Neighbouring strokes share their end point, and their round caps close the joint.
+        for (qsizetype first = 0; first + 1 < points.size(); first += kSegmentsPerStroke) {
+            const qsizetype count = std::min(kSegmentsPerStroke + 1, points.size() - first);
+            painter.drawPolyline(points.constData() + first, static_cast<int>(count));
+        }
+    }
+    painter.setPen(pen);
 }
 
 }  // namespace HistoryDrawing

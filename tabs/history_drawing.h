@@ -92,4 +92,10 @@ double axisLabelWidth(const QStringList& labels);
 // never overshoots between two of them (a flat stretch stays flat). One point gives no line.
 QPainterPath chartLine(const QList<QPointF>& points);
 
+// Strokes a chart's line with the painter's pen (round caps) as one stroke of the curve would look,
+// for a small part of its cost: the curve is cut into straight pieces at the device's pixels,
+// joined round, and stroked a few dozen pieces at a time (the rasterizer's work on one stroke
+// grows with the area the stroke spans, not only with its length). Other pens stroke the curve.
+void strokeChartLine(QPainter& painter, const QPainterPath& line);
+
 }  // namespace HistoryDrawing

@@ -77,7 +77,7 @@ void paintMarks(QPainter& painter, const QRectF& plot, const BatteryTimelineCard
         for (const ChargeSample& sample : run)
             points.append({xOf(sample.t, plot, content.start, content.now),
                            yOf(static_cast<double>(sample.pct), plot)});
-        painter.drawPath(HistoryDrawing::chartLine(points));
+        HistoryDrawing::strokeChartLine(painter, HistoryDrawing::chartLine(points));
     }
 
     if (content.selected) {
