@@ -11,6 +11,10 @@
 
 #include <cstdio>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace ProcessEnd {
 
 namespace {
@@ -57,6 +61,12 @@ void now(int status) {
     WriteGate::process().close();
     deliverQueuedMessages();
     std::fflush(nullptr);
+#if defined(__SANITIZE_ADDRESS__)
+    // Ending through _exit skips the leak checker's own run at exit: in the checking build it runs
+    // here, while everything still in use is reachable from this stack, and fails the end if it
+    // finds memory nothing points to.
+    __lsan_do_leak_check();
+#endif
     ::_exit(status);
 }
 

@@ -16,7 +16,10 @@ isolated=(env -u DISPLAY -u WAYLAND_DISPLAY
   XDG_STATE_HOME="$scratch/state" XDG_CACHE_HOME="$scratch/cache" XDG_RUNTIME_DIR="$scratch/runtime"
   TMPDIR="$scratch/tmp" LC_ALL=C.UTF-8 TZ=UTC QT_QPA_PLATFORM=offscreen KESTRIN_PLATFORM="sim:$fixture"
   DBUS_SESSION_BUS_ADDRESS="unix:path=$scratch/no-session-bus"
-  DBUS_SYSTEM_BUS_ADDRESS="unix:path=$scratch/no-system-bus")
+  DBUS_SYSTEM_BUS_ADDRESS="unix:path=$scratch/no-system-bus"
+  # The checking build's leak checker stops the process's threads through ptrace, which strace
+  # already holds, so it could only fail here ("LeakSanitizer has encountered a fatal error").
+  ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0")
 trace=(strace -f -qq -s 4096 -e trace=connect -e signal=none)
 
 "${trace[@]}" -o "$scratch/selftest.trace" "${isolated[@]}" "$exe" --selftest >"$scratch/selftest.out" 2>&1
