@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The build and test scripts' own rules, on stand-ins: scripts/build lets the caller's -j decide
-# the jobs, and scripts/ctest-rerun names a test that failed and then passed on its rerun, but not
+# the jobs and configures a new folder with debug information unless told otherwise, and scripts/ctest-rerun names a test that failed and then passed on its rerun, but not
 # one that failed twice or was skipped, and keeps ctest's status.
 #   run_build_scripts.sh SOURCE_DIR
 set -uo pipefail
@@ -22,6 +22,12 @@ built() { PATH="$tmp/bin:$PATH" KESTRIN_BUILD_DIR="$tmp/build" "$source/scripts/
   fail "--parallel 2 gave: $(built --parallel 2 --target kestrin)"
 [ "$(built --target kestrin)" = "cmake --build $tmp/build -j $(nproc) --target kestrin" ] ||
   fail "without -j gave: $(built --target kestrin)"
+
+# A folder not yet configured gets debug information unless KESTRIN_DEBUG_INFO=OFF says otherwise.
+configure() { PATH="$tmp/bin:$PATH" KESTRIN_BUILD_DIR="$tmp/new" "$source/scripts/build" -j1 | head -1; }
+grep -qE -- '-DKESTRIN_DEBUG_INFO=ON( |$)' <<<"$(configure)" || fail "a new folder's configure gave: $(configure)"
+grep -qE -- '-DKESTRIN_DEBUG_INFO=OFF( |$)' <<<"$(KESTRIN_DEBUG_INFO=OFF configure)" ||
+  fail "KESTRIN_DEBUG_INFO=OFF gave: $(KESTRIN_DEBUG_INFO=OFF configure)"
 
 # Four tests: one failing once, one always, one skipped, one passing.
 mkdir "$tmp/project"
