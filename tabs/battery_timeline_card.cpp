@@ -349,6 +349,7 @@ void BatteryTimelineCard::refresh() {
                                  fresh.summary.topApps.size() != content_.summary.topApps.size() ||
                                  fresh.range != content_.range;
     content_ = fresh;
+    layouts_.clear();
     QStringList description;
     for (const HistoryDrawing::StatCell& cell : content_.statistics)
         description.append(cell.title + ": " + cell.value);
@@ -357,8 +358,12 @@ void BatteryTimelineCard::refresh() {
     update();
 }
 
+BatteryTimelineCard::Layout BatteryTimelineCard::layoutAt(int width) const {
+    return layouts_.at(width, [&] { return layOut(width, content_); });
+}
+
 int BatteryTimelineCard::heightForWidth(int width) const {
-    return static_cast<int>(std::ceil(layOut(width, content_).height));
+    return static_cast<int>(std::ceil(layoutAt(width).height));
 }
 
 QSize BatteryTimelineCard::sizeHint() const {
@@ -374,6 +379,11 @@ QSize BatteryTimelineCard::minimumSizeHint() const {
 void BatteryTimelineCard::showEvent(QShowEvent* event) {
     CardBackground::showEvent(event);
     refresh();
+}
+
+void BatteryTimelineCard::changeEvent(QEvent* event) {
+    layouts_.clear();  // a font, style or language change measures anew
+    CardBackground::changeEvent(event);
 }
 
 void BatteryTimelineCard::mousePressEvent(QMouseEvent* event) {
@@ -526,7 +536,7 @@ void BatteryTimelineCard::paintEvent(QPaintEvent* event) {
     painter.setRenderHint(QPainter::TextAntialiasing);
     const Appearance appearance = ViewAppearance::of(this);
     const Metrics m;
-    const Layout layout = layOut(width(), content_, m);
+    const Layout layout = layoutAt(width());
     paintHeader(painter, layout, content_.range, m, appearance);
     if (content_.isEmpty()) {
         const HistoryDrawing::NoteLayout note = HistoryDrawing::layOutNote(

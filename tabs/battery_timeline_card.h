@@ -170,7 +170,7 @@ public:
 
     // What the card shows now, and where.
     const Content& content() const { return content_; }
-    Layout currentLayout() const { return layOut(width(), content_); }
+    Layout currentLayout() const { return layoutAt(width()); }
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
@@ -183,8 +183,10 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
+    Layout layoutAt(int width) const;
     // Takes the moment afresh and works out what to show.
     void refresh();
     void selectAt(const QPointF& position);
@@ -195,4 +197,5 @@ private:
     std::optional<Date> selected_;
     bool dragging_ = false;  // a press on the plot picks moments until released
     Content content_;
+    mutable HistoryDrawing::LayoutsByWidth<Layout> layouts_;  // of content_
 };

@@ -198,13 +198,24 @@ const QList<HealthSample>& HealthHistorySection::samples() const {
 }
 
 void HealthHistorySection::samplesChanged() {
+    layouts_.clear();
     // Every new day adds a cell's worth of height at most; the layout asks again anyway.
     updateGeometry();
     update();
 }
 
+void HealthHistorySection::changeEvent(QEvent* event) {
+    layouts_.clear();  // a font, style or language change measures anew
+    QWidget::changeEvent(event);
+}
+
+HealthHistorySection::Layout HealthHistorySection::layoutAt(int width) const {
+    if (!store_) return layOut(width, samples());
+    return layouts_.at(width, [&] { return layOut(width, samples()); });
+}
+
 int HealthHistorySection::heightForWidth(int width) const {
-    return static_cast<int>(std::ceil(layOut(width, samples()).height));
+    return static_cast<int>(std::ceil(layoutAt(width).height));
 }
 
 QSize HealthHistorySection::sizeHint() const {
@@ -224,7 +235,7 @@ void HealthHistorySection::paintEvent(QPaintEvent*) {
     const Appearance appearance = ViewAppearance::of(this);
     const Metrics m;
     const QList<HealthSample>& history = samples();
-    const Layout layout = layOut(width(), history, m);
+    const Layout layout = layoutAt(width());
 
     const QFont title = titleFont();
     painter.setFont(title);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "battery/health_sample.h"
+#include "tabs/history_drawing.h"
 
 #include <QList>
 #include <QPointer>
@@ -65,9 +66,12 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void samplesChanged();
+    Layout layoutAt(int width) const;
 
     QPointer<HistoryStore> store_;
+    mutable HistoryDrawing::LayoutsByWidth<Layout> layouts_;  // of the samples
 };

@@ -11,6 +11,8 @@
 #include <QSizeF>
 #include <QString>
 
+#include <utility>
+
 // What the History tab's views share: their type, the two-line statistic cells, the notes beside a
 // symbol, the rows that spread their items across the width, and the one way their charts join
 // points into a line.
@@ -97,5 +99,27 @@ QPainterPath chartLine(const QList<QPointF>& points);
 // joined round, and stroked a few dozen pieces at a time (the rasterizer's work on one stroke
 // grows with the area the stroke spans, not only with its length). Other pens stroke the curve.
 void strokeChartLine(QPainter& painter, const QPainterPath& line);
+
+// The layouts a view worked out for the widths it was asked about, kept until what it shows
+// changes: its parent's layout asks for a height at a width several times before and during a
+// paint, and each answer measures every text the view draws.
+template <typename Layout>
+class LayoutsByWidth {
+public:
+    template <typename Compute>
+    Layout at(int width, Compute compute) {
+        for (const auto& [known, layout] : layouts_) {
+            if (known == width) return layout;
+        }
+        if (layouts_.size() >= kKept) layouts_.removeFirst();
+        layouts_.append({width, compute()});
+        return layouts_.last().second;
+    }
+    void clear() { layouts_.clear(); }
+
+private:
+    static constexpr qsizetype kKept = 4;
+    QList<std::pair<int, Layout>> layouts_;
+};
 
 }  // namespace HistoryDrawing

@@ -9,6 +9,8 @@
 
 #include <QUuid>
 
+#include <cmath>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -249,3 +251,42 @@ TEST_F(HistoryViewOnAMonitor, SevenDaysWithAPluggedSampleSelected) {
 }
 
 }  // namespace
+
+// Each part's layout is kept between the questions its parent asks; a change of what it shows must
+// answer with the new layout's height, never the kept one.
+TEST_F(HistoryViewOnAMonitor, EachPartsHeightFollowsWhatItShowsNow) {
+    ScopedLocale english(kEnglish);
+    ScopedTimeZone utc("UTC");
+    constexpr int kWidth = 368;
+    BatteryMonitor& monitor = harness.build();
+    monitor.stop();
+    monitor.timeline().setPersists(false);
+    HistoryView view(monitor.store(), monitor, settings);
+    view.setClock(harness.clock);
+    BatteryTimelineCard& card = *view.timelineCard();
+    HealthHistorySection& health = *view.healthSection();
+    const auto expectFreshHeights = [&](const char* when) {
+        EXPECT_EQ(card.heightForWidth(kWidth),
+                  static_cast<int>(std::ceil(BatteryTimelineCard::layOut(kWidth, card.content()).height)))
+            << when;
+        EXPECT_EQ(health.heightForWidth(kWidth),
+                  static_cast<int>(std::ceil(HealthHistorySection::layOut(kWidth, monitor.store().samples()).height)))
+            << when;
+    };
+    const int firstCard = card.heightForWidth(kWidth);
+    const int firstHealth = health.heightForWidth(kWidth);
+    expectFreshHeights("the first day");
+
+    monitor.timeline().setSamples(sevenDays(kT0));
+    for (qint64 daysAgo : {9, 5}) {
+        BatterySnapshot reading = testReading(60);
+        reading.timestamp = kT0.addingSeconds(-static_cast<double>(daysAgo) * kDay);
+        monitor.store().record(reading);
+    }
+    EXPECT_NE(card.heightForWidth(kWidth), firstCard) << "a chart in place of the note";
+    EXPECT_NE(health.heightForWidth(kWidth), firstHealth) << "a chart in place of the note";
+    expectFreshHeights("a week of samples and three days of health");
+
+    card.setRange(1);
+    expectFreshHeights("the week's range");
+}
