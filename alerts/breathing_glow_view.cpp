@@ -105,12 +105,13 @@ QRect BreathingGlowView::glowArea() const {
 
 void BreathingGlowView::advance() {
     const double seconds = now();
+    // Drawn at once: a frame asked for later would wake the event loop a second time.
     if (visibleStepOf(phaseAt(seconds)) != shownStep_) {
         const QRect area = glowArea();
         if (area.isEmpty())
-            update();
+            repaint();
         else
-            update(area);
+            repaint(area);
     }
     if (!isTicking() && breathesInSight()) ticker_.start(millisecondsToNextStep(seconds));
 }

@@ -5,7 +5,6 @@
 #include "platform/localization.h"
 #include "tabs/mac_tab_style.h"
 #include "ui/palette.h"
-#include "ui/rounded_shadow_effect.h"
 #include "ui/soft_shadow.h"
 #include "ui/spring_animation.h"
 #include "ui/symbols.h"
@@ -155,9 +154,10 @@ MacHeroCard::MacHeroCard(LiveValue* live, QWidget* parent)
     row->addWidget(lines_);
     // The breathing line steps around the lines' letters, wherever they end.
     connect(lines_, &HeroLivePowerLines::textChanged, this, &MacHeroCard::placeLayerLine);
-    // Blurred once per size and colour: the breathing line and the live lines repaint inside it.
-    setGraphicsEffect(new RoundedShadowEffect(
-        kMetrics.cornerRadius, {Qt::transparent, kMetrics.shadowRadius, QPointF(0, kMetrics.shadowOffsetY)}, this));
+    // Blurred once per size and colour, and drawn beside the card rather than as an effect on it,
+    // so a frame of the breathing line repaints the line alone.
+    shadow_ = new RoundedShadowView(
+        this, kMetrics.cornerRadius, {Qt::transparent, kMetrics.shadowRadius, QPointF(0, kMetrics.shadowOffsetY)});
     updateColors();
 }
 
@@ -303,11 +303,10 @@ bool MacHeroCard::event(QEvent* event) {
 }
 
 void MacHeroCard::updateColors() {
-    auto* shadow = qobject_cast<RoundedShadowEffect*>(graphicsEffect());
-    if (!shadow) return;
+    if (!shadow_) return;
     const Appearance look = ViewAppearance::of(this);
     const bool charging = snapshot_ && snapshot_->isCharging;
-    shadow->setColor(
+    shadow_->setColor(
         charging ? withOpacity(heroColors(snapshot_).glow.resolve(look), kMetrics.chargingShadowOpacity)
                  : grey(0.0, kMetrics.restingShadowOpacity));
 }

@@ -4,6 +4,7 @@
 #include "battery/battery_snapshot.h"
 #include "battery/live_reading.h"
 #include "ui/dynamic_color.h"
+#include "ui/rounded_shadow_effect.h"
 
 #include <QList>
 #include <QPainterPath>
@@ -137,6 +138,8 @@ public:
     // The breathing glow line in place of the painted edge line (none: the painted line).
     void setLayerLine(const std::optional<BreathingGlowLine>& line);
     BreathingGlowView* layerLine() const { return layerView_; }
+    // The card's shadow: a widget of its own in the card's parent, stacked under the card.
+    RoundedShadowView* shadow() const { return shadow_; }
     HeroLivePowerLines* lines() const { return lines_; }
     double shownFraction() const { return fraction_; }
 
@@ -181,4 +184,5 @@ private:
     double fraction_ = 0;
     QPointer<SpringAnimation> fillAnimation_;
     BreathingGlowView* layerView_ = nullptr;
+    QPointer<RoundedShadowView> shadow_;
 };

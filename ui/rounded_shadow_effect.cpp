@@ -1,6 +1,7 @@
 #include "ui/rounded_shadow_effect.h"
 
 #include <QBackingStore>
+#include <QEvent>
 #include <QPainter>
 #include <QPixmap>
 #include <QWidget>
@@ -39,19 +40,34 @@ QImage widened(const QImage& image, int extraX, int extraY) {
 
 }  // namespace
 
-RoundedShadowEffect::RoundedShadowEffect(double cornerRadius, const Shadow& shadow, QWidget* widget)
-    : QGraphicsEffect(widget), widget_(widget), cornerRadius_(cornerRadius), shadow_(shadow) {}
-
-void RoundedShadowEffect::setColor(const QColor& color) {
-    if (color == shadow_.color) return;
+bool KeptRoundedShadow::setColor(const QColor& color) {
+    if (color == shadow_.color) return false;
     shadow_.color = color;
     picture_ = QImage();
-    update();
+    return true;
+}
+
+void KeptRoundedShadow::draw(QPainter& painter, const QRectF& shape) {
+    if (shadow_.color.alpha() == 0 || shape.isEmpty()) return;
+    const double scale = deviceScale(painter);
+    if (picture_.isNull() || pictureSize_ != shape.size() || picture_.devicePixelRatio() != scale) {
+        picture_ = RoundedShadowEffect::picture(shape.size(), cornerRadius_, shadow_, scale, &pictureOrigin_);
+        pictureSize_ = shape.size();
+    }
+    painter.drawImage(shape.topLeft() + pictureOrigin_, picture_);
+}
+
+RoundedShadowEffect::RoundedShadowEffect(double cornerRadius, const Shadow& shadow, QWidget* widget)
+    : QGraphicsEffect(widget), widget_(widget), kept_(cornerRadius, shadow) {}
+
+void RoundedShadowEffect::setColor(const QColor& color) {
+    if (kept_.setColor(color)) update();
 }
 
 QRectF RoundedShadowEffect::boundingRectFor(const QRectF& rect) const {
-    const double reach = BlurLayer::reach(shadow_.radius);
-    return rect.united(rect.translated(shadow_.offset).adjusted(-reach, -reach, reach, reach));
+    const Shadow& shadow = kept_.shadow();
+    const double reach = BlurLayer::reach(shadow.radius);
+    return rect.united(rect.translated(shadow.offset).adjusted(-reach, -reach, reach, reach));
 }
 
 QImage RoundedShadowEffect::picture(const QSizeF& size, double cornerRadius, const Shadow& shadow, double scale,
@@ -86,15 +102,7 @@ QImage RoundedShadowEffect::picture(const QSizeF& size, double cornerRadius, con
 }
 
 void RoundedShadowEffect::draw(QPainter* painter) {
-    const QRectF bounds = sourceBoundingRect(Qt::LogicalCoordinates);
-    if (shadow_.color.alpha() > 0 && !bounds.isEmpty()) {
-        const double scale = deviceScale(*painter);
-        if (picture_.isNull() || pictureSize_ != bounds.size() || picture_.devicePixelRatio() != scale) {
-            picture_ = picture(bounds.size(), cornerRadius_, shadow_, scale, &pictureOrigin_);
-            pictureSize_ = bounds.size();
-        }
-        painter->drawImage(bounds.topLeft() + pictureOrigin_, picture_);
-    }
+    kept_.draw(*painter, sourceBoundingRect(Qt::LogicalCoordinates));
     if (paintsIntoBackingStore(*painter)) {
         // Only the part being repainted is drawn, straight over the kept shadow.
         drawSource(painter);
@@ -110,4 +118,66 @@ void RoundedShadowEffect::draw(QPainter* painter) {
 bool RoundedShadowEffect::paintsIntoBackingStore(const QPainter& painter) const {
     QBackingStore* store = widget_ != nullptr ? widget_->window()->backingStore() : nullptr;
     return store != nullptr && painter.device() == store->paintDevice();
+}
+
+RoundedShadowView::RoundedShadowView(QWidget* caster, double cornerRadius, const Shadow& shadow)
+    : caster_(caster), kept_(cornerRadius, shadow) {
+    setObjectName(QStringLiteral("roundedShadow"));
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAttribute(Qt::WA_NoSystemBackground);
+    setFocusPolicy(Qt::NoFocus);
+    caster_->installEventFilter(this);
+    // Goes with the caster; deleted later, since its parent may be deleting its children.
+    connect(caster_, &QObject::destroyed, this, [this] {
+        caster_ = nullptr;
+        hide();
+        deleteLater();
+    });
+    follow();
+}
+
+void RoundedShadowView::setColor(const QColor& color) {
+    if (kept_.setColor(color)) update();
+}
+
+void RoundedShadowView::follow() {
+    QWidget* parent = caster_->parentWidget();
+    if (parent != parentWidget()) setParent(parent);  // hidden by the move
+    if (parent == nullptr) return;  // a window casts no shadow of this kind
+    const QObjectList& siblings = parent->children();
+    if (siblings.indexOf(this) + 1 != siblings.indexOf(caster_)) stackUnder(caster_);
+    place();
+    setVisible(!caster_->isHidden());
+}
+
+void RoundedShadowView::place() {
+    const double reach = BlurLayer::reach(shadow().radius);
+    const QRectF cast = QRectF(caster_->geometry()).translated(shadow().offset).adjusted(-reach, -reach, reach, reach);
+    setGeometry(cast.toAlignedRect());
+}
+
+bool RoundedShadowView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == caster_) {
+        switch (event->type()) {
+            case QEvent::Move:
+            case QEvent::Resize:
+                place();
+                break;
+            case QEvent::ShowToParent:
+            case QEvent::HideToParent:
+            case QEvent::ZOrderChange:
+            case QEvent::ParentChange:
+                follow();
+                break;
+            default:
+                break;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void RoundedShadowView::paintEvent(QPaintEvent*) {
+    if (caster_ == nullptr) return;
+    QPainter painter(this);
+    kept_.draw(painter, QRectF(caster_->geometry().translated(-pos())));
 }

@@ -4,8 +4,26 @@
 
 #include <QGraphicsEffect>
 #include <QImage>
+#include <QWidget>
 
-class QWidget;
+// The shadow of a rounded rectangle, blurred again only when its size, colour or scale changed.
+class KeptRoundedShadow {
+public:
+    KeptRoundedShadow(double cornerRadius, const Shadow& shadow) : cornerRadius_(cornerRadius), shadow_(shadow) {}
+
+    const Shadow& shadow() const { return shadow_; }
+    // Returns whether the colour changed.
+    bool setColor(const QColor& color);
+    // Draws the shadow of the rectangle `shape` at the painter's scale.
+    void draw(QPainter& painter, const QRectF& shape);
+
+private:
+    double cornerRadius_;
+    Shadow shadow_;
+    QImage picture_;
+    QSizeF pictureSize_;
+    QPointF pictureOrigin_;
+};
 
 // A soft shadow under a widget whose outline is a rounded rectangle filling it.
 //
@@ -21,7 +39,7 @@ public:
     // `widget` is the widget the effect is set on; it owns the effect.
     RoundedShadowEffect(double cornerRadius, const Shadow& shadow, QWidget* widget);
 
-    const Shadow& shadow() const { return shadow_; }
+    const Shadow& shadow() const { return kept_.shadow(); }
     // A new colour; the picture is blurred again at the next paint (nothing when it is the same).
     void setColor(const QColor& color);
 
@@ -39,9 +57,33 @@ private:
     bool paintsIntoBackingStore(const QPainter& painter) const;
 
     QWidget* widget_;
-    double cornerRadius_;
-    Shadow shadow_;
-    QImage picture_;
-    QSizeF pictureSize_;
-    QPointF pictureOrigin_;
+    KeptRoundedShadow kept_;
+};
+
+// The same shadow drawn by a widget of its own, stacked right under the widget that casts it (a
+// sibling, following its place, size, visibility and stacking). An effect on a widget draws every
+// repaint of its children through itself and through the whole window above it; with the shadow
+// beside it, a child that repaints many times a second (an animation) is repainted alone.
+class RoundedShadowView : public QWidget {
+    Q_OBJECT
+
+public:
+    RoundedShadowView(QWidget* caster, double cornerRadius, const Shadow& shadow);
+
+    const Shadow& shadow() const { return kept_.shadow(); }
+    QWidget* caster() const { return caster_; }
+    // A new colour; the picture is blurred again at the next paint (nothing when it is the same).
+    void setColor(const QColor& color);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    // Joins the caster's parent, right under the caster, where its shadow falls.
+    void follow();
+    void place();
+
+    QWidget* caster_;
+    KeptRoundedShadow kept_;
 };

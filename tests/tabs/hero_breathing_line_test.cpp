@@ -73,6 +73,11 @@ TEST(HeroBreathingLine, AFrameRepaintsTheLineAloneAndShowsWhatTheCardAndLineShow
     ASSERT_NE(fast.hero->layerLine(), nullptr);
     EXPECT_TRUE(fast.hero->layerLine()->testAttribute(Qt::WA_OpaquePaintEvent));
 
+    // Nothing above the line draws through a graphics effect (the card's shadow is a widget of its
+    // own): through one, each frame would be drawn down from the window through every widget.
+    for (QWidget* widget = fast.hero->layerLine(); widget != nullptr; widget = widget->parentWidget())
+        EXPECT_EQ(widget->graphicsEffect(), nullptr) << widget->metaObject()->className();
+
     const int paints = fast.under.paints;
     fast.hero->layerLine()->update();
     QCoreApplication::processEvents();

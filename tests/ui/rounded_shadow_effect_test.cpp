@@ -1,11 +1,17 @@
 #include "ui/rounded_shadow_effect.h"
 
+#include "deferred_deletes.h"
+#include "test_support.h"
+
+#include <QCoreApplication>
 #include <QPainter>
+#include <QPointer>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -70,6 +76,80 @@ TEST(RoundedShadowEffectTest, TheKeptPictureIsTheShadowOfTheWholeShape) {
         EXPECT_EQ(kept.devicePixelRatio(), c.scale) << c.name;
         EXPECT_LE(largestDifference(kept, whole), 1) << c.name;
     }
+}
+
+// A card painting a rounded rectangle over a grey window, its shadow cast either way.
+struct CardCorner : QWidget {
+    using QWidget::QWidget;
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(60, 140, 90));
+        painter.drawRoundedRect(QRectF(rect()), 16, 16);
+    }
+};
+
+struct ShadowScene {
+    QWidget window;
+    CardCorner* card = new CardCorner(&window);
+    QWidget* below = new QWidget(&window);  // a later sibling the shadow reaches under
+    RoundedShadowView* view = nullptr;
+
+    explicit ShadowScene(bool asView) {
+        const Shadow shadow{QColor(20, 90, 50, 64), 12, {0, 5}};
+        fillWindow(window, QColor(236, 236, 240));
+        window.resize(300, 200);
+        card->setGeometry(30, 20, 220, 70);
+        below->setGeometry(0, 110, 300, 90);
+        fillWindow(*below, QColor(250, 250, 250));
+        if (asView)
+            view = new RoundedShadowView(card, 16, shadow);
+        else
+            card->setGraphicsEffect(new RoundedShadowEffect(16, shadow, card));
+        window.show();
+        QCoreApplication::processEvents();
+    }
+    // A widget shown again asks for its repaint from within the events that show it: two turns.
+    QImage shown() {
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        return shownPicture(window);
+    }
+};
+
+// The shadow drawn by a widget of its own shows what the effect showed, and follows the card's
+// place, size, visibility and stacking.
+TEST(RoundedShadowViewTest, ShowsWhatTheEffectShowedWhereverTheCardGoes) {
+    ShadowScene effect(false);
+    ShadowScene view(true);
+    EXPECT_LE(largestDifference(view.shown(), effect.shown()), 1);
+
+    const auto bothDo = [&](const std::function<void(ShadowScene&)>& change) {
+        change(effect);
+        change(view);
+    };
+    bothDo([](ShadowScene& scene) { scene.card->setGeometry(50, 60, 180, 90); });
+    EXPECT_LE(largestDifference(view.shown(), effect.shown()), 1) << "moved into the sibling below";
+    bothDo([](ShadowScene& scene) { scene.card->raise(); });
+    EXPECT_LE(largestDifference(view.shown(), effect.shown()), 1) << "raised over it";
+    bothDo([](ShadowScene& scene) { scene.card->hide(); });
+    EXPECT_FALSE(view.view->isVisible());
+    EXPECT_LE(largestDifference(view.shown(), effect.shown()), 1) << "hidden";
+    bothDo([](ShadowScene& scene) { scene.card->show(); });
+    EXPECT_TRUE(view.view->isVisible());
+    EXPECT_LE(largestDifference(view.shown(), effect.shown()), 1) << "shown again";
+    view.view->setColor(QColor(200, 30, 30, 90));
+    EXPECT_GT(largestDifference(view.shown(), effect.shown()), 8) << "a new colour";
+
+    // It goes with the card: to another parent, and away when the card is deleted.
+    QWidget other;
+    view.card->setParent(&other);
+    EXPECT_EQ(view.view->parentWidget(), &other);
+    QPointer<RoundedShadowView> shadow = view.view;
+    delete view.card;
+    flushDeferredDeletes();
+    EXPECT_TRUE(shadow.isNull());
 }
 
 }  // namespace
