@@ -90,9 +90,15 @@ public:
     FakeBlueZBus(const FakeBlueZBus&) = delete;
     FakeBlueZBus& operator=(const FakeBlueZBus&) = delete;
 
+    // Registered from the fake's own thread: the bus gives the object a child there, which it could
+    // not parent (and so leaked) from the test's thread.
     bool publish() {
-        return bus_.registerVirtualObject(QStringLiteral("/"), &bluez, QDBusConnection::SubPath) &&
-               bus_.registerService(QStringLiteral("org.bluez"));
+        bool registered = false;
+        QMetaObject::invokeMethod(
+            &bluez,
+            [&] { registered = bus_.registerVirtualObject(QStringLiteral("/"), &bluez, QDBusConnection::SubPath); },
+            Qt::BlockingQueuedConnection);
+        return registered && bus_.registerService(QStringLiteral("org.bluez"));
     }
 
     void unpublish() {
