@@ -5,8 +5,9 @@
 // (QWidget::render, as the approved pictures are drawn). Run it on an empty
 // folder and on a year of stores (tools/measure/year_of_stores.py) to compare. The folder is
 // copied first: a prune the load may do never touches it. Each figure is the median of a few
-// rounds, each on a fresh copy. A figure for people, not a test: it asserts nothing.
-//   kestrin_history_bench [STORES_FOLDER] [ROUNDS]
+// rounds, each on a fresh copy. RANGE is the timeline card's range, "day" (the default) or
+// "week". A figure for people, not a test: it asserts nothing.
+//   kestrin_history_bench [STORES_FOLDER] [ROUNDS] [RANGE]
 #include "battery/battery_monitor.h"
 #include "battery/heat_event_log.h"
 #include "battery/history_store.h"
@@ -14,6 +15,7 @@
 #include "platform/clock.h"
 #include "platform/defaults.h"
 #include "platform/render.h"
+#include "tabs/battery_timeline_card.h"
 #include "tabs/history_view.h"
 #include "ui/view_appearance.h"
 
@@ -35,8 +37,11 @@ namespace {
 constexpr int kWidth = 368;
 constexpr double kScale = 2.0;
 
+// A reading as the battery's reader gives it: stamped with the moment it was taken, so the health
+// history records it as today's sample.
 BatterySnapshot reading() {
     BatterySnapshot snapshot;
+    snapshot.timestamp = Clock::system().now();
     snapshot.percent = 73;
     snapshot.isPluggedIn = false;
     snapshot.voltageV = 12.1;
@@ -100,14 +105,10 @@ struct Times {
     double processor = 0;
 };
 
-// The tab built in a window of the panel's content width and shown: until its first paint has
-// ended, then a repaint of the whole window.
-std::pair<Times, Times> paintShown(BatteryMonitor& monitor) {
-    Times first, later;
-    QElapsedTimer timer;
-    timer.start();
-    double processor = processorMilliseconds();
-    QWidget window;
+// Builds the tab in `window`, at the panel's content width, shows it and runs the events until its
+// first paint has ended. Kept out of line so a profiler can count this phase alone
+// (valgrind --tool=callgrind --toggle-collect='*showUntilFirstPaint*').
+Q_NEVER_INLINE void showUntilFirstPaint(QWidget& window, BatteryMonitor& monitor) {
     ViewAppearance::set(&window, Appearance::Dark);
     auto* column = new QVBoxLayout(&window);
     column->setContentsMargins(0, 0, 0, 0);
@@ -118,6 +119,18 @@ std::pair<Times, Times> paintShown(BatteryMonitor& monitor) {
     window.installEventFilter(&counter);
     window.show();
     waitForFirstPaint(counter);
+    window.removeEventFilter(&counter);
+}
+
+// The tab built in a window and shown: until its first paint has ended, then a repaint of the
+// whole window.
+std::pair<Times, Times> paintShown(BatteryMonitor& monitor) {
+    Times first, later;
+    QElapsedTimer timer;
+    timer.start();
+    double processor = processorMilliseconds();
+    QWidget window;
+    showUntilFirstPaint(window, monitor);
     first = {milliseconds(timer), processorMilliseconds() - processor};
     timer.restart();
     processor = processorMilliseconds();
@@ -138,6 +151,8 @@ int main(int argc, char** argv) {
     const QStringList arguments = QCoreApplication::arguments();
     const QString source = arguments.size() > 1 ? arguments.at(1) : QString();
     const int rounds = arguments.size() > 2 ? std::max(1, arguments.at(2).toInt()) : 7;
+    const QString range = arguments.size() > 3 ? arguments.at(3) : QStringLiteral("day");
+    Defaults::suite("bench.history").setText(BatteryTimelineCard::kRangeKey, range);
 
     std::vector<double> load, firstPaint, laterPaint, firstProcessor, laterProcessor;
     std::vector<double> firstShown, laterShown, firstShownProcessor, laterShownProcessor;
@@ -189,9 +204,9 @@ int main(int argc, char** argv) {
         timelineSamples = monitor.timeline().samples().size();
         historySamples = monitor.store().samples().size();
     }
-    std::printf("stores: %s (%lld timeline samples, %lld health samples)\n",
+    std::printf("stores: %s (%lld timeline samples, %lld health samples), the timeline's range: %s\n",
                 source.isEmpty() ? "empty" : qPrintable(source), static_cast<long long>(timelineSamples),
-                static_cast<long long>(historySamples));
+                static_cast<long long>(historySamples), qPrintable(range));
     std::printf("records load: %.2f ms\n", median(load));
     std::printf("History tab shown, built and first painted: %.2f ms (%.2f ms of processor time)\n",
                 median(firstShown), median(firstShownProcessor));
