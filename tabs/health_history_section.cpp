@@ -88,8 +88,10 @@ void paintAxes(QPainter& painter, const QRectF& chart, const Scale& scale,
 void paintCapacity(QPainter& painter, const Scale& scale, const QList<HealthSample>& samples,
                    const HealthHistorySection::Metrics& m, Appearance appearance) {
     QList<QPointF> points;
+    points.reserve(samples.size());
     for (const HealthSample& sample : samples)
         points.append({scale.x(sample.date), scale.y(static_cast<double>(sample.healthPercent))});
+    points = HistoryDrawing::pointsPerPixelColumn(points, HistoryDrawing::pixelsPerPoint(painter));
     const QPainterPath line = HistoryDrawing::chartLine(points);
     if (line.isEmpty()) return;
     const QColor accent = ControlColors::accent.resolve(appearance);

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <optional>
 
 namespace HistoryDrawing {
@@ -54,6 +55,34 @@ QList<double> monotoneTangents(const QList<QPointF>& points) {
                       std::min({std::abs(before), std::abs(after), std::abs(blended) / 2});
     }
     return tangents;
+}
+
+// Below this turn a bevel join lies within a few hundredths of a pixel of a round one.
+constexpr double kRoundJoinFromCosine = 0.94;  // about 20°
+constexpr double kRoundJoinArcStep = std::numbers::pi / 8;
+
+// The pie a round join of `radius` adds to a bevel join where a line from `before` through `at`
+// turns towards `after`: on the outer side of the turn, from one piece's edge to the other's.
+void addRoundJoin(QPainterPath& joins, const QPointF& before, const QPointF& at, const QPointF& after,
+                  double radius) {
+    const QPointF in = at - before;
+    const QPointF out = after - at;
+    const double inLength = std::hypot(in.x(), in.y());
+    const double outLength = std::hypot(out.x(), out.y());
+    if (!(inLength > 0) || !(outLength > 0)) return;
+    const double cosine = (in.x() * out.x() + in.y() * out.y()) / (inLength * outLength);
+    if (cosine >= kRoundJoinFromCosine) return;
+    const double turn = std::acos(std::clamp(cosine, -1.0, 1.0));
+    // Turning clockwise on the screen (y down), the outer side lies left of the way in.
+    const double direction = in.x() * out.y() - in.y() * out.x() > 0 ? 1.0 : -1.0;
+    const double from = std::atan2(in.y(), in.x()) - direction * std::numbers::pi / 2;
+    const int steps = std::max(1, static_cast<int>(std::ceil(turn / kRoundJoinArcStep)));
+    joins.moveTo(at);
+    for (int step = 0; step <= steps; ++step) {
+        const double angle = from + direction * turn * step / steps;
+        joins.lineTo(at.x() + radius * std::cos(angle), at.y() + radius * std::sin(angle));
+    }
+    joins.closeSubpath();
 }
 
 }  // namespace
@@ -199,6 +228,42 @@ double axisLabelWidth(const QStringList& labels) {
     return std::ceil(widest);
 }
 
+QList<QPointF> pointsPerPixelColumn(const QList<QPointF>& points, double pixelsPerPoint) {
+    if (!(pixelsPerPoint > 0)) return points;
+    const qsizetype n = points.size();
+    const auto columnOf = [&](qsizetype i) { return std::floor(points[i].x() * pixelsPerPoint); };
+    QList<QPointF> kept;
+    kept.reserve(n);
+    for (qsizetype start = 0; start < n;) {
+        qsizetype end = start + 1;
+        while (end < n && columnOf(end) == columnOf(start)) ++end;
+        if (end - start <= 2) {
+            for (qsizetype i = start; i < end; ++i) kept.append(points[i]);
+            start = end;
+            continue;
+        }
+        qsizetype lowest = start;
+        qsizetype highest = start;
+        for (qsizetype i = start + 1; i < end; ++i) {
+            if (points[i].y() < points[lowest].y()) lowest = i;
+            if (points[i].y() > points[highest].y()) highest = i;
+        }
+        QList<qsizetype> stay{lowest, highest};
+        if (start == 0) stay.append(start);
+        if (end == n) stay.append(end - 1);
+        std::sort(stay.begin(), stay.end());
+        stay.erase(std::unique(stay.begin(), stay.end()), stay.end());
+        for (qsizetype i : stay) kept.append(points[i]);
+        start = end;
+    }
+    return kept;
+}
+
+double pixelsPerPoint(const QPainter& painter) {
+    const QTransform device = painter.deviceTransform();
+    return std::hypot(device.m11(), device.m12());
+}
+
 QPainterPath chartLine(const QList<QPointF>& points) {
     QPainterPath path;
     if (points.size() < 2) return path;
@@ -223,22 +288,28 @@ void strokeChartLine(QPainter& painter, const QPainterPath& line) {
     bool invertible = false;
     const QTransform toLogical = toDevice.inverted(&invertible);
     const QPen pen = painter.pen();
-    if (!invertible || pen.capStyle() != Qt::RoundCap || pen.isCosmetic()) {
+    if (!invertible || pen.capStyle() != Qt::RoundCap || pen.isCosmetic() || pen.style() != Qt::SolidLine) {
         painter.drawPath(line);
         return;
     }
-    // The curve turns smoothly, so its stroke is the pen's round tip drawn along it: round joins
-    // keep that where two straight pieces meet at an angle (a miter would grow a spike at the
-    // bottom of a dip).
+    // The curve turns smoothly, so its stroke is the pen's round tip drawn along it. The pieces are
+    // joined beveled, which the rasterizer fills for a fraction of a round join's cost; where a
+    // piece turns far enough for the bevel to cut the corner visibly, the round join's missing pie
+    // is filled on the outer side (a miter would grow a spike at the bottom of a dip).
     QPen pieces = pen;
-    pieces.setJoinStyle(Qt::RoundJoin);
+    pieces.setJoinStyle(Qt::BevelJoin);
     painter.setPen(pieces);
+    const double radius = pen.widthF() / 2;
     for (const QPolygonF& pixels : line.toSubpathPolygons(toDevice)) {
         const QPolygonF points = toLogical.map(pixels);
         // Neighbouring strokes share their end point, and their round caps close the joint.
         for (qsizetype first = 0; first + 1 < points.size(); first += kSegmentsPerStroke) {
             const qsizetype count = std::min(kSegmentsPerStroke + 1, points.size() - first);
             painter.drawPolyline(points.constData() + first, static_cast<int>(count));
+            QPainterPath joins;
+            for (qsizetype k = first + 1; k + 1 < first + count; ++k)
+                addRoundJoin(joins, points[k - 1], points[k], points[k + 1], radius);
+            if (!joins.isEmpty()) painter.fillPath(joins, pen.brush());
         }
     }
     painter.setPen(pen);

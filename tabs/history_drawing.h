@@ -90,14 +90,23 @@ void paintAxis(QPainter& painter, const QRectF& chart, const QRectF& plot, AxisS
 // The widest of the labels, for the room a side axis takes.
 double axisLabelWidth(const QStringList& labels);
 
+// The points a chart's line needs at `pixelsPerPoint` pixels a point: where more than two fall
+// within one pixel column, only the top and the bottom one stay (in their order), and the
+// first and the last point always stay. A line through them covers the pixels one through every
+// point covers, for a fraction of the drawing where a long history crowds many points into a column.
+QList<QPointF> pointsPerPixelColumn(const QList<QPointF>& points, double pixelsPerPoint);
+// The pixels a point of the painter's device has along x.
+double pixelsPerPoint(const QPainter& painter);
+
 // The charts' line through their points: a monotone cubic, which passes through every point and
 // never overshoots between two of them (a flat stretch stays flat). One point gives no line.
 QPainterPath chartLine(const QList<QPointF>& points);
 
 // Strokes a chart's line with the painter's pen (round caps) as one stroke of the curve would look,
 // for a small part of its cost: the curve is cut into straight pieces at the device's pixels,
-// joined round, and stroked a few dozen pieces at a time (the rasterizer's work on one stroke
-// grows with the area the stroke spans, not only with its length). Other pens stroke the curve.
+// stroked a few dozen pieces at a time (the rasterizer's work on one stroke grows with the area the
+// stroke spans, not only with its length) and joined beveled, with the round join's pie added
+// where a turn is sharp enough for the bevel to show. Other pens stroke the curve.
 void strokeChartLine(QPainter& painter, const QPainterPath& line);
 
 // The layouts a view worked out for the widths it was asked about, kept until what it shows

@@ -72,12 +72,15 @@ void paintMarks(QPainter& painter, const QRectF& plot, const BatteryTimelineCard
     const QColor accent = ControlColors::accent.resolve(appearance);
     painter.setBrush(Qt::NoBrush);
     painter.setPen(QPen(accent, m.lineWidth, Qt::SolidLine, Qt::RoundCap, Qt::MiterJoin));
+    const double pixels = HistoryDrawing::pixelsPerPoint(painter);
     for (const QList<ChargeSample>& run : content.runs) {
         QList<QPointF> points;
+        points.reserve(run.size());
         for (const ChargeSample& sample : run)
             points.append({xOf(sample.t, plot, content.start, content.now),
                            yOf(static_cast<double>(sample.pct), plot)});
-        HistoryDrawing::strokeChartLine(painter, HistoryDrawing::chartLine(points));
+        HistoryDrawing::strokeChartLine(
+            painter, HistoryDrawing::chartLine(HistoryDrawing::pointsPerPixelColumn(points, pixels)));
     }
 
     if (content.selected) {

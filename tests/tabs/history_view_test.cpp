@@ -88,6 +88,39 @@ TEST(HistoryView, SectionLayoutByHistoryLength) {
     EXPECT_EQ(HealthHistorySection::healthMarks(0, 5), (QList<qint64>{0, 2, 4}));
 }
 
+// A long history crowds many points into one pixel column: the line keeps the column's top and
+// bottom in their order, and the run's first and last point, so it covers the same pixels.
+TEST(HistoryView, ChartLinesKeepEachPixelColumnsTopAndBottom) {
+    struct Case {
+        const char* name;
+        double pixelsPerPoint;
+        QList<QPointF> points;
+        QList<QPointF> kept;
+    };
+    const Case cases[] = {
+        {"one point a column stays whole", 1, {{0.5, 3}, {1.5, 1}, {2.5, 4}}, {{0.5, 3}, {1.5, 1}, {2.5, 4}}},
+        {"two in a column both stay", 1, {{0.2, 3}, {0.7, 1}, {1.5, 2}}, {{0.2, 3}, {0.7, 1}, {1.5, 2}}},
+        {"a crowded column keeps its top and bottom in order", 1,
+         {{0.5, 5}, {1.1, 6}, {1.3, 2}, {1.5, 9}, {1.7, 4}, {1.9, 5}, {2.5, 5}},
+         {{0.5, 5}, {1.3, 2}, {1.5, 9}, {2.5, 5}}},
+        {"the bottom before the top", 1, {{1.1, 6}, {1.3, 9}, {1.5, 2}, {1.7, 4}, {2.5, 5}},
+         {{1.1, 6}, {1.3, 9}, {1.5, 2}, {2.5, 5}}},
+        {"the first and the last point stay", 1, {{0.1, 5}, {0.2, 1}, {0.3, 9}, {0.4, 4}, {0.5, 5}},
+         {{0.1, 5}, {0.2, 1}, {0.3, 9}, {0.5, 5}}},
+        {"a flat column keeps one point", 1, {{0.5, 5}, {1.1, 3}, {1.4, 3}, {1.6, 3}, {2.5, 5}},
+         {{0.5, 5}, {1.1, 3}, {2.5, 5}}},
+        {"columns are the device's pixels", 2, {{0.1, 1}, {0.3, 5}, {0.6, 9}, {0.8, 2}, {0.9, 4}},
+         {{0.1, 1}, {0.3, 5}, {0.6, 9}, {0.8, 2}, {0.9, 4}}},
+        {"a step back in time starts another column", 1,
+         {{1.1, 1}, {1.2, 2}, {1.3, 3}, {0.5, 7}, {1.4, 4}, {1.5, 5}, {1.6, 6}, {2.5, 0}},
+         {{1.1, 1}, {1.3, 3}, {0.5, 7}, {1.4, 4}, {1.6, 6}, {2.5, 0}}},
+        {"no points", 1, {}, {}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(HistoryDrawing::pointsPerPixelColumn(c.points, c.pixelsPerPoint), c.kept) << c.name;
+    }
+}
+
 TEST(HistoryView, TemperatureRangeText) {
     ScopedLocale english(kEnglish);
     struct Case {
