@@ -4,7 +4,7 @@
 # the start to the registration of the status item and the processor time spent by then (medians
 # of RUNS launches beside the stand-in status-area host, on the simulated laptop, drawing
 # offscreen, in a scratch home), then the records' load and the History tab's first paint
-# (kestrin_history_bench). Prints figures; asserts nothing.
+# (kestrin_history_bench; a year also on the timeline's 7-day range). Prints figures; asserts nothing.
 #   tools/measure/stores.sh [RUNS]      (after scripts/build; default 9 runs)
 set -euo pipefail
 top=$(cd "$(dirname "$0")/../.." && pwd)
@@ -66,3 +66,4 @@ done
 echo "records and the History tab (kestrin_history_bench):"
 "$build/kestrin_history_bench" "" | sed 's/^/  /'
 "$build/kestrin_history_bench" "$scratch/year" | sed 's/^/  /'
+"$build/kestrin_history_bench" "$scratch/year" 7 week | sed 's/^/  /'
