@@ -7,6 +7,7 @@
 #include "alerts/charge_timing.h"
 #include "alerts/charge_uniforms.h"
 #include "alerts/comet_palette.h"
+#include "platform/freed_memory.h"
 #include "platform/motion_preference.h"
 #include "platform/platform.h"
 #include "platform/scheduler.h"
@@ -231,4 +232,7 @@ void ChargeGlowPresenter::dismiss() {
     window_ = nullptr;
     window->hide();
     window->deleteLater();
+    // A play's frames were made on the renderer's threads, which end a while after the last one;
+    // the heap they used is then handed back, so memory returns to its level before the play.
+    env_.scheduler->after(ChargeRenderer::kIdleThreadMilliseconds / 1000.0 + 0.5, this, [] { returnFreedMemory(); });
 }

@@ -18,9 +18,6 @@ constexpr float kLargestSide = 32768.0f;
 constexpr qint64 kMostPixels = qint64(1) << 28;
 // Rows handed to a thread at a time: small enough to share the work evenly.
 constexpr int kRowsPerBand = 16;
-// The pool's threads end this long after the last frame, so a play leaves none behind.
-constexpr int kIdleThreadMilliseconds = 2000;
-
 std::uint8_t toByte(float value) {
     if (!(value > 0)) return 0;  // also not-a-number
     if (value >= 1) return 255;

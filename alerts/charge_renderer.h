@@ -31,6 +31,9 @@ public:
     explicit ChargeRenderer(Backend backend, int threads = 0);
     ~ChargeRenderer();
 
+    // The pool's threads end this long after the last frame, so a play leaves none behind.
+    static constexpr int kIdleThreadMilliseconds = 2000;
+
     Backend backend() const { return backend_; }
     bool isAvailable() const { return backend_ != Backend::none; }
 
