@@ -148,6 +148,11 @@ std::optional<ChargeSample> BatteryTimelineCard::nearestSample(const std::option
     return *nearest;
 }
 
+bool BatteryTimelineCard::isCurrent(Date shownNow, Date now) {
+    const double age = now.secondsSince(shownNow);
+    return age >= 0 && age <= kCurrentForSeconds;
+}
+
 QString BatteryTimelineCard::momentText(Date moment, Range range) {
     return range == Range::Week ? mediumDateTimeText(moment) : shortTimeText(moment);
 }
@@ -354,8 +359,28 @@ void BatteryTimelineCard::refresh() {
     for (const HistoryDrawing::StatCell& cell : content_.statistics)
         description.append(cell.title + ": " + cell.value);
     setAccessibleDescription(description.join(". "));
+    ++contentGeneration_;
+    chart_.clear();
     if (heightMayChange) updateGeometry();
+    prepareChart();
     update();
+}
+
+void BatteryTimelineCard::prepareChart() {
+    if (!isVisible() || content_.isEmpty() || width() <= 0) return;
+    const double scale = devicePixelRatioF();
+    const QPointF offset = QPointF(mapTo(window(), QPoint(0, 0))) * scale;
+    const QTransform toDevice(scale, 0, 0, scale, offset.x(), offset.y());
+    const Appearance appearance = ViewAppearance::of(this);
+    const QRectF plot = currentLayout().plot;
+    if (const auto key = ChartPicture::keyFor(contentGeneration_, appearance, plot, toDevice))
+        chart_.prepare(*key, chartMarks(plot, appearance));
+}
+
+ChartPicture::Draw BatteryTimelineCard::chartMarks(const QRectF& plot, Appearance appearance) const {
+    return [content = content_, plot, appearance](QPainter& painter) {
+        TimelineChart::paintMarks(painter, plot, content, Metrics{}, appearance);
+    };
 }
 
 BatteryTimelineCard::Layout BatteryTimelineCard::layoutAt(int width) const {
@@ -378,7 +403,23 @@ QSize BatteryTimelineCard::minimumSizeHint() const {
 
 void BatteryTimelineCard::showEvent(QShowEvent* event) {
     CardBackground::showEvent(event);
+    // Shown right after it was worked out (a card built to be shown), what it shows is current.
+    if (content_.range == range() && isCurrent(content_.now, clock_->now())) {
+        prepareChart();
+        return;
+    }
     refresh();
+}
+
+void BatteryTimelineCard::resizeEvent(QResizeEvent* event) {
+    CardBackground::resizeEvent(event);
+    prepareChart();
+}
+
+bool BatteryTimelineCard::event(QEvent* event) {
+    const bool handled = CardBackground::event(event);
+    if (ViewAppearance::changes(event)) prepareChart();
+    return handled;
 }
 
 void BatteryTimelineCard::changeEvent(QEvent* event) {
@@ -546,7 +587,9 @@ void BatteryTimelineCard::paintEvent(QPaintEvent* event) {
                                   localized(QString::fromUtf8(kEmptyNote)), kEmptySymbol, appearance);
         return;
     }
-    TimelineChart::paint(painter, layout.chart, layout.plot, content_, m, appearance);
+    TimelineChart::paint(painter, layout.chart, layout.plot, content_, m, appearance, [&](QPainter& onto) {
+        chart_.paint(onto, contentGeneration_, appearance, layout.plot, chartMarks(layout.plot, appearance));
+    });
     paintStatistics(painter, layout, content_, appearance);
     paintTopApps(painter, layout, content_, appearance);
     paintLegend(painter, layout.legend, m, appearance);

@@ -4,6 +4,7 @@
 #include "battery/timeline_store.h"
 #include "platform/clock.h"
 #include "platform/defaults.h"
+#include "tabs/chart_picture.h"
 #include "tabs/history_drawing.h"
 #include "ui/card_background.h"
 
@@ -67,6 +68,9 @@ public:
     static constexpr double kTopAppWindowSeconds = 1800.0;
     // The hourly rate is shown from this much time on battery.
     static constexpr double kAverageFromSeconds = 900.0;
+    // A drawing worked out this recently still shows now: on the 24 hours, a second moves the
+    // chart's end by a hundredth of a pixel.
+    static constexpr double kCurrentForSeconds = 1.0;
 
     // --- The rules, on values ---
 
@@ -99,6 +103,9 @@ public:
     // samples.
     static std::optional<ChargeSample> nearestSample(const std::optional<Date>& selected,
                                                      const QList<ChargeSample>& samples);
+
+    // Whether a drawing worked out at `shownNow` still shows `now` (taken at most a second later).
+    static bool isCurrent(Date shownNow, Date now);
 
     // A moment as the range writes it: the short time for 24 hours, with the medium date for 7 days.
     static QString momentText(Date moment, Range range);
@@ -184,8 +191,14 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
+    // Starts drawing the chart's picture for what the card shows and where, while it is shown.
+    void prepareChart();
+    // Draws the chart's marks for `plot` from a copy of what the card shows now.
+    ChartPicture::Draw chartMarks(const QRectF& plot, Appearance appearance) const;
     Layout layoutAt(int width) const;
     // Takes the moment afresh and works out what to show.
     void refresh();
@@ -198,4 +211,6 @@ private:
     bool dragging_ = false;  // a press on the plot picks moments until released
     Content content_;
     mutable HistoryDrawing::LayoutsByWidth<Layout> layouts_;  // of content_
+    quint64 contentGeneration_ = 0;  // counts the changes of content_
+    ChartPicture chart_;              // of content_
 };

@@ -201,6 +201,9 @@ const QList<HealthSample>& HealthHistorySection::samples() const {
 
 void HealthHistorySection::samplesChanged() {
     layouts_.clear();
+    ++samplesGeneration_;
+    chart_.clear();
+    prepareChart();
     // Every new day adds a cell's worth of height at most; the layout asks again anyway.
     updateGeometry();
     update();
@@ -209,6 +212,41 @@ void HealthHistorySection::samplesChanged() {
 void HealthHistorySection::changeEvent(QEvent* event) {
     layouts_.clear();  // a font, style or language change measures anew
     QWidget::changeEvent(event);
+}
+
+void HealthHistorySection::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    prepareChart();
+}
+
+void HealthHistorySection::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    prepareChart();
+}
+
+bool HealthHistorySection::event(QEvent* event) {
+    const bool handled = QWidget::event(event);
+    if (ViewAppearance::changes(event)) prepareChart();
+    return handled;
+}
+
+void HealthHistorySection::prepareChart() {
+    if (!isVisible() || samples().size() < 2 || width() <= 0) return;
+    const double scale = devicePixelRatioF();
+    const QPointF offset = QPointF(mapTo(window(), QPoint(0, 0))) * scale;
+    const QTransform toDevice(scale, 0, 0, scale, offset.x(), offset.y());
+    const Appearance appearance = ViewAppearance::of(this);
+    const QRectF plot = layoutAt(width()).plot;
+    if (const auto key = ChartPicture::keyFor(samplesGeneration_, appearance, plot, toDevice))
+        chart_.prepare(*key, chartMarks(plot, appearance));
+}
+
+ChartPicture::Draw HealthHistorySection::chartMarks(const QRectF& plot, Appearance appearance) const {
+    const QList<HealthSample>& history = samples();
+    const Scale scale{plot, history.first().date, history.last().date, HistoryView::capacityDomain(history)};
+    return [scale, history, appearance](QPainter& painter) {
+        paintCapacity(painter, scale, history, Metrics{}, appearance);
+    };
 }
 
 HealthHistorySection::Layout HealthHistorySection::layoutAt(int width) const {
@@ -250,7 +288,7 @@ void HealthHistorySection::paintEvent(QPaintEvent*) {
         const Scale scale{layout.plot, history.first().date, history.last().date,
                           HistoryView::capacityDomain(history)};
         paintAxes(painter, layout.chart, scale, m, appearance);
-        paintCapacity(painter, scale, history, m, appearance);
+        chart_.paint(painter, samplesGeneration_, appearance, layout.plot, chartMarks(layout.plot, appearance));
         paintWrapped(painter, caption2Font(), layout.note, noteText(), secondary);
     } else {
         const NoteLayout note =

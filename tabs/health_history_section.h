@@ -1,6 +1,7 @@
 #pragma once
 
 #include "battery/health_sample.h"
+#include "tabs/chart_picture.h"
 #include "tabs/history_drawing.h"
 
 #include <QList>
@@ -67,11 +68,20 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
     void samplesChanged();
     Layout layoutAt(int width) const;
+    // Starts drawing the chart's picture for the samples and where the chart lies, while shown.
+    void prepareChart();
+    // Draws the chart's area and line in `plot` from a copy of the samples.
+    ChartPicture::Draw chartMarks(const QRectF& plot, Appearance appearance) const;
 
     QPointer<HistoryStore> store_;
     mutable HistoryDrawing::LayoutsByWidth<Layout> layouts_;  // of the samples
+    quint64 samplesGeneration_ = 0;  // counts the changes of the samples
+    ChartPicture chart_;              // of the samples
 };

@@ -58,42 +58,21 @@ void paintAxes(QPainter& painter, const QRectF& chart, const QRectF& plot,
     paintAxis(painter, chart, plot, AxisSide::Bottom, times, m.axisLabelGap, appearance);
 }
 
-void paintMarks(QPainter& painter, const QRectF& plot, const BatteryTimelineCard::Content& content,
-                const BatteryTimelineCard::Metrics& m, Appearance appearance) {
+// The selected moment: a rule across the plot and a point on the line, over the picture.
+void paintSelection(QPainter& painter, const QRectF& plot, const BatteryTimelineCard::Content& content,
+                    const BatteryTimelineCard::Metrics& m, Appearance appearance) {
+    if (!content.selected) return;
     painter.save();
     painter.setClipRect(plot);
+    const double x = xOf(content.selected->t, plot, content.start, content.now);
+    painter.setPen(
+        QPen(HistoryDrawing::withOpacity(SystemColors::secondaryLabel.resolve(appearance), kRuleOpacity),
+             m.ruleWidth));
+    painter.drawLine(QPointF(x, plot.top()), QPointF(x, plot.bottom()));
     painter.setPen(Qt::NoPen);
-    painter.setBrush(
-        HistoryDrawing::withOpacity(SystemColors::secondaryLabel.resolve(appearance), kAsleepOpacity));
-    paintBands(painter, content.asleepBands, plot, content);
-    painter.setBrush(HistoryDrawing::withOpacity(Palette::goodGreen.resolve(appearance), kPluggedOpacity));
-    paintBands(painter, content.pluggedBands, plot, content);
-
-    const QColor accent = ControlColors::accent.resolve(appearance);
-    painter.setBrush(Qt::NoBrush);
-    painter.setPen(QPen(accent, m.lineWidth, Qt::SolidLine, Qt::RoundCap, Qt::MiterJoin));
-    const double pixels = HistoryDrawing::pixelsPerPoint(painter);
-    for (const QList<ChargeSample>& run : content.runs) {
-        QList<QPointF> points;
-        points.reserve(run.size());
-        for (const ChargeSample& sample : run)
-            points.append({xOf(sample.t, plot, content.start, content.now),
-                           yOf(static_cast<double>(sample.pct), plot)});
-        HistoryDrawing::strokeChartLine(
-            painter, HistoryDrawing::chartLine(HistoryDrawing::pointsPerPixelColumn(points, pixels)));
-    }
-
-    if (content.selected) {
-        const double x = xOf(content.selected->t, plot, content.start, content.now);
-        painter.setPen(
-            QPen(HistoryDrawing::withOpacity(SystemColors::secondaryLabel.resolve(appearance), kRuleOpacity),
-                 m.ruleWidth));
-        painter.drawLine(QPointF(x, plot.top()), QPointF(x, plot.bottom()));
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(accent);
-        painter.drawEllipse(QPointF(x, yOf(static_cast<double>(content.selected->pct), plot)),
-                            m.pointDiameter / 2, m.pointDiameter / 2);
-    }
+    painter.setBrush(ControlColors::accent.resolve(appearance));
+    painter.drawEllipse(QPointF(x, yOf(static_cast<double>(content.selected->pct), plot)), m.pointDiameter / 2,
+                        m.pointDiameter / 2);
     painter.restore();
 }
 
@@ -137,6 +116,33 @@ Date momentAt(double x, const QRectF& plot, Date start, Date now) {
     return start.addingSeconds(share * now.secondsSince(start));
 }
 
+void paintMarks(QPainter& painter, const QRectF& plot, const BatteryTimelineCard::Content& content,
+                const BatteryTimelineCard::Metrics& m, Appearance appearance) {
+    painter.save();
+    painter.setClipRect(plot);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(
+        HistoryDrawing::withOpacity(SystemColors::secondaryLabel.resolve(appearance), kAsleepOpacity));
+    paintBands(painter, content.asleepBands, plot, content);
+    painter.setBrush(HistoryDrawing::withOpacity(Palette::goodGreen.resolve(appearance), kPluggedOpacity));
+    paintBands(painter, content.pluggedBands, plot, content);
+
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(ControlColors::accent.resolve(appearance), m.lineWidth, Qt::SolidLine, Qt::RoundCap,
+                        Qt::MiterJoin));
+    const double pixels = HistoryDrawing::pixelsPerPoint(painter);
+    for (const QList<ChargeSample>& run : content.runs) {
+        QList<QPointF> points;
+        points.reserve(run.size());
+        for (const ChargeSample& sample : run)
+            points.append({xOf(sample.t, plot, content.start, content.now),
+                           yOf(static_cast<double>(sample.pct), plot)});
+        HistoryDrawing::strokeChartLine(
+            painter, HistoryDrawing::chartLine(HistoryDrawing::pointsPerPixelColumn(points, pixels)));
+    }
+    painter.restore();
+}
+
 QRectF captionRect(const QRectF& chart, const QString& caption, const BatteryTimelineCard::Metrics& m) {
     const QFont font = HistoryDrawing::caption2Font();
     const double maxWidth = chart.width() - 2 * m.captionInset;
@@ -147,9 +153,10 @@ QRectF captionRect(const QRectF& chart, const QString& caption, const BatteryTim
 
 void paint(QPainter& painter, const QRectF& chart, const QRectF& plot,
            const BatteryTimelineCard::Content& content, const BatteryTimelineCard::Metrics& metrics,
-           Appearance appearance) {
+           Appearance appearance, const std::function<void(QPainter&)>& paintMarks) {
     paintAxes(painter, chart, plot, content, metrics, appearance);
-    paintMarks(painter, plot, content, metrics, appearance);
+    paintMarks(painter);
+    paintSelection(painter, plot, content, metrics, appearance);
     paintCaption(painter, chart, content, metrics, appearance);
 }
 

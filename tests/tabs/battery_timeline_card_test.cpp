@@ -335,3 +335,31 @@ TEST_F(TimelineCardOnSettings, PressingOnThePlotPicksTheMomentUnderThePointer) {
 }
 
 }  // namespace
+
+// A card shown right after it was worked out keeps what it worked out; shown again later, or on a
+// range another view stored meanwhile, it takes the time and the range afresh.
+TEST_F(TimelineCardOnSettings, ShowingAgainTakesTheTimeAndTheRangeAfresh) {
+    EXPECT_TRUE(BatteryTimelineCard::isCurrent(kT0, kT0));
+    EXPECT_TRUE(BatteryTimelineCard::isCurrent(kT0, kT0.addingSeconds(1)));
+    EXPECT_FALSE(BatteryTimelineCard::isCurrent(kT0, kT0.addingSeconds(2))) << "two seconds later";
+    EXPECT_FALSE(BatteryTimelineCard::isCurrent(kT0, kT0.addingSeconds(-1))) << "a clock set back";
+
+    timeline.setSamples({at(-1200, 80), at(-600, 76)});
+    ManualClock clock(kT0);
+    BatteryTimelineCard card(timeline, settings);
+    card.setClock(clock);
+    card.setAttribute(Qt::WA_DontShowOnScreen);
+    card.resize(368, card.heightForWidth(368));
+    card.show();
+    EXPECT_EQ(card.content().now, kT0);
+
+    card.hide();
+    clock.set(kT0.addingSeconds(3600));
+    card.show();
+    EXPECT_EQ(card.content().now, kT0.addingSeconds(3600)) << "shown an hour later";
+
+    card.hide();
+    settings.setText(BatteryTimelineCard::kRangeKey, "week");
+    card.show();
+    EXPECT_EQ(card.content().range, BatteryTimelineCard::Range::Week) << "the range stored elsewhere";
+}

@@ -283,6 +283,56 @@ TEST_F(HistoryViewOnAMonitor, SevenDaysWithAPluggedSampleSelected) {
     EXPECT_EQ(settings.text(BatteryTimelineCard::kRangeKey), QString("week"));
 }
 
+// The charts keep a picture of their marks between paints: each live change shows in the next paint
+// exactly as a view built afresh on the same records and settings draws it.
+TEST_F(HistoryViewOnAMonitor, ALiveChangeShowsInTheNextPaint) {
+    ScopedLocale english(kEnglish);
+    ScopedTimeZone utc("UTC");
+    BatteryMonitor& monitor = harness.build();
+    monitor.stop();
+    monitor.timeline().setPersists(false);
+    QList<ChargeSample> samples = sevenDays(kT0);
+    monitor.timeline().setSamples(samples);
+    const auto recordHealth = [&](qint64 daysAgo, qint64 capacitymAh) {
+        BatterySnapshot reading = testReading(60);
+        reading.timestamp = kT0.addingSeconds(-static_cast<double>(daysAgo) * kDay);
+        reading.currentMaxCapacitymAh = capacitymAh;
+        monitor.store().record(reading);
+    };
+    recordHealth(9, 4500);
+    recordHealth(5, 4480);
+    // Shown as in the panel and grabbed at the window's own scale, where the kept picture is used.
+    const auto shown = [](HistoryView& view, int width, Appearance appearance) {
+        ViewAppearance::set(&view, appearance);
+        view.setAttribute(Qt::WA_DontShowOnScreen);
+        view.resize(width, view.heightForWidth(width));
+        view.show();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        view.resize(width, view.heightForWidth(width));
+        return view.grab().toImage();
+    };
+    HistoryView live(monitor.store(), monitor, settings);
+    live.setClock(harness.clock);
+    const auto expectAsFresh = [&](int width, Appearance appearance, const char* when) {
+        const QImage picture = shown(live, width, appearance);
+        HistoryView fresh(monitor.store(), monitor, settings);
+        fresh.setClock(harness.clock);
+        EXPECT_TRUE(picture == shown(fresh, width, appearance)) << when;
+    };
+    expectAsFresh(368, Appearance::Light, "the first paint");
+
+    samples.append({kT0.addingSeconds(-600), 14, false, false, -9.0, std::nullopt});
+    samples.append({kT0.addingSeconds(-60), 9, false, false, -9.0, std::nullopt});
+    monitor.timeline().setSamples(samples);
+    expectAsFresh(368, Appearance::Light, "new timeline samples");
+    recordHealth(0, 3900);
+    expectAsFresh(368, Appearance::Light, "a new day of health");
+    live.timelineCard()->setRange(1);
+    expectAsFresh(368, Appearance::Light, "the week's range");
+    expectAsFresh(300, Appearance::Light, "a narrower width");
+    expectAsFresh(300, Appearance::Dark, "the dark appearance");
+}
+
 }  // namespace
 
 // Each part's layout is kept between the questions its parent asks; a change of what it shows must
