@@ -9,6 +9,7 @@
 #include "app/status_item_controller.h"
 #include "app/system_shortcuts.h"
 #include "platform/clock.h"
+#include "platform/date.h"
 #include "platform/termination_signals.h"
 #include "settings/menu_bar_settings.h"
 #include "ui/window_count.h"
@@ -22,6 +23,7 @@
 #include <QSessionManager>
 
 #include <cstdio>
+#include <functional>
 
 AppDelegate::Switches AppDelegate::Switches::fromArguments(const QStringList& arguments) {
     Switches switches;
@@ -88,22 +90,41 @@ void AppDelegate::showLaunchWindows() {
     StarPromptController::shared().recordLaunch();
 }
 
+namespace {
+
+// "[test] starprompt wait begins 1797500000.123": a test switch's wait, stamped with the wall
+// clock in Unix seconds, so a script times the wait itself instead of a slow start around it.
+void noteTestWait(const char* name, const char* moment) {
+    std::fprintf(stderr, "[test] %s wait %s %.3f\n", name, moment, Date::now().unixSeconds());
+    std::fflush(stderr);
+}
+
+// Runs `work` `delaySeconds` from now, noting on standard error when the wait begins and ends.
+void afterTestWait(const char* name, double delaySeconds, QObject* context, std::function<void()> work) {
+    noteTestWait(name, "begins");
+    Scheduler::main().after(delaySeconds, context, [name, work = std::move(work)] {
+        noteTestWait(name, "ends");
+        work();
+    });
+}
+
+}  // namespace
+
 void AppDelegate::armTestSwitches() {
-    Scheduler& scheduler = Scheduler::main();
     if (switches_.testAlert) {
-        scheduler.after(kTestAlertDelaySeconds, this, [kind = *switches_.testAlert] {
+        afterTestWait("alert", kTestAlertDelaySeconds, this, [kind = *switches_.testAlert] {
             SmartAlertPresenter::shared().present(SmartAlertSamples::sample(kind));
         });
     }
     if (switches_.testSticky) runStickyWalkthrough();
     if (switches_.testStarPrompt)
-        scheduler.after(kTestStarPromptDelaySeconds, this, [] { StarPromptController::shared().show(); });
+        afterTestWait("starprompt", kTestStarPromptDelaySeconds, this, [] { StarPromptController::shared().show(); });
     if (switches_.testGlow) {
-        scheduler.after(kTestGlowDelaySeconds, this,
-                        [] { ChargeGlowPresenter::shared().present(std::nullopt, false); });
+        afterTestWait("glow", kTestGlowDelaySeconds, this,
+                      [] { ChargeGlowPresenter::shared().present(std::nullopt, false); });
     }
     if (switches_.testPanel)
-        scheduler.after(kTestPanelDelaySeconds, this, [] { StatusItemController::shared().openPanel(); });
+        afterTestWait("panel", kTestPanelDelaySeconds, this, [] { StatusItemController::shared().openPanel(); });
 }
 
 bool AppDelegate::applicationShouldHandleReopen() {

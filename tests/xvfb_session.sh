@@ -3,8 +3,8 @@
 # the script starts, its helpers too, draws there even when the caller's environment says
 # offscreen); it exits 77 (skipped) when Xvfb does not start. Every process added to pids, and the
 # scratch home, go at exit. Also the helpers the scripts share: fail (counts failures), now,
-# seconds_since, seconds_between, between, overlaps, require_tools, start_openbox and the window
-# helpers below.
+# seconds_since, seconds_between, between, overlaps, switch_wait, require_tools, start_openbox and
+# the window helpers below.
 pids=()
 cleanup() {
   for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
@@ -55,6 +55,13 @@ now() { date +%s.%N; }
 seconds_between() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", b - a }'; }
 seconds_since() { seconds_between "$1" "$(now)"; }
 between() { awk -v x="$1" -v lo="$2" -v hi="$3" 'BEGIN { exit !(x >= lo && x <= hi) }'; }
+# How long the last wait of test switch $1 lasted by the program's own clock, from the lines it
+# writes when the wait begins and ends ("[test] starprompt wait begins 1797500000.123") into log
+# $2; empty when either line is missing. A slow start comes before the wait and does not count.
+switch_wait() {
+  awk -v name="$1" '$1 == "[test]" && $2 == name && $3 == "wait" { at[$4] = $5 }
+    END { if (("begins" in at) && ("ends" in at)) printf "%.2f", at["ends"] - at["begins"] }' "$2"
+}
 # Whether a time known only to lie between $1 and $2 may lie between $3 and $4.
 overlaps() { awk -v lo="$1" -v hi="$2" -v min="$3" -v max="$4" 'BEGIN { exit !(hi >= min && lo <= max) }'; }
 

@@ -7,8 +7,9 @@
 #      lastWhatsNewVersion and starPromptInstallDate; a click on Skip stores hasOnboarded and
 #      closes it;
 #   2. the next start shows no window, and keeps the install date;
-#   3. "--teststarprompt" shows the 440-wide star request about a second after the start, and
-#      Escape closes it;
+#   3. "--teststarprompt" shows the 440-wide star request about a second after the launch (by the
+#      program's own notes of the switch's wait, so a slow start does not count), and Escape
+#      closes it;
 #   4. SIGTERM ends the program while the star request shows.
 # Exits 77 (skipped) when Xvfb, openbox, xdotool, xwininfo, xprop or python3 is missing.
 #   run_launch_windows_x11.sh KESTRIN
@@ -97,11 +98,12 @@ kill -0 "$program" 2>/dev/null || fail "the program ended by itself"
 stop_program
 
 # 3. The star request on demand.
-start=$(now)
 launch --teststarprompt
 if window=$(window_with_role brightwell-star-prompt 15); then
-  shown=$(seconds_since "$start")
-  between "$shown" 0.9 6 || fail "the star request showed after ${shown}s, not about 1 s"
+  waited=$(switch_wait starprompt "$scratch/kestrin.log")
+  echo "the star request's wait lasted ${waited:-?}s by the program's clock"
+  [ -n "$waited" ] || fail "the program did not note the star request's wait"
+  [ -z "$waited" ] || between "$waited" 0.9 3 || fail "the star request showed after ${waited}s, not about 1 s"
   [ "$(info "$window" Width)" = 440 ] || fail "the star request is $(info "$window" Width) wide, not 440"
   [ "$(setting starPromptRound | tr -d '"')" = 2 ] || fail "showing it did not store round 2"
   xdotool windowactivate --sync "$window" >/dev/null 2>&1 || xdotool windowfocus --sync "$window"
