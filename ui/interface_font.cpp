@@ -63,7 +63,8 @@ void draw(QPainter& painter, const QFont& font, const QPointF& origin, const QSt
     painter.setFont(font);
     double x = origin.x();
     forEachRun(text, [&](const QString& run, bool digit) {
-        const double advance = metrics.horizontalAdvance(run);
+        // A digit is one character: its advance needs no shaping.
+        const double advance = digit ? metrics.horizontalAdvance(run.front()) : metrics.horizontalAdvance(run);
         const double offset = digit ? (cell - advance) / 2 : 0;
         painter.drawText(QPointF(x + offset, origin.y()), run);
         x += digit ? cell : advance;
