@@ -2,6 +2,7 @@
 
 #include <QBackingStore>
 #include <QEvent>
+#include <QMutex>
 #include <QPainter>
 #include <QPixmap>
 #include <QWidget>
@@ -36,6 +37,57 @@ QImage widened(const QImage& image, int extraX, int extraY) {
         std::copy(in + splitX, in + image.width(), out + splitX + extraX);
     }
     return wide;
+}
+
+// The shadow of a rounded rectangle of `blurredSize` (a shape's corners with only a little of its
+// middle), blurred once and kept for every later card whose corners and shadow are alike: every
+// tab builds its cards afresh when it is shown, and cards of any size but one corner radius share
+// their corners. Only the most recent few are kept; each is a few dozen kilobytes.
+QImage blurredCore(const QPointF& areaTopLeft, const QSizeF& blurredSize, const QSize& pixels, double cornerRadius,
+                   const Shadow& shadow, double scale) {
+    struct Core {
+        QSizeF size;
+        QSize pixels;
+        double cornerRadius;
+        QRgb color;
+        double radius;
+        QPointF offset;
+        double scale;
+        QImage image;
+        bool sameShape(const Core& other) const {
+            return size == other.size && pixels == other.pixels && cornerRadius == other.cornerRadius && color == other.color &&
+                   radius == other.radius && offset == other.offset && scale == other.scale;
+        }
+    };
+    constexpr qsizetype kKeptCores = 16;
+    static QMutex mutex;
+    static QList<Core> kept;
+    Core wanted{blurredSize, pixels, cornerRadius, shadow.color.rgba(), shadow.radius, shadow.offset, scale, {}};
+    {
+        const QMutexLocker lock(&mutex);
+        for (const Core& core : kept) {
+            if (core.sameShape(wanted)) return core.image;
+        }
+    }
+    const double reach = BlurLayer::reach(shadow.radius);
+    const QSizeF area = blurredSize + QSizeF(2 * reach, 2 * reach);
+    QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(scale);
+    image.fill(Qt::transparent);
+    QPainter target(&image);
+    target.translate(-areaTopLeft);
+    BlurLayer layer(target, QRectF(areaTopLeft, area));
+    layer.painter().setPen(Qt::NoPen);
+    layer.painter().setBrush(shadow.color);
+    layer.painter().drawRoundedRect(QRectF(QPointF(shadow.offset), blurredSize), cornerRadius, cornerRadius);
+    layer.blur(shadow.radius);
+    layer.drawInto(target);
+    target.end();
+    wanted.image = image;
+    const QMutexLocker lock(&mutex);
+    if (kept.size() >= kKeptCores) kept.removeFirst();
+    kept.append(wanted);
+    return image;
 }
 
 }  // namespace
@@ -84,21 +136,9 @@ QImage RoundedShadowEffect::picture(const QSizeF& size, double cornerRadius, con
     const int extraX = middlePixels(size.width(), keep, scale);
     const int extraY = middlePixels(size.height(), keep, scale);
     const QSizeF blurredSize(size.width() - extraX / scale, size.height() - extraY / scale);
-    QImage image(std::max(1, static_cast<int>(std::ceil(area.width() * scale)) - extraX),
-                 std::max(1, static_cast<int>(std::ceil(area.height() * scale)) - extraY),
-                 QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(scale);
-    image.fill(Qt::transparent);
-    QPainter target(&image);
-    target.translate(-area.topLeft());
-    BlurLayer layer(target, QRectF(area.topLeft(), blurredSize + QSizeF(2 * reach, 2 * reach)));
-    layer.painter().setPen(Qt::NoPen);
-    layer.painter().setBrush(shadow.color);
-    layer.painter().drawRoundedRect(QRectF(QPointF(shadow.offset), blurredSize), cornerRadius, cornerRadius);
-    layer.blur(shadow.radius);
-    layer.drawInto(target);
-    target.end();
-    return widened(image, extraX, extraY);
+    const QSize pixels(std::max(1, static_cast<int>(std::ceil(area.width() * scale)) - extraX),
+                       std::max(1, static_cast<int>(std::ceil(area.height() * scale)) - extraY));
+    return widened(blurredCore(area.topLeft(), blurredSize, pixels, cornerRadius, shadow, scale), extraX, extraY);
 }
 
 void RoundedShadowEffect::draw(QPainter* painter) {

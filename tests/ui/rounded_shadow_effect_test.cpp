@@ -65,6 +65,11 @@ TEST(RoundedShadowEffectTest, TheKeptPictureIsTheShadowOfTheWholeShape) {
         {"a large blur and offset", {240, 180}, 20, {QColor(30, 80, 200, 150), 16, {2, 6}}, 2},
         {"too small to leave anything out", {30, 24}, 10, {grey, 3, {0, 1}}, 2},
         {"no blur", {120, 90}, 8, {grey, 0, {0, 1}}, 2},
+        // Blurred corners are kept for later shapes: only alike ones may share them.
+        {"a taller card with the first one's corners", {368, 512}, 14, {grey, 3, {0, 1}}, 2},
+        {"the first card in another colour", {368, 329}, 14, {QColor(200, 0, 0, 72), 3, {0, 1}}, 2},
+        {"the first card at 1x", {368, 329}, 14, {grey, 3, {0, 1}}, 1},
+        {"the first card with a rounder corner", {368, 329}, 16, {grey, 3, {0, 1}}, 2},
     };
     for (const Case& c : cases) {
         QPointF origin;
