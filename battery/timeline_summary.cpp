@@ -1,7 +1,7 @@
 // The summary of a window of the charge timeline, and the top application near a moment.
 #include "battery/timeline_store.h"
 
-#include <QMap>
+#include <QHash>
 
 #include <algorithm>
 #include <cmath>
@@ -46,11 +46,14 @@ private:
     Date last_;
 };
 
-QList<AppDrain> largestFirst(const QMap<QString, double>& byName, qsizetype limit) {
+// The energy by application, largest first and, on a tie, in the order of the names.
+QList<AppDrain> largestFirst(const QHash<QString, double>& byName, qsizetype limit) {
     QList<AppDrain> drains;
+    drains.reserve(byName.size());
     for (auto it = byName.cbegin(); it != byName.cend(); ++it) drains.append({it.key(), it.value()});
-    std::stable_sort(drains.begin(), drains.end(),
-                     [](const AppDrain& a, const AppDrain& b) { return a.wh > b.wh; });
+    std::sort(drains.begin(), drains.end(), [](const AppDrain& a, const AppDrain& b) {
+        return a.wh != b.wh ? a.wh > b.wh : a.name < b.name;
+    });
     if (drains.size() > limit) drains.resize(limit);
     return drains;
 }
@@ -79,7 +82,7 @@ TimelineSummary TimelineStore::summary(const QList<ChargeSample>& samples, const
         result.onBatterySeconds += interval;
     }
 
-    QMap<QString, double> energyByName;
+    QHash<QString, double> energyByName;
     for (const ChargeSample& sample : samples) {
         if (!sample.apps) continue;
         for (const AppDrain& drain : *sample.apps) energyByName[drain.name] += drain.wh;
@@ -96,7 +99,7 @@ TimelineSummary TimelineStore::summary(const QList<ChargeSample>& samples, const
 
 std::optional<AppDrain> TimelineStore::topApp(Date moment, const QList<ChargeSample>& samples,
                                               double windowSeconds) {
-    QMap<QString, double> energyByName;
+    QHash<QString, double> energyByName;
     for (const ChargeSample& sample : samples) {
         if (!sample.apps || std::abs(sample.t.secondsSince(moment)) > windowSeconds) continue;
         for (const AppDrain& drain : *sample.apps) energyByName[drain.name] += drain.wh;

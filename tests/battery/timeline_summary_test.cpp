@@ -100,6 +100,12 @@ TEST(TimelineSummary, TopAppsSumEverySample) {
     const TimelineSummary single =
         TimelineStore::summary({at(0, 80, false, QList<AppDrain>{{"Mail", 0.2}})}, kUtc);
     EXPECT_EQ(single.topApps, (QList<AppDrain>{{"Mail", 0.2}}));
+
+    const TimelineSummary tied = TimelineStore::summary(
+        {at(0, 80, false, QList<AppDrain>{{"Zed", 0.5}, {"Low", 0.1}, {"Alpha", 0.25}}),
+         at(60, 79, false, QList<AppDrain>{{"Mid", 0.5}, {"Alpha", 0.25}})},
+        kUtc);
+    EXPECT_EQ(tied.topApps, (QList<AppDrain>{{"Alpha", 0.5}, {"Mid", 0.5}, {"Zed", 0.5}})) << "a tie goes by name";
 }
 
 TEST(TimelineSummary, TopAppWithinTheWindowBothEndsIncluded) {
