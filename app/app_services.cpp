@@ -152,8 +152,9 @@ void AppServices::qaPlayCharge() {
                            });
 }
 
-std::unique_ptr<PopoverView> AppServices::rootView(std::optional<Defaults> store) const {
+std::unique_ptr<PopoverView> AppServices::rootView(std::optional<Defaults> store, const Clock* clock) const {
     PopoverView::Services services;
+    services.clock = clock;
     services.monitor = monitor_.get();
     services.coordinator = coordinator_.get();
     services.menuBar = menuBar_.get();

@@ -17,6 +17,7 @@ class BatteryMonitor;
 class BluetoothScanner;
 class CapacityWarningWatch;
 class ClamshellMonitor;
+class Clock;
 class DeviceScanner;
 class FallbackTick;
 class KeepAwake;
@@ -57,8 +58,10 @@ public:
     void start();
 
     // The panel's root view on the container's services; `store` keeps the view's own settings
-    // (the standard defaults when absent).
-    std::unique_ptr<PopoverView> rootView(std::optional<Defaults> store = std::nullopt) const;
+    // (the standard defaults when absent), and its tabs take "now" from `clock` (the system's when
+    // absent).
+    std::unique_ptr<PopoverView> rootView(std::optional<Defaults> store = std::nullopt,
+                                          const Clock* clock = nullptr) const;
 
     // Whether the energy sampler runs on a tab: always on the Apps tab; on the Mac tab only while the
     // devices card has nothing to show (the energy card takes its place); never elsewhere.

@@ -15,6 +15,7 @@
 #include "panel/tab_page.h"
 #include "panel/tab_scroll_view.h"
 #include "panel/view_tab_page.h"
+#include "platform/clock.h"
 #include "platform/localization.h"
 #include "platform/notification_center.h"
 #include "platform/platform.h"
@@ -147,6 +148,7 @@ std::optional<PopoverView::Tab> PopoverView::stepTarget(Tab from, int direction)
 }
 
 TabPage* PopoverView::tabContent(Tab tab, const Services& services) {
+    const Clock& clock = services.clock ? *services.clock : Clock::system();
     switch (tab) {
     case Tab::ThisMac: {
         // Open while the panel shows this page; the application's device watch fills its slot.
@@ -160,6 +162,7 @@ TabPage* PopoverView::tabContent(Tab tab, const Services& services) {
         mac.watch = &DeviceWatch::shared();
         mac.motion = &Platform::motionPreference();
         mac.batterySettings = Platform::batterySettingsLink();
+        mac.clock = services.clock;
         auto* view = new ThisMacView(mac, false);
         return new ViewTabPage(view, [view](bool active) { view->setPopoverOpen(active); });
     }
@@ -168,22 +171,27 @@ TabPage* PopoverView::tabContent(Tab tab, const Services& services) {
         auto* apps = new AppsView({services.monitor, services.energy}, nullptr, false, true);
         return new ViewTabPage(apps, [apps](bool active) { apps->setPopoverOpen(active); });
     }
-    case Tab::History:
+    case Tab::History: {
         // The monitor's own stores; the page redraws whenever they or the reading publish.
         if (!services.monitor) return new EmptyTabPage;
-        return new ViewTabPage(new HistoryView(services.monitor->store(), *services.monitor), nullptr);
+        auto* history = new HistoryView(services.monitor->store(), *services.monitor);
+        if (services.clock) history->setClock(*services.clock);
+        return new ViewTabPage(history, nullptr);
+    }
     case Tab::Devices: {
         // The application's sources, the shared device watch and its own listener; it redraws when
         // they publish, and is active while the panel is open on it.
         DeviceWatch& watch = DeviceWatch::shared();
         auto* devices = new DevicesTabView(
-            {services.bridge, services.scanner, services.bluetooth, &watch, &watch.listener(), services.alerts}, false);
+            {services.bridge, services.scanner, services.bluetooth, &watch, &watch.listener(), services.alerts}, false,
+            clock);
         return new ViewTabPage(devices, [devices](bool active) { devices->setActive(active); });
     }
     case Tab::Insights: {
         // Active while the panel is open on it; the stored history, not a supplied one.
         BatteryMonitor* monitor = services.monitor;
-        auto* insights = new InsightsView(monitor, monitor ? &monitor->heatLog() : nullptr, services.sleepDrain, false);
+        auto* insights = new InsightsView(monitor, monitor ? &monitor->heatLog() : nullptr, services.sleepDrain, false,
+                                          std::nullopt, clock);
         return new ViewTabPage(insights, [insights](bool active) { insights->setActive(active); });
     }
     case Tab::Charge: {

@@ -17,6 +17,7 @@
 class AlertSettings;
 class BatteryMonitor;
 class BluetoothScanner;
+class Clock;
 class DeviceScanner;
 class KeepAwake;
 class MenuBarSettings;
@@ -68,6 +69,8 @@ public:
         std::function<void()> checkForUpdates;
         // Whether the build has an update channel; without one the footer shows no update button.
         bool hasUpdateChannel = false;
+        // The clock the tabs take "now" from for their ages and time axes; none: the system's.
+        const Clock* clock = nullptr;
     };
 
     static constexpr const char* kOpenDevicesTabNotification = DevicesOverviewCard::kOpenDevicesTab;

@@ -12,6 +12,7 @@
 #include "panel/popover_view.h"
 #include "panel/tab_page.h"
 #include "panel/tab_scroll_view.h"
+#include "platform/clock.h"
 #include "platform/desktop_color_scheme.h"
 #include "settings/alert_settings.h"
 #include "tabs/awake_question.h"
@@ -80,11 +81,14 @@ Desktop& desktop() {
 
 // The panel as the status item opens it: the container's root view in the panel window, 400
 // wide, in the given look, the tab's page in its scroll view. One that follows the desktop opens
-// on a desktop in that look and keeps following it.
+// on a desktop in that look and keeps following it. Its tabs take "now" from a clock stopped at
+// `moment`, so a panel built later for the same moment shows the same ages and time axes.
 class OpenPanel {
 public:
-    explicit OpenPanel(Tab tab, Appearance look = Appearance::Light, bool followsDesktop = false) {
-        std::unique_ptr<PopoverView> view = app().rootView(store_);
+    explicit OpenPanel(Tab tab, Appearance look = Appearance::Light, bool followsDesktop = false,
+                       Date moment = Date::now())
+        : clock_(moment) {
+        std::unique_ptr<PopoverView> view = app().rootView(store_, &clock_);
         if (followsDesktop) {
             desktop().switchTo(look);
             desktop().panelLook.follow(view.get());
@@ -106,6 +110,7 @@ public:
     }
 
     bool isOpen() const { return panel_ != nullptr && root_ != nullptr && page() != nullptr; }
+    Date moment() const { return clock_.now(); }
     PopoverView* root() const { return root_; }
     // What the panel window draws behind the root view.
     ArrowBackdropView* backdrop() const { return panel_->findChild<ArrowBackdropView*>(); }
@@ -125,21 +130,21 @@ public:
     }
 
 private:
+    ManualClock clock_;
     Defaults store_ = Defaults::suite("live-panel-" + QUuid::createUuid().toString(QUuid::WithoutBraces));
     MenuPanelController controller_;
     QPointer<PanelWindow> panel_;
     QPointer<PopoverView> root_;
 };
 
-// The live panel's page after a change, against its own layout and a panel opened afresh now in
-// the live one's look. The fresh panel takes the live one's place, so the live one is done with
-// afterwards. The History tab's time axis follows the clock between the two pictures, so it is
-// held to its layout alone.
+// The live panel's page after a change, against its own layout and a panel opened afresh in the
+// live one's look, at the live one's moment: built seconds later (more in the checking build),
+// it would otherwise show other ages ("Updated 3 min ago" for "2 min") and another time axis.
+// The fresh panel takes the live one's place, so the live one is done with afterwards.
 void expectLikeAFreshPanel(const OpenPanel& live, Tab tab, const QString& what) {
     expectSoundLayout(live.content(), what);
-    if (tab == Tab::History) return;
     const QImage shown = live.picture();
-    OpenPanel fresh(tab, ViewAppearance::of(live.root()));
+    OpenPanel fresh(tab, ViewAppearance::of(live.root()), false, live.moment());
     ASSERT_TRUE(fresh.isOpen()) << what.toStdString();
     expectSamePicture(shown, fresh.picture(), what);
 }
