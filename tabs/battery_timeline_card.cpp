@@ -587,10 +587,12 @@ void BatteryTimelineCard::paintEvent(QPaintEvent* event) {
                                   localized(QString::fromUtf8(kEmptyNote)), kEmptySymbol, appearance);
         return;
     }
-    TimelineChart::paint(painter, layout.chart, layout.plot, content_, m, appearance, [&](QPainter& onto) {
-        chart_.paint(onto, contentGeneration_, appearance, layout.plot, chartMarks(layout.plot, appearance));
-    });
+    // The parts under the chart first: they never overlap it, and the chart's picture, drawn on a
+    // worker since the card was shown, has the more time to be ready.
     paintStatistics(painter, layout, content_, appearance);
     paintTopApps(painter, layout, content_, appearance);
     paintLegend(painter, layout.legend, m, appearance);
+    TimelineChart::paint(painter, layout.chart, layout.plot, content_, m, appearance, [&](QPainter& onto) {
+        chart_.paint(onto, contentGeneration_, appearance, layout.plot, chartMarks(layout.plot, appearance));
+    });
 }
