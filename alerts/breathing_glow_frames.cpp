@@ -57,7 +57,18 @@ QImage BreathingGlowFrames::drawn(const Key& key, double phase) {
     const QRectF strip(key.size.width() / 2 - View::kLineWidth / 2, 0, View::kLineWidth, key.size.height());
     QPainter painter(&picture);
     painter.setClipRect(bounds);  // the glow never spills past the view
-    paintWithShadows(painter, bounds, shadows, [&](QPainter& layer) { layer.fillRect(strip, key.color); });
+    const double grow = BlurLayer::reach(shadows[0].radius) + BlurLayer::reach(shadows[1].radius);
+    BlurLayer layer(painter, bounds.adjusted(-grow, -grow, grow, grow));
+    layer.painter().fillRect(strip, key.color);
+    // The halo is cast by the line and its tight glow together; the line itself is left out.
+    const QImage tight = layer.castShadow(shadows[0]);
+    layer.addShadow(shadows[0]);
+    QImage glows = layer.castShadow(shadows[1]);
+    QPainter over(&glows);
+    over.drawImage(0, 0, tight);
+    over.end();
+    glows.setDevicePixelRatio(layer.scale());
+    painter.drawImage(layer.origin(), glows);
     painter.end();
     return picture;
 }

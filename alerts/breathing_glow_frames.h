@@ -8,8 +8,9 @@
 
 // The breathing line's pictures, blurred once and blended while it breathes.
 //
-// The line's look is one family of pictures along its phase (0 the rest state, 1 the peak): both
-// glows' opacity and radius follow the phase. The two blurs of a picture cost far more than a
+// The glow's look is one family of pictures along its phase (0 the rest state, 1 the peak): both
+// glows' opacity and radius follow the phase. The line itself is not in them: the view draws it
+// over the glow, where it may stop short of what lies above. The two blurs of a picture cost far more than a
 // breath's frame may, so the pictures of a few evenly spaced key phases are drawn once for a size,
 // scale and colour, and the picture of any phase is a blend of the two keys around it, a few levels
 // of a channel from the one drawn at that phase. Only the columns the glow ever reaches are kept.
@@ -27,7 +28,8 @@ public:
         bool operator==(const Key&) const = default;
     };
 
-    // The line with both glows at `phase`, drawn and blurred (the slow way), over the whole view.
+    // Both glows of the line at `phase`, without the line, drawn and blurred (the slow way), over
+    // the whole view.
     static QImage drawn(const Key& key, double phase);
 
     // Draws the key pictures when `key` differs from the one they were drawn for.

@@ -72,6 +72,16 @@ QRegion opaquePoints(const QImage& picture, double scale, const QSize& points) {
     return region;
 }
 
+// A transparent picture of a view `points` in size at `scale` pixels a point.
+QImage blankPicture(const QSize& points, double scale) {
+    const QSize pixels(std::max(1, static_cast<int>(std::ceil(points.width() * scale))),
+                       std::max(1, static_cast<int>(std::ceil(points.height() * scale))));
+    QImage picture(pixels, QImage::Format_ARGB32_Premultiplied);
+    picture.setDevicePixelRatio(scale);
+    picture.fill(Qt::transparent);
+    return picture;
+}
+
 }  // namespace
 
 BreathingGlowView::BreathingGlowView(Uptime* uptime)
@@ -143,6 +153,7 @@ void BreathingGlowView::applyColors() {
     line.backgroundColor = resolved;
     line.shadowColor = resolved;
     halo.shadowColor = resolved;
+    line_ = QImage();
     update();
 }
 
@@ -193,6 +204,7 @@ void BreathingGlowView::movedWindow() {
 void BreathingGlowView::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     layOutLayers();
+    line_ = QImage();
     takeUnderlay();
 }
 
@@ -203,6 +215,7 @@ void BreathingGlowView::layOutLayers() {
 
 void BreathingGlowView::moveEvent(QMoveEvent* event) {
     QWidget::moveEvent(event);
+    line_ = QImage();
     takeUnderlay();
 }
 
@@ -218,26 +231,53 @@ void BreathingGlowView::underlayChanged() {
     update();
 }
 
+void BreathingGlowView::setLineGaps(Underlay erase) {
+    lineGaps_ = std::move(erase);
+    lineGapsChanged();
+}
+
+void BreathingGlowView::lineGapsChanged() {
+    line_ = QImage();
+    update();
+}
+
+void BreathingGlowView::setOverlay(Underlay paint) {
+    overlay_ = std::move(paint);
+    update();
+}
+
 void BreathingGlowView::takeUnderlay() {
     under_ = underlay_ ? drawnUnderlay(devicePixelRatioF()) : QImage();
     opaque_ = underlay_ ? opaquePoints(under_, under_.devicePixelRatio(), size()) : QRegion();
     applyMask();
 }
 
-void BreathingGlowView::setShownArea(const QRegion& area) {
-    shownArea_ = area;
-    applyMask();
-}
-
 QImage BreathingGlowView::drawnUnderlay(double scale) const {
-    const QSize pixels(std::max(1, static_cast<int>(std::ceil(width() * scale))),
-                       std::max(1, static_cast<int>(std::ceil(height() * scale))));
-    QImage picture(pixels, QImage::Format_ARGB32_Premultiplied);
-    picture.setDevicePixelRatio(scale);
-    picture.fill(Qt::transparent);
+    QImage picture = blankPicture(size(), scale);
     QPainter painter(&picture);
     painter.translate(-QPointF(pos()));
     underlay_(painter);
+    painter.end();
+    return picture;
+}
+
+QImage BreathingGlowView::drawnLine(double scale) const {
+    // Only the columns of pixels the line touches: a frame draws this picture again.
+    const int first = static_cast<int>(std::floor(line.frame.left() * scale));
+    const int end = static_cast<int>(std::ceil(line.frame.right() * scale));
+    QImage picture(std::max(1, end - first), std::max(1, static_cast<int>(std::ceil(height() * scale))),
+                   QImage::Format_ARGB32_Premultiplied);
+    picture.setDevicePixelRatio(scale);
+    picture.fill(Qt::transparent);
+    picture.setOffset(QPoint(first, 0));  // where it lies in the view, in pixels
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.translate(-first / scale, 0);
+    painter.fillRect(line.frame, line.backgroundColor);
+    if (lineGaps_) {
+        painter.translate(-QPointF(pos()));
+        lineGaps_(painter);
+    }
     painter.end();
     return picture;
 }
@@ -246,10 +286,8 @@ QImage BreathingGlowView::drawnUnderlay(double scale) const {
 // what lies beneath show through (a rounded corner), the glow is left out. With no such point
 // it is see-through like a view without an underlay.
 void BreathingGlowView::applyMask() {
-    QRegion mask = shownArea_;
-    const QRegion whole = shownArea_.isEmpty() ? QRegion(rect()) : shownArea_;
-    const bool paintsWhole = underlay_ && whole.intersects(opaque_);
-    if (paintsWhole) mask = whole & opaque_;
+    const bool paintsWhole = underlay_ && !opaque_.isEmpty();
+    const QRegion mask = paintsWhole ? opaque_ : QRegion();
     setAttribute(Qt::WA_OpaquePaintEvent, paintsWhole);
     if (mask != this->mask()) setMask(mask);
 }
@@ -292,8 +330,13 @@ void BreathingGlowView::paintEvent(QPaintEvent*) {
     const double phase = phaseAt(now());
     shownStep_ = visibleStepOf(phase);
     const QImage& picture = frames_.at(phase);
-    if (picture.isNull()) return;
-    painter.drawImage(QPointF(frames_.reach().topLeft()) / scale, picture);
+    if (!picture.isNull()) painter.drawImage(QPointF(frames_.reach().topLeft()) / scale, picture);
+    if (line_.isNull() || line_.devicePixelRatio() != scale) line_ = drawnLine(scale);
+    painter.drawImage(QPointF(line_.offset()) / scale, line_);
+    if (overlay_) {
+        painter.translate(-QPointF(pos()));
+        overlay_(painter);
+    }
 }
 
 BreathingGlowView* BreathingGlowLine::makeView(QWidget* parent) const {

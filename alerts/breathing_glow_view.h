@@ -32,6 +32,10 @@ class Uptime;
 // Given what lies under it (`setUnderlay`), it keeps a picture of that and paints itself whole
 // wherever the picture is opaque, so a frame repaints this view alone: a see-through view would
 // make every widget beneath it, up to the window, paint again at each frame.
+//
+// The line itself is drawn over the glow from one more picture, kept while the view stays in
+// place, so it may stop short of something (`setLineGaps`) while the glow passes on; and what
+// lies above the glow (`setOverlay`) is drawn over both at each frame.
 class BreathingGlowView : public QWidget {
     Q_OBJECT
 
@@ -95,10 +99,15 @@ public:
     // What lies under the view changed: it is drawn again. Its parent calls this wherever it
     // repaints itself: a view that paints itself whole is not repainted with its parent.
     void underlayChanged();
-    // Where the glow may show, in the view's coordinates (everywhere when empty). The mask is this
-    // area, less the points the underlay leaves see-through.
-    void setShownArea(const QRegion& area);
-    QRegion shownArea() const { return shownArea_; }
+    // Erases parts of the line, in the parent's coordinates (with CompositionMode_Clear): the line
+    // stops short there and the glow goes on. Drawn once for each place of the view.
+    void setLineGaps(Underlay erase);
+    // The gaps changed: the line is drawn again.
+    void lineGapsChanged();
+    // Paints what lies above the glow and its line, in the parent's coordinates, at each frame and
+    // within what the frame repaints, so on the same pixels as a view beneath would (none: nothing).
+    // It should cost little: text laid out beforehand, say.
+    void setOverlay(Underlay paint);
 
 protected:
     bool event(QEvent* event) override;
@@ -120,6 +129,9 @@ private:
     QRect glowArea() const;
     // The underlay drawn over the view's area at `scale` pixels a point.
     QImage drawnUnderlay(double scale) const;
+    // The columns of the view the line covers, its gaps erased, at `scale` pixels a point; its
+    // offset is where it lies in the view, in pixels.
+    QImage drawnLine(double scale) const;
     // Draws the underlay's picture for the view's place and size, and masks the view to its
     // opaque points.
     void takeUnderlay();
@@ -132,9 +144,11 @@ private:
     BreathingGlowFrames frames_;
     int shownStep_ = -1;  // the visible step last drawn
     Underlay underlay_;
+    Underlay lineGaps_;
+    Underlay overlay_;
     QImage under_;
+    QImage line_;  // drawn when first painted after a change
     QRegion opaque_;  // the points the underlay covers fully
-    QRegion shownArea_;
 };
 
 // The glow line as the Mac tab's hero places it: a colour and an optional frozen phase, made into

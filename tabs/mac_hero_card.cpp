@@ -4,6 +4,7 @@
 #include "battery/live_value.h"
 #include "platform/localization.h"
 #include "tabs/mac_tab_style.h"
+#include "ui/blur_layer.h"
 #include "ui/palette.h"
 #include "ui/soft_shadow.h"
 #include "ui/spring_animation.h"
@@ -15,8 +16,12 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPainterPathStroker>
+#include <QGlyphRun>
+#include <QTextLayout>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace {
@@ -29,6 +34,7 @@ constexpr double kLowPercent = 20;
 constexpr double kCriticalPercent = 10;
 constexpr int kVoltDecimals = 2;
 constexpr double kSymbolToFont = 0.9;
+constexpr double kUnboundedWidth = 1e6;  // a line laid out on its own, already cut to its width
 
 const QColor kWhite = grey(1.0);
 
@@ -53,28 +59,138 @@ double HeroCardLines::height() {
     return lineHeight(titleFont()) + kSpacing + lineHeight(subtitleFont());
 }
 
-void HeroCardLines::paint(QPainter& painter, const QPointF& topLeft, double width, const QString& title,
-                          const QString& subtitle) {
-    const QFontMetricsF titleMetrics(titleFont());
-    const QFontMetricsF subtitleMetrics(subtitleFont());
-    drawLine(painter, titleFont(), topLeft.x(), topLeft.y(),
-             titleMetrics.elidedText(title, Qt::ElideRight, width), kWhite);
-    drawLine(painter, subtitleFont(), topLeft.x(), topLeft.y() + lineHeight(titleFont()) + kSpacing,
-             subtitleMetrics.elidedText(subtitle, Qt::ElideRight, width),
-             withOpacity(kWhite, kSubtitleOpacity));
+HeroCardLines::Lines HeroCardLines::layOut(const QPointF& topLeft, double width, const QString& title,
+                                           const QString& subtitle) {
+    const auto line = [width](const QFont& font, const QPointF& at, const QString& text, const QColor& color) {
+        QTextLayout layout(QFontMetricsF(font).elidedText(text, Qt::ElideRight, width), font);
+        QTextOption unwrapped;
+        unwrapped.setWrapMode(QTextOption::NoWrap);
+        layout.setTextOption(unwrapped);
+        layout.beginLayout();
+        layout.createLine().setLineWidth(kUnboundedWidth);
+        layout.endLayout();
+        Line laid{{}, {}, color};
+        // The positions are on the baseline, from the line's top left.
+        for (QGlyphRun run : layout.glyphRuns()) {
+            QList<QPointF> positions = run.positions();
+            QList<QRectF> boxes;
+            const QList<quint32> indexes = run.glyphIndexes();
+            for (qsizetype glyph = 0; glyph < positions.size(); ++glyph) {
+                positions[glyph] += at;
+                boxes.append(run.rawFont().boundingRect(indexes.at(glyph)).translated(positions.at(glyph)));
+            }
+            run.setPositions(positions);
+            laid.runs.append(run);
+            laid.boxes.append(boxes);
+        }
+        return laid;
+    };
+    return {line(titleFont(), topLeft, title, kWhite),
+            line(subtitleFont(), topLeft + QPointF(0, lineHeight(titleFont()) + kSpacing), subtitle,
+                 withOpacity(kWhite, kSubtitleOpacity))};
 }
 
-QList<QRectF> HeroCardLines::textBoxes(const QPointF& topLeft, double width, const QString& title,
-                                      const QString& subtitle) {
-    const QFontMetricsF titleMetrics(titleFont());
-    const QFontMetricsF subtitleMetrics(subtitleFont());
-    const auto box = [width](const QFontMetricsF& metrics, const QString& text, const QPointF& at, double height) {
-        const double advance = std::min(metrics.horizontalAdvance(metrics.elidedText(text, Qt::ElideRight, width)), width);
-        return QRectF(at, QSizeF(advance, height));
-    };
-    const double titleHeight = lineHeight(titleFont());
-    return {box(titleMetrics, title, topLeft, titleHeight),
-            box(subtitleMetrics, subtitle, topLeft + QPointF(0, titleHeight + kSpacing), lineHeight(subtitleFont()))};
+void HeroCardLines::paint(QPainter& painter, const Lines& lines, const std::optional<QRectF>& area) {
+    for (const Line& line : lines) {
+        painter.setPen(line.color);
+        for (qsizetype at = 0; at < line.runs.size(); ++at) {
+            const QGlyphRun& run = line.runs.at(at);
+            if (!area) {
+                painter.drawGlyphRun(QPointF(), run);
+                continue;
+            }
+            QList<quint32> indexes;
+            QList<QPointF> positions;
+            const QList<QRectF>& boxes = line.boxes.at(at);
+            for (qsizetype glyph = 0; glyph < boxes.size(); ++glyph) {
+                if (!boxes.at(glyph).intersects(*area)) continue;
+                indexes.append(run.glyphIndexes().at(glyph));
+                positions.append(run.positions().at(glyph));
+            }
+            if (indexes.isEmpty()) continue;
+            QGlyphRun part = run;
+            part.setGlyphIndexes(indexes);
+            part.setPositions(positions);
+            painter.drawGlyphRun(QPointF(), part);
+        }
+    }
+}
+
+// --- HeroLetters ---
+
+HeroLetters::HeroLetters(const QList<QPainterPath>& glyphs, double gap) : gap_(gap) {
+    for (const QPainterPath& shape : glyphs) {
+        Glyph glyph;
+        glyph.reach = shape.boundingRect().adjusted(-gap, -gap, gap, gap);
+        glyph.shape = shape;
+        glyphs_.append(glyph);
+    }
+}
+
+HeroLetters HeroLetters::of(const HeroCardLines::Lines& lines, double gap, const QPointF& offset) {
+    HeroLetters letters;
+    letters.gap_ = gap;
+    for (const HeroCardLines::Line& line : lines) {
+        for (qsizetype at = 0; at < line.runs.size(); ++at) {
+            const QGlyphRun& run = line.runs.at(at);
+            for (qsizetype index = 0; index < run.glyphIndexes().size(); ++index) {
+                Glyph glyph;
+                glyph.font = run.rawFont();
+                glyph.index = run.glyphIndexes().at(index);
+                glyph.origin = offset + run.positions().at(index);
+                glyph.reach = line.boxes.at(at).at(index).translated(offset).adjusted(-gap, -gap, gap, gap);
+                if (!line.boxes.at(at).at(index).isEmpty()) letters.glyphs_.append(glyph);
+            }
+        }
+    }
+    return letters;
+}
+
+const HeroLetters::Glyph& HeroLetters::outlined(const Glyph& glyph) const {
+    if (!glyph.shape) glyph.shape = glyph.font.pathForGlyph(glyph.index).translated(glyph.origin);
+    if (glyph.margin.isEmpty() && !glyph.shape->isEmpty()) {
+        // Kept apart from the glyph: joined into one path, the glyph's turning and the band's could
+        // cancel out where they overlap, and a boolean union costs far more than two fills.
+        QPainterPathStroker band;
+        band.setWidth(2 * gap_);
+        band.setJoinStyle(Qt::RoundJoin);
+        band.setCapStyle(Qt::RoundCap);
+        glyph.margin = band.createStroke(*glyph.shape);
+    }
+    return glyph;
+}
+
+void HeroLetters::erase(QPainter& painter, const QRectF& area) const {
+    const QPainter::CompositionMode mode = painter.compositionMode();
+    painter.setCompositionMode(QPainter::CompositionMode_Clear);
+    for (const Glyph& glyph : glyphs_) {
+        if (!glyph.reach.intersects(area)) continue;
+        outlined(glyph);
+        painter.fillPath(*glyph.shape, Qt::black);
+        painter.fillPath(glyph.margin, Qt::black);
+    }
+    painter.setCompositionMode(mode);
+}
+
+bool HeroLetters::contains(const QPointF& point) const {
+    return std::any_of(glyphs_.begin(), glyphs_.end(), [&](const Glyph& glyph) {
+        if (!glyph.reach.contains(point)) return false;
+        outlined(glyph);
+        return glyph.shape->contains(point) || glyph.margin.contains(point);
+    });
+}
+
+QPainterPath HeroLetters::shapes() const {
+    QPainterPath all;
+    all.setFillRule(Qt::WindingFill);
+    for (const Glyph& glyph : glyphs_) all.addPath(*outlined(glyph).shape);
+    return all;
+}
+
+QRectF HeroLetters::bounds() const {
+    QRectF all;
+    for (const Glyph& glyph : glyphs_) all |= glyph.reach;
+    return all;
 }
 
 // --- HeroLivePowerLines ---
@@ -91,8 +207,13 @@ void HeroLivePowerLines::setSnapshot(const std::optional<BatterySnapshot>& snaps
 }
 
 void HeroLivePowerLines::liveChanged() {
-    setAccessibleName(title());
-    setAccessibleDescription(subtitle());
+    // A reading that says what the lines say already changes nothing.
+    const QString newTitle = title();
+    const QString newSubtitle = subtitle();
+    if (newTitle == accessibleName() && newSubtitle == accessibleDescription()) return;
+    laidOut_.reset();
+    setAccessibleName(newTitle);
+    setAccessibleDescription(newSubtitle);
     update();
     Q_EMIT textChanged();
 }
@@ -128,16 +249,27 @@ QSize HeroLivePowerLines::sizeHint() const {
     return {0, static_cast<int>(std::ceil(HeroCardLines::height()))};
 }
 
-QList<QRectF> HeroLivePowerLines::textBoxes() const {
-    return HeroCardLines::textBoxes(QPointF(0, (height() - HeroCardLines::height()) / 2), width(), title(), subtitle());
+const HeroCardLines::Lines& HeroLivePowerLines::laidOut() const {
+    if (!laidOut_)
+        laidOut_ = HeroCardLines::layOut(QPointF(0, (height() - HeroCardLines::height()) / 2), width(), title(),
+                                         subtitle());
+    return *laidOut_;
+}
+
+void HeroLivePowerLines::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    laidOut_.reset();
+}
+
+void HeroLivePowerLines::paintText(QPainter& painter, const std::optional<QRectF>& area) const {
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    HeroCardLines::paint(painter, laidOut(), area);
 }
 
 void HeroLivePowerLines::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setRenderHint(QPainter::TextAntialiasing);
-    HeroCardLines::paint(painter, QPointF(0, (height() - HeroCardLines::height()) / 2), width(), title(),
-                         subtitle());
+    paintText(painter);
 }
 
 // --- MacHeroCard ---
@@ -152,8 +284,7 @@ MacHeroCard::MacHeroCard(LiveValue* live, QWidget* parent)
     row->setContentsMargins(padding + static_cast<int>(kMetrics.symbolFrameWidth + kMetrics.spacing), padding,
                             padding, padding);
     row->addWidget(lines_);
-    // The breathing line steps around the lines' letters, wherever they end.
-    connect(lines_, &HeroLivePowerLines::textChanged, this, &MacHeroCard::placeLayerLine);
+    connect(lines_, &HeroLivePowerLines::textChanged, this, &MacHeroCard::textChanged);
     // Blurred once per size and colour, and drawn beside the card rather than as an effect on it,
     // so a frame of the breathing line repaints the line alone.
     shadow_ = new RoundedShadowView(
@@ -196,22 +327,17 @@ double MacHeroCard::fillWidth(double cardWidth, double fraction) {
     return std::max(0.0, cardWidth * fraction);
 }
 
-QPainterPath MacHeroCard::edgeArea(const QRectF& card, const QList<QRectF>& textBoxes, double gap) {
-    QPainterPath area;
-    area.addRect(card);
-    for (const QRectF& box : textBoxes) {
-        if (box.isEmpty()) continue;
-        QPainterPath letters;
-        letters.addRect(box.adjusted(-gap, -gap, gap, gap));
-        area = area.subtracted(letters);
+const HeroLetters& MacHeroCard::letters() const {
+    if (lettersPlace_ != lines_->geometry()) {
+        letters_ = HeroLetters::of(lines_->laidOut(), kMetrics.edgeTextGap, lines_->pos());
+        lettersPlace_ = lines_->geometry();
     }
-    return area;
+    return letters_;
 }
 
-QList<QRectF> MacHeroCard::textBoxesInCard() const {
-    QList<QRectF> boxes = lines_->textBoxes();
-    for (QRectF& box : boxes) box.translate(lines_->pos());
-    return boxes;
+void MacHeroCard::textChanged() {
+    lettersPlace_.reset();
+    if (layerView_) layerView_->lineGapsChanged();
 }
 
 void MacHeroCard::setSnapshot(const std::optional<BatterySnapshot>& snapshot, bool popoverOpen) {
@@ -256,8 +382,13 @@ void MacHeroCard::setLayerLine(const std::optional<BreathingGlowLine>& line) {
     } else {
         layerView_ = line->makeView(this);
         layerView_->setAccessibleName(QString());
-        // On top, drawing the card under its glow itself: a breath repaints the line alone.
+        // On top, drawing the card under its glow and the text over it itself: a breath repaints
+        // the line alone. The line's core stops at the letters.
         layerView_->setUnderlay([this](QPainter& painter) { paintCard(painter); });
+        layerView_->setLineGaps([this](QPainter& painter) {
+            letters().erase(painter, layerView_->line.frame.translated(layerView_->pos()));
+        });
+        layerView_->setOverlay([this](QPainter& painter) { paintLinesOver(painter); });
         layerView_->raise();
         layerView_->show();
     }
@@ -271,11 +402,14 @@ void MacHeroCard::placeLayerLine() {
     const double left = filled - kMetrics.layerLineWidth + kMetrics.layerLineShift;
     const QRect frame = QRectF(left, 0, kMetrics.layerLineWidth, height()).toRect();
     layerView_->setGeometry(frame);
-    QRegion mask(layerView_->rect());
-    const double gap = kMetrics.edgeTextGap;
-    for (const QRectF& box : textBoxesInCard())
-        mask -= box.adjusted(-gap, -gap, gap, gap).translated(-frame.topLeft()).toAlignedRect();
-    layerView_->setShownArea(mask);
+}
+
+void MacHeroCard::paintLinesOver(QPainter& painter) const {
+    painter.save();
+    painter.translate(lines_->pos());
+    // Only the glyphs under the line: a frame draws them again.
+    lines_->paintText(painter, QRectF(layerView_->geometry()).translated(-lines_->pos()));
+    painter.restore();
 }
 
 void MacHeroCard::resizeEvent(QResizeEvent* event) {
@@ -332,14 +466,25 @@ void MacHeroCard::paintLevel(QPainter& painter, const HeroColors& colors, Appear
 
     // The breathing line draws the edge itself.
     if (layerView_) return;
+    // The glows pass under the text (drawn over them); the core stops at the letters.
     const QRectF line(filled - kMetrics.edgeLineWidth, 0, kMetrics.edgeLineWidth, card.height());
-    painter.save();
-    painter.setClipPath(edgeArea(card, textBoxesInCard(), kMetrics.edgeTextGap), Qt::IntersectClip);
     paintSoftShadow(painter, line, 0, withOpacity(glow, edge_.opacity * kMetrics.edgeHaloOpacity),
                     edge_.radius * kMetrics.edgeHaloRadius, QPointF());
     paintSoftShadow(painter, line, 0, withOpacity(glow, edge_.opacity), edge_.radius, QPointF());
-    painter.fillRect(line, glow);
-    painter.restore();
+    paintEdgeCore(painter, line, glow);
+}
+
+void MacHeroCard::paintEdgeCore(QPainter& painter, const QRectF& line, const QColor& color) const {
+    const HeroLetters& stops = letters();
+    if (!stops.bounds().intersects(line)) {
+        painter.fillRect(line, color);
+        return;
+    }
+    // Drawn apart and the letters erased from it, so only the core's own pixels go.
+    BlurLayer core(painter, line);
+    core.painter().fillRect(line, color);
+    stops.erase(core.painter(), line);
+    core.drawInto(painter);
 }
 
 void MacHeroCard::paintEvent(QPaintEvent*) {

@@ -6,12 +6,16 @@
 #include "ui/dynamic_color.h"
 #include "ui/rounded_shadow_effect.h"
 
+#include <QColor>
+#include <QGlyphRun>
 #include <QList>
 #include <QPainterPath>
 #include <QPointer>
+#include <QRawFont>
 #include <QRectF>
 #include <QWidget>
 
+#include <array>
 #include <optional>
 
 class LiveValue;
@@ -54,7 +58,7 @@ struct MacHeroCardMetrics {
     double layerLineShift = 40;     // towards the trailing side: its centre 1 inside the fill's edge
     double edgeHaloOpacity = 0.55;  // of the edge's opacity
     double edgeHaloRadius = 2.3;    // of the edge's radius
-    double edgeTextGap = 3;         // the edge line stops this far around the text it would cross
+    double edgeTextGap = 3;         // the edge line's core stops this far around the letters it would cross
     double borderWidth = 1;
     double borderTopOpacity = 0.3;
     double borderBottomOpacity = 0.02;
@@ -75,13 +79,58 @@ constexpr double kSpacing = 2;
 constexpr double kSubtitleOpacity = 0.66;
 
 double height();
-// Draws the two lines from `topLeft`, each cut to `width`.
-void paint(QPainter& painter, const QPointF& topLeft, double width, const QString& title,
-           const QString& subtitle);
-// The boxes the two lines' letters cover when painted so.
-QList<QRectF> textBoxes(const QPointF& topLeft, double width, const QString& title, const QString& subtitle);
+
+// One of the two lines, laid out once to be painted often: its glyphs, cut to the width, where
+// they are drawn, with each glyph's box, and its colour.
+struct Line {
+    QList<QGlyphRun> runs;
+    QList<QList<QRectF>> boxes;  // of each run's glyphs
+    QColor color;
+};
+using Lines = std::array<Line, 2>;
+
+// The title over the subtitle from `topLeft`, each cut to `width`.
+Lines layOut(const QPointF& topLeft, double width, const QString& title, const QString& subtitle);
+// Draws the lines; with an `area`, only the glyphs that reach into it.
+void paint(QPainter& painter, const Lines& lines, const std::optional<QRectF>& area = std::nullopt);
 
 }  // namespace HeroCardLines
+
+// Where the edge line's bright core stops: each glyph of the lines and a band around its outline,
+// a gap wide. The line's glow passes under them. A glyph's outline and band are worked out only
+// when a line first comes near it, and kept.
+class HeroLetters {
+public:
+    HeroLetters() = default;
+    // Glyphs given by their outlines.
+    HeroLetters(const QList<QPainterPath>& glyphs, double gap);
+    // The glyphs of `lines`, moved by `offset`.
+    static HeroLetters of(const HeroCardLines::Lines& lines, double gap, const QPointF& offset = {});
+
+    // Erases from what `painter` drew the glyphs, grown by the gap, that reach into `area`; its
+    // composition mode is kept.
+    void erase(QPainter& painter, const QRectF& area) const;
+    // Whether `point` lies in a glyph grown by the gap.
+    bool contains(const QPointF& point) const;
+    // The glyphs' own outlines, all together.
+    QPainterPath shapes() const;
+    // The boxes of all glyphs grown by the gap, together.
+    QRectF bounds() const;
+
+private:
+    struct Glyph {
+        QRawFont font;
+        quint32 index = 0;
+        QPointF origin;
+        QRectF reach;  // the box of the glyph grown by the gap
+        mutable std::optional<QPainterPath> shape;
+        mutable QPainterPath margin;
+    };
+    const Glyph& outlined(const Glyph& glyph) const;
+
+    QList<Glyph> glyphs_;
+    double gap_ = 0;
+};
 
 // The hero's live power lines. It alone listens to the panel's live value, so a live tick
 // repaints these two lines and nothing else.
@@ -94,8 +143,11 @@ public:
     void setSnapshot(const std::optional<BatterySnapshot>& snapshot);
     QString title() const;
     QString subtitle() const;
-    // Where the lines' letters are, in this view's coordinates.
-    QList<QRectF> textBoxes() const;
+    // Draws the two lines as this view shows them, in its coordinates (with an `area`, only the
+    // glyphs that reach into it).
+    void paintText(QPainter& painter, const std::optional<QRectF>& area = std::nullopt) const;
+    // The lines laid out for the text and the width (a frame of the breathing line draws them too).
+    const HeroCardLines::Lines& laidOut() const;
 
     // The snapshot with its live power and voltage replaced by the reading's (both absent
     // without a reading).
@@ -113,12 +165,14 @@ Q_SIGNALS:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void liveChanged();
 
     QPointer<LiveValue> live_;
     std::optional<BatterySnapshot> snapshot_;
+    mutable std::optional<HeroCardLines::Lines> laidOut_;
 };
 
 // The large coloured card under the Mac tab's header: the charge as a light band filling the card
@@ -153,9 +207,9 @@ public:
     static double levelFraction(const std::optional<BatterySnapshot>& snapshot);
     // The filled part's width in a card `cardWidth` wide; never negative.
     static double fillWidth(double cardWidth, double fraction);
-    // Where the edge line may draw: the card less a margin around the letters it would cross, so
-    // the line passes behind the text instead of through it.
-    static QPainterPath edgeArea(const QRectF& card, const QList<QRectF>& textBoxes, double gap);
+    // The lines' letters the edge line's core stops at, in the card's coordinates; worked out again
+    // only when the lines' text or place change.
+    const HeroLetters& letters() const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return {0, sizeHint().height()}; }
@@ -171,12 +225,16 @@ private:
     // The card without its children: the breathing line's underlay too.
     void paintCard(QPainter& painter);
     void paintLevel(QPainter& painter, const HeroColors& colors, Appearance look);
+    // The edge line's bright core: `line` filled, less the letters it crosses.
+    void paintEdgeCore(QPainter& painter, const QRectF& line, const QColor& color) const;
+    // The lines' text as the breathing line draws it over its glow, in the card's coordinates.
+    void paintLinesOver(QPainter& painter) const;
     // The breathing line draws the card under its glow: a change of the card repaints it too.
     void repaintLayerLine();
-    // Moves the breathing line to the fill's edge, its shown area clear of the lines' letters.
+    // Moves the breathing line to the fill's edge.
     void placeLayerLine();
-    // The lines' letters in the card's coordinates (a live tick repaints the card beneath them too).
-    QList<QRectF> textBoxesInCard() const;
+    // The lines say something else: the breathing line draws them again over its glow.
+    void textChanged();
 
     HeroLivePowerLines* lines_;
     std::optional<BatterySnapshot> snapshot_;
@@ -185,4 +243,8 @@ private:
     QPointer<SpringAnimation> fillAnimation_;
     BreathingGlowView* layerView_ = nullptr;
     QPointer<RoundedShadowView> shadow_;
+
+    // Where the lines were when their letters were last worked out (none: worked out again).
+    mutable std::optional<QRect> lettersPlace_;
+    mutable HeroLetters letters_;
 };

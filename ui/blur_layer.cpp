@@ -99,15 +99,22 @@ void BlurLayer::blur(double radius) {
 }
 
 void BlurLayer::addShadow(const Shadow& shadow) {
-    endPainting();
-    const QImage cast = blurred(silhouette(image_, shadow.color), sigmaFor(shadow.radius) * scale_);
-    QImage combined(image_.size(), image_.format());
-    combined.fill(Qt::transparent);
+    QImage combined = castShadow(shadow);
     QPainter painter(&combined);
-    painter.drawImage(shadow.offset * scale_, cast);
     painter.drawImage(0, 0, image_);
     painter.end();
     image_ = combined;
+}
+
+QImage BlurLayer::castShadow(const Shadow& shadow) {
+    endPainting();
+    const QImage cast = blurred(silhouette(image_, shadow.color), sigmaFor(shadow.radius) * scale_);
+    QImage placed(image_.size(), image_.format());
+    placed.fill(Qt::transparent);
+    QPainter painter(&placed);
+    painter.drawImage(shadow.offset * scale_, cast);
+    painter.end();
+    return placed;
 }
 
 void BlurLayer::drawInto(QPainter& target) {

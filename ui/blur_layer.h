@@ -43,6 +43,9 @@ public:
     void blur(double radius);
     // Puts the shadow of what was painted so far under it.
     void addShadow(const Shadow& shadow);
+    // The shadow what was painted so far casts, alone: a picture of the layer's pixels (no scale
+    // of its own), the shadow's offset applied.
+    QImage castShadow(const Shadow& shadow);
     // Draws the layer into `target` with the target's state (clip, opacity, composition).
     void drawInto(QPainter& target);
     // The layer as it stands, at its scale, and where its top-left corner lies in the target's

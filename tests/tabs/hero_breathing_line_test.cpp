@@ -44,7 +44,13 @@ struct HeroScene {
         charging.voltageV = 12.61;
         hero->setSnapshot(charging, false);
         hero->setLayerLine(BreathingGlowLine{MacHeroCard::heroColors(charging).glow, 0.6});
-        if (!fast) hero->layerLine()->setUnderlay({});
+        if (!fast) {
+            // See-through, with the text above it as a widget and the core cut as the card's own
+            // line cuts it.
+            hero->layerLine()->setUnderlay({});
+            hero->layerLine()->setOverlay({});
+            hero->lines()->raise();
+        }
         for (QWidget* widget : {panel, static_cast<QWidget*>(hero), static_cast<QWidget*>(hero->lines())})
             widget->installEventFilter(&under);
         window.show();
@@ -66,7 +72,7 @@ int largestDifference(const QImage& a, const QImage& b) {
 }  // namespace
 
 // A frame repaints the line alone (not the card, its text or the panel beneath), and the window
-// shows what it shows with the line drawn see-through over a repainted card.
+// shows what it shows with the line drawn see-through over a repainted card, under the text.
 TEST(HeroBreathingLine, AFrameRepaintsTheLineAloneAndShowsWhatTheCardAndLineShow) {
     HeroScene fast(true);
     HeroScene seeThrough(false);

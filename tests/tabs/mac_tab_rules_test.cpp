@@ -130,25 +130,36 @@ TEST(MacHero, FillNeverNegativeNorWiderThanTheCard) {
     }
 }
 
-// The edge line stops around the letters it would cross and runs on above, below and beside them.
-TEST(MacHero, TheEdgeLinePassesBehindTheText) {
-    const QRectF card(0, 0, 368, 72);
-    const QList<QRectF> letters = {QRectF(52, 14, 180, 22), QRectF(52, 38, 120, 16)};
-    const QPainterPath area = MacHeroCard::edgeArea(card, letters, 3);
+// The edge line's core stops at the letters' own outline grown by the gap, not at their box: it
+// still runs where a letter's box leaves room (beside a short stroke, inside a wide counter).
+TEST(MacHero, TheEdgeLinesCoreStopsAtTheLettersOutline) {
+    QPainterPath letters;
+    // An "L": a stem from (10, 10) to (14, 40) and a foot out to x = 30 along the bottom.
+    letters.addPolygon(QPolygonF({{10, 10}, {14, 10}, {14, 36}, {30, 36}, {30, 40}, {10, 40}, {10, 10}}));
+    // An "O": a ring 4 thick around (60, 25).
+    QPainterPath ring;
+    ring.addEllipse(QPointF(60, 25), 10, 10);
+    ring.addEllipse(QPointF(60, 25), 6, 6);
+    letters.addPath(ring);
+    const HeroLetters stops({letters}, 3);
     const struct {
         const char* name;
         QPointF point;
-        bool drawn;
+        bool stopped;
     } cases[] = {
-        {"through the title", {200, 25}, false},
-        {"through the subtitle", {100, 46}, false},
-        {"in the gap around the title", {233.5, 25}, false},
-        {"above the text", {200, 5}, true},
-        {"below the text", {100, 66}, true},
-        {"beside the shorter subtitle", {200, 46}, true},
-        {"past the text", {300, 25}, true},
+        {"in the stem", {12, 20}, true},
+        {"2 beside the stem", {16, 20}, true},
+        {"4 beside the stem", {18, 20}, false},
+        {"in the L's box, far from both strokes", {25, 20}, false},
+        {"2.5 above the foot", {20, 33.5}, true},
+        {"4 above the foot", {20, 32}, false},
+        {"2 above the stem", {12, 8}, true},
+        {"4 above the stem", {12, 6}, false},
+        {"in the ring", {60, 17}, true},
+        {"inside the ring, near its stroke", {60, 20.5}, true},
+        {"in the ring's middle, 6 from its stroke", {60, 25}, false},
     };
-    for (const auto& c : cases) EXPECT_EQ(area.contains(c.point), c.drawn) << c.name;
+    for (const auto& c : cases) EXPECT_EQ(stops.contains(c.point), c.stopped) << c.name;
 }
 
 TEST(MacHero, LiveLinesFallBackToTheSnapshot) {
