@@ -339,8 +339,11 @@ bool MenuPanelController::eventFilter(QObject* watched, QEvent* event) {
     const QEvent::Type type = event->type();
     if ((type == QEvent::MouseButtonPress || type == QEvent::NonClientAreaMouseButtonPress) &&
         watched->isWidgetType() && panel_) {
+        // The X server hands a press to the window under the pointer, so a press on one of the
+        // panel's own widgets is inside it whatever the panel's rectangle says at this moment.
+        if (static_cast<QWidget*>(watched)->window() == panel_) return false;
         const QPointF global = static_cast<QMouseEvent*>(event)->globalPosition();
-        if (!QRectF(panel_->frameGeometry()).contains(global)) close();
+        if (!QRectF(panel_->geometry()).contains(global)) close();
     }
     return false;
 }
@@ -396,9 +399,12 @@ void MenuPanelController::windowDidResignKey() {
 // manager's grab, a slow turn of a busy event loop). A loss with the pointer outside the panel is
 // a click elsewhere and closes at once; with the pointer over the panel it closes only when the
 // focus has not come back a moment later (the keyboard switched windows).
+// The panel has no frame, so its own geometry is where it is; its frame geometry adds the margins
+// the window manager's frame had when the toolkit last read them, which on a busy machine can be
+// stale (a 1x1 frame geometry has been seen right after showing) and put the pointer "outside".
 void MenuPanelController::focusLeft() {
     if (!panel_) return;
-    if (!panel_->frameGeometry().contains(QCursor::pos())) {
+    if (!panel_->geometry().contains(QCursor::pos())) {
         close();
         return;
     }

@@ -185,21 +185,35 @@ TEST_F(ClassicPanelTest, AFocusLossWithThePointerOverThePanelWaitsAMoment) {
     QCursor::setPos(0, 0);
 }
 
-TEST_F(ClassicPanelTest, AClickInAnotherOfOurWindowsCloses) {
+static void pressAt(QWidget* receiver, QPointF global) {
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), global, Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(receiver, &press);
+}
+
+// A click on the panel keeps it open, also when the panel's rectangle lags where the server has
+// the window (a busy machine); a click in another of our windows closes it.
+static void expectClicksOnThePanelKeepItOpen(MenuPanelController& controller) {
     QWidget other;
     other.setGeometry(1000, 600, 100, 100);
+    PanelWindow* panel = controller.panel();
+    ASSERT_NE(panel, nullptr);
+    const QRect rect = panel->geometry();
+    pressAt(panel, QPointF(rect.center()));
+    EXPECT_TRUE(controller.isShown());
+    QWidget* deepest = panel;
+    while (QWidget* child = deepest->findChild<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) deepest = child;
+    ASSERT_NE(deepest, panel);
+    pressAt(deepest, QPointF(rect.right() + 50, rect.bottom() + 50));
+    EXPECT_TRUE(controller.isShown()) << "a press on the panel's own widget closed it";
+    pressAt(&other, QPointF(1005, 605));
+    EXPECT_FALSE(controller.isShown());
+}
+
+TEST_F(ClassicPanelTest, AClickInThePanelKeepsItOpenAndOneInAnotherOfOurWindowsCloses) {
     controller.present(fixture.makeRoot(), kAnchor);
     nextTurn();
-    // Inside the panel: stays open.
-    const QPointF inside = QPointF(controller.panel()->geometry().center());
-    QMouseEvent pressInside(QEvent::MouseButtonPress, QPointF(5, 5), inside, Qt::LeftButton, Qt::LeftButton,
-                            Qt::NoModifier);
-    QApplication::sendEvent(controller.panel(), &pressInside);
-    EXPECT_TRUE(controller.isShown());
-    QMouseEvent pressOutside(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(1005, 605), Qt::LeftButton,
-                             Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(&other, &pressOutside);
-    EXPECT_FALSE(controller.isShown());
+    expectClicksOnThePanelKeepItOpen(controller);
 }
 
 class StablePanelTest : public ::testing::Test {
@@ -248,6 +262,15 @@ TEST_F(StablePanelTest, BuiltOnceWarmedUpInvisiblyAndKeptAcrossOpenings) {
     const auto hosts = panel->findChildren<HostingView*>();
     EXPECT_EQ(hosts.size(), 1);
     EXPECT_LT(std::abs(*TabBand::tabBandMinX(host) - 16), 0.5);
+}
+
+TEST_F(StablePanelTest, AClickInThePanelKeepsItOpenAndOneInAnotherOfOurWindowsCloses) {
+    controller.buildStablePanel(fixture.makeRoot());
+    controller.warmUp(kAnchor);
+    nextTurn();
+    controller.present(fixture.makeRoot(), kAnchor);
+    nextTurn();
+    expectClicksOnThePanelKeepItOpen(controller);
 }
 
 TEST_F(StablePanelTest, CloseOutsideAPresentationDoesNothing) {
