@@ -24,8 +24,18 @@ require_tools() {
 # The openbox window manager on the display start_xvfb opened.
 start_openbox() {
   openbox --sm-disable >"$scratch/openbox.log" 2>&1 &
-  pids+=($!)
-  sleep 1  # openbox gives no sign of being ready
+  local wm=$!
+  pids+=("$wm")
+  # Windows must come after it has taken the screen over (one it takes over later loses the focus
+  # to it); it has once it publishes its desktop count.
+  local _
+  for _ in $(seq 300); do
+    xdotool get_num_desktops >/dev/null 2>&1 && return 0
+    kill -0 "$wm" 2>/dev/null || break
+    sleep 0.1
+  done
+  xdotool get_num_desktops >/dev/null 2>&1 && return 0
+  echo "the window manager did not start"; sed 's/^/openbox: /' "$scratch/openbox.log"; exit 1
 }
 
 # An Xvfb of its own: the server takes the first free display number itself (-displayfd), so two

@@ -45,7 +45,16 @@ done
 DISPLAY="$display" xdotool getdisplaygeometry >/dev/null 2>&1 || { echo "skipped: Xvfb did not start"; exit 77; }
 DISPLAY="$display" openbox --sm-disable >"$scratch/openbox.log" 2>&1 &
 wm=$!
-sleep 1
+# Windows must come after the window manager has taken the screen over (one it takes over later
+# loses the focus to it); it has once it publishes its desktop count.
+for _ in $(seq 300); do
+  DISPLAY="$display" xdotool get_num_desktops >/dev/null 2>&1 && break
+  kill -0 "$wm" 2>/dev/null || break
+  sleep 0.1
+done
+if ! DISPLAY="$display" xdotool get_num_desktops >/dev/null 2>&1; then
+  echo "the window manager did not start"; sed 's/^/openbox: /' "$scratch/openbox.log"; exit 1
+fi
 
 export DISPLAY="$display" QT_QPA_PLATFORM=xcb
 # The panel in the background of the bus session; the program runs once the tray's watcher is up.

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs a test program on its own X server (Xvfb on a free display, with the openbox window
 # manager), since the panel places itself and is closed by real clicks. Exits 77 (skipped) when
-# the server, the window manager or xdotool is missing or the server does not start.
+# the server, the window manager or xdotool is missing or the server does not start; fails when the
+# window manager does not start.
 #   run_under_xvfb.sh PROGRAM [ARGUMENT…]
 set -uo pipefail
 for tool in Xvfb openbox xdotool; do
@@ -37,8 +38,15 @@ fi
 
 DISPLAY="$display" openbox --sm-disable >"$scratch/openbox.log" 2>&1 &
 wm=$!
-# The window manager gives no sign of being ready that xdotool can read; give it a moment (the
-# test's own waits are generous besides).
-sleep 1
+# Windows must come after the window manager has taken the screen over: one it takes over later
+# loses the focus to it (the panel closes). It has once it publishes its desktop count.
+for _ in $(seq 300); do
+  DISPLAY="$display" xdotool get_num_desktops >/dev/null 2>&1 && break
+  kill -0 "$wm" 2>/dev/null || break
+  sleep 0.1
+done
+if ! DISPLAY="$display" xdotool get_num_desktops >/dev/null 2>&1; then
+  echo "the window manager did not start"; sed 's/^/openbox: /' "$scratch/openbox.log"; exit 1
+fi
 
 env -u WAYLAND_DISPLAY DISPLAY="$display" QT_QPA_PLATFORM=xcb "$@"
