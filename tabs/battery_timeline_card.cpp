@@ -477,7 +477,7 @@ void paintHeader(QPainter& painter, const BatteryTimelineCard::Layout& layout,
     painter.setPen(SystemColors::label.resolve(appearance));
     painter.drawText(
         QPointF(layout.title.left(), layout.title.top() + QFontMetricsF(title).ascent()),
-        QFontMetricsF(title).elidedText(localized("Battery timeline"), Qt::ElideRight, layout.title.width()));
+        MeasuredText::elided(title, localized("Battery timeline"), layout.title.width()));
 
     // The picker's track, stroked inside its edge.
     const double half = m.pickerBorderWidth / 2;
@@ -564,7 +564,7 @@ void paintLegend(QPainter& painter, const QRectF& legend, const BatteryTimelineC
         const double textLeft = swatch.right() + m.legendItemSpacing;
         painter.drawText(QPointF(textLeft, legend.center().y() - metrics.height() / 2 + metrics.ascent()),
                          label);
-        x = textLeft + metrics.horizontalAdvance(label) + m.legendSpacing;
+        x = textLeft + MeasuredText::advance(font, label) + m.legendSpacing;
     }
 }
 

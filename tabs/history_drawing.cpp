@@ -111,7 +111,7 @@ QSizeF statCellSize(const StatCell& cell) {
     const QFont title = caption2Font();
     const QFont value = captionFont();
     const double width =
-        std::max(QFontMetricsF(title).horizontalAdvance(cell.title), TabularText::width(value, cell.value));
+        std::max(MeasuredText::advance(title, cell.title), TabularText::width(value, cell.value));
     return {std::ceil(width), lineHeight(title) + kStatCellSpacing + lineHeight(value)};
 }
 
@@ -123,7 +123,7 @@ void paintStatCell(QPainter& painter, const QPointF& origin, const StatCell& cel
     painter.setFont(title);
     painter.setPen(SystemColors::secondaryLabel.resolve(appearance));
     painter.drawText(QPointF(origin.x(), origin.y() + titleMetrics.ascent()),
-                     titleMetrics.elidedText(cell.title, Qt::ElideRight, maxWidth));
+                     MeasuredText::elided(title, cell.title, maxWidth));
     const QFontMetricsF valueMetrics(value);
     const double valueTop = origin.y() + lineHeight(title) + kStatCellSpacing;
     painter.setPen(SystemColors::label.resolve(appearance));
@@ -203,7 +203,7 @@ void paintAxis(QPainter& painter, const QRectF& chart, const QRectF& plot, AxisS
     painter.setFont(font);
     for (const AxisMark& mark : marks) {
         painter.setPen(grid);
-        const double width = metrics.horizontalAdvance(mark.label);
+        const double width = MeasuredText::advance(font, mark.label);
         QPointF origin;
         if (side == AxisSide::Bottom) {
             painter.drawLine(QPointF(mark.position, plot.top()), QPointF(mark.position, plot.bottom()));
@@ -222,9 +222,9 @@ void paintAxis(QPainter& painter, const QRectF& chart, const QRectF& plot, AxisS
 }
 
 double axisLabelWidth(const QStringList& labels) {
-    const QFontMetricsF metrics(axisFont());
+    const QFont font = axisFont();
     double widest = 0;
-    for (const QString& label : labels) widest = std::max(widest, metrics.horizontalAdvance(label));
+    for (const QString& label : labels) widest = std::max(widest, MeasuredText::advance(font, label));
     return std::ceil(widest);
 }
 

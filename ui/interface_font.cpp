@@ -1,6 +1,9 @@
 #include "ui/interface_font.h"
 
+#include <QCache>
 #include <QFontMetricsF>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QTextLayout>
 
 #include <algorithm>
@@ -14,6 +17,51 @@ QFont interfaceFont(double pixelSize, QFont::Weight weight) {
     font.setHintingPreference(QFont::PreferNoHinting);
     return font;
 }
+
+namespace {
+
+// Advances of text measured once for a font, keyed by the font and the text (the most recent 1024):
+// a view measures the same labels and values at every layout and paint, and shaping them for their
+// width was most of the cost of its text. Only fonts sized in pixels are kept (a font sized in
+// points is measured for its device's resolution).
+class Advances {
+public:
+    static constexpr int kCapacity = 1024;
+
+    double of(const QFont& font, const QString& text) {
+        if (font.pixelSize() <= 0) return QFontMetricsF(font).horizontalAdvance(text);
+        const QString key = font.key() + QChar(u'\x1f') + text;
+        QMutexLocker lock(&mutex_);
+        if (const double* kept = cache_.object(key)) return *kept;
+        const double advance = QFontMetricsF(font).horizontalAdvance(text);
+        cache_.insert(key, new double(advance));
+        return advance;
+    }
+
+private:
+    QMutex mutex_;
+    QCache<QString, double> cache_{kCapacity};
+};
+
+Advances& advances() {
+    static Advances kept;
+    return kept;
+}
+
+}  // namespace
+
+namespace MeasuredText {
+
+double advance(const QFont& font, const QString& text) {
+    return advances().of(font, text);
+}
+
+QString elided(const QFont& font, const QString& text, double width) {
+    if (advance(font, text) <= width) return text;
+    return QFontMetricsF(font).elidedText(text, Qt::ElideRight, width);
+}
+
+}  // namespace MeasuredText
 
 namespace TabularText {
 
@@ -52,7 +100,7 @@ double width(const QFont& font, const QString& text) {
     const double cell = digitCell(metrics);
     double total = 0;
     forEachRun(text, [&](const QString& run, bool digit) {
-        total += digit ? cell : metrics.horizontalAdvance(run);
+        total += digit ? cell : MeasuredText::advance(font, run);
     });
     return total;
 }
@@ -64,7 +112,7 @@ void draw(QPainter& painter, const QFont& font, const QPointF& origin, const QSt
     double x = origin.x();
     forEachRun(text, [&](const QString& run, bool digit) {
         // A digit is one character: its advance needs no shaping.
-        const double advance = digit ? metrics.horizontalAdvance(run.front()) : metrics.horizontalAdvance(run);
+        const double advance = digit ? metrics.horizontalAdvance(run.front()) : MeasuredText::advance(font, run);
         const double offset = digit ? (cell - advance) / 2 : 0;
         painter.drawText(QPointF(x + offset, origin.y()), run);
         x += digit ? cell : advance;

@@ -9,6 +9,16 @@
 // character or is not installed.
 QFont interfaceFont(double pixelSize, QFont::Weight weight);
 
+// The advance of a line of text, measured once for its font and kept, as views measure the same
+// labels at every layout and paint. Fonts sized in points are measured afresh each time.
+namespace MeasuredText {
+
+double advance(const QFont& font, const QString& text);
+// `text` as it is when it fits `width`, else cut at its right end with an ellipsis.
+QString elided(const QFont& font, const QString& text, double width);
+
+}  // namespace MeasuredText
+
 // Text with monospaced digits. Inter's digits are proportional by default and Qt 6.4 cannot
 // switch on tabular figures, so every digit is centred in a cell as wide as the widest digit.
 namespace TabularText {
