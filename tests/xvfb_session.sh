@@ -3,8 +3,8 @@
 # the script starts, its helpers too, draws there even when the caller's environment says
 # offscreen); it exits 77 (skipped) when Xvfb does not start. Every process added to pids, and the
 # scratch home, go at exit. Also the helpers the scripts share: fail (counts failures), now,
-# seconds_since, seconds_between, between, overlaps, switch_wait, require_tools, start_openbox and
-# the window helpers below.
+# seconds_since, seconds_between, between, overlaps, switch_wait, require_tools, start_xcompmgr,
+# start_openbox and the window helpers below.
 pids=()
 cleanup() {
   for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
@@ -19,6 +19,18 @@ require_tools() {
   for tool in "$@"; do
     command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
   done
+}
+
+# The xcompmgr compositing manager on the display start_xvfb opened, once it has made the window
+# that owns the compositing manager selection (a program started before that sees no compositor).
+start_xcompmgr() {
+  xcompmgr >"$scratch/xcompmgr.log" 2>&1 &
+  pids+=($!)
+  for _ in $(seq 100); do
+    xdotool search --name '^xcompmgr$' >/dev/null 2>&1 && return 0
+    sleep 0.1
+  done
+  echo "xcompmgr did not start"
 }
 
 # The openbox window manager on the display start_xvfb opened.

@@ -56,8 +56,7 @@ wait_line "charge animation comet not played: no compositing manager" 2 ||
 stop_program
 
 # 2. Under a compositor, over another program's window.
-xcompmgr >"$scratch/xcompmgr.log" 2>&1 &
-pids+=($!)
+start_xcompmgr
 "$click_target" 600 400 >/dev/null 2>&1 &
 pids+=($!)
 target=$(xdotool search --sync --onlyvisible --name kestrin-click-target | head -1)

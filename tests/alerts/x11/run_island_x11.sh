@@ -73,8 +73,7 @@ fi
 stop_program
 
 # 2. A card under a compositor, beside another program's window.
-xcompmgr >"$scratch/xcompmgr.log" 2>&1 &
-pids+=($!)
+start_xcompmgr
 "$click_target" 520 0 >/dev/null 2>&1 &
 pids+=($!)
 target=$(xdotool search --sync --onlyvisible --name kestrin-click-target | head -1)
