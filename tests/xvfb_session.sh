@@ -55,7 +55,7 @@ start_openbox() {
 start_xvfb() {
   display=""
   unset WAYLAND_DISPLAY
-  Xvfb -displayfd 3 -screen 0 1512x982x24 -nolisten tcp 3>"$scratch/xvfb.display" >"$scratch/xvfb.log" 2>&1 &
+  Xvfb -displayfd 3 -screen 0 1512x982x24 -nolisten tcp -noreset 3>"$scratch/xvfb.display" >"$scratch/xvfb.log" 2>&1 &
   pids+=($!)
   for _ in $(seq 100); do
     [ -s "$scratch/xvfb.display" ] && break

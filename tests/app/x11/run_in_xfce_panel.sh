@@ -21,7 +21,7 @@ unset WAYLAND_DISPLAY SESSION_MANAGER
 
 # Xvfb picks a free display itself and writes its number once it accepts clients, so two of these
 # started together never race for one display.
-Xvfb -displayfd 3 -screen 0 1024x600x24 -nolisten tcp 3>"$scratch/display" >"$scratch/xvfb.log" 2>&1 &
+Xvfb -displayfd 3 -screen 0 1024x600x24 -nolisten tcp -noreset 3>"$scratch/display" >"$scratch/xvfb.log" 2>&1 &
 xvfb=$!
 wm=""
 cleanup() {

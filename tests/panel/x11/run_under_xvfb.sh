@@ -9,14 +9,10 @@ for tool in Xvfb openbox xdotool; do
   command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
 done
 
-display=""
-for n in $(seq 90 160); do
-  if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then display=":$n"; break; fi
-done
-[ -n "$display" ] || { echo "skipped: no free display"; exit 77; }
-
 scratch=$(mktemp -d)
-Xvfb "$display" -screen 0 1440x900x24 -nolisten tcp >"$scratch/xvfb.log" 2>&1 &
+# The server takes the first free display number itself (-displayfd): two runs at once (a landing
+# beside a developer's run) must never pick the same number and end up sharing one server.
+Xvfb -displayfd 3 -screen 0 1440x900x24 -nolisten tcp -noreset 3>"$scratch/display" >"$scratch/xvfb.log" 2>&1 &
 xvfb=$!
 wm=""
 cleanup() {
@@ -27,13 +23,14 @@ cleanup() {
 }
 trap cleanup EXIT
 
-for _ in $(seq 50); do
-  [ -e "/tmp/.X11-unix/X${display#:}" ] && break
+for _ in $(seq 100); do
+  [ -s "$scratch/display" ] && break
   kill -0 "$xvfb" 2>/dev/null || break
   sleep 0.1
 done
-if ! DISPLAY="$display" xdotool getdisplaygeometry >/dev/null 2>&1; then
-  echo "skipped: Xvfb did not start on $display"; sed 's/^/xvfb: /' "$scratch/xvfb.log"; exit 77
+display=":$(tr -dc 0-9 <"$scratch/display" 2>/dev/null)"
+if [ "$display" = ":" ] || ! DISPLAY="$display" xdotool getdisplaygeometry >/dev/null 2>&1; then
+  echo "skipped: Xvfb did not start"; sed 's/^/xvfb: /' "$scratch/xvfb.log"; exit 77
 fi
 
 DISPLAY="$display" openbox --sm-disable >"$scratch/openbox.log" 2>&1 &
