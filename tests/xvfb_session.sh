@@ -5,6 +5,7 @@
 # scratch home, go at exit. Also the helpers the scripts share: fail (counts failures), now,
 # seconds_since, seconds_between, between, overlaps, switch_wait, require_tools, start_xcompmgr,
 # start_openbox and the window helpers below.
+source "$(dirname "${BASH_SOURCE[0]}")/window_manager_wait.sh"
 pids=()
 cleanup() {
   for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
@@ -38,16 +39,7 @@ start_openbox() {
   openbox --sm-disable >"$scratch/openbox.log" 2>&1 &
   local wm=$!
   pids+=("$wm")
-  # Windows must come after it has taken the screen over (one it takes over later loses the focus
-  # to it); it has once it publishes its desktop count.
-  local _
-  for _ in $(seq 300); do
-    xdotool get_num_desktops >/dev/null 2>&1 && return 0
-    kill -0 "$wm" 2>/dev/null || break
-    sleep 0.1
-  done
-  xdotool get_num_desktops >/dev/null 2>&1 && return 0
-  echo "the window manager did not start"; sed 's/^/openbox: /' "$scratch/openbox.log"; exit 1
+  wait_for_window_manager "$wm" "$scratch/openbox.log"
 }
 
 # An Xvfb of its own: the server takes the first free display number itself (-displayfd), so two

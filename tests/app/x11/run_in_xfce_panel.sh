@@ -5,6 +5,7 @@
 # tray does not come up.
 #   run_in_xfce_panel.sh FIXTURE-CHANNEL PROGRAM [ARGUMENT…]
 set -uo pipefail
+source "$(dirname "$0")/../../window_manager_wait.sh"
 channel=$1; shift
 for tool in Xvfb openbox xfce4-panel dbus-run-session gdbus xdotool; do
   command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
@@ -45,16 +46,7 @@ done
 DISPLAY="$display" xdotool getdisplaygeometry >/dev/null 2>&1 || { echo "skipped: Xvfb did not start"; exit 77; }
 DISPLAY="$display" openbox --sm-disable >"$scratch/openbox.log" 2>&1 &
 wm=$!
-# Windows must come after the window manager has taken the screen over (one it takes over later
-# loses the focus to it); it has once it publishes its desktop count.
-for _ in $(seq 300); do
-  DISPLAY="$display" xdotool get_num_desktops >/dev/null 2>&1 && break
-  kill -0 "$wm" 2>/dev/null || break
-  sleep 0.1
-done
-if ! DISPLAY="$display" xdotool get_num_desktops >/dev/null 2>&1; then
-  echo "the window manager did not start"; sed 's/^/openbox: /' "$scratch/openbox.log"; exit 1
-fi
+DISPLAY="$display" wait_for_window_manager "$wm" "$scratch/openbox.log"
 
 export DISPLAY="$display" QT_QPA_PLATFORM=xcb
 # The panel in the background of the bus session; the program runs once the tray's watcher is up.

@@ -5,6 +5,7 @@
 # window manager does not start.
 #   run_under_xvfb.sh PROGRAM [ARGUMENT…]
 set -uo pipefail
+source "$(dirname "$0")/../../window_manager_wait.sh"
 for tool in Xvfb openbox xdotool; do
   command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
 done
@@ -35,15 +36,7 @@ fi
 
 DISPLAY="$display" openbox --sm-disable >"$scratch/openbox.log" 2>&1 &
 wm=$!
-# Windows must come after the window manager has taken the screen over: one it takes over later
-# loses the focus to it (the panel closes). It has once it publishes its desktop count.
-for _ in $(seq 300); do
-  DISPLAY="$display" xdotool get_num_desktops >/dev/null 2>&1 && break
-  kill -0 "$wm" 2>/dev/null || break
-  sleep 0.1
-done
-if ! DISPLAY="$display" xdotool get_num_desktops >/dev/null 2>&1; then
-  echo "the window manager did not start"; sed 's/^/openbox: /' "$scratch/openbox.log"; exit 1
-fi
+# (a panel shown before it took the screen over would lose the focus to it and close)
+DISPLAY="$display" wait_for_window_manager "$wm" "$scratch/openbox.log"
 
 env -u WAYLAND_DISPLAY DISPLAY="$display" QT_QPA_PLATFORM=xcb "$@"
