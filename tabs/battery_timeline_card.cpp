@@ -368,13 +368,8 @@ void BatteryTimelineCard::refresh() {
 
 void BatteryTimelineCard::prepareChart() {
     if (!isVisible() || content_.isEmpty() || width() <= 0) return;
-    const double scale = devicePixelRatioF();
-    const QPointF offset = QPointF(mapTo(window(), QPoint(0, 0))) * scale;
-    const QTransform toDevice(scale, 0, 0, scale, offset.x(), offset.y());
-    const Appearance appearance = ViewAppearance::of(this);
-    const QRectF plot = currentLayout().plot;
-    if (const auto key = ChartPicture::keyFor(contentGeneration_, appearance, plot, toDevice))
-        chart_.prepare(*key, chartMarks(plot, appearance));
+    chart_.prepareFor(*this, contentGeneration_, currentLayout().plot,
+                      [this](const QRectF& plot, Appearance appearance) { return chartMarks(plot, appearance); });
 }
 
 ChartPicture::Draw BatteryTimelineCard::chartMarks(const QRectF& plot, Appearance appearance) const {

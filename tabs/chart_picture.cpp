@@ -1,6 +1,9 @@
 #include "tabs/chart_picture.h"
 
+#include "ui/view_appearance.h"
+
 #include <QThreadPool>
+#include <QWidget>
 
 #include <cmath>
 #include <memory>
@@ -52,6 +55,17 @@ void ChartPicture::prepare(const Key& key, Draw draw) {
         [key, draw = std::move(draw)] { return drawPicture(key, draw); });
     picture_ = task->get_future().share();
     QThreadPool::globalInstance()->start([task] { (*task)(); });
+}
+
+void ChartPicture::prepareFor(const QWidget& view, quint64 generation, const QRectF& plot,
+                              const std::function<Draw(const QRectF&, Appearance)>& marks) {
+    if (!view.isVisible() || view.width() <= 0) return;
+    const double scale = view.devicePixelRatioF();
+    const QPointF offset = QPointF(view.mapTo(view.window(), QPoint(0, 0))) * scale;
+    const QTransform toDevice(scale, 0, 0, scale, offset.x(), offset.y());
+    const Appearance appearance = ViewAppearance::of(&view);
+    const std::optional<Key> key = keyFor(generation, appearance, plot, toDevice);
+    if (key && !isPreparedFor(*key)) prepare(*key, marks(plot, appearance));
 }
 
 void ChartPicture::paint(QPainter& painter, quint64 generation, Appearance appearance, const QRectF& plot,

@@ -8,6 +8,8 @@
 #include <QRectF>
 #include <QTransform>
 
+class QWidget;
+
 #include <functional>
 #include <future>
 #include <optional>
@@ -43,6 +45,11 @@ public:
 
     // Starts drawing the picture for `key` on a worker thread, unless it is drawn or being drawn.
     void prepare(const Key& key, Draw draw);
+    // Starts drawing the picture of `plot` as `view` shows it (its appearance, its window's scale and
+    // its place on the window's pixels), while it is shown; `marks` makes the drawing for the
+    // plot and appearance.
+    void prepareFor(const QWidget& view, quint64 generation, const QRectF& plot,
+                    const std::function<Draw(const QRectF&, Appearance)>& marks);
     // Blits the picture for `key`: the one drawn ahead (waiting for it if need be), or one drawn
     // now. A painter the key cannot describe gets the marks drawn straight.
     void paint(QPainter& painter, quint64 generation, Appearance appearance, const QRectF& plot,

@@ -232,13 +232,8 @@ bool HealthHistorySection::event(QEvent* event) {
 
 void HealthHistorySection::prepareChart() {
     if (!isVisible() || samples().size() < 2 || width() <= 0) return;
-    const double scale = devicePixelRatioF();
-    const QPointF offset = QPointF(mapTo(window(), QPoint(0, 0))) * scale;
-    const QTransform toDevice(scale, 0, 0, scale, offset.x(), offset.y());
-    const Appearance appearance = ViewAppearance::of(this);
-    const QRectF plot = layoutAt(width()).plot;
-    if (const auto key = ChartPicture::keyFor(samplesGeneration_, appearance, plot, toDevice))
-        chart_.prepare(*key, chartMarks(plot, appearance));
+    chart_.prepareFor(*this, samplesGeneration_, layoutAt(width()).plot,
+                      [this](const QRectF& plot, Appearance appearance) { return chartMarks(plot, appearance); });
 }
 
 ChartPicture::Draw HealthHistorySection::chartMarks(const QRectF& plot, Appearance appearance) const {
