@@ -45,7 +45,8 @@ QImage widened(const QImage& image, int extraX, int extraY) {
 // their corners. Only the most recent few are kept; each is a few dozen kilobytes.
 QImage blurredCore(const QPointF& areaTopLeft, const QSizeF& blurredSize, const QSize& pixels, double cornerRadius,
                    const Shadow& shadow, double scale) {
-    struct Core {
+    // The area's corner follows from the shadow's offset and radius, so it needs no place in the key.
+    struct Key {
         QSizeF size;
         QSize pixels;
         double cornerRadius;
@@ -53,20 +54,20 @@ QImage blurredCore(const QPointF& areaTopLeft, const QSizeF& blurredSize, const 
         double radius;
         QPointF offset;
         double scale;
+        bool operator==(const Key&) const = default;
+    };
+    struct Core {
+        Key key;
         QImage image;
-        bool sameShape(const Core& other) const {
-            return size == other.size && pixels == other.pixels && cornerRadius == other.cornerRadius && color == other.color &&
-                   radius == other.radius && offset == other.offset && scale == other.scale;
-        }
     };
     constexpr qsizetype kKeptCores = 16;
     static QMutex mutex;
     static QList<Core> kept;
-    Core wanted{blurredSize, pixels, cornerRadius, shadow.color.rgba(), shadow.radius, shadow.offset, scale, {}};
+    const Key wanted{blurredSize, pixels, cornerRadius, shadow.color.rgba(), shadow.radius, shadow.offset, scale};
     {
         const QMutexLocker lock(&mutex);
         for (const Core& core : kept) {
-            if (core.sameShape(wanted)) return core.image;
+            if (core.key == wanted) return core.image;
         }
     }
     const double reach = BlurLayer::reach(shadow.radius);
@@ -83,10 +84,9 @@ QImage blurredCore(const QPointF& areaTopLeft, const QSizeF& blurredSize, const 
     layer.blur(shadow.radius);
     layer.drawInto(target);
     target.end();
-    wanted.image = image;
     const QMutexLocker lock(&mutex);
     if (kept.size() >= kKeptCores) kept.removeFirst();
-    kept.append(wanted);
+    kept.append({wanted, image});
     return image;
 }
 
