@@ -22,21 +22,19 @@ int middlePixels(double length, double keep, double scale) {
     return std::max(0, static_cast<int>(std::floor((length - 2 * keep) * scale)));
 }
 
-// `image` with its middle column repeated `extraX` more times and its middle row `extraY` more.
-QImage widened(const QImage& image, int extraX, int extraY) {
-    if (extraX == 0 && extraY == 0) return image;
-    const int splitX = image.width() / 2;
-    const int splitY = image.height() / 2;
-    QImage wide(image.width() + extraX, image.height() + extraY, image.format());
-    wide.setDevicePixelRatio(image.devicePixelRatio());
-    for (int y = 0; y < wide.height(); ++y) {
-        const auto* in = reinterpret_cast<const QRgb*>(image.constScanLine(y < splitY ? y : std::max(splitY, y - extraY)));
-        auto* out = reinterpret_cast<QRgb*>(wide.scanLine(y));
-        std::copy(in, in + splitX, out);
-        std::fill(out + splitX, out + splitX + extraX, in[splitX]);
-        std::copy(in + splitX, in + image.width(), out + splitX + extraX);
-    }
-    return wide;
+// The pixels of one axis of a stretched core, in three runs: the core's pixels before its middle
+// one, the middle one repeated, and the rest.
+struct Runs {
+    int source[3];  // where each run starts in the core
+    int length[3];  // its length in the core
+    int target[3];  // where it starts drawn
+    int drawn[3];   // its length drawn
+};
+
+Runs runs(int corePixels, int extra) {
+    const int split = corePixels / 2;
+    const int after = std::max(0, corePixels - split - 1);
+    return {{0, split, split + 1}, {split, 1, after}, {0, split, split + 1 + extra}, {split, 1 + extra, after}};
 }
 
 // The shadow of a rounded rectangle of `blurredSize` (a shape's corners with only a little of its
@@ -92,21 +90,48 @@ QImage blurredCore(const QPointF& areaTopLeft, const QSizeF& blurredSize, const 
 
 }  // namespace
 
+void StretchedShadow::draw(QPainter& painter, const QPointF& at) const {
+    if (core.isNull()) return;
+    if (extraX == 0 && extraY == 0) {
+        painter.drawImage(at, core);
+        return;
+    }
+    // Nine pieces of the core, each drawn where the full picture would have it: the middle row and
+    // column, alike all along, are drawn stretched.
+    const double scale = core.devicePixelRatio();
+    const Runs across = runs(core.width(), extraX);
+    const Runs down = runs(core.height(), extraY);
+    for (int row = 0; row < 3; ++row) {
+        if (down.length[row] == 0) continue;
+        for (int column = 0; column < 3; ++column) {
+            if (across.length[column] == 0) continue;
+            const QRectF target(at + QPointF(across.target[column], down.target[row]) / scale,
+                                QSizeF(across.drawn[column], down.drawn[row]) / scale);
+            const QRectF source(across.source[column], down.source[row], across.length[column], down.length[row]);
+            painter.drawImage(target, core, source);
+        }
+    }
+}
+
+QSize StretchedShadow::pixels() const {
+    return {core.width() + extraX, core.height() + extraY};
+}
+
 bool KeptRoundedShadow::setColor(const QColor& color) {
     if (color == shadow_.color) return false;
     shadow_.color = color;
-    picture_ = QImage();
+    picture_ = {};
     return true;
 }
 
 void KeptRoundedShadow::draw(QPainter& painter, const QRectF& shape) {
     if (shadow_.color.alpha() == 0 || shape.isEmpty()) return;
     const double scale = deviceScale(painter);
-    if (picture_.isNull() || pictureSize_ != shape.size() || picture_.devicePixelRatio() != scale) {
-        picture_ = RoundedShadowEffect::picture(shape.size(), cornerRadius_, shadow_, scale, &pictureOrigin_);
+    if (picture_.core.isNull() || pictureSize_ != shape.size() || picture_.core.devicePixelRatio() != scale) {
+        picture_ = RoundedShadowEffect::stretched(shape.size(), cornerRadius_, shadow_, scale, &pictureOrigin_);
         pictureSize_ = shape.size();
     }
-    painter.drawImage(shape.topLeft() + pictureOrigin_, picture_);
+    picture_.draw(painter, shape.topLeft() + pictureOrigin_);
 }
 
 RoundedShadowEffect::RoundedShadowEffect(double cornerRadius, const Shadow& shadow, QWidget* widget)
@@ -122,8 +147,8 @@ QRectF RoundedShadowEffect::boundingRectFor(const QRectF& rect) const {
     return rect.united(rect.translated(shadow.offset).adjusted(-reach, -reach, reach, reach));
 }
 
-QImage RoundedShadowEffect::picture(const QSizeF& size, double cornerRadius, const Shadow& shadow, double scale,
-                                    QPointF* origin) {
+StretchedShadow RoundedShadowEffect::stretched(const QSizeF& size, double cornerRadius, const Shadow& shadow,
+                                               double scale, QPointF* origin) {
     const double reach = BlurLayer::reach(shadow.radius);
     const QRectF area = QRectF(QPointF(shadow.offset), size).adjusted(-reach, -reach, reach, reach);
     *origin = area.topLeft();
@@ -138,7 +163,18 @@ QImage RoundedShadowEffect::picture(const QSizeF& size, double cornerRadius, con
     const QSizeF blurredSize(size.width() - extraX / scale, size.height() - extraY / scale);
     const QSize pixels(std::max(1, static_cast<int>(std::ceil(area.width() * scale)) - extraX),
                        std::max(1, static_cast<int>(std::ceil(area.height() * scale)) - extraY));
-    return widened(blurredCore(area.topLeft(), blurredSize, pixels, cornerRadius, shadow, scale), extraX, extraY);
+    return {blurredCore(area.topLeft(), blurredSize, pixels, cornerRadius, shadow, scale), extraX, extraY};
+}
+
+QImage RoundedShadowEffect::picture(const QSizeF& size, double cornerRadius, const Shadow& shadow, double scale,
+                                    QPointF* origin) {
+    const StretchedShadow pieces = stretched(size, cornerRadius, shadow, scale, origin);
+    QImage image(pieces.pixels(), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(scale);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    pieces.draw(painter, QPointF(0, 0));
+    return image;
 }
 
 void RoundedShadowEffect::draw(QPainter* painter) {

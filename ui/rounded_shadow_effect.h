@@ -6,6 +6,20 @@
 #include <QImage>
 #include <QWidget>
 
+// A shadow's picture kept small: its blurred core, whose middle column stands for `extraX` more
+// alike ones and whose middle row for `extraY` more. Drawn in pieces, it shows the pixels of the
+// full picture without the full picture's memory.
+struct StretchedShadow {
+    QImage core;
+    int extraX = 0;
+    int extraY = 0;
+
+    // Draws the full picture with its top-left corner at `at`.
+    void draw(QPainter& painter, const QPointF& at) const;
+    // The full picture's size in pixels.
+    QSize pixels() const;
+};
+
 // The shadow of a rounded rectangle, blurred again only when its size, colour or scale changed.
 class KeptRoundedShadow {
 public:
@@ -20,7 +34,7 @@ public:
 private:
     double cornerRadius_;
     Shadow shadow_;
-    QImage picture_;
+    StretchedShadow picture_;
     QSizeF pictureSize_;
     QPointF pictureOrigin_;
 };
@@ -47,6 +61,9 @@ public:
 
     // The shadow of a rounded rectangle of `size` at `scale` pixels a point; `origin` is where the
     // picture's top-left corner lies from the rectangle's.
+    static StretchedShadow stretched(const QSizeF& size, double cornerRadius, const Shadow& shadow, double scale,
+                                     QPointF* origin);
+    // The same drawn out in full.
     static QImage picture(const QSizeF& size, double cornerRadius, const Shadow& shadow, double scale,
                           QPointF* origin);
 

@@ -83,6 +83,34 @@ TEST(RoundedShadowEffectTest, TheKeptPictureIsTheShadowOfTheWholeShape) {
     }
 }
 
+// Drawn in pieces, wherever it falls on the device's pixels, the shadow shows the pixels of its
+// full picture drawn there.
+TEST(RoundedShadowEffectTest, ThePiecesShowTheFullPicture) {
+    const Shadow shadow{QColor(0, 0, 0, 72), 3, {0, 1}};
+    const QSizeF size(368, 329);
+    for (double scale : {1.0, 1.25, 1.5, 2.0, 3.0}) {
+        QPointF origin;
+        const StretchedShadow pieces = RoundedShadowEffect::stretched(size, 14, shadow, scale, &origin);
+        ASSERT_GT(pieces.extraX, 0);
+        ASSERT_GT(pieces.extraY, 0);
+        const QImage full = RoundedShadowEffect::picture(size, 14, shadow, scale, &origin);
+        for (const QPointF at : {QPointF(0, 0), QPointF(10.5, 7.25), QPointF(3.3, 12.7), QPointF(0.125, 0.875)}) {
+            const auto drawn = [&](const std::function<void(QPainter&)>& draw) {
+                QImage image(QSizeF((size.width() + 40) * scale, (size.height() + 40) * scale).toSize(),
+                             QImage::Format_ARGB32_Premultiplied);
+                image.setDevicePixelRatio(scale);
+                image.fill(QColor(236, 236, 240));
+                QPainter painter(&image);
+                draw(painter);
+                return image;
+            };
+            const QImage whole = drawn([&](QPainter& painter) { painter.drawImage(at, full); });
+            const QImage inPieces = drawn([&](QPainter& painter) { pieces.draw(painter, at); });
+            EXPECT_EQ(largestDifference(inPieces, whole), 0) << scale << " at " << at.x() << "," << at.y();
+        }
+    }
+}
+
 // A card painting a rounded rectangle over a grey window, its shadow cast either way.
 struct CardCorner : QWidget {
     using QWidget::QWidget;
