@@ -197,25 +197,31 @@ void paintAxis(QPainter& painter, const QRectF& chart, const QRectF& plot, AxisS
                const QList<AxisMark>& marks, double labelGap, Appearance appearance) {
     const QFont font = axisFont();
     const QFontMetricsF metrics(font);
-    const QPen grid(Palette::chartGrid.resolve(appearance), kGridWidth);
+    const QColor grid = Palette::chartGrid.resolve(appearance);
     const QColor label = SystemColors::secondaryLabel.resolve(appearance);
+    // A grid line is the rectangle a square-capped pen of its width strokes: filled as one, it
+    // takes none of a stroke's outlining.
+    constexpr double kHalf = kGridWidth / 2;
     painter.save();
     painter.setFont(font);
+    painter.setPen(label);
     for (const AxisMark& mark : marks) {
-        painter.setPen(grid);
         const double width = MeasuredText::advance(font, mark.label);
         QPointF origin;
         if (side == AxisSide::Bottom) {
-            painter.drawLine(QPointF(mark.position, plot.top()), QPointF(mark.position, plot.bottom()));
+            painter.fillRect(QRectF(QPointF(mark.position - kHalf, plot.top() - kHalf),
+                                    QPointF(mark.position + kHalf, plot.bottom() + kHalf)),
+                             grid);
             if (mark.position + kBottomLabelInset + width > chart.right()) continue;
             origin = QPointF(mark.position + kBottomLabelInset, chart.bottom() - metrics.descent());
         } else {
-            painter.drawLine(QPointF(plot.left(), mark.position), QPointF(plot.right(), mark.position));
+            painter.fillRect(QRectF(QPointF(plot.left() - kHalf, mark.position - kHalf),
+                                    QPointF(plot.right() + kHalf, mark.position + kHalf)),
+                             grid);
             const double baseline = mark.position - metrics.height() / 2 + metrics.ascent();
             origin = side == AxisSide::Leading ? QPointF(plot.left() - labelGap - width, baseline)
                                                : QPointF(plot.right() + labelGap, baseline);
         }
-        painter.setPen(label);
         painter.drawText(origin, mark.label);
     }
     painter.restore();
