@@ -4,7 +4,9 @@
 # the start to the registration of the status item and the processor time spent by then (medians
 # of RUNS launches beside the stand-in status-area host, on the simulated laptop, drawing
 # offscreen, in a scratch home), then the records' load and the History tab's first paint
-# (kestrin_history_bench; a year also on the timeline's 7-day range). Prints figures; asserts nothing.
+# (kestrin_history_bench) on both of the timeline's ranges: empty, eight days of stores (the same
+# cards and charts as a year's, the timeline as full) and a year, with the year's figure against the
+# other two. Prints figures; asserts nothing.
 #   tools/measure/stores.sh [RUNS]      (after scripts/build; default 9 runs)
 set -euo pipefail
 top=$(cd "$(dirname "$0")/../.." && pwd)
@@ -16,6 +18,7 @@ trap 'rm -rf "$scratch"' EXIT
 mkdir -p "$scratch/empty"
 python3 "$top/tools/measure/year_of_stores.py" "$scratch/year"
 python3 "$top/tools/measure/year_of_stores.py" "$scratch/prune" --prune-due
+python3 "$top/tools/measure/year_of_stores.py" "$scratch/days" --days 8
 
 # One launch on a copy of the stores $1: prints "<ms to the item> <processor ms by then>".
 launch() {
@@ -64,6 +67,15 @@ for kind in empty year prune; do
     'BEGIN { printf "  %-40s %5d ms (%.2f×), %4d ms of processor time (%.2f×)\n", l, w, w / ew, p, p / ep }'
 done
 echo "records and the History tab (kestrin_history_bench):"
-"$build/kestrin_history_bench" "" | sed 's/^/  /'
-"$build/kestrin_history_bench" "$scratch/year" | sed 's/^/  /'
-"$build/kestrin_history_bench" "$scratch/year" 7 week | sed 's/^/  /'
+firstPaint() { sed -n 's/.*shown, built and first painted: \([0-9.]*\) ms.*/\1/p' "$1"; }
+for range in day week; do
+  for kind in empty days year; do
+    folder="$scratch/$kind"
+    [ "$kind" = empty ] && folder=""
+    "$build/kestrin_history_bench" "$folder" 9 "$range" 2>/dev/null >"$scratch/$kind-$range.bench"
+    sed 's/^/  /' "$scratch/$kind-$range.bench"
+  done
+  awk -v r="$range" -v y="$(firstPaint "$scratch/year-$range.bench")" -v d="$(firstPaint "$scratch/days-$range.bench")" \
+    -v e="$(firstPaint "$scratch/empty-$range.bench")" \
+    'BEGIN { printf "  the %s range, first paint of a year of stores against eight days of them: %.2f×, against none: %.2f×\n", r, y / d, y / e }'
+done

@@ -4,8 +4,10 @@ folder, $XDG_DATA_HOME/Brightwell): a health sample a day in "history.json", the
 episodes in "heatlog.json", the 50 newest sleeps in "sleepdrain.json" and the charge timeline's
 last seven days and a bit in "timeline.jsonl" (a sample every five minutes, and every minute while
 the charge moves, with the three busiest applications on battery). With --prune-due the timeline's
-oldest line lies more than eight days back, so the launch rewrites the file.
-  tools/measure/year_of_stores.py FOLDER [--prune-due] [--now UNIX-SECONDS]
+oldest line lies more than eight days back, so the launch rewrites the file. With --days N the
+laptop ran it for the last N days only: as many health samples, the episodes and sleeps of those
+days, and a timeline of at most the seven days and a bit.
+  tools/measure/year_of_stores.py FOLDER [--prune-due] [--now UNIX-SECONDS] [--days N]
 """
 import argparse
 import json
@@ -22,9 +24,9 @@ def compact(value):
     return json.dumps(value, separators=(",", ":"), sort_keys=True)
 
 
-def history(now, rng):
+def history(now, rng, days):
     samples, cycles, capacity = [], 180, 5103
-    for day in range(365, 0, -1):
+    for day in range(days, 0, -1):
         cycles += rng.choice([0, 1, 1])
         capacity -= rng.choice([0, 0, 1, 2])
         samples.append({"date": now - day * DAY + 43200.0, "healthPercent": round(capacity * 100 / 5600),
@@ -32,9 +34,11 @@ def history(now, rng):
     return samples
 
 
-def heat(now, rng):
+def heat(now, rng, days):
     events = []
     for n in range(50):
+        if n * 7 + 1 > days:
+            break
         event = {"id": str(uuid.UUID(int=rng.getrandbits(128))).upper(), "date": now - (n * 7 + 1) * DAY,
                  "peakTempC": round(40 + rng.random() * 6, 1), "wasCharging": n % 3 == 0}
         if n % 4:
@@ -43,9 +47,9 @@ def heat(now, rng):
     return events
 
 
-def sleeps(now, rng):
+def sleeps(now, rng, days):
     sessions = []
-    for n in range(50):
+    for n in range(min(50, days)):
         wake = now - (n + 1) * DAY + 7 * 3600
         culprits = [{"name": rng.choice(APPS), "heldSeconds": float(rng.randint(30, 900)),
                      "assertion": "PreventSystemSleep"} for _ in range(n % 4)]
@@ -90,15 +94,17 @@ def main():
     parser.add_argument("folder")
     parser.add_argument("--prune-due", action="store_true")
     parser.add_argument("--now", type=float)
+    parser.add_argument("--days", type=int, default=365)
     arguments = parser.parse_args()
     import time
     now = (arguments.now or time.time()) - REFERENCE
     rng = random.Random(2024)
     os.makedirs(arguments.folder, exist_ok=True)
-    write(arguments.folder + "/history.json", compact(history(now, rng)))
-    write(arguments.folder + "/heatlog.json", compact(heat(now, rng)))
-    write(arguments.folder + "/sleepdrain.json", compact(sleeps(now, rng)))
-    write(arguments.folder + "/timeline.jsonl", timeline(now, rng, 8.5 if arguments.prune_due else 7.9))
+    days = max(1, arguments.days)
+    write(arguments.folder + "/history.json", compact(history(now, rng, days)))
+    write(arguments.folder + "/heatlog.json", compact(heat(now, rng, days)))
+    write(arguments.folder + "/sleepdrain.json", compact(sleeps(now, rng, days)))
+    write(arguments.folder + "/timeline.jsonl", timeline(now, rng, 8.5 if arguments.prune_due else min(7.9, days)))
 
 
 main()
