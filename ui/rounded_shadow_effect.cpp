@@ -22,19 +22,41 @@ int middlePixels(double length, double keep, double scale) {
     return std::max(0, static_cast<int>(std::floor((length - 2 * keep) * scale)));
 }
 
-// The pixels of one axis of a stretched core, in three runs: the core's pixels before its middle
-// one, the middle one repeated, and the rest.
-struct Runs {
-    int source[3];  // where each run starts in the core
-    int length[3];  // its length in the core
-    int target[3];  // where it starts drawn
-    int drawn[3];   // its length drawn
-};
+// The middle is drawn in bands of this many rows of its pixel: an image blitted as it is, as the
+// full picture was, is the quickest to blend.
+constexpr int kMiddleBandRows = 32;
 
-Runs runs(int corePixels, int extra) {
-    const int split = corePixels / 2;
-    const int after = std::max(0, corePixels - split - 1);
-    return {{0, split, split + 1}, {split, 1, after}, {0, split, split + 1 + extra}, {split, 1 + extra, after}};
+QImage imageOf(int width, int height, double scale) {
+    if (width <= 0 || height <= 0) return {};
+    QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(scale);
+    return image;
+}
+
+// `in`, a row of the core, with its middle pixel repeated `extra` more times.
+void widenRow(const QRgb* in, int width, int extra, QRgb* out) {
+    const int split = width / 2;
+    std::copy(in, in + split, out);
+    std::fill(out + split, out + split + extra + 1, in[split]);
+    std::copy(in + split + 1, in + width, out + split + extra + 1);
+}
+
+// Rows `from` to `to` of the core, each widened.
+QImage widenedRows(const QImage& core, int from, int to, int extra) {
+    QImage rows = imageOf(core.width() + extra, to - from, core.devicePixelRatio());
+    for (int y = from; y < to; ++y)
+        widenRow(reinterpret_cast<const QRgb*>(core.constScanLine(y)), core.width(), extra,
+                 reinterpret_cast<QRgb*>(rows.scanLine(y - from)));
+    return rows;
+}
+
+// Columns `from` to `to` of the core's middle row, repeated in `height` rows.
+QImage repeatedRow(const QImage& core, int from, int to, int height) {
+    QImage strip = imageOf(to - from, height, core.devicePixelRatio());
+    const auto* in = reinterpret_cast<const QRgb*>(core.constScanLine(core.height() / 2));
+    for (int y = 0; y < strip.height(); ++y)
+        std::copy(in + from, in + to, reinterpret_cast<QRgb*>(strip.scanLine(y)));
+    return strip;
 }
 
 // The shadow of a rounded rectangle of `blurredSize` (a shape's corners with only a little of its
@@ -90,26 +112,46 @@ QImage blurredCore(const QPointF& areaTopLeft, const QSizeF& blurredSize, const 
 
 }  // namespace
 
+StretchedShadow StretchedShadow::of(const QImage& core, int extraX, int extraY) {
+    StretchedShadow shadow;
+    shadow.core = core;
+    shadow.extraX = extraX;
+    shadow.extraY = extraY;
+    if (core.isNull() || (extraX == 0 && extraY == 0)) return shadow;
+    const int splitX = core.width() / 2;
+    const int splitY = core.height() / 2;
+    const int middleHeight = extraY + 1;
+    shadow.top = widenedRows(core, 0, splitY, extraX);
+    shadow.bottom = widenedRows(core, splitY + 1, core.height(), extraX);
+    shadow.left = repeatedRow(core, 0, splitX, middleHeight);
+    shadow.right = repeatedRow(core, splitX + 1, core.width(), middleHeight);
+    shadow.middle = imageOf(extraX + 1, std::min(kMiddleBandRows, middleHeight), core.devicePixelRatio());
+    shadow.middle.fill(core.pixel(splitX, splitY));
+    return shadow;
+}
+
 void StretchedShadow::draw(QPainter& painter, const QPointF& at) const {
     if (core.isNull()) return;
     if (extraX == 0 && extraY == 0) {
         painter.drawImage(at, core);
         return;
     }
-    // Nine pieces of the core, each drawn where the full picture would have it: the middle row and
-    // column, alike all along, are drawn stretched.
+    // The bands above and below the middle row at full width, and across the middle's height the
+    // parts left and right of the middle column, each where the full picture has them; the rest is
+    // the middle pixel.
     const double scale = core.devicePixelRatio();
-    const Runs across = runs(core.width(), extraX);
-    const Runs down = runs(core.height(), extraY);
-    for (int row = 0; row < 3; ++row) {
-        if (down.length[row] == 0) continue;
-        for (int column = 0; column < 3; ++column) {
-            if (across.length[column] == 0) continue;
-            const QRectF target(at + QPointF(across.target[column], down.target[row]) / scale,
-                                QSizeF(across.drawn[column], down.drawn[row]) / scale);
-            const QRectF source(across.source[column], down.source[row], across.length[column], down.length[row]);
-            painter.drawImage(target, core, source);
-        }
+    const int splitX = core.width() / 2;
+    const int splitY = core.height() / 2;
+    const int middleHeight = extraY + 1;
+    const auto point = [&](int x, int y) { return at + QPointF(x, y) / scale; };
+    if (!top.isNull()) painter.drawImage(point(0, 0), top);
+    if (!left.isNull()) painter.drawImage(point(0, splitY), left);
+    if (!right.isNull()) painter.drawImage(point(splitX + extraX + 1, splitY), right);
+    if (!bottom.isNull()) painter.drawImage(point(0, splitY + middleHeight), bottom);
+    for (int y = 0; y < middleHeight; y += middle.height()) {
+        const int rows = std::min(middle.height(), middleHeight - y);
+        painter.drawImage(QRectF(point(splitX, splitY + y), QSizeF(middle.width(), rows) / scale), middle,
+                          QRectF(0, 0, middle.width(), rows));
     }
 }
 
@@ -163,7 +205,8 @@ StretchedShadow RoundedShadowEffect::stretched(const QSizeF& size, double corner
     const QSizeF blurredSize(size.width() - extraX / scale, size.height() - extraY / scale);
     const QSize pixels(std::max(1, static_cast<int>(std::ceil(area.width() * scale)) - extraX),
                        std::max(1, static_cast<int>(std::ceil(area.height() * scale)) - extraY));
-    return {blurredCore(area.topLeft(), blurredSize, pixels, cornerRadius, shadow, scale), extraX, extraY};
+    return StretchedShadow::of(blurredCore(area.topLeft(), blurredSize, pixels, cornerRadius, shadow, scale), extraX,
+                               extraY);
 }
 
 QImage RoundedShadowEffect::picture(const QSizeF& size, double cornerRadius, const Shadow& shadow, double scale,

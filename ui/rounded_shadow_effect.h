@@ -7,13 +7,21 @@
 #include <QWidget>
 
 // A shadow's picture kept small: its blurred core, whose middle column stands for `extraX` more
-// alike ones and whose middle row for `extraY` more. Drawn in pieces, it shows the pixels of the
-// full picture without the full picture's memory.
+// alike ones and whose middle row for `extraY` more, kept as the bands above and below the middle
+// row at full width, the parts of the middle row beside its middle pixel repeated down the
+// middle's height, and the middle pixel. Drawn in those pieces, it shows the pixels of the full
+// picture with a fraction of its memory: all of the inside, under the shape, is the middle pixel.
 struct StretchedShadow {
     QImage core;
     int extraX = 0;
     int extraY = 0;
+    QImage top;
+    QImage bottom;
+    QImage left;
+    QImage right;
+    QImage middle;  // a band of rows of the middle pixel
 
+    static StretchedShadow of(const QImage& core, int extraX, int extraY);
     // Draws the full picture with its top-left corner at `at`.
     void draw(QPainter& painter, const QPointF& at) const;
     // The full picture's size in pixels.
