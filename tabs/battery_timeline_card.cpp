@@ -200,12 +200,17 @@ QList<Date> BatteryTimelineCard::xAxisMarks(Range range, Date start, Date now) {
         }
         return marks;
     }
-    // Whole hours in local time (a daylight-saving change moves them, not the rule).
-    QDateTime hour(from.date(), QTime(from.time().hour(), 0));
-    for (; !(now < Date::fromDateTime(hour)); hour = hour.addSecs(static_cast<qint64>(kSecondsPerHour))) {
-        const Date moment = Date::fromDateTime(hour);
-        if (!(moment < start) && hour.time().minute() == 0 && hour.time().hour() % kDayMarkEveryHours == 0)
-            marks.append(moment);
+    // Whole hours in local time (a daylight-saving change moves them, not the rule): each day's
+    // hours on the stride, but one a change skips. Each is worked out once: every conversion of a
+    // local time may ask the system for its time zone afresh.
+    const QDate last = now.toDateTime().toLocalTime().date();
+    for (QDate day = from.date(); day <= last; day = day.addDays(1)) {
+        for (int hour = 0; hour < static_cast<int>(kDayHours); hour += kDayMarkEveryHours) {
+            const QDateTime local(day, QTime(hour, 0));
+            if (!local.isValid() || local.time() != QTime(hour, 0)) continue;
+            const Date moment = Date::fromDateTime(local);
+            if (!(moment < start) && !(now < moment)) marks.append(moment);
+        }
     }
     return marks;
 }

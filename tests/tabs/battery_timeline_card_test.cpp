@@ -219,6 +219,25 @@ TEST(BatteryTimelineCard, XAxisMarksEverySixHoursOrEveryMidnight) {
     EXPECT_EQ(weekMarks.last(), kT0.addingSeconds(-8 * 3600.0));
 }
 
+// On the day clocks spring forward the marks stay on local midnight, 6 AM, noon and 6 PM, 5 hours
+// apart across the change.
+TEST(BatteryTimelineCard, XAxisMarksKeepLocalHoursAcrossADaylightSavingChange) {
+    ScopedLocale english(kEnglish);
+    ScopedTimeZone eastern("EST5EDT,M3.2.0,M11.1.0");
+    using Range = BatteryTimelineCard::Range;
+    const Date evening = Date::fromDateTime(QDateTime(QDate(2027, 3, 14), QTime(22, 0), Qt::UTC));  // 6 PM EDT
+    const QList<Date> marks = BatteryTimelineCard::xAxisMarks(Range::Day, evening.addingSeconds(-86400), evening);
+    QStringList labels;
+    for (const Date& mark : marks) labels.append(BatteryTimelineCard::xAxisLabel(mark, Range::Day));
+    // The 24 hours begin at 5 PM EST the day before, an hour earlier on the clock than they end.
+    EXPECT_EQ(labels, (QStringList{"6 PM", "12 AM", "6 AM", "12 PM", "6 PM"}));
+    ASSERT_EQ(marks.size(), 5);
+    EXPECT_EQ(marks[0], evening.addingSeconds(-23 * 3600.0));
+    EXPECT_EQ(marks[1], evening.addingSeconds(-17 * 3600.0));  // midnight EST, 5:00 UTC
+    EXPECT_EQ(marks[2].secondsSince(marks[1]), 5 * 3600.0);     // the skipped hour
+    EXPECT_EQ(marks[4], evening);
+}
+
 TEST(BatteryTimelineCard, TheWindowAndTheEmptyState) {
     using Range = BatteryTimelineCard::Range;
     const QList<ChargeSample> stored{at(-2 * 86400.0, 90), at(-3600, 80), at(-600, 76), at(600, 70)};
