@@ -193,6 +193,24 @@ QColor withOpacity(QColor color, double opacity) {
     return color;
 }
 
+void fillInRuns(QPainter& painter, const QRectF& rect, const QColor& color) {
+    const QTransform toDevice = painter.deviceTransform();
+    const double scale = toDevice.m22();
+    if (toDevice.type() > QTransform::TxScale || !(scale > 0) || rect.height() * scale <= kRowsPerRun) {
+        painter.fillRect(rect, color);
+        return;
+    }
+    const double bottom = toDevice.map(rect.bottomLeft()).y();
+    double top = toDevice.map(rect.topLeft()).y();
+    while (top < bottom) {
+        const double next = std::min(bottom, std::floor(top) + kRowsPerRun);
+        const double from = (top - toDevice.dy()) / scale;
+        const double to = (next - toDevice.dy()) / scale;
+        painter.fillRect(QRectF(rect.left(), from, rect.width(), to - from), color);
+        top = next;
+    }
+}
+
 void paintAxis(QPainter& painter, const QRectF& chart, const QRectF& plot, AxisSide side,
                const QList<AxisMark>& marks, double labelGap, Appearance appearance) {
     const QFont font = axisFont();
@@ -209,15 +227,17 @@ void paintAxis(QPainter& painter, const QRectF& chart, const QRectF& plot, AxisS
         const double width = MeasuredText::advance(font, mark.label);
         QPointF origin;
         if (side == AxisSide::Bottom) {
-            painter.fillRect(QRectF(QPointF(mark.position - kHalf, plot.top() - kHalf),
-                                    QPointF(mark.position + kHalf, plot.bottom() + kHalf)),
-                             grid);
+            fillInRuns(painter,
+                       QRectF(QPointF(mark.position - kHalf, plot.top() - kHalf),
+                              QPointF(mark.position + kHalf, plot.bottom() + kHalf)),
+                       grid);
             if (mark.position + kBottomLabelInset + width > chart.right()) continue;
             origin = QPointF(mark.position + kBottomLabelInset, chart.bottom() - metrics.descent());
         } else {
-            painter.fillRect(QRectF(QPointF(plot.left() - kHalf, mark.position - kHalf),
-                                    QPointF(plot.right() + kHalf, mark.position + kHalf)),
-                             grid);
+            fillInRuns(painter,
+                       QRectF(QPointF(plot.left() - kHalf, mark.position - kHalf),
+                              QPointF(plot.right() + kHalf, mark.position + kHalf)),
+                       grid);
             const double baseline = mark.position - metrics.height() / 2 + metrics.ascent();
             origin = side == AxisSide::Leading ? QPointF(plot.left() - labelGap - width, baseline)
                                                : QPointF(plot.right() + labelGap, baseline);

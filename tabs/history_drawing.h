@@ -85,6 +85,11 @@ struct AxisMark {
     QString label;
 };
 constexpr double kGridWidth = 1;
+// Fills `rect` with `color` in runs of at most `kRowsPerRun` device rows, each run's edges on
+// whole rows: the same pixels as one fill. Qt blends a fill of many rows on helper threads, and for
+// a tall, thin rectangle (a grid line) waking them costs fifteen times the blending.
+constexpr int kRowsPerRun = 24;
+void fillInRuns(QPainter& painter, const QRectF& rect, const QColor& color);
 void paintAxis(QPainter& painter, const QRectF& chart, const QRectF& plot, AxisSide side,
                const QList<AxisMark>& marks, double labelGap, Appearance appearance);
 // The widest of the labels, for the room a side axis takes.

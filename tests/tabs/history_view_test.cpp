@@ -7,6 +7,8 @@
 #include "tabs/view_render_support.h"
 #include "test_support.h"
 
+#include <QImage>
+#include <QPainter>
 #include <QUuid>
 
 #include <cmath>
@@ -118,6 +120,30 @@ TEST(HistoryView, ChartLinesKeepEachPixelColumnsTopAndBottom) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(HistoryDrawing::pointsPerPixelColumn(c.points, c.pixelsPerPoint), c.kept) << c.name;
+    }
+}
+
+// A tall fill made in runs of rows shows the pixels of one fill, wherever it falls.
+TEST(HistoryDrawing, AFillInRunsIsOneFill) {
+    const QColor grid(255, 255, 255, 38);
+    for (double scale : {1.0, 1.25, 1.5, 2.0, 3.0}) {
+        for (const QRectF& line : {QRectF(100, 20, 1, 116), QRectF(100.37, 20.3, 1, 115.2), QRectF(7.8, 3.55, 1, 60.9),
+                                   QRectF(10.5, 30.25, 300.5, 1), QRectF(50.2, 0.9, 2.3, 11.1)}) {
+            const auto filled = [&](bool inRuns) {
+                QImage image(QSize(420, 420), QImage::Format_ARGB32_Premultiplied);
+                image.fill(QColor(40, 40, 40));
+                QPainter painter(&image);
+                painter.setRenderHint(QPainter::Antialiasing);
+                painter.scale(scale, scale);
+                painter.translate(0.3, 0.6);  // where a view lies off its window's pixels
+                if (inRuns)
+                    HistoryDrawing::fillInRuns(painter, line, grid);
+                else
+                    painter.fillRect(line, grid);
+                return image;
+            };
+            EXPECT_TRUE(filled(true) == filled(false)) << scale << " " << line.x() << "," << line.y();
+        }
     }
 }
 
