@@ -593,6 +593,8 @@ void BatteryTimelineCard::paintEvent(QPaintEvent* event) {
     paintTopApps(painter, layout, content_, appearance);
     paintLegend(painter, layout.legend, m, appearance);
     TimelineChart::paint(painter, layout.chart, layout.plot, content_, m, appearance, [&](QPainter& onto) {
-        chart_.paint(onto, contentGeneration_, appearance, layout.plot, chartMarks(layout.plot, appearance));
+        chart_.paint(onto, contentGeneration_, appearance, layout.plot, [&](QPainter& marks) {
+            TimelineChart::paintMarks(marks, layout.plot, content_, m, appearance);
+        });
     });
 }

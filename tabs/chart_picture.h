@@ -51,7 +51,8 @@ public:
     void prepareFor(const QWidget& view, quint64 generation, const QRectF& plot,
                     const std::function<Draw(const QRectF&, Appearance)>& marks);
     // Blits the picture for `key`: the one drawn ahead (waiting for it if need be), or one drawn
-    // now. A painter the key cannot describe gets the marks drawn straight.
+    // now. A painter the key cannot describe gets the marks drawn straight. `draw` runs only when
+    // no picture was drawn ahead, here and now, so it may read the view's own state.
     void paint(QPainter& painter, quint64 generation, Appearance appearance, const QRectF& plot,
                const Draw& draw);
     // Forgets the picture (what it showed changed).

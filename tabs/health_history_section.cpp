@@ -283,7 +283,8 @@ void HealthHistorySection::paintEvent(QPaintEvent*) {
         const Scale scale{layout.plot, history.first().date, history.last().date,
                           HistoryView::capacityDomain(history)};
         paintAxes(painter, layout.chart, scale, m, appearance);
-        chart_.paint(painter, samplesGeneration_, appearance, layout.plot, chartMarks(layout.plot, appearance));
+        chart_.paint(painter, samplesGeneration_, appearance, layout.plot,
+                     [&](QPainter& marks) { paintCapacity(marks, scale, history, m, appearance); });
         paintWrapped(painter, caption2Font(), layout.note, noteText(), secondary);
     } else {
         const NoteLayout note =
