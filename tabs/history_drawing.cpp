@@ -211,15 +211,17 @@ void fillInRuns(QPainter& painter, const QRectF& rect, const QColor& color) {
     }
 }
 
+void fillLine(QPainter& painter, const QPointF& from, const QPointF& to, double width, const QColor& color) {
+    const double half = width / 2;
+    fillInRuns(painter, QRectF(from, to).normalized().adjusted(-half, -half, half, half), color);
+}
+
 void paintAxis(QPainter& painter, const QRectF& chart, const QRectF& plot, AxisSide side,
                const QList<AxisMark>& marks, double labelGap, Appearance appearance) {
     const QFont font = axisFont();
     const QFontMetricsF metrics(font);
     const QColor grid = Palette::chartGrid.resolve(appearance);
     const QColor label = SystemColors::secondaryLabel.resolve(appearance);
-    // A grid line is the rectangle a square-capped pen of its width strokes: filled as one, it
-    // takes none of a stroke's outlining.
-    constexpr double kHalf = kGridWidth / 2;
     painter.save();
     painter.setFont(font);
     painter.setPen(label);
@@ -227,17 +229,13 @@ void paintAxis(QPainter& painter, const QRectF& chart, const QRectF& plot, AxisS
         const double width = MeasuredText::advance(font, mark.label);
         QPointF origin;
         if (side == AxisSide::Bottom) {
-            fillInRuns(painter,
-                       QRectF(QPointF(mark.position - kHalf, plot.top() - kHalf),
-                              QPointF(mark.position + kHalf, plot.bottom() + kHalf)),
-                       grid);
+            fillLine(painter, QPointF(mark.position, plot.top()), QPointF(mark.position, plot.bottom()), kGridWidth,
+                     grid);
             if (mark.position + kBottomLabelInset + width > chart.right()) continue;
             origin = QPointF(mark.position + kBottomLabelInset, chart.bottom() - metrics.descent());
         } else {
-            fillInRuns(painter,
-                       QRectF(QPointF(plot.left() - kHalf, mark.position - kHalf),
-                              QPointF(plot.right() + kHalf, mark.position + kHalf)),
-                       grid);
+            fillLine(painter, QPointF(plot.left(), mark.position), QPointF(plot.right(), mark.position), kGridWidth,
+                     grid);
             const double baseline = mark.position - metrics.height() / 2 + metrics.ascent();
             origin = side == AxisSide::Leading ? QPointF(plot.left() - labelGap - width, baseline)
                                                : QPointF(plot.right() + labelGap, baseline);

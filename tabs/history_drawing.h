@@ -90,6 +90,9 @@ constexpr double kGridWidth = 1;
 // a tall, thin rectangle (a grid line) waking them costs fifteen times the blending.
 constexpr int kRowsPerRun = 24;
 void fillInRuns(QPainter& painter, const QRectF& rect, const QColor& color);
+// A straight, axis-aligned line from `from` to `to`: the rectangle a square-capped pen of `width`
+// strokes, filled in runs. The same pixels as the stroke, without its outlining.
+void fillLine(QPainter& painter, const QPointF& from, const QPointF& to, double width, const QColor& color);
 void paintAxis(QPainter& painter, const QRectF& chart, const QRectF& plot, AxisSide side,
                const QList<AxisMark>& marks, double labelGap, Appearance appearance);
 // The widest of the labels, for the room a side axis takes.

@@ -65,11 +65,8 @@ void paintSelection(QPainter& painter, const QRectF& plot, const BatteryTimeline
     painter.save();
     painter.setClipRect(plot);
     const double x = xOf(content.selected->t, plot, content.start, content.now);
-    // The rule is the rectangle a square-capped pen of its width strokes.
-    const double half = m.ruleWidth / 2;
-    HistoryDrawing::fillInRuns(
-        painter, QRectF(QPointF(x - half, plot.top() - half), QPointF(x + half, plot.bottom() + half)),
-        HistoryDrawing::withOpacity(SystemColors::secondaryLabel.resolve(appearance), kRuleOpacity));
+    HistoryDrawing::fillLine(painter, QPointF(x, plot.top()), QPointF(x, plot.bottom()), m.ruleWidth,
+                             HistoryDrawing::withOpacity(SystemColors::secondaryLabel.resolve(appearance), kRuleOpacity));
     painter.setPen(Qt::NoPen);
     painter.setBrush(ControlColors::accent.resolve(appearance));
     painter.drawEllipse(QPointF(x, yOf(static_cast<double>(content.selected->pct), plot)), m.pointDiameter / 2,
