@@ -72,14 +72,18 @@ QRegion opaquePoints(const QImage& picture, double scale, const QSize& points) {
     return region;
 }
 
-// A transparent picture of a view `points` in size at `scale` pixels a point.
-QImage blankPicture(const QSize& points, double scale) {
-    const QSize pixels(std::max(1, static_cast<int>(std::ceil(points.width() * scale))),
-                       std::max(1, static_cast<int>(std::ceil(points.height() * scale))));
-    QImage picture(pixels, QImage::Format_ARGB32_Premultiplied);
+// A transparent picture of `width` by `height` pixels (at least one each) at `scale` pixels a point.
+QImage blankPixels(int width, int height, double scale) {
+    QImage picture(std::max(1, width), std::max(1, height), QImage::Format_ARGB32_Premultiplied);
     picture.setDevicePixelRatio(scale);
     picture.fill(Qt::transparent);
     return picture;
+}
+
+// The same for a view `points` in size.
+QImage blankPicture(const QSize& points, double scale) {
+    return blankPixels(static_cast<int>(std::ceil(points.width() * scale)),
+                       static_cast<int>(std::ceil(points.height() * scale)), scale);
 }
 
 }  // namespace
@@ -265,10 +269,7 @@ QImage BreathingGlowView::drawnLine(double scale) const {
     // Only the columns of pixels the line touches: a frame draws this picture again.
     const int first = static_cast<int>(std::floor(line.frame.left() * scale));
     const int end = static_cast<int>(std::ceil(line.frame.right() * scale));
-    QImage picture(std::max(1, end - first), std::max(1, static_cast<int>(std::ceil(height() * scale))),
-                   QImage::Format_ARGB32_Premultiplied);
-    picture.setDevicePixelRatio(scale);
-    picture.fill(Qt::transparent);
+    QImage picture = blankPixels(end - first, static_cast<int>(std::ceil(height() * scale)), scale);
     picture.setOffset(QPoint(first, 0));  // where it lies in the view, in pixels
     QPainter painter(&picture);
     painter.setRenderHint(QPainter::Antialiasing);

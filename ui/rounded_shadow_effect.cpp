@@ -26,10 +26,18 @@ int middlePixels(double length, double keep, double scale) {
 // full picture was, is the quickest to blend.
 constexpr int kMiddleBandRows = 32;
 
+// An image of `width` by `height` pixels at `scale` pixels a point, its pixels unset; none when
+// either side is empty.
 QImage imageOf(int width, int height, double scale) {
     if (width <= 0 || height <= 0) return {};
     QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(scale);
+    return image;
+}
+
+QImage transparentImage(const QSize& pixels, double scale) {
+    QImage image = imageOf(pixels.width(), pixels.height(), scale);
+    image.fill(Qt::transparent);
     return image;
 }
 
@@ -92,9 +100,7 @@ QImage blurredCore(const QPointF& areaTopLeft, const QSizeF& blurredSize, const 
     }
     const double reach = BlurLayer::reach(shadow.radius);
     const QSizeF area = blurredSize + QSizeF(2 * reach, 2 * reach);
-    QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(scale);
-    image.fill(Qt::transparent);
+    QImage image = transparentImage(pixels, scale);
     QPainter target(&image);
     target.translate(-areaTopLeft);
     BlurLayer layer(target, QRectF(areaTopLeft, area));
@@ -212,9 +218,7 @@ StretchedShadow RoundedShadowEffect::stretched(const QSizeF& size, double corner
 QImage RoundedShadowEffect::picture(const QSizeF& size, double cornerRadius, const Shadow& shadow, double scale,
                                     QPointF* origin) {
     const StretchedShadow pieces = stretched(size, cornerRadius, shadow, scale, origin);
-    QImage image(pieces.pixels(), QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(scale);
-    image.fill(Qt::transparent);
+    QImage image = transparentImage(pieces.pixels(), scale);
     QPainter painter(&image);
     pieces.draw(painter, QPointF(0, 0));
     return image;
