@@ -99,13 +99,16 @@ void HeroCardLines::paint(QPainter& painter, const Lines& lines, const std::opti
                 painter.drawGlyphRun(QPointF(), run);
                 continue;
             }
+            // Each frame of the breathing line draws these: the run's lists are taken once.
+            const QList<quint32> allIndexes = run.glyphIndexes();
+            const QList<QPointF> allPositions = run.positions();
             QList<quint32> indexes;
             QList<QPointF> positions;
             const QList<QRectF>& boxes = line.boxes.at(at);
             for (qsizetype glyph = 0; glyph < boxes.size(); ++glyph) {
                 if (!boxes.at(glyph).intersects(*area)) continue;
-                indexes.append(run.glyphIndexes().at(glyph));
-                positions.append(run.positions().at(glyph));
+                indexes.append(allIndexes.at(glyph));
+                positions.append(allPositions.at(glyph));
             }
             if (indexes.isEmpty()) continue;
             QGlyphRun part = run;
@@ -133,13 +136,18 @@ HeroLetters HeroLetters::of(const HeroCardLines::Lines& lines, double gap, const
     for (const HeroCardLines::Line& line : lines) {
         for (qsizetype at = 0; at < line.runs.size(); ++at) {
             const QGlyphRun& run = line.runs.at(at);
-            for (qsizetype index = 0; index < run.glyphIndexes().size(); ++index) {
+            const QRawFont font = run.rawFont();
+            const QList<quint32> indexes = run.glyphIndexes();
+            const QList<QPointF> positions = run.positions();
+            const QList<QRectF>& boxes = line.boxes.at(at);
+            for (qsizetype index = 0; index < indexes.size(); ++index) {
+                if (boxes.at(index).isEmpty()) continue;  // a space
                 Glyph glyph;
-                glyph.font = run.rawFont();
-                glyph.index = run.glyphIndexes().at(index);
-                glyph.origin = offset + run.positions().at(index);
-                glyph.reach = line.boxes.at(at).at(index).translated(offset).adjusted(-gap, -gap, gap, gap);
-                if (!line.boxes.at(at).at(index).isEmpty()) letters.glyphs_.append(glyph);
+                glyph.font = font;
+                glyph.index = indexes.at(index);
+                glyph.origin = offset + positions.at(index);
+                glyph.reach = boxes.at(index).translated(offset).adjusted(-gap, -gap, gap, gap);
+                letters.glyphs_.append(glyph);
             }
         }
     }
