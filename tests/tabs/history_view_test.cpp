@@ -237,6 +237,13 @@ QList<ChargeSample> sevenDays(Date now) {
     return samples;
 }
 
+// A reading taken `daysAgo` days before kT0, for the day's health sample.
+BatterySnapshot readingDaysAgo(qint64 daysAgo) {
+    BatterySnapshot reading = testReading(60);
+    reading.timestamp = kT0.addingSeconds(-static_cast<double>(daysAgo) * kDay);
+    return reading;
+}
+
 class HistoryViewOnAMonitor : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -285,8 +292,7 @@ TEST_F(HistoryViewOnAMonitor, SevenDaysWithAPluggedSampleSelected) {
     monitor.timeline().setPersists(false);
     monitor.timeline().setSamples(sevenDays(kT0));
     for (qint64 daysAgo : {13, 9, 5, 2}) {
-        BatterySnapshot reading = testReading(60);
-        reading.timestamp = kT0.addingSeconds(-static_cast<double>(daysAgo) * kDay);
+        BatterySnapshot reading = readingDaysAgo(daysAgo);
         reading.currentMaxCapacitymAh = 4500 - daysAgo * 10;
         reading.cycleCount = 120 - daysAgo;
         monitor.store().record(reading);
@@ -320,8 +326,7 @@ TEST_F(HistoryViewOnAMonitor, ALiveChangeShowsInTheNextPaint) {
     QList<ChargeSample> samples = sevenDays(kT0);
     monitor.timeline().setSamples(samples);
     const auto recordHealth = [&](qint64 daysAgo, qint64 capacitymAh) {
-        BatterySnapshot reading = testReading(60);
-        reading.timestamp = kT0.addingSeconds(-static_cast<double>(daysAgo) * kDay);
+        BatterySnapshot reading = readingDaysAgo(daysAgo);
         reading.currentMaxCapacitymAh = capacitymAh;
         monitor.store().record(reading);
     };
@@ -387,11 +392,7 @@ TEST_F(HistoryViewOnAMonitor, EachPartsHeightFollowsWhatItShowsNow) {
     expectFreshHeights("the first day");
 
     monitor.timeline().setSamples(sevenDays(kT0));
-    for (qint64 daysAgo : {9, 5}) {
-        BatterySnapshot reading = testReading(60);
-        reading.timestamp = kT0.addingSeconds(-static_cast<double>(daysAgo) * kDay);
-        monitor.store().record(reading);
-    }
+    for (qint64 daysAgo : {9, 5}) monitor.store().record(readingDaysAgo(daysAgo));
     EXPECT_NE(card.heightForWidth(kWidth), firstCard) << "a chart in place of the note";
     EXPECT_NE(health.heightForWidth(kWidth), firstHealth) << "a chart in place of the note";
     expectFreshHeights("a week of samples and three days of health");
