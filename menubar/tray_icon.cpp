@@ -21,6 +21,9 @@ constexpr int kCachedSets = 8;
 const QString kPercentSign = QStringLiteral("%");
 const QString kSeparator = QString::fromUtf8(" · ");
 
+// The "number inside" style's mark beside its battery, as a share of the row's height.
+constexpr double kInsideMarkShare = 0.55;
+
 double atLeastOnePixel(double pixels) {
     return std::max(1.0, std::round(pixels));
 }
@@ -56,8 +59,9 @@ QColor textColor(const MenuBarLabel& label, Appearance look) {
     return (tint ? *tint : SystemColors::label).resolve(look);
 }
 
-Colors colorsFor(const MenuBarLabel& label) {
-    const Appearance look = label.colorScheme;
+Colors colorsFor(const MenuBarLabel& label, bool groundUnknown) {
+    // On a ground nobody tells, the light pictures on their dark rim, the text on a plate.
+    const Appearance look = groundUnknown ? Appearance::Dark : label.colorScheme;
     const std::optional<DynamicColor> tint = label.tint();
     const std::optional<BatterySnapshot>& snapshot = label.snapshot;
     Colors colors;
@@ -69,6 +73,7 @@ Colors colorsFor(const MenuBarLabel& label) {
     colors.glyph = SystemColors::label.resolve(look);
     if (snapshot)
         colors.level = MiniGauge{snapshot->percent, snapshot->isCharging, snapshot->isPluggedIn}.fillColor().resolve(look);
+    if (groundUnknown) colors.halo.setAlphaF(1);
     return colors;
 }
 
@@ -206,14 +211,50 @@ void paintBattery(QPainter& painter, const QRectF& area, const MenuBarLabel& lab
     painter.drawRect(QRectF(inner.left(), inner.top(), fillWidth, inner.height()));
     painter.restore();
 
-    // The digits take the whole body; the green level says it charges.
-    if (solid && paintNumberInside(painter, inner, fillWidth, snapshot->percent, colors, metrics)) return;
-    // The bolt or plug as tall as the body, over the outline, in the text's colour on its rim (a
-    // white glyph over an empty track is lost on a light panel).
-    if (snapshot->isCharging || snapshot->isPluggedIn) {
-        const QString symbol = snapshot->isCharging ? QStringLiteral("bolt.fill") : QStringLiteral("powerplug.fill");
-        drawSymbolWithHalo(painter, symbol, fitSymbol(symbol, body), colors.glyph, colors.halo, metrics.haloPixels);
+    if (solid) paintNumberInside(painter, inner, fillWidth, snapshot->percent, colors, metrics);
+}
+
+// The bolt while charging, else the plug while plugged in (held): a solid shape in the text's
+// colour on its rim, so its shape alone says which, on a panel of either brightness.
+void paintMark(QPainter& painter, const QRectF& box, const BatterySnapshot& snapshot, const Colors& colors,
+               const TrayIconMetrics& metrics) {
+    const QPainterPath path = snapshot.isCharging ? trayBoltPath(box) : trayPlugPath(box);
+    // An opaque rim, so the mark stands apart from the level and the outline under it.
+    QColor rim = colors.halo;
+    rim.setAlphaF(1);
+    fillWithHalo(painter, path, colors.glyph, rim, metrics.haloPixels);
+}
+
+bool showsMark(const MenuBarLabel& label) {
+    return label.snapshot && (label.snapshot->isCharging || label.snapshot->isPluggedIn);
+}
+
+// The mark's box in the gauge row: as tall as the row, whole pixels. The "number inside" style's
+// digits fill its battery, so there the mark stands at the row's right end and the battery
+// gives way; elsewhere it stands over the middle of the battery's body.
+struct MarkPlace {
+    QRectF battery;
+    QRectF mark;
+};
+MarkPlace placeMark(const QRectF& row, const MenuBarLabel& label, const TrayIconMetrics& metrics, int pixels) {
+    if (!showsMark(label)) return {row, {}};
+    const double aspect = label.snapshot->isCharging ? kTrayBoltAspect : kTrayPlugAspect;
+    if (styleOf(label) == IconStyle::Inside) {
+        // Lower than the row, so the battery keeps the most width for its digits.
+        const double height = std::min(std::round(row.height()), std::max(metrics.markLeastPixels,
+                                                                          std::round(row.height() * kInsideMarkShare)));
+        const double width = std::max(2.0, std::round(height * aspect));
+        const double gap = atLeastOnePixel(pixels * metrics.rowGap);
+        const QRectF mark(row.right() - width, std::round(row.center().y() - height / 2), width, height);
+        QRectF battery = row;
+        battery.setRight(mark.left() - gap);
+        return {battery, mark};
     }
+    const double height = std::round(row.height());
+    const double width = std::max(2.0, std::round(height * aspect));
+    const double capWidth = atLeastOnePixel(pixels * metrics.capWidth);
+    const double bodyCentre = row.left() + (row.width() - capWidth) / 2;
+    return {row, QRectF(std::round(bodyCentre - width / 2), row.top(), width, height)};
 }
 
 void paintDot(QPainter& painter, const QRectF& area, const Colors& colors, const MenuBarLabel& label,
@@ -240,19 +281,34 @@ void paintGauge(QPainter& painter, const QRectF& area, const MenuBarLabel& label
         }
         case IconStyle::Gauge:
         case IconStyle::Inside:
-        case IconStyle::None:
-            paintBattery(painter, area, label, colors, pixels, metrics);
+        case IconStyle::None: {
+            const MarkPlace place = placeMark(area, label, metrics, pixels);
+            paintBattery(painter, place.battery, label, colors, pixels, metrics);
+            if (!place.mark.isEmpty()) paintMark(painter, place.mark, *label.snapshot, colors, metrics);
             return;
+        }
     }
 }
 
 // The text as large as the box allows: its digits' height fills the box unless its width does not
 // fit, and then it is centred in the box's height.
 void paintText(QPainter& painter, const QRectF& box, const QString& text, const Colors& colors,
-               const TrayIconMetrics& metrics) {
+               const TrayIconMetrics& metrics, bool onPlate) {
     const QFont font = fittedFont(text, box.size(), QFont::Bold);
     if (font.pixelSize() <= 0) return;
-    fillWithHalo(painter, centredText(text, font, box), colors.text, colors.halo, metrics.haloPixels);
+    const QPainterPath digits = centredText(text, font, box);
+    if (onPlate) {
+        // A ground of its own under the text, to the square's edges, where the panel's is unknown.
+        const QRectF plate = box.adjusted(-metrics.haloPixels, -metrics.haloPixels, metrics.haloPixels,
+                                          metrics.haloPixels);
+        const double radius = atLeastOnePixel(plate.height() * metrics.cornerRadius);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(colors.halo);
+        painter.drawRoundedRect(plate, radius, radius);
+        painter.fillPath(digits, colors.text);
+        return;
+    }
+    fillWithHalo(painter, digits, colors.text, colors.halo, metrics.haloPixels);
 }
 
 // The first piece of the label's text: as the label shows it, so never the inside style's
@@ -275,7 +331,7 @@ QString firstText(const MenuBarLabel& label) {
 
 }  // namespace
 
-TrayIconLayout layOutTrayIcon(int pixels, bool showsGauge, bool showsText, bool showsMug,
+TrayIconLayout layOutTrayIcon(int pixels, bool showsGauge, bool showsText, bool showsMug, bool showsMark,
                               const TrayIconMetrics& metrics) {
     TrayIconLayout layout;
     const double side = pixels;
@@ -286,23 +342,60 @@ TrayIconLayout layOutTrayIcon(int pixels, bool showsGauge, bool showsText, bool 
         if (showsText) layout.text = content;
         return layout;
     }
-    const double rowHeight =
-        std::round(side * (showsText ? metrics.gaugeRowWithText : metrics.gaugeRowAlone));
+    double rowHeight = std::round(side * (showsText ? metrics.gaugeRowWithText : metrics.gaugeRowAlone));
+    double gap = atLeastOnePixel(side * metrics.rowGap);
+    const double markRow = std::max(metrics.markLeastPixels, std::round(side * metrics.markRow));
+    if (showsMark && showsGauge && rowHeight < markRow) {
+        // The row grows to hold the mark, into the gap first (the rims of mark and text may meet).
+        const double grown = markRow - rowHeight;
+        rowHeight += grown;
+        gap = std::max(0.0, gap - grown);
+    }
     const double rowTop = showsText ? content.top() : std::round(content.center().y() - rowHeight / 2);
     QRectF row(content.left(), rowTop, content.width(), rowHeight);
     if (showsMug) {
         const double mugWidth = rowHeight;
-        const double gap = showsGauge ? atLeastOnePixel(side * metrics.rowGap) : 0.0;
+        const double mugGap = showsGauge ? atLeastOnePixel(side * metrics.rowGap) : 0.0;
         const double left = showsGauge ? row.right() - mugWidth : row.center().x() - mugWidth / 2;
         layout.mug = QRectF(left, row.top(), mugWidth, rowHeight);
-        row.setRight(row.right() - mugWidth - gap);
+        row.setRight(row.right() - mugWidth - mugGap);
     }
     if (showsGauge) layout.gauge = row;
     if (showsText) {
-        const double top = rowTop + rowHeight + atLeastOnePixel(side * metrics.rowGap);
+        const double top = rowTop + rowHeight + gap;
         layout.text = QRectF(content.left(), top, content.width(), content.bottom() - top);
     }
     return layout;
+}
+
+QPainterPath trayBoltPath(const QRectF& box) {
+    // A zigzag whose two arms keep a flat end each, so neither thins to a hairline at 7 px.
+    static const QPointF kCorners[] = {{0.42, 0.0},  {0.0, 0.6},  {0.44, 0.6},  {0.14, 1.0},
+                                       {0.56, 1.0},  {1.0, 0.4},  {0.56, 0.4},  {0.86, 0.0}};
+    QPolygonF polygon;
+    for (const QPointF& corner : kCorners)
+        polygon << QPointF(box.left() + corner.x() * box.width(), box.top() + corner.y() * box.height());
+    QPainterPath path;
+    path.addPolygon(polygon);
+    path.closeSubpath();
+    return path;
+}
+
+QPainterPath trayPlugPath(const QRectF& box) {
+    const double unitX = box.width();
+    const double unitY = box.height();
+    const auto part = [&](double x, double y, double width, double height) {
+        return QRectF(box.left() + x * unitX, box.top() + y * unitY, width * unitX, height * unitY);
+    };
+    QPainterPath path;
+    path.setFillRule(Qt::WindingFill);
+    const double prong = std::max(1.0, std::round(unitX * 0.2)) / unitX;
+    path.addRect(part(0.2, 0.0, prong, 0.34));
+    path.addRect(part(0.8 - prong, 0.0, prong, 0.34));
+    const QRectF body = part(0.0, 0.28, 1.0, 0.44);
+    path.addRoundedRect(body, body.height() * 0.35, body.height() * 0.35);
+    path.addRect(part(0.5 - 0.17, 0.6, 0.34, 0.4));
+    return path.simplified();
 }
 
 const QList<int>& TrayIcon::pixelSizes() {
@@ -331,12 +424,11 @@ QImage TrayIcon::render(int pixels) const {
     QImage image(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
     if (image.isNull()) return {};
     image.fill(Qt::transparent);
-    TrayIconMetrics metrics;
-    if (styleOf(label) == IconStyle::Inside) metrics.gaugeRowAlone = metrics.numberGaugeRowAlone;
+    const TrayIconMetrics metrics;
     const QString shown = text(pixels);
-    const TrayIconLayout layout =
-        layOutTrayIcon(pixels, showsGauge(styleOf(label), showsText), !shown.isEmpty(), label.keepAwakeActive, metrics);
-    const Colors colors = colorsFor(label);
+    const TrayIconLayout layout = layOutTrayIcon(pixels, showsGauge(styleOf(label), showsText), !shown.isEmpty(),
+                                                 label.keepAwakeActive, showsMark(label), metrics);
+    const Colors colors = colorsFor(label, groundUnknown);
 
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -347,7 +439,7 @@ QImage TrayIcon::render(int pixels) const {
         drawSymbolWithHalo(painter, mug, fitSymbol(mug, layout.mug), colors.foreground, colors.halo,
                            metrics.haloPixels);
     }
-    if (!layout.text.isEmpty()) paintText(painter, layout.text, shown, colors, metrics);
+    if (!layout.text.isEmpty()) paintText(painter, layout.text, shown, colors, metrics, groundUnknown);
     return image;
 }
 
@@ -361,6 +453,7 @@ QString TrayIcon::cacheKey() const {
     parts << QString::number(label.keepAwakeActive) << QString::number(label.colorScheme == Appearance::Dark);
     parts << (tint ? tint->resolve(label.colorScheme).name(QColor::HexArgb) : QString());
     parts << (showsText ? text(TrayIconMetrics{}.dropsPercentAtOrBelow + 1) : QString());
+    parts << QString::number(groundUnknown);
     return parts.join(kSeparator);
 }
 

@@ -139,7 +139,7 @@ TEST_F(TrayIconTest, DigitsFillTheLowerPartOnlyWhenThePictureCarriesThem) {
     TrayIcon gaugeOnly = withText;
     gaugeOnly.showsText = false;
     EXPECT_GT(coverage(withText.render(22), QRect(0, 12, 22, 9)), 0.2);
-    EXPECT_EQ(coverage(gaugeOnly.render(22), QRect(0, 19, 22, 3)), 0.0) << "no digits where the host draws the text";
+    EXPECT_EQ(coverage(gaugeOnly.render(22), QRect(0, 20, 22, 2)), 0.0) << "no digits where the host draws the text";
     EXPECT_NE(withText.cacheKey(), gaugeOnly.cacheKey());
 }
 
@@ -167,31 +167,64 @@ QImage onPanel(const QImage& picture, const QColor& panel) {
     return image;
 }
 
-TEST_F(TrayIconTest, ChargingReadsAtTraySizesOnEitherPanel) {
-    settings.setMetrics({Metric::Percentage});
+// The picture over a panel in greys: what is left of it on a monochrome theme or to an eye that
+// does not tell green from grey.
+QImage greyOnPanel(const QImage& picture, const QColor& panel) {
+    return onPanel(picture, panel).convertToFormat(QImage::Format_Grayscale8);
+}
+
+// Pixels whose grey differs by more than a clear step between two pictures of one size.
+int clearlyDifferent(const QImage& first, const QImage& second) {
+    int count = 0;
+    for (int y = 0; y < first.height(); ++y)
+        for (int x = 0; x < first.width(); ++x)
+            count += std::abs(qGray(first.pixel(x, y)) - qGray(second.pixel(x, y))) > 80;
+    return count;
+}
+
+// Charging, held (plugged in, not charging) and on battery at one level are told apart by shape
+// and brightness alone, at the trays' sizes, on light and dark panels, with the digits in the
+// picture and without them (GNOME draws the text beside the picture); the digits stay green
+// while charging where the picture carries them.
+TEST_F(TrayIconTest, ChargingHeldAndOnBatteryDifferInShapeAtTraySizes) {
     const QColor lightPanel(236, 236, 238), darkPanel(43, 43, 46);
-    for (int pixels : {16, 22, 24}) {
-        for (Appearance look : {Appearance::Light, Appearance::Dark}) {
+    for (const IconStyle style : {IconStyle::Gauge, IconStyle::Inside}) {
+        settings.setIconStyle(style);
+        settings.setMetrics({Metric::Percentage});
+        for (const int pixels : {16, 22, 24}) {
+            for (const Appearance look : {Appearance::Light, Appearance::Dark}) {
+                for (const bool showsText : {true, false}) {
+                    SCOPED_TRACE(testing::Message() << (style == IconStyle::Inside ? "inside, " : "gauge, ") << pixels
+                                                    << " px, " << (look == Appearance::Dark ? "dark" : "light")
+                                                    << (showsText ? ", digits" : ", gauge alone"));
+                    const QColor panel = look == Appearance::Dark ? darkPanel : lightPanel;
+                    const auto picture = [&](bool charging, bool plugged) {
+                        TrayIcon tray = at(62, charging);
+                        tray.label.snapshot->isPluggedIn = plugged;
+                        tray.label.colorScheme = look;
+                        tray.showsText = showsText;
+                        return greyOnPanel(tray.render(pixels), panel);
+                    };
+                    const QImage onBattery = picture(false, false);
+                    const QImage charging = picture(true, true);
+                    const QImage held = picture(false, true);
+                    EXPECT_GE(clearlyDifferent(charging, onBattery), pixels) << "charging looks like on battery";
+                    EXPECT_GE(clearlyDifferent(held, onBattery), pixels) << "held looks like on battery";
+                    EXPECT_GE(clearlyDifferent(charging, held), pixels / 2) << "charging looks like held";
+                }
+            }
+        }
+    }
+
+    settings.setIconStyle(IconStyle::Gauge);
+    for (const int pixels : {16, 22, 24}) {
+        for (const Appearance look : {Appearance::Light, Appearance::Dark}) {
             SCOPED_TRACE(testing::Message() << pixels << " px, " << (look == Appearance::Dark ? "dark" : "light"));
             const QColor panel = look == Appearance::Dark ? darkPanel : lightPanel;
             TrayIcon charging = at(27, true);
             charging.label.colorScheme = look;
             const QImage picture = onPanel(charging.render(pixels), panel);
-            const TrayIconLayout layout = layOutTrayIcon(pixels, true, true, false);
-
-            // The bolt stands out from the panel over the empty part of the gauge, where a light
-            // glyph on a light panel used to vanish. At 16 px the gauge row is five pixels high
-            // and the digits say it alone.
-            const QRect gauge = layout.gauge.toAlignedRect();
-            int glyph = 0;
-            for (int y = gauge.top() + 1; y < gauge.bottom(); ++y)
-                for (int x = gauge.left() + gauge.width() / 3; x < gauge.left() + gauge.width() * 3 / 4; ++x)
-                    glyph += std::abs(qGray(picture.pixel(x, y)) - qGray(panel.rgb())) > 110;
-            if (pixels > 16) {
-                EXPECT_GE(glyph, 3) << "no bolt to be seen";
-            }
-
-            // The digits are green.
+            const TrayIconLayout layout = layOutTrayIcon(pixels, true, true, false, true);
             const QRect text = layout.text.toAlignedRect().intersected(picture.rect());
             int ink = 0, green = 0;
             for (int y = text.top(); y <= text.bottom(); ++y) {
@@ -205,6 +238,57 @@ TEST_F(TrayIconTest, ChargingReadsAtTraySizesOnEitherPanel) {
             EXPECT_GT(green, ink / 3) << "the digits do not say charging";
         }
     }
+}
+
+// Where nothing tells the ground, the digits bring their own: light digits on an opaque dark
+// plate, which no panel shows through.
+TEST_F(TrayIconTest, OnAnUnknownGroundTheDigitsReadOnEither) {
+    settings.setMetrics({Metric::Percentage});
+    for (const int pixels : {16, 22, 24}) {
+        SCOPED_TRACE(pixels);
+        TrayIcon tray = at(62);
+        tray.label.colorScheme = Appearance::Light;
+        tray.groundUnknown = true;
+        const QImage picture = tray.render(pixels);
+        const QImage overLight = onPanel(picture, QColor(236, 236, 238));
+        const QRect text = layOutTrayIcon(pixels, true, true, false).text.toAlignedRect().intersected(picture.rect());
+        int light = 0, dark = 0, opaque = 0;
+        for (int y = text.top(); y <= text.bottom(); ++y) {
+            for (int x = text.left(); x <= text.right(); ++x) {
+                // The plate's rounded corners let the panel through.
+                if (qAlpha(picture.pixel(x, y)) < 255) continue;
+                ++opaque;
+                light += qGray(overLight.pixel(x, y)) > 200;
+                dark += qGray(overLight.pixel(x, y)) < 60;
+            }
+        }
+        EXPECT_GE(opaque, text.width() * text.height() * 0.9) << "the plate covers the text's box";
+        EXPECT_GE(light, pixels) << "the digits";
+        EXPECT_GE(dark, pixels) << "their plate";
+    }
+}
+
+// The marks are solid at their least size: every row of the bolt is at least two pixels wide
+// (the tray digits' strokes are one to two), and the plug fills its box's middle.
+TEST(TrayMarkTest, TheMarksStaySolidAtTheirLeastSize) {
+    for (const int height : {7, 8, 10, 14}) {
+        SCOPED_TRACE(height);
+        const int width = static_cast<int>(std::round(height * kTrayBoltAspect));
+        QImage bolt(width, height, QImage::Format_ARGB32_Premultiplied);
+        bolt.fill(Qt::transparent);
+        QPainter painter(&bolt);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.fillPath(trayBoltPath(QRectF(0, 0, width, height)), Qt::black);
+        painter.end();
+        for (int y = 0; y < height; ++y) {
+            double row = 0;
+            for (int x = 0; x < width; ++x) row += qAlpha(bolt.pixel(x, y)) / 255.0;
+            EXPECT_GE(row, 1.9) << "row " << y << " is a hairline";
+        }
+    }
+    const QPainterPath plug = trayPlugPath(QRectF(0, 0, 6, 7));
+    EXPECT_TRUE(plug.contains(QPointF(3, 3.5)));
+    EXPECT_FALSE(plug.contains(QPointF(3, 0.5))) << "between the prongs";
 }
 
 // The inside style's digits at every size of the set. In the dark appearance a full battery is
@@ -231,12 +315,17 @@ TEST_F(TrayIconTest, InsideStyleWritesTheLevelIntoTheBatteryAtEverySize) {
 
 // A sheet of squares at 16, 22, 24 and 32 px, with digits and gauge-only, on a panel of the same
 // brightness and on one of the other (where only the halo keeps them legible); one row per state:
-// 9 % and 62 % on battery, 27 % and 62 % charging.
+// 9 % and 62 % on battery, 27 % and 62 % charging, 62 % held (plugged in, not charging).
 QImage sheet(Appearance look, const std::function<TrayIcon(qint64, bool)>& make) {
     constexpr int kCell = 36;
     const QList<int> sizes{16, 22, 24, 32};
     const int sizeCount = static_cast<int>(sizes.size());
-    const std::pair<qint64, bool> states[] = {{9, false}, {62, false}, {27, true}, {62, true}};
+    struct State {
+        qint64 percent;
+        bool charging;
+        bool plugged;
+    };
+    const State states[] = {{9, false, false}, {62, false, false}, {27, true, true}, {62, true, true}, {62, false, true}};
     constexpr int kRows = static_cast<int>(std::size(states));
     const int columns = 4 * sizeCount;
     const QColor dark(43, 43, 46), light(236, 236, 238);
@@ -247,7 +336,8 @@ QImage sheet(Appearance look, const std::function<TrayIcon(qint64, bool)>& make)
     painter.fillRect(QRect(0, 0, kCell * columns / 2, image.height()), own);
     painter.fillRect(QRect(kCell * columns / 2, 0, kCell * columns / 2, image.height()), other);
     for (int row = 0; row < kRows; ++row) {
-        TrayIcon tray = make(states[row].first, states[row].second);
+        TrayIcon tray = make(states[row].percent, states[row].charging);
+        tray.label.snapshot->isPluggedIn = states[row].plugged;
         tray.label.colorScheme = look;
         for (int column = 0; column < columns; ++column) {
             const int inHalf = column % (columns / 2);
