@@ -334,8 +334,9 @@ void StatusItemController::renderLabel() {
     if (squares.isEmpty()) return;
 
     statusItem_->setImage(image);
+    statusItem_->setAccessibleDescription(label.accessibleDescription());
     statusItem_->setPictures(squares);
-    statusItem_->setLabel(hostDrawsText ? label.text() : QString());
+    statusItem_->setLabel(hostDrawsText ? label.plainText() : QString());
     if (!services_.switches.rescueWidth) applyLength(image.width() / image.devicePixelRatio());
     logDrawnState(snapshot);
     const QString value = snapshot ? QString::number(snapshot->percent) + "%" : QString();

@@ -2,6 +2,7 @@
 
 #include "battery/rounding.h"
 #include "platform/defaults.h"
+#include "platform/localization.h"
 #include "settings/alert_settings.h"
 #include "ui/interface_font.h"
 #include "ui/symbols.h"
@@ -82,6 +83,20 @@ QString MenuBarLabel::text() const {
     QStringList texts;
     for (const MenuBarSegment& segment : segments()) texts.append(segment.text);
     return texts.join(kSeparator);
+}
+
+QString MenuBarLabel::plainText() const {
+    const QString shown = text();
+    if (!snapshot || !snapshot->isCharging || shown.isEmpty()) return shown;
+    return kChargingMark + shown;
+}
+
+QString MenuBarLabel::accessibleDescription() const {
+    if (!snapshot) return localized("Battery");
+    const long long percent = snapshot->percent;
+    if (snapshot->isCharging) return localized("Battery %lld%%, charging", {percent});
+    if (snapshot->isPluggedIn) return localized("Battery %lld%%, plugged in", {percent});
+    return localized("Battery %lld%%", {percent});
 }
 
 std::optional<DynamicColor> MenuBarLabel::tint() const {

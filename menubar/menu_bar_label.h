@@ -33,6 +33,9 @@ struct MenuBarLabel {
     static constexpr QSizeF kDotFrame{9.0, 9.0};
     static constexpr double kSymbolPointSize = 11.0;
     static constexpr double kMugPointSize = 10.5;
+    // The plain-text charging mark: an arrow every interface font carries, drawn in the text's
+    // own colour and line height (a bolt is an emoji in most fonts, in colour and taller).
+    static inline const QString kChargingMark = QString::fromUtf8("\u2191");
 
     struct Smart {
         QList<MenuBarSegment> segments;
@@ -42,6 +45,12 @@ struct MenuBarLabel {
     QList<MenuBarSegment> segments() const;
     // The segments' texts joined with " · ".
     QString text() const;
+    // The text for a host that draws it beside the icon itself: the text led by a plain-text
+    // charging mark while charging, since the segments' symbols and colours cannot go there.
+    QString plainText() const;
+    // The state in words, for screen readers: "Battery 92%, charging", "Battery 92%, plugged in"
+    // (held), "Battery 92%"; "Battery" without a reading.
+    QString accessibleDescription() const;
     std::optional<DynamicColor> tint() const;
     QString systemSymbol() const { return systemSymbol(snapshot); }
 

@@ -35,6 +35,9 @@ public:
     // What the host shows: square pictures, one per pixel size, from which it picks the one for
     // its icon size. Only a changed set is announced.
     virtual void setPictures(const QList<QImage>& squares) = 0;
+    // What the pictures show, in words, for screen readers ("Battery 92%, charging"); hosts read
+    // it with the pictures, so it is published with the next setPictures.
+    virtual void setAccessibleDescription(const QString&) {}
     // The label's text, for hosts that show a text beside the icon; empty for none.
     virtual void setLabel(const QString& text) = 0;
     virtual void setToolTip(const QString& title, const QString& text) = 0;

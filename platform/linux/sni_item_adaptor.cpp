@@ -80,8 +80,9 @@ SniItemAdaptor::SniItemAdaptor(QString id, QString title, QObject* parent)
     toolTip_.title = title_;
 }
 
-void SniItemAdaptor::setPixmaps(const SniPixmaps& pixmaps) {
+void SniItemAdaptor::setIcon(const SniPixmaps& pixmaps, const QString& accessibleDescription) {
     pixmaps_ = pixmaps;
+    accessibleDescription_ = accessibleDescription;
     Q_EMIT NewIcon();
 }
 

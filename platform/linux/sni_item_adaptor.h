@@ -76,6 +76,8 @@ class SniItemAdaptor : public QObject, protected QDBusContext {
     Q_PROPERTY(QString AttentionIconName READ emptyText)
     Q_PROPERTY(SniPixmaps AttentionIconPixmap READ noPixmaps)
     Q_PROPERTY(QString AttentionMovieName READ emptyText)
+    Q_PROPERTY(QString IconAccessibleDesc READ accessibleDescription)
+    Q_PROPERTY(QString AttentionAccessibleDesc READ accessibleDescription)
     Q_PROPERTY(SniToolTip ToolTip READ toolTip)
     Q_PROPERTY(bool ItemIsMenu READ itemIsMenu)
     Q_PROPERTY(QDBusObjectPath Menu READ menu)
@@ -95,13 +97,18 @@ public:
     SniPixmaps iconPixmap() const { return pixmaps_; }
     SniPixmaps noPixmaps() const { return {}; }
     SniToolTip toolTip() const { return toolTip_; }
+    // What a screen reader says of the icon ("Battery 92%, charging"); the attention icon, never
+    // shown, is described alike.
+    QString accessibleDescription() const { return accessibleDescription_; }
     bool itemIsMenu() const { return false; }
     QDBusObjectPath menu() const;
     QString label() const { return label_; }
     uint orderingIndex() const { return 0; }
 
     // Each setter announces the change with the protocol's signal.
-    void setPixmaps(const SniPixmaps& pixmaps);
+    // The icon's pictures and their description, announced together: hosts read the description
+    // again at NewIcon, and the protocol has no signal of its own for it.
+    void setIcon(const SniPixmaps& pixmaps, const QString& accessibleDescription);
     void setToolTip(const SniToolTip& toolTip);
     void setLabel(const QString& label);
     void setVisible(bool visible);
@@ -134,6 +141,7 @@ private:
     QString title_;
     SniPixmaps pixmaps_;
     SniToolTip toolTip_;
+    QString accessibleDescription_;
     QString label_;
     bool visible_ = true;
     bool answersActivateAsCancelled_ = false;

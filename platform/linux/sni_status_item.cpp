@@ -76,11 +76,16 @@ SniPixmaps SniStatusItem::pixmapsFor(const QList<QImage>& images) {
 }
 
 void SniStatusItem::setPictures(const QList<QImage>& squares) {
-    // The host fetches the pictures again at every announcement: announce only new pictures.
+    // The host fetches the pictures again at every announcement: announce only new pictures, or
+    // the same ones described anew.
     SniPixmaps pixmaps = pixmapsFor(squares);
-    if (!pixmaps_.isEmpty() && pixmaps == pixmaps_) return;
+    if (!pixmaps_.isEmpty() && pixmaps == pixmaps_ && description_ == adaptor_->accessibleDescription()) return;
     pixmaps_ = std::move(pixmaps);
-    adaptor_->setPixmaps(pixmaps_);
+    adaptor_->setIcon(pixmaps_, description_);
+}
+
+void SniStatusItem::setAccessibleDescription(const QString& text) {
+    description_ = text;
 }
 
 void SniStatusItem::setLabel(const QString& text) {

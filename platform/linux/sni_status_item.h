@@ -24,6 +24,7 @@ public:
 
     void setPictures(const QList<QImage>& squares) override;
     void setLabel(const QString& text) override;
+    void setAccessibleDescription(const QString& text) override;
     void setToolTip(const QString& title, const QString& text) override;
     void setVisible(bool visible) override;
     bool isVisible() const override;
@@ -68,6 +69,7 @@ private:
     SniMenuAdaptor* menu_ = nullptr;     // owned as a child
     QDBusServiceWatcher watcherWatch_;
     SniPixmaps pixmaps_;
+    QString description_;  // published with the next pictures
     bool published_ = false;
     bool removed_ = false;
     bool registered_ = false;

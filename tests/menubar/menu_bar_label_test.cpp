@@ -1,5 +1,6 @@
 #include "menubar/menu_bar_label.h"
 
+#include "platform/localization.h"
 #include "test_support.h"
 #include "ui/system_colors.h"
 
@@ -219,6 +220,40 @@ TEST(MenuBarLabelTest, KeepAwakeWithEmptyTextShowsTheMugAlone) {
     const QSizeF withMug = fixture.label.idealSize();
     EXPECT_GT(withMug.width(), glyphOnly.width() + MenuBarLabel::kItemSpacing);
     EXPECT_LT(withMug.width(), glyphOnly.width() + 20) << "no text after the mug";
+}
+
+// What a host that draws the text itself gets, and what screen readers say: charging marked in
+// plain text (the label's bolt and green cannot go there), held and on battery without the mark,
+// and the description in the chosen language.
+TEST(MenuBarLabelTest, PlainTextAndDescriptionTellChargingHeldAndOnBattery) {
+    struct Case {
+        const char* name;
+        std::optional<BatterySnapshot> snapshot;
+        QString plainText;
+        QString description;
+        QString german;
+    };
+    BatterySnapshot charging = reading(92);
+    charging.isCharging = charging.isPluggedIn = true;
+    BatterySnapshot held = reading(92);
+    held.isPluggedIn = true;
+    const Case cases[] = {
+        {"charging", charging, QString::fromUtf8("\u219192%"), "Battery 92%, charging", "Batterie 92 %, lädt"},
+        {"held", held, "92%", "Battery 92%, plugged in", "Batterie 92 %, angeschlossen"},
+        {"on battery", reading(92), "92%", "Battery 92%", "Batterie 92 %"},
+        {"no reading", std::nullopt, QString::fromUtf8("—"), "Battery", "Batterie"},
+    };
+    LabelFixture fixture;
+    fixture.settings().setMetrics({Metric::Percentage});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fixture.label.snapshot = c.snapshot;
+        EXPECT_EQ(fixture.label.plainText(), c.plainText);
+        EXPECT_EQ(fixture.label.accessibleDescription(), c.description);
+        Localization::setLanguage("de");
+        EXPECT_EQ(fixture.label.accessibleDescription(), c.german);
+        Localization::setLanguage(QString());
+    }
 }
 
 TEST(MenuBarLabelTest, RendersAtTheAskedScale) {

@@ -38,6 +38,9 @@ struct FakeHostRules {
     // A right click on an item without menu entries: Plasma and LXQt call ContextMenu, Xfce and
     // GNOME do nothing. Every host shows a menu that has entries.
     Click rightWithoutMenu = Click::contextMenu;
+    // GNOME's extension reads the item's `IconAccessibleDesc` again at every NewIcon, and writes a
+    // JS error in the shell's log when the item has none.
+    bool readsDescriptionAtNewIcon = false;
 
     static FakeHostRules forDesktop(const QString& desktop) {
         FakeHostRules rules{desktop};
@@ -45,6 +48,7 @@ struct FakeHostRules {
         const bool gnome = name.contains("gnome");
         rules.needsIdAndMenu = gnome;
         rules.menuTakesLeftClick = gnome;
+        rules.readsDescriptionAtNewIcon = gnome;
         if (gnome || name.contains("xfce")) rules.rightWithoutMenu = Click::nothing;
         return rules;
     }
@@ -100,6 +104,11 @@ public:
     QStringList log() const {
         QMutexLocker lock(&mutex_);
         return log_;
+    }
+    // The icon descriptions read at the items' NewIcon signals, in order (where the rules read them).
+    QStringList descriptionsRead() const {
+        QMutexLocker lock(&mutex_);
+        return descriptionsRead_;
     }
 
     // The host goes away or comes back (call on the watcher's thread).
@@ -207,10 +216,40 @@ public Q_SLOTS:
                 return;
             }
             if (properties.contains("Menu")) checkMenu(entry);
+            if (rules_.readsDescriptionAtNewIcon) {
+                bus_.connect(address(entry).first, address(entry).second, kItemInterface, QStringLiteral("NewIcon"),
+                             this, SLOT(itemHasNewIcon()));
+            }
             list(entry);
         });
     }
     void RegisterStatusNotifierHost(const QString&) { setHostPresent(true); }
+
+private Q_SLOTS:
+    // As GNOME's extension does, reads the icon's description again; an item without one gets an
+    // error in the log.
+    void itemHasNewIcon() {
+        const QString owner = message().service();
+        const QString path = message().path();
+        QDBusMessage get =
+            QDBusMessage::createMethodCall(owner, path, QStringLiteral("org.freedesktop.DBus.Properties"), "Get");
+        get << kItemInterface << QStringLiteral("IconAccessibleDesc");
+        auto* pending = new QDBusPendingCallWatcher(bus_.asyncCall(get), this);
+        connect(pending, &QDBusPendingCallWatcher::finished, this, [this, owner, path](QDBusPendingCallWatcher* call) {
+            call->deleteLater();
+            const QDBusMessage reply = call->reply();
+            if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {
+                // A vanished item is no fault of the item's.
+                if (reply.errorName() != QStringLiteral("org.freedesktop.DBus.Error.ServiceUnknown"))
+                    addToLog(QStringLiteral("Property org.kde.StatusNotifierItem.IconAccessibleDesc was not found in "
+                                            "object %1%2")
+                                 .arg(owner, path));
+                return;
+            }
+            QMutexLocker lock(&mutex_);
+            descriptionsRead_.append(reply.arguments().first().value<QDBusVariant>().variant().toString());
+        });
+    }
 
 Q_SIGNALS:
     void StatusNotifierItemRegistered(const QString& service);
@@ -323,6 +362,7 @@ private:
     mutable QMutex mutex_;
     QStringList items_;
     QStringList log_;
+    QStringList descriptionsRead_;
     bool hostPresent_ = true;
     bool refusesItems_ = false;
 };

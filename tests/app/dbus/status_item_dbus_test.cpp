@@ -261,6 +261,24 @@ protected:
 
     QString fixtureFile(const QString& name) const { return scratch.filePath("fixture/" + name); }
 
+    // The simulated laptop plugged in and charging, or on battery.
+    void setCharging(bool charging) {
+        QFile sources(fixtureFile("powersources.json"));
+        ASSERT_TRUE(sources.open(QIODevice::ReadOnly));
+        QByteArray json = sources.readAll();
+        sources.close();
+        const std::pair<QByteArray, QByteArray> states[] = {{"\"Battery Power\"", "\"AC Power\""},
+                                                            {"\"Is Charging\": false", "\"Is Charging\": true"}};
+        for (const auto& [onBattery, plugged] : states) {
+            if (charging)
+                json.replace(onBattery, plugged);
+            else
+                json.replace(plugged, onBattery);
+        }
+        ASSERT_TRUE(sources.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        sources.write(json);
+    }
+
     QTemporaryDir scratch;
     std::unique_ptr<Host> host = std::make_unique<Host>();
 };
@@ -404,6 +422,7 @@ TEST_F(ProgramOnBus, ShowsItsLabelFollowsTheBatteryOpensThePanelAndQuitsCleanly)
         return value;
     }();
     EXPECT_EQ(toolTip.title, "Brightwell 62%");
+    EXPECT_EQ(itemProperty(host->bus, service, "IconAccessibleDesc").toString(), "Battery 62%");
 
     // The simulated battery drops to 40 %: the item follows, and the program's log shows that the
     // power-source change itself made it read the battery, not a later poll. How long that took is
@@ -515,6 +534,18 @@ TEST_F(ProgramOnBus, OnEachDesktopTheHostShowsTheItemAndAnswersItsClicks) {
 
         const FakeStatusWatcher::ClickResult right = host->watcher->click(host->bus, service, Qt::RightButton, 120, 8);
         EXPECT_EQ(right.what, c.right);
+        if (host->watcher->rules().readsDescriptionAtNewIcon) {
+            // Three plug changes: the host reads the icon's description at each new icon, and the
+            // label it draws itself says charging in plain text.
+            for (const bool charging : {true, false, true}) {
+                setCharging(charging);
+                const QString description = charging ? "Battery 62%, charging" : "Battery 62%";
+                EXPECT_TRUE(waitFor([&] { return host->watcher->descriptionsRead().endsWith(description); }, 5000))
+                    << host->watcher->descriptionsRead().join("\n").toStdString();
+                EXPECT_EQ(itemProperty(host->bus, service, "XAyatanaLabel").toString(),
+                          charging ? QString::fromUtf8("\u219162%") : QString("62%"));
+            }
+        }
         if (c.right != Click::menu) {
             program.process.terminate();
             EXPECT_TRUE(program.process.waitForFinished(5000));
