@@ -200,6 +200,8 @@ void StatusItemController::createStatusItem() {
     });
     connect(statusItem_.get(), &StatusItem::aliveChanged, this,
             [this](bool alive) { diagnostic(QStringLiteral("status item shown=%1").arg(trueFalse(alive))); });
+    connect(statusItem_.get(), &StatusItem::groundChanged, this, &StatusItemController::redrawIfAppearanceChanged,
+            Qt::QueuedConnection);
     drawnPercent_.reset();
     renderLabel();
 }
@@ -290,9 +292,17 @@ std::optional<BatterySnapshot> StatusItemController::labelSnapshot() const {
 
 bool StatusItemController::isDark() const {
     if (services_.appearance) return services_.appearance() == Appearance::Dark;
+    // An XEmbed tray's own background, where no setting tells, before the palette's guess.
+    const std::optional<bool> ground = statusItem_ ? statusItem_->groundIsDark() : std::nullopt;
     return AppAppearance::statusArea(AppAppearance::applicationAppearance(),
-                                     {panelTheme().prefersDark(), colorScheme().prefersDark(),
+                                     {panelTheme().prefersDark(), colorScheme().prefersDark(), ground,
                                       desktopPaletteIsDark()}) == Appearance::Dark;
+}
+
+bool StatusItemController::groundUnknown() const {
+    if (services_.appearance || AppAppearance::applicationAppearance()) return false;
+    if (panelTheme().prefersDark() || colorScheme().prefersDark()) return false;
+    return statusItem_ && statusItem_->showsOnGround() && !statusItem_->groundIsDark();
 }
 
 void StatusItemController::renderLabel() {
@@ -318,6 +328,7 @@ void StatusItemController::renderLabel() {
     const std::optional<BatterySnapshot> snapshot = labelSnapshot();
     const bool dark = isDark();
     drawnDark_ = dark;
+    drawnGroundUnknown_ = groundUnknown();
     MenuBarLabel label;
     label.snapshot = snapshot;
     label.settings = services_.menuBar;
@@ -330,7 +341,7 @@ void StatusItemController::renderLabel() {
     if (image.isNull() || image.width() <= 0) return;
     // The host draws either the text beside a gauge, or the picture carries it: never both.
     const bool hostDrawsText = hostDrawsLabel();
-    const QList<QImage> squares = TrayIcon{label, !hostDrawsText}.renderSet();
+    const QList<QImage> squares = TrayIcon{label, !hostDrawsText, drawnGroundUnknown_}.renderSet();
     if (squares.isEmpty()) return;
 
     statusItem_->setImage(image);
@@ -371,7 +382,7 @@ void StatusItemController::logDrawnState(const std::optional<BatterySnapshot>& s
 
 void StatusItemController::redrawIfAppearanceChanged() {
     if (!statusItem_) return;
-    if (drawnDark_ && *drawnDark_ == isDark()) return;
+    if (drawnDark_ && *drawnDark_ == isDark() && drawnGroundUnknown_ == groundUnknown()) return;
     renderLabel();
 }
 

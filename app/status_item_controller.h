@@ -193,6 +193,9 @@ public:
     // The label as the controller draws it now, without counting a draw.
     std::optional<BatterySnapshot> labelSnapshot() const;
     bool isDark() const;
+    // Whether nothing tells the ground the item is drawn on: no choice, no desktop setting, and a
+    // tray whose background is hidden; the pictures are then drawn to read on either ground.
+    bool groundUnknown() const;
 
 private:
     const Clock& clock() const;
@@ -223,6 +226,7 @@ private:
     std::optional<qint64> drawnPercent_;
     std::optional<QString> drawnPower_;
     std::optional<bool> drawnDark_;
+    bool drawnGroundUnknown_ = false;
     bool renderPending_ = false;
     RedrawCap cap_;
     qint64 renders_ = 0;

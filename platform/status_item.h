@@ -53,6 +53,13 @@ public:
     // "StatusNotifierItem" or "XEmbed tray", for diagnostics.
     virtual QString protocolName() const = 0;
 
+    // Whether the host draws the item over a dark ground, where the host lets that be seen (an
+    // XEmbed tray's own background around the icon); nothing where it cannot be told.
+    virtual std::optional<bool> groundIsDark() const { return std::nullopt; }
+    // Whether the item sits on a ground of the host's that groundIsDark() may read (an XEmbed
+    // tray); a host that draws its own icons elsewhere has none.
+    virtual bool showsOnGround() const { return false; }
+
     // Why no host shows it while it is not alive: none is there, or one is there and leaves it
     // out (the host refused it).
     enum class Absence { noHost, leftOutByHost };
@@ -77,6 +84,8 @@ Q_SIGNALS:
     // when the platform tells it.
     void menuOpened(std::optional<QPoint> position);
     void aliveChanged(bool alive);
+    // What groundIsDark() tells has changed.
+    void groundChanged();
 
 private:
     QList<StatusMenuEntry> menu_;

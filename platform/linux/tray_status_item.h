@@ -2,7 +2,11 @@
 
 #include "platform/status_item.h"
 
+#include <QImage>
+#include <QRect>
 #include <QSystemTrayIcon>
+
+#include <optional>
 
 // A status item in an XEmbed system tray, for desktops without a StatusNotifierItem host. The tray
 // decides the icon's size, a square: the icon holds every square picture and the tray takes the
@@ -23,9 +27,18 @@ public:
     void removeFromStatusBar() override;
     void verify() override;
     QString protocolName() const override { return QStringLiteral("XEmbed tray"); }
+    std::optional<bool> groundIsDark() const override { return groundIsDark_; }
+    bool showsOnGround() const override { return true; }
+
+    // Whether the ground around `icon` in `area` (a picture of the tray's window, the icon's
+    // rectangle inside it) is dark, by the commonest grey outside the icon, so neighbours' icons
+    // do not sway it; nothing when too few of its pixels can be seen.
+    static std::optional<bool> groundIsDark(const QImage& area, const QRect& icon);
 
 private:
     void showWhenReady();
+    // Reads the tray's background around the embedded icon from the screen.
+    void readGround();
     QPoint iconCentre() const;
 
     QSystemTrayIcon icon_;
@@ -34,4 +47,5 @@ private:
     bool wantsVisible_ = true;
     bool removed_ = false;
     bool lastAlive_ = false;
+    std::optional<bool> groundIsDark_;
 };

@@ -6,6 +6,7 @@
 #include "panel/menu_panel_controller.h"
 #include "panel/panel_window.h"
 #include "platform/desktop_color_scheme.h"
+#include "platform/panel_theme.h"
 #include "platform/platform_version.h"
 #include "power/keep_awake.h"
 #include "settings/alert_settings.h"
@@ -14,6 +15,7 @@
 
 #include <QCoreApplication>
 #include <QPointer>
+#include <QTemporaryDir>
 #include <QWidget>
 #include <QUuid>
 
@@ -46,17 +48,25 @@ public:
     void verify() override {}
     QString protocolName() const override { return "fake"; }
     Absence absence() const override { return why; }
+    std::optional<bool> groundIsDark() const override { return ground; }
+    bool showsOnGround() const override { return onGround; }
+
+    // An XEmbed tray's background, as the item reads it.
+    bool onGround = false;
+    std::optional<bool> ground;
 };
 
 class FakeStatusBar final : public StatusBar {
 public:
     int made = 0;
     FakeStatusItem* current = nullptr;
+    bool onGround = false;  // the items made sit in an XEmbed tray
 
     std::unique_ptr<StatusItem> makeItem(const QString& id, const QString&) override {
         EXPECT_EQ(id, "app.brightwell.statusitem");
         ++made;
         auto item = std::make_unique<FakeStatusItem>();
+        item->onGround = onGround;
         current = item.get();
         return item;
     }
@@ -77,6 +87,8 @@ protected:
     FakeStatusBar bar;
     DesktopColorScheme scheme{QDBusConnection(QStringLiteral("no-bus"))};
     Appearance appearance = Appearance::Dark;
+    bool fixedAppearance = true;  // false: the desktop's settings and the item's ground decide
+    PanelTheme* panelTheme = nullptr;
     FakePowerEvents* wakes = nullptr;
     StatusHostTraits hostTraits;
     QStringList notices;
@@ -97,7 +109,8 @@ protected:
         services.statusBar = &bar;
         services.clock = &harness.clock;
         services.scheduler = &harness.scheduler;
-        services.appearance = [this] { return appearance; };
+        if (fixedAppearance) services.appearance = [this] { return appearance; };
+        services.panelTheme = panelTheme;
         services.colorScheme = &scheme;
         services.makePowerEvents = [this] {
             auto events = std::make_unique<FakePowerEvents>();
@@ -348,6 +361,41 @@ TEST_F(StatusItemTest, ThePanelFollowsTheDesktopsLightOrDark) {
         controller.reset();
         turnMainLoop();
     }
+}
+
+// An XEmbed tray where no setting tells light from dark: until the tray's background is seen the
+// pictures read on either ground; then they are drawn for it, and a desktop setting still wins.
+TEST_F(StatusItemTest, AnXEmbedTrayWithoutSettingsIsDrawnForItsOwnBackground) {
+    QTemporaryDir noConfig;
+    PanelTheme theme(PanelTheme::Desktop::Other, noConfig.path(), {});
+    panelTheme = &theme;
+    fixedAppearance = false;
+    bar.onGround = true;
+    build();
+    FakeStatusItem& item = *bar.current;
+    const auto drawnAs = [&](Appearance look, bool groundUnknown) {
+        MenuBarLabel model;
+        model.snapshot = controller->labelSnapshot();
+        model.settings = &menuBar;
+        model.colorScheme = look;
+        return item.squares == TrayIcon{model, true, groundUnknown}.renderSet();
+    };
+    EXPECT_TRUE(controller->groundUnknown());
+    EXPECT_TRUE(drawnAs(Appearance::Dark, true));
+
+    item.ground = false;
+    Q_EMIT item.groundChanged();
+    turnMainLoop();
+    EXPECT_FALSE(controller->groundUnknown());
+    EXPECT_TRUE(drawnAs(Appearance::Light, false)) << "a light tray";
+    item.ground = true;
+    Q_EMIT item.groundChanged();
+    turnMainLoop();
+    EXPECT_TRUE(drawnAs(Appearance::Dark, false)) << "a dark tray";
+
+    scheme.takePortalValue(2U);
+    turnMainLoop();
+    EXPECT_TRUE(drawnAs(Appearance::Light, false)) << "the desktop's setting comes first";
 }
 
 TEST_F(StatusItemTest, TestIconLossMissesOnceThenRebuilds) {
