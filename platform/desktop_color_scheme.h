@@ -1,16 +1,17 @@
 #pragma once
 
 #include <QDBusConnection>
-#include <QDBusVariant>
 #include <QObject>
 #include <QString>
+#include <QVariant>
 
 #include <optional>
 
 // Whether the desktop prefers dark colours: the settings portal's "color-scheme" of the
-// "org.freedesktop.appearance" group, asked once (without waiting) and then followed through the
-// portal's change signal. Unknown until the portal answers, without a portal, and when the user
-// states no preference.
+// "org.freedesktop.appearance" group, asked without waiting and followed for as long as this lives
+// (see PortalSettingsWatch: a portal that appears later is asked then, and a burst of switches is
+// told once). Unknown until the portal answers, without a portal, and when the user states no
+// preference.
 class DesktopColorScheme : public QObject {
     Q_OBJECT
 
@@ -23,15 +24,12 @@ public:
 
     // The portal's value: 1 prefers dark, 2 prefers light, anything else states no preference.
     static std::optional<bool> prefersDarkFromPortal(const QVariant& value);
-    // Takes the portal's value as its answer or its change signal brings it; tells `changed` when
-    // the preference moves.
+    // Takes the portal's value as its answer or its change signal brings it; tells `changed` at once
+    // when the preference moves.
     void takePortalValue(const QVariant& value);
 
 Q_SIGNALS:
     void changed();
-
-private Q_SLOTS:
-    void onSettingChanged(const QString& group, const QString& key, const QDBusVariant& value);
 
 private:
     std::optional<bool> prefersDark_;

@@ -73,6 +73,11 @@ protected:
         thread_.wait();
     }
 
+    bool unpublish() {
+        portalBus_.unregisterObject(PortalSettings::kPath);
+        return portalBus_.unregisterService(PortalSettings::kService);
+    }
+
     bool publish() {
         return portalBus_.registerObject(PortalSettings::kPath, &portal_, QDBusConnection::ExportAllSlots) &&
                portalBus_.registerService(PortalSettings::kService);
@@ -141,6 +146,52 @@ TEST_F(PrivateSessionBus, TheColorSchemeIsReadAndFollowed) {
     ASSERT_TRUE(changeSetting("org.freedesktop.appearance", "accent-color", 1U));
     settle();
     EXPECT_EQ(changes, 3) << "other settings change nothing";
+}
+
+// A portal that comes up after its followers (an autostart that wins the race at login), and one
+// that is restarted: each time it appears, its values are read and its changes followed.
+TEST_F(PrivateSessionBus, APortalThatComesLaterOrRestartsIsReadAndFollowed) {
+    DesktopColorScheme scheme(QDBusConnection::sessionBus());
+    PortalMotionPreference motion(QDBusConnection::sessionBus());
+    settle();
+    ASSERT_EQ(scheme.prefersDark(), std::nullopt) << "no portal yet";
+
+    portal_.values["org.freedesktop.appearance color-scheme"] = 1U;
+    portal_.values["org.gnome.desktop.interface enable-animations"] = false;
+    ASSERT_TRUE(publish());
+    EXPECT_TRUE(waitFor([&] { return scheme.prefersDark() == true; })) << "read when the portal appeared";
+    EXPECT_TRUE(waitFor([&] { return motion.reduceMotion(); })) << "Reduce Motion read when it appeared";
+    ASSERT_TRUE(changeSetting("org.freedesktop.appearance", "color-scheme", 2U));
+    EXPECT_TRUE(waitFor([&] { return scheme.prefersDark() == false; })) << "a switch after it appeared";
+    ASSERT_TRUE(changeSetting("org.gnome.desktop.interface", "enable-animations", true));
+    EXPECT_TRUE(waitFor([&] { return !motion.reduceMotion(); }));
+
+    // Restarted: gone a moment, back with the value it now holds.
+    ASSERT_TRUE(unpublish());
+    settle();
+    portal_.values["org.freedesktop.appearance color-scheme"] = 1U;
+    ASSERT_TRUE(publish());
+    EXPECT_TRUE(waitFor([&] { return scheme.prefersDark() == true; })) << "read again after a restart";
+    ASSERT_TRUE(changeSetting("org.freedesktop.appearance", "color-scheme", 2U));
+    EXPECT_TRUE(waitFor([&] { return scheme.prefersDark() == false; })) << "a switch after the restart";
+}
+
+// A burst of switches (a script or a theme tool flapping the setting) is told as one change once
+// it settles, on its last value.
+TEST_F(PrivateSessionBus, ABurstOfSwitchesIsToldOnce) {
+    portal_.values["org.freedesktop.appearance color-scheme"] = 2U;
+    ASSERT_TRUE(publish());
+    DesktopColorScheme scheme(QDBusConnection::sessionBus());
+    ASSERT_TRUE(waitFor([&] { return scheme.prefersDark() == false; }));
+    int changes = 0;
+    QObject::connect(&scheme, &DesktopColorScheme::changed, [&] { ++changes; });
+    for (int i = 1; i <= 100; ++i)
+        ASSERT_TRUE(changeSetting("org.freedesktop.appearance", "color-scheme", i % 2 == 1 ? 1U : 2U));
+    ASSERT_TRUE(changeSetting("org.freedesktop.appearance", "color-scheme", 1U));
+    EXPECT_TRUE(waitFor([&] { return scheme.prefersDark() == true; }));
+    settle();
+    EXPECT_EQ(changes, 1) << "one change for the burst";
+    EXPECT_EQ(scheme.prefersDark(), true) << "its last value";
 }
 
 }  // namespace
