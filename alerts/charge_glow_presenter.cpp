@@ -159,7 +159,12 @@ bool ChargeGlowPresenter::presentRendered(ChargeAnimationStyle style, const Scre
     const CometPalette& palette = CometPalette::at(AlertSettings::readPaletteIndex(style, defaults));
     const std::vector<ChargerPort::Port> ports = env_.ports ? env_.ports() : std::vector<ChargerPort::Port>{};
     const double side = ChargerPort::side(ports);
-    qCInfo(lcCharge, "charge animation side %.0f from %s", side, qUtf8Printable(portsText(ports)));
+    const QString from = portsText(ports);
+    if (from.isEmpty()) {
+        qCInfo(lcCharge, "charge animation side %.0f, with no connected port known", side);
+    } else {
+        qCInfo(lcCharge, "charge animation side %.0f from %s", side, qUtf8Printable(from));
+    }
 
     const ChargeAnimationStyles::Timing timing = ChargeAnimationStyles::timing(
         style, AlertSettings::readGlowLaps(defaults), AlertSettings::readSpeedScale(defaults));

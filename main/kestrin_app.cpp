@@ -2,6 +2,7 @@
 
 #include "app/app_delegate.h"
 #include "app/app_language.h"
+#include "app/app_logging.h"
 #include "app/app_services.h"
 #include "app/command_line.h"
 #include "battery/store_file.h"
@@ -156,6 +157,7 @@ int main(int argc, char** argv) {
     }
     if (!dispatch.mode) QtPlatformChoice::applyToEnvironment();
     QApplication app(argc, argv);
+    AppLogging::useRules(QCoreApplication::arguments());
     QCoreApplication::setApplicationName("Brightwell");
     // Wayland desktops name and draw a window by its application's desktop entry.
     QGuiApplication::setDesktopFileName(AutostartEntry::kDesktopId);

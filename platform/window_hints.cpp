@@ -53,6 +53,13 @@ void skipTaskbarAndPager(QWidget* window) {
     xcb_flush(connection);
 }
 
+void dropTransientFor(QWidget* window) {
+    xcb_connection_t* connection = x11Connection();
+    if (!connection || !window) return;
+    xcb_delete_property(connection, static_cast<xcb_window_t>(window->winId()), XCB_ATOM_WM_TRANSIENT_FOR);
+    xcb_flush(connection);
+}
+
 bool compositorRunning() {
     xcb_connection_t* connection = x11Connection();
     if (!connection) return true;

@@ -12,6 +12,12 @@ namespace WindowHints {
 // maps the window.
 void skipTaskbarAndPager(QWidget* window);
 
+// Takes back the window's WM_TRANSIENT_FOR. Qt names a tool window without a parent transient for
+// its own hidden leader window, which window managers reject ("Invalid WM_TRANSIENT_FOR"); a
+// window with no window to be transient for names none. Call as the window is mapped: Qt sets the
+// property again each time it shows the window.
+void dropTransientFor(QWidget* window);
+
 // Whether a compositing manager draws the screen (it owns the selection _NET_WM_CM_S<screen>);
 // without one a translucent window's transparent pixels show black.
 bool compositorRunning();

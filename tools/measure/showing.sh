@@ -107,7 +107,7 @@ if [ -n "$panel" ]; then
   [ "$panel" != mac ] && arguments+=(--shottab "$panel")
 fi
 [ -n "$alert" ] && arguments+=(--testalert "$alert")
-command=("$build/kestrin" "${arguments[@]}")
+command=("$build/kestrin" --verboselog "${arguments[@]}")
 
 export HOME="$scratch" XDG_CONFIG_HOME="$scratch/config" XDG_DATA_HOME="$scratch/data" \
   XDG_STATE_HOME="$scratch/state" XDG_CACHE_HOME="$scratch/cache" XDG_RUNTIME_DIR="$scratch/runtime" \

@@ -25,12 +25,13 @@ source "$(dirname "$0")/../../xvfb_session.sh"
 require_tools Xvfb xcompmgr xdotool xwininfo xprop
 start_xvfb
 
-# Starts the program in a fresh home on the X server, without a session bus; its log is $log.
+# Starts the program in a fresh home on the X server, without a session bus; its log is $log, with
+# the info lines the checks read.
 launch() {
   log="$scratch/kestrin-$RANDOM.log"
   env -u WAYLAND_DISPLAY HOME="$scratch" XDG_CONFIG_HOME="$scratch/config" XDG_DATA_HOME="$scratch/data" \
     XDG_STATE_HOME="$scratch/state" XDG_CACHE_HOME="$scratch/cache" XDG_RUNTIME_DIR="$scratch/runtime" \
-    TMPDIR="$scratch/tmp" LC_ALL=C.UTF-8 TZ=UTC QT_QPA_PLATFORM=xcb \
+    TMPDIR="$scratch/tmp" LC_ALL=C.UTF-8 TZ=UTC QT_QPA_PLATFORM=xcb QT_LOGGING_RULES="app.brightwell.*.info=true" \
     DBUS_SESSION_BUS_ADDRESS="unix:path=$scratch/no-bus" "$@" >"$log" 2>&1 &
   program=$!
   pids+=($program)

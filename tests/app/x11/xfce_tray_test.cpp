@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 #include <xcb/xcb.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <optional>
@@ -171,7 +172,6 @@ void startProgram(QProcess& program, bool sessionBus) {
     env.insert("KESTRIN_PLATFORM", "sim:" + scratch + "/fixture");
     if (!sessionBus) env.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + scratch + "/no-bus");
     program.setProcessEnvironment(env);
-    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     program.start(testpaths::program(), {});
     ASSERT_TRUE(program.waitForStarted());
 }
@@ -226,6 +226,11 @@ TEST(XfceTray, ShowsTheItemAsASquareAtTheTraysIconSizeAndItsMenuOnARightClick) {
     QProcess::execute("xdotool", {"key", "Up", "Return"});
     const bool quit = program.waitForFinished(5000);
     EXPECT_TRUE(quit) << "Quit from the menu; see xfce-tray-menu.png in the build folder";
+    // A user who starts it from a terminal, with a host to show the item, reads nothing there (the
+    // simulated laptop's own "[qa] " lines aside).
+    QStringList errors = QString::fromUtf8(program.readAllStandardError()).split('\n', Qt::SkipEmptyParts);
+    errors.removeIf([](const QString& line) { return line.startsWith("[qa] "); });
+    EXPECT_TRUE(errors.isEmpty()) << "standard error:\n" << errors.join('\n').toStdString();
     if (quit) {
         EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(program.exitCode(), 0);
@@ -281,6 +286,7 @@ TEST(XfceTray, XEmbedIconShowsAnswersEveryButtonAndGetsTheArrow) {
 
     program.terminate();
     EXPECT_TRUE(program.waitForFinished(5000));
+    std::fputs(program.readAllStandardError().constData(), stderr);
 }
 
 }  // namespace
