@@ -1,13 +1,13 @@
 #include "main/kestrin_app.h"
 
 #include "app/app_delegate.h"
+#include "app/app_identity.h"
 #include "app/app_language.h"
 #include "app/app_logging.h"
 #include "app/app_services.h"
 #include "app/command_line.h"
 #include "battery/store_file.h"
 #include "devices/bluetooth_diagnostics.h"
-#include "platform/autostart_entry.h"
 #include "platform/process_end.h"
 #include "platform/qt_platform_choice.h"
 #include "platform/single_instance.h"
@@ -158,9 +158,7 @@ int main(int argc, char** argv) {
     if (!dispatch.mode) QtPlatformChoice::applyToEnvironment();
     QApplication app(argc, argv);
     AppLogging::useRules(QCoreApplication::arguments());
-    QCoreApplication::setApplicationName("Brightwell");
-    // Wayland desktops name and draw a window by its application's desktop entry.
-    QGuiApplication::setDesktopFileName(AutostartEntry::kDesktopId);
+    AppIdentity::apply();
     QCoreApplication::setOrganizationName("Kestrin");
     QCoreApplication::setApplicationVersion(KESTRIN_VERSION);
     app.setQuitOnLastWindowClosed(false);

@@ -11,6 +11,7 @@
 #      program's own notes of the switch's wait, so a slow start does not count), and Escape
 #      closes it;
 #   4. SIGTERM ends the program while the star request shows.
+# Each window carries the application's icon, and its class is the desktop entry's StartupWMClass.
 # Exits 77 (skipped) when Xvfb, openbox, xdotool, xwininfo, xprop or python3 is missing.
 #   run_launch_windows_x11.sh KESTRIN
 set -uo pipefail
@@ -48,6 +49,9 @@ ends_on_term() {
   return 1
 }
 
+# Whether a window carries an icon of its own (_NET_WM_ICON) at the task bars' smallest size.
+has_icon() { xprop -id "$1" _NET_WM_ICON 2>/dev/null | grep -q "Icon (16 x 16)"; }
+
 wait_setting() {
   local deadline=$(( $(date +%s) + $3 ))
   while [ "$(date +%s)" -le "$deadline" ]; do
@@ -72,6 +76,14 @@ launch
 if window=$(window_with_role brightwell-onboarding 45); then
   size="$(info "$window" Width)x$(info "$window" Height)"
   [ "$size" = 760x560 ] || fail "the onboarding window is $size, not 760x560"
+  # Task bars know the program by the window's class, which must be the desktop entry's
+  # StartupWMClass, and draw the window's own icon.
+  class=$(xprop -id "$window" WM_CLASS | sed -n 's/.*= ".*", "\(.*\)"$/\1/p')
+  entry="${KESTRIN_RESOURCES:-$(dirname "$kestrin")/resources}/applications/app.brightwell.desktop"
+  entry_class=$(sed -n 's/^StartupWMClass=//p' "$entry")
+  [ -n "$class" ] && [ "$class" = "$entry_class" ] ||
+    fail "the window's class '$class' is not the desktop entry's StartupWMClass '$entry_class'"
+  has_icon "$window" || fail "the onboarding window carries no icon"
   x=$(info "$window" "Absolute upper-left X")
   y=$(info "$window" "Absolute upper-left Y")
   [ "$x" = 376 ] || fail "the onboarding window's left edge is at $x, not 376 (centred)"
@@ -105,6 +117,7 @@ if window=$(window_with_role brightwell-star-prompt 15); then
   [ -n "$waited" ] || fail "the program did not note the star request's wait"
   [ -z "$waited" ] || between "$waited" 0.9 3 || fail "the star request showed after ${waited}s, not about 1 s"
   [ "$(info "$window" Width)" = 440 ] || fail "the star request is $(info "$window" Width) wide, not 440"
+  has_icon "$window" || fail "the star request carries no icon"
   [ "$(setting starPromptRound | tr -d '"')" = 2 ] || fail "showing it did not store round 2"
   xdotool windowactivate --sync "$window" >/dev/null 2>&1 || xdotool windowfocus --sync "$window"
   xdotool key Escape
