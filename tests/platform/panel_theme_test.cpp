@@ -3,7 +3,9 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QDBusConnection>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -23,7 +25,66 @@ std::string shown(std::optional<bool> dark) {
     return dark ? (*dark ? "dark" : "light") : "unknown";
 }
 
-TEST(PanelThemeTest, XfcePanelDarkModeThenXsettingsThenGtk) {
+// A home of its own with Xfce's channel files (by channel name) and GTK's settings.ini, read with
+// the fixtures' theme folders and, where given, a system configuration folder.
+class XfceHome {
+public:
+    void write(const QString& relative, const QByteArray& text) {
+        const QString path = home_.filePath(QStringLiteral("config/") + relative);
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(text);
+    }
+    void channel(const QString& name, const QByteArray& xml) {
+        if (!xml.isEmpty()) write("xfce4/xfconf/xfce-perchannel-xml/" + name + ".xml", xml);
+    }
+    PanelTheme::Folders folders(const QStringList& configDirs = {}) const {
+        return {home_.path(), home_.filePath("config"), configDirs,
+                {home_.filePath("data"), testpaths::fixtures() + "/panel_theme"}};
+    }
+    std::string dark(const QStringList& configDirs = {}) const {
+        PanelTheme theme(PanelTheme::Desktop::Xfce, folders(configDirs), QDBusConnection(QStringLiteral("no-bus")));
+        return shown(theme.prefersDark());
+    }
+
+private:
+    QTemporaryDir home_;
+};
+
+QByteArray xsettingsNaming(const QString& theme) {
+    return "<channel name=\"xsettings\" version=\"1.0\"><property name=\"Net\" type=\"empty\">"
+           "<property name=\"ThemeName\" type=\"string\" value=\"" + theme.toUtf8() + "\"/></property></channel>";
+}
+
+// The panel's dark mode asks GTK for the theme's dark variant: only a theme that has one turns
+// dark (a built-in one, a folder with gtk-dark.css); GTK draws the others as they are, and a theme
+// it cannot find in its light default. A dark theme is dark either way.
+TEST(PanelThemeTest, XfceDarkModeTakesEffectOnlyWithADarkVariant) {
+    struct Case {
+        const char* theme;
+        const char* darkModeOn;
+        const char* darkModeOff;
+    };
+    const Case cases[] = {
+        {"Adwaita", "dark", "light"},        // built in, with a dark variant
+        {"Shaded", "dark", "light"},         // a folder with gtk-3.0/gtk-dark.css
+        {"Plain", "light", "light"},         // a folder without
+        {"NotInstalled", "light", "light"},  // GTK falls back to its light default
+        {"Midnight-dark", "dark", "dark"},   // a dark theme
+    };
+    for (const Case& c : cases) {
+        for (const bool on : {true, false}) {
+            XfceHome home;
+            home.channel("xfce4-panel", fixture(on ? "xfce4-panel-dark.xml" : "xfce4-panel-light.xml"));
+            home.channel("xsettings", xsettingsNaming(c.theme));
+            EXPECT_EQ(home.dark(), on ? c.darkModeOn : c.darkModeOff) << c.theme << (on ? " dark mode on" : " off");
+        }
+    }
+}
+
+// Without xsettings' theme, settings.ini's; without the panel's switch, settings.ini's prefer-dark.
+TEST(PanelThemeTest, XfceFallsBackToGtksSettings) {
     struct Case {
         const char* name;
         const char* panel;
@@ -32,22 +93,42 @@ TEST(PanelThemeTest, XfcePanelDarkModeThenXsettingsThenGtk) {
         std::optional<bool> dark;
     };
     const Case cases[] = {
-        {"panel dark mode wins over a light theme", "xfce4-panel-dark.xml", "xsettings-light.xml", "", true},
-        {"dark mode off, dark GTK theme", "xfce4-panel-light.xml", "xsettings-dark.xml", "", true},
-        {"dark mode off, light GTK theme", "xfce4-panel-light.xml", "xsettings-light.xml", "", false},
-        {"xsettings before settings.ini", "", "xsettings-light.xml", "gtk-settings-prefer-dark.ini", false},
-        {"settings.ini prefer-dark", "", "", "gtk-settings-prefer-dark.ini", true},
+        {"dark GTK theme, dark mode off", "xfce4-panel-light.xml", "xsettings-dark.xml", "", true},
+        {"light GTK theme, dark mode off", "xfce4-panel-light.xml", "xsettings-light.xml", "", false},
+        {"xsettings' theme before settings.ini's", "", "xsettings-light.xml", "gtk-settings-dark-name.ini", false},
+        {"settings.ini prefer-dark on Adwaita", "", "", "gtk-settings-prefer-dark.ini", true},
+        {"the panel's switch before prefer-dark", "xfce4-panel-light.xml", "", "gtk-settings-prefer-dark.ini", false},
         {"settings.ini quoted dark name", "", "", "gtk-settings-dark-name.ini", true},
         {"settings.ini light", "", "", "gtk-settings-light.ini", false},
+        {"dark mode and no theme named: GTK's Adwaita", "xfce4-panel-dark.xml", "", "", true},
         {"dark mode off and nothing else: light", "xfce4-panel-light.xml", "", "", false},
         {"nothing at all", "", "", "", std::nullopt},
-        {"damaged files", "", "<channel><property", "[Settings", std::nullopt},
     };
     for (const Case& c : cases) {
-        const QByteArray xsettings = QByteArray(c.xsettings).startsWith('<') ? QByteArray(c.xsettings) : fixture(c.xsettings);
-        const QByteArray gtk = QByteArray(c.gtk).startsWith('[') ? QByteArray(c.gtk) : fixture(c.gtk);
-        EXPECT_EQ(shown(PanelTheme::xfceDark(fixture(c.panel), xsettings, gtk)), shown(c.dark)) << c.name;
+        XfceHome home;
+        home.channel("xfce4-panel", fixture(c.panel));
+        home.channel("xsettings", fixture(c.xsettings));
+        if (*c.gtk != '\0') home.write("gtk-3.0/settings.ini", fixture(c.gtk));
+        EXPECT_EQ(home.dark(), shown(c.dark)) << c.name;
     }
+    XfceHome damaged;
+    damaged.channel("xsettings", "<channel><property");
+    damaged.write("gtk-3.0/settings.ini", "[Settings");
+    EXPECT_EQ(damaged.dark(), "unknown") << "damaged files";
+}
+
+// A new user's panel, before xfconfd has written a file of theirs: the system's channels and the
+// panel's stock configuration (dark mode on, the theme "Xfce" that is installed nowhere) draw a
+// light panel; the user's own files, once there, come first.
+TEST(PanelThemeTest, XfceReadsTheSystemDefaultsAsXfconfdDoes) {
+    const QStringList stock{QStringLiteral("/nonexistent"), testpaths::fixtures() + "/panel_theme/stock-xdg"};
+    XfceHome home;
+    EXPECT_EQ(home.dark(), "unknown") << "no system folder: nothing says";
+    EXPECT_EQ(home.dark(stock), "light") << "the stock panel";
+    home.channel("xsettings", xsettingsNaming("Shaded"));
+    EXPECT_EQ(home.dark(stock), "dark") << "the user's theme, with a dark variant, and the stock dark mode";
+    home.channel("xfce4-panel", fixture("xfce4-panel-light.xml"));
+    EXPECT_EQ(home.dark(stock), "light") << "the user's panel channel replaces the stock configuration";
 }
 
 TEST(PanelThemeTest, LxqtByThePanelStyleSheetThenTheName) {

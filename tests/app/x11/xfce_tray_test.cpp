@@ -2,6 +2,7 @@
 // manager, a session bus and the panel with its Status Tray. The program on the simulated laptop
 // (62 %, on battery) must show up in the tray as a square picture at the tray's icon size, and a
 // right click must show its menu; without a session bus, as an XEmbed tray icon.
+#include <QColor>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -11,12 +12,14 @@
 #include <QPixmap>
 #include <QProcess>
 #include <QScreen>
+#include <QStandardPaths>
 #include <QThread>
 #include <QtGui/qguiapplication_platform.h>
 
 #include <gtest/gtest.h>
 #include <xcb/xcb.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -287,6 +290,80 @@ TEST(XfceTray, XEmbedIconShowsAnswersEveryButtonAndGetsTheArrow) {
     program.terminate();
     EXPECT_TRUE(program.waitForFinished(5000));
     std::fputs(program.readAllStandardError().constData(), stderr);
+}
+
+// WCAG's relative luminance of an sRGB colour and the contrast of two.
+double luminance(QRgb pixel) {
+    const auto channel = [](int value) {
+        const double c = value / 255.0;
+        return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(qRed(pixel)) + 0.7152 * channel(qGreen(pixel)) + 0.0722 * channel(qBlue(pixel));
+}
+
+double contrast(QRgb a, QRgb b) {
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The strongest contrast of the item's drawing, its level aside, with the panel around it.
+double labelContrast(const QImage& strip, QRgb background) {
+    const QRect item = itemExtent(strip, background);
+    double strongest = 1;
+    for (int y = item.top(); y <= item.bottom(); ++y)
+        for (int x = item.left(); x <= item.right(); ++x)
+            if (!isLevelGreen(strip.pixel(x, y))) strongest = std::max(strongest, contrast(strip.pixel(x, y), background));
+    return strongest;
+}
+
+// Xfce as a new user gets it: the panel's dark mode on, and xsettings (from the system's stock
+// channel) naming the theme "Xfce", which has no dark variant (nor is it installed), so GTK draws
+// the panel light. The label must be dark on it; a theme with a dark variant set through xfconf
+// turns the panel dark, and the label follows within a second, long before xfconfd writes its file.
+TEST(XfceTray, TheLabelReadsOnTheStockLightPanelAndFollowsXfconf) {
+    if (QGuiApplication::platformName() != "xcb") GTEST_SKIP() << "needs the X server of the script";
+    for (const char* tool : {"xfsettingsd", "xfconf-query"})
+        if (QStandardPaths::findExecutable(tool).isEmpty()) GTEST_SKIP() << tool << " is not installed";
+    QProcess settings;  // the XSETTINGS manager: the panel's GTK takes its theme from it
+    settings.start("xfsettingsd", {"--disable-wm-check"});
+    ASSERT_TRUE(settings.waitForStarted());
+    const auto themeName = [] {
+        QProcess query;
+        query.start("xfconf-query", {"-c", "xsettings", "-p", "/Net/ThemeName"});
+        query.waitForFinished();
+        return QString::fromUtf8(query.readAllStandardOutput()).trimmed();
+    };
+    if (themeName() != "Xfce") GTEST_SKIP() << "the system's xsettings channel does not name the theme Xfce";
+    QThread::msleep(1500);  // the panel redraws in the theme xfsettingsd hands it
+    QProcess program;
+    startProgram(program, true);
+    if (HasFatalFailure()) return;
+
+    const int edge = QGuiApplication::primaryScreen()->geometry().width() - 4;
+    const QImage light = waitForItem("xfce-tray-stock-light.png");
+    const QRgb lightPanel = light.pixel(edge, 16);
+    std::printf("[info] the panel is %s; the label's contrast with it is %.1f:1\n",
+                qPrintable(QColor(lightPanel).name()), labelContrast(light, lightPanel));
+    ASSERT_GT(qGray(lightPanel), 160) << "the stock panel is not light; see xfce-tray-stock-light.png";
+    EXPECT_GE(labelContrast(light, lightPanel), 4.5) << "see xfce-tray-stock-light.png in the build folder";
+
+    // Adwaita has a dark variant: with dark mode on, the panel turns dark.
+    QProcess::execute("xfconf-query", {"-c", "xsettings", "-p", "/Net/ThemeName", "-s", "Adwaita"});
+    QThread::msleep(1000);
+    const QImage dark = panelStrip();
+    dark.save(testpaths::buildDir() + "/xfce-tray-stock-dark.png");
+    const QRgb darkPanel = dark.pixel(edge, 16);
+    std::printf("[info] then the panel is %s; the label's contrast with it is %.1f:1\n",
+                qPrintable(QColor(darkPanel).name()), labelContrast(dark, darkPanel));
+    EXPECT_LT(qGray(darkPanel), 100) << "the panel did not turn dark; see xfce-tray-stock-dark.png";
+    EXPECT_GE(labelContrast(dark, darkPanel), 4.5) << "the label did not follow within a second";
+
+    QProcess::execute("xfconf-query", {"-c", "xsettings", "-p", "/Net/ThemeName", "-s", "Xfce"});
+    program.terminate();
+    EXPECT_TRUE(program.waitForFinished(5000));
+    settings.terminate();
+    settings.waitForFinished(5000);
 }
 
 }  // namespace
