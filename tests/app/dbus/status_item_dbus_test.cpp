@@ -176,6 +176,10 @@ public:
         env.insert("LC_ALL", "C.UTF-8");
         env.insert("TZ", "UTC");
         env.insert("XDG_CURRENT_DESKTOP", desktop);
+        // The desktop's settings of this machine (its Xfce panel's stock configuration) stay out.
+        env.insert("XDG_CONFIG_DIRS", home_ + "/config-dirs");
+        // The battery's log lines the checks read.
+        env.insert("QT_LOGGING_RULES", "app.brightwell.*.info=true");
         return env;
     }
 
