@@ -29,6 +29,7 @@
 #include <QPalette>
 #include <QScreen>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -195,9 +196,8 @@ void StatusItemController::createStatusItem() {
     connect(statusItem_.get(), &StatusItem::activated, this,
             [this](std::optional<QPoint> position) { togglePopover(position); });
     // The menu's entry opens the panel beside the item the menu was opened on.
-    connect(statusItem_.get(), &StatusItem::menuOpened, this, [this](std::optional<QPoint> position) {
-        if (position) lastClick_ = position;
-    });
+    connect(statusItem_.get(), &StatusItem::menuOpened, this,
+            [this](std::optional<QPoint> position) { noteClick(position); });
     connect(statusItem_.get(), &StatusItem::aliveChanged, this,
             [this](bool alive) { diagnostic(QStringLiteral("status item shown=%1").arg(trueFalse(alive))); });
     connect(statusItem_.get(), &StatusItem::groundChanged, this, &StatusItemController::redrawIfAppearanceChanged,
@@ -454,6 +454,19 @@ void StatusItemController::noticeIfUnseen() {
 
 // --- The panel ---
 
+std::optional<QPoint> StatusItemController::pointOnScreens(QPoint reported, const QRect& screens) {
+    if (screens.isEmpty()) return std::nullopt;
+    return QPoint(std::clamp(reported.x(), screens.left(), screens.right()),
+                  std::clamp(reported.y(), screens.top(), screens.bottom()));
+}
+
+void StatusItemController::noteClick(std::optional<QPoint> position) {
+    if (!position) return;
+    QRect screens;
+    for (const QScreen* screen : QGuiApplication::screens()) screens |= screen->geometry();
+    if (const std::optional<QPoint> point = pointOnScreens(*position, screens)) lastClick_ = point;
+}
+
 PanelAnchor StatusItemController::anchor() const {
     // The host tells where the item was clicked; before any click the item is taken to sit at the
     // top right of the main screen, where most desktops keep their status area.
@@ -481,7 +494,7 @@ void StatusItemController::togglePopover(std::optional<QPoint> position) {
         diagnostic(QStringLiteral("toggle: swallowed re-open right after close"));
         return;
     }
-    if (position) lastClick_ = position;
+    noteClick(position);
     openPanel();
 }
 

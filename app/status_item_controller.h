@@ -133,6 +133,10 @@ public:
     // Whether the health check rebuilds the item: never while it is alive; at once when forced,
     // else on the second miss in a row (`missesBefore` counts the earlier ones).
     static bool shouldRebuild(bool alive, bool forced, int missesBefore);
+    // A point a host reported for a click, moved to the nearest point of `screens` (the screens'
+    // combined geometry): any peer on the session bus may report any coordinates, and the panel is
+    // placed around the point. None without screens.
+    static std::optional<QPoint> pointOnScreens(QPoint reported, const QRect& screens);
     // The tooltip's title: the name and, with a reading, its percent ("Brightwell 62%"), for hosts
     // that show only the title.
     static QString toolTipTitle(const QString& percentText);
@@ -210,6 +214,8 @@ private:
     void applyLength(double imageWidth);
     void logDrawnState(const std::optional<BatterySnapshot>& snapshot);
     PanelAnchor anchor() const;
+    // Notes where the item was clicked, kept on the screens; nothing for no place.
+    void noteClick(std::optional<QPoint> position);
     void markCoordinatorOpen();
     // The services' root view, and then the panel window around it, in the panel's look.
     std::unique_ptr<QWidget> makeRootView();

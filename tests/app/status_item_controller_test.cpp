@@ -14,12 +14,16 @@
 #include "ui/view_appearance.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QPointer>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QWidget>
 #include <QUuid>
 
 #include <gtest/gtest.h>
+
+#include <limits>
 
 namespace {
 
@@ -495,6 +499,84 @@ TEST_F(StatusItemTest, TheMenuOpensThePanelTheSettingsAndQuits) {
     hostTraits.menuTakesLeftClick = true;
     build();
     EXPECT_TRUE(bar.current->menu().isEmpty()) << "a menu there would take the single click";
+}
+
+// Any peer on the session bus may call the item's Activate, SecondaryActivate or ContextMenu with
+// any coordinates. The panel opens as for a click at the nearest point of the screens: its arrow
+// points there, along the edge it stands on.
+TEST_F(StatusItemTest, AClickReportedAnywhereOpensThePanelAtTheNearestPointOfTheScreens) {
+    rootView = [] { return std::make_unique<QWidget>(); };
+    build();
+    const QRect screens = QGuiApplication::primaryScreen()->geometry();
+    ASSERT_EQ(QGuiApplication::screens().size(), 1);
+    constexpr int kMax = std::numeric_limits<int>::max();
+    constexpr int kMin = std::numeric_limits<int>::min();
+    struct Case {
+        QPoint reported;
+        QPoint expected;
+    };
+    const Case cases[] = {
+        {{kMax, kMax}, screens.bottomRight()},
+        {{kMin, kMin}, screens.topLeft()},
+        {{kMax, 10}, {screens.right(), 10}},
+        {{10, kMax}, {10, screens.bottom()}},
+        {{kMin, kMax}, screens.bottomLeft()},
+        {{kMax, kMin}, screens.topRight()},
+        {{-1, 5}, {0, 5}},
+        {{200, 10}, {200, 10}},
+    };
+    for (const bool throughMenu : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << (throughMenu ? "menu " : "click ") << c.reported.x() << ","
+                                            << c.reported.y());
+            if (throughMenu) {
+                // The menu's entry opens the panel beside the item the menu was opened on.
+                Q_EMIT bar.current->menuOpened(c.reported);
+                controller->showPanel();
+            } else {
+                Q_EMIT bar.current->activated(c.reported);
+            }
+            turnMainLoop();
+            ASSERT_TRUE(controller->isPanelShown());
+            const PanelWindow* panel = controller->panelController().panel();
+            const auto* backdrop = panel->findChild<ArrowBackdropView*>();
+            ASSERT_NE(backdrop, nullptr);
+            const QRectF frame(panel->geometry());
+            QPointF tip;
+            switch (backdrop->arrowEdge()) {
+                case PanelGeometry::ArrowEdge::Top:
+                    tip = {frame.left() + backdrop->arrowX(), frame.top()};
+                    EXPECT_DOUBLE_EQ(tip.x(), c.expected.x() + 0.5);
+                    break;
+                case PanelGeometry::ArrowEdge::Bottom:
+                    tip = {frame.left() + backdrop->arrowX(), frame.bottom()};
+                    EXPECT_DOUBLE_EQ(tip.x(), c.expected.x() + 0.5);
+                    break;
+                case PanelGeometry::ArrowEdge::Left:
+                    tip = {frame.left(), frame.top() + backdrop->arrowX()};
+                    EXPECT_DOUBLE_EQ(tip.y(), c.expected.y() + 0.5);
+                    break;
+                case PanelGeometry::ArrowEdge::Right:
+                    tip = {frame.right(), frame.top() + backdrop->arrowX()};
+                    EXPECT_DOUBLE_EQ(tip.y(), c.expected.y() + 0.5);
+                    break;
+            }
+            EXPECT_TRUE(QRectF(screens).adjusted(0, 0, 1, 1).contains(tip)) << tip.x() << "," << tip.y();
+            EXPECT_TRUE(QRectF(screens).contains(frame)) << "the panel is on the screen";
+            controller->panelController().close();
+            turnMainLoop();
+            harness.scheduler.advance(1);  // past the swallowed reopening
+        }
+    }
+}
+
+TEST(StatusItemRules, PointOnScreens) {
+    const QRect two(-1920, 0, 1920 + 1512, 1080);  // a screen left of the primary one
+    EXPECT_EQ(StatusItemController::pointOnScreens({100, 7}, two), QPoint(100, 7));
+    EXPECT_EQ(StatusItemController::pointOnScreens({-3000, -4}, two), QPoint(-1920, 0));
+    EXPECT_EQ(StatusItemController::pointOnScreens({std::numeric_limits<int>::max(), 2000}, two),
+              QPoint(1511, 1079));
+    EXPECT_EQ(StatusItemController::pointOnScreens({5, 5}, QRect()), std::nullopt) << "no screens";
 }
 
 TEST(StatusHostTraitsTest, ByTheDesktopsNames) {
