@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QPointer>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <ctime>
@@ -29,13 +30,18 @@ constexpr double kBelowNotch = 0.046;
 constexpr double kBesidePill = 0.012;
 
 // The fractions of the screen's pixels a frame may render at, largest first. A play may keep at
-// most half a core busy, so a frame has half the frame time of processor time, all its threads
-// together (a fast machine with many cores would otherwise spend them all on full-size frames of a
-// light that is soft and scaled up anyway). A frame over that budget steps down one; one that took
-// less than `kFastShare` of it (at the larger fraction's cost) steps up.
+// most half a core busy, everything it does on every thread together (a fast machine with many
+// cores would otherwise spend them all on full-size frames of a light that is soft and scaled up
+// anyway). A period over that budget slows the pace one step; one that took less than
+// `kFastShare` of it (at the faster pace's guessed cost) speeds it up one step.
 constexpr std::array<double, 6> kFractions = {1.0, 1.0 / 2, 1.0 / 3, 1.0 / 4, 1.0 / 6, 1.0 / 8};
 constexpr double kCoreShare = 0.5;
 constexpr double kFastShare = 0.6;
+
+// The processor time of every thread of the process so far, in seconds.
+double processSeconds() {
+    return static_cast<double>(std::clock()) / CLOCKS_PER_SEC;
+}
 
 // Frames render here, one at a time, so the main loop never waits for one.
 SerialQueue& frameQueue() {
@@ -131,6 +137,8 @@ void ChargeShaderView::start() {
     if (timer_) return;
     syncLayers();
     startTime_ = uptime_.seconds();
+    periodStart_ = startTime_;
+    periodProcessorSeconds_ = processSeconds();
     timer_ = scheduler_.repeating(kFrameSeconds, 0, this, [this] { step(); });
 }
 
@@ -148,41 +156,61 @@ void ChargeShaderView::endFrameInFlight() {
 }
 
 QSize ChargeShaderView::renderSize() const {
-    return QSize(std::max(1, static_cast<int>(std::lround(uniforms_.res.x * fraction_))),
-                 std::max(1, static_cast<int>(std::lround(uniforms_.res.y * fraction_))));
+    return QSize(std::max(1, static_cast<int>(std::lround(uniforms_.res.x * pace_.fraction))),
+                 std::max(1, static_cast<int>(std::lround(uniforms_.res.y * pace_.fraction))));
 }
 
-double ChargeShaderView::nextFraction(double fraction, double processorSeconds) {
-    const double budget = kCoreShare * kFrameSeconds;
+ChargeShaderView::Pace ChargeShaderView::nextPace(const Pace& pace, double coreShare) {
     size_t at = 0;
-    while (at + 1 < kFractions.size() && kFractions[at] > fraction + 1e-9) ++at;
-    if (processorSeconds > budget && at + 1 < kFractions.size()) return kFractions[at + 1];
-    if (at > 0) {
-        // The larger fraction's frame costs about the ratio of the areas more.
-        const double ratio = kFractions[at - 1] / kFractions[at];
-        if (processorSeconds * ratio * ratio < kFastShare * budget) return kFractions[at - 1];
+    while (at + 1 < kFractions.size() && kFractions[at] > pace.fraction + 1e-9) ++at;
+    const int stride = std::max(1, pace.stride);
+    if (coreShare > kCoreShare) {
+        if (at + 1 < kFractions.size()) return {kFractions[at + 1], stride};
+        return {kFractions[at], stride + 1};
     }
-    return kFractions[at];
+    const double fast = kFastShare * kCoreShare;
+    if (stride > 1) {
+        // A frame every one step less costs the ratio of the strides more.
+        if (coreShare * stride / (stride - 1) < fast) return {kFractions[at], stride - 1};
+        return {kFractions[at], stride};
+    }
+    if (at > 0) {
+        const double ratio = kFractions[at - 1] / kFractions[at];
+        if (coreShare * ratio * ratio < fast) return {kFractions[at - 1], 1};
+    }
+    return {kFractions[at], 1};
+}
+
+void ChargeShaderView::judgePeriod(double now) {
+    if (now - periodStart_ < kBudgetPeriodSeconds) return;
+    const double processor = processSeconds();
+    lastCoreShare_ = (processor - periodProcessorSeconds_) / (now - periodStart_);
+    pace_ = nextPace(pace_, lastCoreShare_);
+    periodStart_ = now;
+    periodProcessorSeconds_ = processor;
 }
 
 void ChargeShaderView::step() {
     if (!timer_) return;
-    const double elapsed = uptime_.seconds() - startTime_;
+    const double now = uptime_.seconds();
+    const double elapsed = now - startTime_;
     if (elapsed >= duration_) {
         qCInfo(lcCharge, "charge animation %s: %lld frames in %.2f s",
                qUtf8Printable(ChargeAnimationStyles::caseName(style_)), static_cast<long long>(framesDrawn_),
                elapsed);
         qCDebug(lcFrames,
-                "charge animation frames at %d x %d pixels (%.3f of %.0f x %.0f), the last in %.1f ms",
-                renderSize().width(), renderSize().height(), fraction_, uniforms_.res.x, uniforms_.res.y,
-                lastRenderSeconds_ * 1000);
+                "charge animation frames at %d x %d pixels (%.3f of %.0f x %.0f), one every %d steps, the last "
+                "rendered in %.1f ms; %.2f of a core over the last period",
+                renderSize().width(), renderSize().height(), pace_.fraction, uniforms_.res.x, uniforms_.res.y,
+                pace_.stride, lastRenderSeconds_ * 1000, lastCoreShare_);
         timer_.reset();
         if (onFinish_) onFinish_();
         return;
     }
     uniforms_.t = static_cast<float>(elapsed);
     setLabelOpacity(ChargeLabel::opacity(elapsed, uniforms_.lab.x, uniforms_.lab.y));
-    requestFrame();
+    judgePeriod(now);
+    if (steps_++ % pace_.stride == 0) requestFrame();
 }
 
 void ChargeShaderView::setLabelOpacity(double opacity) {
@@ -212,15 +240,17 @@ void ChargeShaderView::requestFrame() {
         [renderer, style, frameUniforms, stop = frameStop_.get_token()] {
             // The process's processor time: every thread of the frame, and what the main thread
             // spends on the play meanwhile.
-            const std::clock_t before = std::clock();
+            const double before = processSeconds();
             Rendered rendered{renderer->render(style, frameUniforms, std::nullopt, stop), 0};
-            rendered.seconds = static_cast<double>(std::clock() - before) / CLOCKS_PER_SEC;
+            // The window's own layout of the same bytes: scaling it up while painting then takes
+            // the painter's direct path instead of converting every pixel it reads.
+            if (rendered.image) rendered.image->convertTo(QImage::Format_ARGB32_Premultiplied);
+            rendered.seconds = processSeconds() - before;
             return rendered;
         },
         [this](Rendered rendered) {
             rendering_ = false;
             lastRenderSeconds_ = rendered.seconds;
-            fraction_ = nextFraction(fraction_, rendered.seconds);
             if (!timer_ || !rendered.image) return;
             frame_ = std::move(*rendered.image);
             framesDrawn_ += 1;

@@ -181,7 +181,7 @@ TEST(ChargeGlowPresenter, ARenderedPlayEndsOnTimeEvenWhenNoFrameArrives) {
     EXPECT_EQ(view->framesDrawn(), 0);
     play.advance(0.69);
     EXPECT_TRUE(play.presenter->isPlaying());
-    play.advance(0.03);  // the first step at or past the duration
+    play.advance(0.05);  // the first step at or past the duration (a thirtieth of a second apart)
     EXPECT_FALSE(play.presenter->isPlaying());
 }
 
@@ -192,7 +192,7 @@ TEST(ChargeGlowPresenter, EndingAPlayEndsItsFrameInFlight) {
     play.presenter->present(ChargeAnimationStyle::singularity, true);
     QPointer<ChargeShaderView> view = play.presenter->shaderView();
     ASSERT_NE(view, nullptr);
-    play.advance(0.02);  // one step: a frame is asked for
+    play.advance(0.04);  // one step: a frame is asked for
     play.presenter->dismiss();
     ASSERT_FALSE(view.isNull()) << "the window goes later";
     QCoreApplication::sendPostedEvents(QCoreApplication::instance(), QEvent::MetaCall);
@@ -332,16 +332,35 @@ TEST(ChargeShaderView, LabelOpacityWrittenOnlyWhenItChanges) {
     EXPECT_EQ(view->labelRight().opacityWrites, writes);
 }
 
-// A frame may take half the frame time of processor time (all its threads together).
-TEST(ChargeShaderView, RenderFractionKeepsThePlayWithinHalfACore) {
-    const double budget = ChargeShaderView::kFrameSeconds / 2;
-    EXPECT_EQ(ChargeShaderView::nextFraction(1.0 / 3, 2 * budget), 1.0 / 4);
-    EXPECT_EQ(ChargeShaderView::nextFraction(1.0 / 3, 1.1 * budget), 1.0 / 4)
-        << "within the frame time, but more than half a core";
-    EXPECT_EQ(ChargeShaderView::nextFraction(1.0 / 3, budget), 1.0 / 3);
-    EXPECT_EQ(ChargeShaderView::nextFraction(1.0 / 3, 0.1 * budget), 1.0 / 2);
-    EXPECT_EQ(ChargeShaderView::nextFraction(1.0 / 8, 10 * budget), 1.0 / 8);
-    EXPECT_EQ(ChargeShaderView::nextFraction(1.0, 0.01 * budget), 1.0);
+// A play may keep half a core busy, all it does on every thread together: over that, frames get
+// smaller, then rarer; well within it, more frequent, then larger.
+TEST(ChargeShaderView, PaceKeepsThePlayWithinHalfACore) {
+    using Pace = ChargeShaderView::Pace;
+    struct Case {
+        Pace pace;
+        double share;
+        Pace next;
+        const char* why;
+    };
+    const Case cases[] = {
+        {{1.0 / 3, 1}, 0.9, {1.0 / 4, 1}, "over: a smaller fraction"},
+        {{1.0 / 3, 1}, 0.55, {1.0 / 4, 1}, "a little over: a smaller fraction still"},
+        {{1.0 / 3, 1}, 0.5, {1.0 / 3, 1}, "at the budget: as it is"},
+        {{1.0 / 3, 1}, 0.2, {1.0 / 3, 1}, "a larger fraction would cost 2.25 times as much"},
+        {{1.0 / 3, 1}, 0.1, {1.0 / 2, 1}, "well within: a larger fraction"},
+        {{1.0 / 8, 1}, 0.8, {1.0 / 8, 2}, "the smallest fraction over: a frame every two steps"},
+        {{1.0 / 8, 2}, 0.7, {1.0 / 8, 3}, "and every three"},
+        {{1.0 / 8, 3}, 0.25, {1.0 / 8, 3}, "every two steps would cost half as much again"},
+        {{1.0 / 8, 3}, 0.1, {1.0 / 8, 2}, "well within: more frequent first"},
+        {{1.0 / 8, 2}, 0.1, {1.0 / 8, 1}, "then every step"},
+        {{1.0, 1}, 0.01, {1.0, 1}, "the whole screen is the largest"},
+        {{0.4, 1}, 0.3, {1.0 / 3, 1}, "a fraction between two counts as the smaller one"},
+    };
+    for (const Case& c : cases) {
+        const Pace next = ChargeShaderView::nextPace(c.pace, c.share);
+        EXPECT_EQ(next.fraction, c.next.fraction) << c.why;
+        EXPECT_EQ(next.stride, c.next.stride) << c.why;
+    }
 }
 
 TEST(ChargeShaderView, MidPlayFrame) {
