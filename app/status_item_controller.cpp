@@ -25,15 +25,67 @@
 #include "ui/app_appearance.h"
 
 #include <QCursor>
+#include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QLoggingCategory>
 #include <QPalette>
 #include <QScreen>
+#include <QTimer>
+#include <QWindow>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 
 namespace {
+
+// How long each opening of the panel takes to reach the screen
+// (QT_LOGGING_RULES="app.brightwell.panel.timing.debug=true"; tools/measure/reopen.sh reads it).
+Q_LOGGING_CATEGORY(lcPanelTiming, "app.brightwell.panel.timing", QtInfoMsg)
+
+// A click on the item: when it came, and the processor time of the process then.
+struct Click {
+    QElapsedTimer since;
+    std::clock_t processor = 0;
+
+    static Click now() {
+        Click click;
+        click.since.start();
+        click.processor = std::clock();
+        return click;
+    }
+};
+
+// Writes how long after `click` the panel's first frame after showing was done, and the processor
+// time (every thread) spent meanwhile: the window draws the frame and hands it to the window
+// system while it handles its expose event.
+class FirstFrameTimer : public QObject {
+public:
+    FirstFrameTimer(QWindow* window, Click click) : QObject(window), click_(click) {
+        window->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::Expose) return false;
+        watched->removeEventFilter(this);
+        QTimer::singleShot(0, this, [this] {
+            qCDebug(lcPanelTiming, "panel shown %.1f ms after the click, %.1f ms of processor time",
+                    click_.since.nsecsElapsed() / 1e6,
+                    1000.0 * static_cast<double>(std::clock() - click_.processor) / CLOCKS_PER_SEC);
+            deleteLater();
+        });
+        return false;
+    }
+
+private:
+    Click click_;
+};
+
+void timeFirstFrame(const PanelWindow* panel, const Click& click) {
+    if (!lcPanelTiming().isDebugEnabled() || !panel || !panel->windowHandle()) return;
+    new FirstFrameTimer(panel->windowHandle(), click);
+}
 
 const char* trueFalse(bool value) {
     return value ? "true" : "false";
@@ -509,6 +561,7 @@ void StatusItemController::markCoordinatorOpen() {
 }
 
 void StatusItemController::openPanel() {
+    const Click click = Click::now();
     ensureVisible(false);
     if (!statusItem_) return;
     panelController_->onClose = [self = QPointer<StatusItemController>(this)] {
@@ -520,11 +573,13 @@ void StatusItemController::openPanel() {
         // The stable panel keeps its root view; a new one is only built when there is no panel yet.
         panelController_->present(panelController_->panel() ? nullptr : makeRootView(), anchor());
         followPanelLook();
+        timeFirstFrame(panelController_->panel(), click);
         return;
     }
     panelController_->present(makeRootView(), anchor());
     followPanelLook();
     markCoordinatorOpen();
+    timeFirstFrame(panelController_->panel(), click);
 }
 
 // The panel takes the desktop's light or dark and follows it while open, and, on the stable path,

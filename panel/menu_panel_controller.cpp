@@ -33,7 +33,8 @@ QScreen* screenFor(const QRectF& button) {
 }
 
 // Lays a window's widgets out and paints them once without putting the window on screen, so the
-// geometry is real and the first showing has nothing left to build.
+// geometry is real and the first showing has nothing left to build (the stable panel, whose
+// content is measured before it first shows).
 void layOutOffscreen(QWidget* window) {
     window->ensurePolished();
     (void)window->grab();
@@ -126,8 +127,9 @@ void MenuPanelController::presentClassic(std::unique_ptr<QWidget> root, const Pa
     backdrop->setGeometry(0, 0, width, height);
 
     auto* panel = new PanelWindow(backdrop);
+    // Its size is known, so nothing is painted off screen first: the showing lays the widgets out
+    // and paints them once, on screen.
     panel->resize(width, height);
-    layOutOffscreen(panel);
     QPointer<MenuPanelController> self(this);
     panel->onResignKey = [self] {
         if (self) self->windowDidResignKey();
