@@ -340,24 +340,26 @@ TEST(XfceTray, TheLabelReadsOnTheStockLightPanelAndFollowsXfconf) {
     startProgram(program, true);
     if (HasFatalFailure()) return;
 
-    const int edge = QGuiApplication::primaryScreen()->geometry().width() - 4;
-    const QImage light = waitForItem("xfce-tray-stock-light.png");
-    const QRgb lightPanel = light.pixel(edge, 16);
-    std::printf("[info] the panel is %s; the label's contrast with it is %.1f:1\n",
-                qPrintable(QColor(lightPanel).name()), labelContrast(light, lightPanel));
-    ASSERT_GT(qGray(lightPanel), 160) << "the stock panel is not light; see xfce-tray-stock-light.png";
-    EXPECT_GE(labelContrast(light, lightPanel), 4.5) << "see xfce-tray-stock-light.png in the build folder";
+    // The panel's colour at its right end, and the label's contrast with it.
+    const auto look = [](const QImage& strip, const char* when) {
+        const QRgb panel = strip.pixel(QGuiApplication::primaryScreen()->geometry().width() - 4, 16);
+        const double labelOnPanel = labelContrast(strip, panel);
+        std::printf("[info] %s the panel is %s; the label's contrast with it is %.1f:1\n", when,
+                    qPrintable(QColor(panel).name()), labelOnPanel);
+        return std::pair{qGray(panel), labelOnPanel};
+    };
+    const auto [lightPanel, onLight] = look(waitForItem("xfce-tray-stock-light.png"), "at first");
+    ASSERT_GT(lightPanel, 160) << "the stock panel is not light; see xfce-tray-stock-light.png";
+    EXPECT_GE(onLight, 4.5) << "see xfce-tray-stock-light.png in the build folder";
 
     // Adwaita has a dark variant: with dark mode on, the panel turns dark.
     QProcess::execute("xfconf-query", {"-c", "xsettings", "-p", "/Net/ThemeName", "-s", "Adwaita"});
     QThread::msleep(1000);
     const QImage dark = panelStrip();
     dark.save(testpaths::buildDir() + "/xfce-tray-stock-dark.png");
-    const QRgb darkPanel = dark.pixel(edge, 16);
-    std::printf("[info] then the panel is %s; the label's contrast with it is %.1f:1\n",
-                qPrintable(QColor(darkPanel).name()), labelContrast(dark, darkPanel));
-    EXPECT_LT(qGray(darkPanel), 100) << "the panel did not turn dark; see xfce-tray-stock-dark.png";
-    EXPECT_GE(labelContrast(dark, darkPanel), 4.5) << "the label did not follow within a second";
+    const auto [darkPanel, onDark] = look(dark, "then");
+    EXPECT_LT(darkPanel, 100) << "the panel did not turn dark; see xfce-tray-stock-dark.png";
+    EXPECT_GE(onDark, 4.5) << "the label did not follow within a second";
 
     QProcess::execute("xfconf-query", {"-c", "xsettings", "-p", "/Net/ThemeName", "-s", "Xfce"});
     program.terminate();

@@ -1,11 +1,12 @@
 #include "platform/panel_theme.h"
 #include "test_paths.h"
 
+#include "event_wait.h"
+
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusContext>
 #include <QDBusMessage>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QHash>
@@ -43,15 +44,6 @@ public Q_SLOTS:
         return QDBusVariant(*found);
     }
 };
-
-bool waitFor(const std::function<bool()>& condition, int timeoutMs = 5000) {
-    QDeadlineTimer deadline(timeoutMs);
-    while (!condition() && !deadline.hasExpired()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(5);
-    }
-    return condition();
-}
 
 std::string shown(std::optional<bool> dark) {
     return dark ? (*dark ? "dark" : "light") : "unknown";

@@ -2,11 +2,12 @@
 #include "platform/linux/portal_motion_preference.h"
 #include "platform/portal_settings.h"
 
+#include "event_wait.h"
+
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusContext>
 #include <QDBusMessage>
-#include <QDeadlineTimer>
 #include <QHash>
 #include <QThread>
 
@@ -36,15 +37,6 @@ public Q_SLOTS:
         return QDBusVariant(QVariant::fromValue(QDBusVariant(*found)));
     }
 };
-
-bool waitFor(const std::function<bool()>& condition, int timeoutMs = 5000) {
-    QDeadlineTimer deadline(timeoutMs);
-    while (!condition() && !deadline.hasExpired()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(5);
-    }
-    return condition();
-}
 
 // Lets the replies and signals in flight arrive.
 void settle() {
