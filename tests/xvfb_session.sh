@@ -1,66 +1,26 @@
-# Sourced by the X11 script tests after fresh_home.sh. start_xvfb starts Xvfb at 1512 × 982 on a
-# display number the server picks and exports DISPLAY and QT_QPA_PLATFORM=xcb (so every Qt program
-# the script starts, its helpers too, draws there even when the caller's environment says
-# offscreen); it exits 77 (skipped) when Xvfb does not start. Every process added to pids, and the
-# scratch home, go at exit. Also the helpers the scripts share: fail (counts failures), now,
-# seconds_since, seconds_between, between, overlaps, switch_wait, require_tools, start_xcompmgr,
-# start_openbox and the window helpers below.
-source "$(dirname "${BASH_SOURCE[0]}")/window_manager_wait.sh"
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
-  wait 2>/dev/null
-  rm -rf "$scratch"
-}
-trap cleanup EXIT
+# Sourced by the X11 script tests after fresh_home.sh: the starters of session_starters.sh (every
+# process a script starts goes in a group of its own and ends with the script; its scratch home
+# goes too) and the helpers the scripts share: start_xvfb (an X server at 1512 × 982 that every Qt
+# program the script starts, its helpers too, draws on even when the caller's environment says
+# offscreen), start_xcompmgr, fail (counts failures), now, seconds_since, seconds_between,
+# between, overlaps, switch_wait, stop_program and the window helpers below.
+source "$(dirname "${BASH_SOURCE[0]}")/session_starters.sh"
+remove_at_end+=("$scratch")
 
-# Exits 77 (skipped) unless every tool named is installed.
-require_tools() {
-  local tool
-  for tool in "$@"; do
-    command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
-  done
+start_xvfb() {
+  start_x_server 1512x982x24
+  export QT_QPA_PLATFORM=xcb
 }
 
 # The xcompmgr compositing manager on the display start_xvfb opened, once it has made the window
 # that owns the compositing manager selection (a program started before that sees no compositor).
 start_xcompmgr() {
-  xcompmgr >"$scratch/xcompmgr.log" 2>&1 &
-  pids+=($!)
+  start_grouped xcompmgr >"$scratch/xcompmgr.log" 2>&1
   for _ in $(seq 100); do
     xdotool search --name '^xcompmgr$' >/dev/null 2>&1 && return 0
     sleep 0.1
   done
   echo "xcompmgr did not start"
-}
-
-# The openbox window manager on the display start_xvfb opened.
-start_openbox() {
-  openbox --sm-disable >"$scratch/openbox.log" 2>&1 &
-  local wm=$!
-  pids+=("$wm")
-  wait_for_window_manager "$wm" "$scratch/openbox.log"
-}
-
-# An Xvfb of its own: the server takes the first free display number itself (-displayfd), so two
-# runs of one script at once (a landing beside a developer's run) never share or race for one.
-start_xvfb() {
-  display=""
-  unset WAYLAND_DISPLAY
-  Xvfb -displayfd 3 -screen 0 1512x982x24 -nolisten tcp -noreset 3>"$scratch/xvfb.display" >"$scratch/xvfb.log" 2>&1 &
-  pids+=($!)
-  for _ in $(seq 100); do
-    [ -s "$scratch/xvfb.display" ] && break
-    sleep 0.1
-  done
-  [ -s "$scratch/xvfb.display" ] || { echo "skipped: Xvfb did not start"; exit 77; }
-  display=":$(tr -dc 0-9 <"$scratch/xvfb.display")"
-  export DISPLAY=$display QT_QPA_PLATFORM=xcb
-  for _ in $(seq 50); do
-    xdotool getdisplaygeometry >/dev/null 2>&1 && break
-    sleep 0.1
-  done
-  xdotool getdisplaygeometry >/dev/null 2>&1 || { echo "skipped: Xvfb did not start"; exit 77; }
 }
 
 failures=0

@@ -20,6 +20,7 @@
 set -euo pipefail
 top=$(cd "$(dirname "$0")/../.." && pwd)
 source "$top/tools/measure/settled_settings.sh"
+source "$top/tests/session_starters.sh"
 build="${KESTRIN_BUILD_DIR:-$top/build}"
 systembus=0 xfce=0 sysfs="" phones=0 stores=empty menu=0 settle=5 runs=5
 while [ $# -gt 0 ]; do
@@ -36,7 +37,7 @@ while [ $# -gt 0 ]; do
   esac
   shift
 done
-for tool in dbus-run-session gdbus python3; do
+for tool in dbus-daemon gdbus python3; do
   command -v "$tool" >/dev/null || { echo "$tool is needed"; exit 2; }
 done
 if [ "$xfce" = 1 ]; then
@@ -46,31 +47,15 @@ if [ "$xfce" = 1 ]; then
 fi
 
 scratch=$(mktemp -d)
-xvfb="" wm=""
-cleanup() {
-  [ -n "$wm" ] && kill "$wm" 2>/dev/null
-  [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null
-  wait 2>/dev/null || true
-  rm -rf "$scratch"
-}
-trap cleanup EXIT
+remove_at_end+=("$scratch")
 
+# The run's session bus starts only Xfce's settings store (for its panel), nothing of the machine's.
+bus_services=()
 if [ "$xfce" = 1 ]; then
-  Xvfb -displayfd 3 -screen 0 1512x982x24 -nolisten tcp 3>"$scratch/display" >"$scratch/xvfb.log" 2>&1 &
-  xvfb=$!
-  for _ in $(seq 100); do
-    [ -s "$scratch/display" ] && break
-    sleep 0.1
-  done
-  [ -s "$scratch/display" ] || { echo "Xvfb did not start"; exit 1; }
-  export DISPLAY=":$(tr -dc 0-9 <"$scratch/display")" QT_QPA_PLATFORM=xcb XDG_CURRENT_DESKTOP=XFCE
-  for _ in $(seq 50); do
-    xdotool getdisplaygeometry >/dev/null 2>&1 && break
-    sleep 0.1
-  done
-  openbox --sm-disable >"$scratch/openbox.log" 2>&1 &
-  wm=$!
-  sleep 1
+  start_x_server 1512x982x24
+  start_window_manager
+  export QT_QPA_PLATFORM=xcb XDG_CURRENT_DESKTOP=XFCE
+  bus_services=(/usr/share/dbus-1/services/org.xfce.Xfconf.service)
 else
   export QT_QPA_PLATFORM=offscreen
   unset DISPLAY
@@ -148,12 +133,6 @@ one_run() {
     export KESTRIN_PLATFORM="sim:$home/laptop"
   fi
   local program
-  if [ "$systembus" = 1 ]; then
-    # A system bus of the run's own, with nothing on it but what the run starts.
-    dbus-daemon --config-file=/usr/share/dbus-1/session.conf --address="unix:path=$home/runtime/system_bus" \
-      --fork --print-pid >"$home/system_bus.pid"
-    export DBUS_SYSTEM_BUS_ADDRESS="unix:path=$home/runtime/system_bus"
-  fi
   if [ "$xfce" = 1 ]; then
     xfce4-panel >"$home/panel.log" 2>&1 &
     local panel=$!
@@ -189,12 +168,9 @@ one_run() {
   took=$(time_quit "$program" ${click:+"$click"})
   echo "$took ms ($threads threads)"
   [ -n "${panel:-}" ] && kill "$panel" 2>/dev/null
-  [ -s "$home/system_bus.pid" ] && kill "$(cat "$home/system_bus.pid")" 2>/dev/null
   jobs -p | xargs -r kill 2>/dev/null
   wait 2>/dev/null || true
 }
-export -f one_run quit_click_command time_quit
-export top build xfce sysfs phones menu settle systembus
 
 echo "quit: ${sysfs:+sysfs $(basename "$sysfs"), }host $([ "$xfce" = 1 ] && echo xfce4-panel || echo stand-in)," \
   "stores $stores, phones $phones, by $([ "$menu" = 1 ] && echo "the menu's Quit" || echo SIGTERM)"
@@ -202,7 +178,17 @@ times=()
 for run in $(seq "$runs"); do
   home="$scratch/run$run"
   prepare_home "$home"
-  line=$(home=$home dbus-run-session -- bash -c 'one_run "$home"' 2>/dev/null | tail -n1)
+  # Each run on buses of its own, ended with what they started once the run is over; a system bus
+  # (with nothing on it but what the run starts) only when asked for.
+  first=${#session_groups[@]}
+  unset DBUS_SYSTEM_BUS_ADDRESS
+  if [ "$systembus" = 1 ]; then
+    start_private_bus
+    export DBUS_SYSTEM_BUS_ADDRESS=$DBUS_SESSION_BUS_ADDRESS
+  fi
+  start_private_bus "${bus_services[@]}"
+  line=$( (set +e; one_run "$home") 2>/dev/null | tail -n1)
+  end_session_groups "$first"
   echo "run $run: $line"
   times+=("${line%% ms*}")
   ls "$home/data/Brightwell" 2>/dev/null | grep -q corrupt && echo "  a store was set aside as damaged"

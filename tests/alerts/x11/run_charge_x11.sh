@@ -29,12 +29,11 @@ start_xvfb
 # the info lines the checks read.
 launch() {
   log="$scratch/kestrin-$RANDOM.log"
-  env -u WAYLAND_DISPLAY HOME="$scratch" XDG_CONFIG_HOME="$scratch/config" XDG_DATA_HOME="$scratch/data" \
+  start_grouped env -u WAYLAND_DISPLAY HOME="$scratch" XDG_CONFIG_HOME="$scratch/config" XDG_DATA_HOME="$scratch/data" \
     XDG_STATE_HOME="$scratch/state" XDG_CACHE_HOME="$scratch/cache" XDG_RUNTIME_DIR="$scratch/runtime" \
     TMPDIR="$scratch/tmp" LC_ALL=C.UTF-8 TZ=UTC QT_QPA_PLATFORM=xcb QT_LOGGING_RULES="app.brightwell.*.info=true" \
-    DBUS_SESSION_BUS_ADDRESS="unix:path=$scratch/no-bus" "$@" >"$log" 2>&1 &
+    DBUS_SESSION_BUS_ADDRESS="unix:path=$scratch/no-bus" "$@" >"$log" 2>&1
   program=$!
-  pids+=($program)
 }
 
 # The animation's window id once mapped (waits up to $1 seconds).
@@ -58,8 +57,7 @@ stop_program
 
 # 2. Under a compositor, over another program's window.
 start_xcompmgr
-"$click_target" 600 400 >/dev/null 2>&1 &
-pids+=($!)
+start_grouped "$click_target" 600 400 >/dev/null 2>&1
 target=$(xdotool search --sync --onlyvisible --name kestrin-click-target | head -1)
 start=$(now)
 launch env -u KESTRIN_PLATFORM "$kestrin" --qaplaycharge comet

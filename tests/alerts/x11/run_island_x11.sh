@@ -18,12 +18,11 @@ start_xvfb
 
 # Starts the program in a fresh home on the X server, without a session bus.
 launch() {
-  env -u WAYLAND_DISPLAY -u KESTRIN_PLATFORM HOME="$scratch" XDG_CONFIG_HOME="$scratch/config" XDG_DATA_HOME="$scratch/data" \
+  start_grouped env -u WAYLAND_DISPLAY -u KESTRIN_PLATFORM HOME="$scratch" XDG_CONFIG_HOME="$scratch/config" XDG_DATA_HOME="$scratch/data" \
     XDG_STATE_HOME="$scratch/state" XDG_CACHE_HOME="$scratch/cache" XDG_RUNTIME_DIR="$scratch/runtime" \
     TMPDIR="$scratch/tmp" LC_ALL=C.UTF-8 TZ=UTC QT_QPA_PLATFORM=xcb \
-    DBUS_SESSION_BUS_ADDRESS="unix:path=$scratch/no-bus" "$kestrin" "$@" >>"$scratch/kestrin.log" 2>&1 &
+    DBUS_SESSION_BUS_ADDRESS="unix:path=$scratch/no-bus" "$kestrin" "$@" >>"$scratch/kestrin.log" 2>&1
   program=$!
-  pids+=($program)
 }
 
 # The island's window id once mapped (waits up to $1 seconds).
@@ -74,8 +73,7 @@ stop_program
 
 # 2. A card under a compositor, beside another program's window.
 start_xcompmgr
-"$click_target" 520 0 >/dev/null 2>&1 &
-pids+=($!)
+start_grouped "$click_target" 520 0 >/dev/null 2>&1
 target=$(xdotool search --sync --onlyvisible --name kestrin-click-target | head -1)
 under() { xdotool mousemove "$1" "$2" getmouselocation --shell | sed -n 's/^WINDOW=//p'; }
 # The card lingers about 5 s; on a loaded machine finding it can take most of that. A look taken

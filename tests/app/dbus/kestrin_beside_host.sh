@@ -1,4 +1,6 @@
-#!/bin/sh
+#!/usr/bin/env bash
 # Runs the program beside the stand-in status-area host on a private session bus: KESTRIN_BINARY and
 # FAKE_TRAY_HOST name the two programs; the arguments go to the program.
-exec dbus-run-session -- "$FAKE_TRAY_HOST" "$KESTRIN_BINARY" "$@"
+source "$(dirname "$0")/../../session_starters.sh"
+start_private_bus
+run_grouped "$FAKE_TRAY_HOST" "$KESTRIN_BINARY" "$@"

@@ -4,17 +4,12 @@
 # a battery, and a start without any session bus.
 #   run_shortcuts_test.sh SHORTCUTS_HOST FIXTURE RESOURCES
 set -uo pipefail
-if [ -z "${KESTRIN_SHORTCUTS_BUS:-}" ]; then
-  exec dbus-run-session -- env KESTRIN_SHORTCUTS_BUS=1 "$0" "$@"
-fi
+source "$(dirname "$0")/../../session_starters.sh"
+start_private_bus
 host=$1 fixture=$2 resources=$3
 scratch=$(mktemp -d)
+remove_at_end+=("$scratch")
 pid=""
-cleanup() {
-  [ -n "$pid" ] && kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
-  rm -rf "$scratch"
-}
-trap cleanup EXIT
 failures=0
 
 # start_host LANGUAGE PLATFORM_FOLDER: a fresh home whose settings choose LANGUAGE ("" for none).
@@ -25,9 +20,9 @@ start_host() {
     printf '{"domain":"app.brightwell","values":{"AppleLanguages":{"kind":"list","value":[{"kind":"text","value":"%s"}]}}}\n' \
       "$1" >"$home/config/Brightwell/app.brightwell.json"
   fi
-  env -u DISPLAY -u WAYLAND_DISPLAY HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_DATA_HOME="$home/data" \
+  start_grouped env -u DISPLAY -u WAYLAND_DISPLAY HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_DATA_HOME="$home/data" \
     XDG_STATE_HOME="$home/state" LC_ALL=C.UTF-8 LANGUAGE= TZ=UTC KESTRIN_PLATFORM="sim:$2" \
-    KESTRIN_RESOURCES="$resources" "$host" &
+    KESTRIN_RESOURCES="$resources" "$host"
   pid=$!
   if ! gdbus wait --session --timeout 10 app.brightwell; then
     echo "FAIL: the shortcuts did not appear on the bus"

@@ -21,7 +21,7 @@ source "$(dirname "$0")/../../fresh_home.sh"
 source "$(dirname "$0")/../../xvfb_session.sh"
 require_tools Xvfb openbox xdotool xwininfo xprop python3
 start_xvfb
-start_openbox
+start_window_manager
 
 settings="$scratch/config/Brightwell/app.brightwell.json"
 # A stored setting's value, as JSON ("" when absent).
@@ -32,12 +32,11 @@ print(json.dumps(values[sys.argv[2]]["value"]) if sys.argv[2] in values else "")
 }
 
 launch() {
-  env -u WAYLAND_DISPLAY -u KESTRIN_PLATFORM HOME="$scratch" XDG_CONFIG_HOME="$scratch/config" XDG_DATA_HOME="$scratch/data" \
+  start_grouped env -u WAYLAND_DISPLAY -u KESTRIN_PLATFORM HOME="$scratch" XDG_CONFIG_HOME="$scratch/config" XDG_DATA_HOME="$scratch/data" \
     XDG_STATE_HOME="$scratch/state" XDG_CACHE_HOME="$scratch/cache" XDG_RUNTIME_DIR="$scratch/runtime" \
     TMPDIR="$scratch/tmp" LC_ALL=C.UTF-8 TZ=UTC QT_QPA_PLATFORM=xcb \
-    DBUS_SESSION_BUS_ADDRESS="unix:path=$scratch/no-bus" "$kestrin" "$@" >>"$scratch/kestrin.log" 2>&1 &
+    DBUS_SESSION_BUS_ADDRESS="unix:path=$scratch/no-bus" "$kestrin" "$@" >>"$scratch/kestrin.log" 2>&1
   program=$!
-  pids+=($program)
 }
 # Whether the program ends within five seconds of SIGTERM (an open window must not hold it back).
 ends_on_term() {
