@@ -76,7 +76,7 @@ Atoms internAll(xcb_connection_t* connection) {
     Atoms atoms{};
     for (int index = 0; index < kAtomCount; ++index) {
         xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection, cookies[index], nullptr);
-        atoms[index] = reply == nullptr ? XCB_ATOM_NONE : reply->atom;
+        atoms[index] = reply == nullptr ? xcb_atom_t{XCB_ATOM_NONE} : reply->atom;
         std::free(reply);
     }
     return atoms;

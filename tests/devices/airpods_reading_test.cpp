@@ -172,7 +172,9 @@ TEST(AirPodsReading, CarriesARecentCaseLevelForSixHours) {
         const AirPodsReading merged = fresh.carryingCase(c.previous);
         EXPECT_EQ(merged.caseLevel, c.caseLevel);
         EXPECT_EQ(merged.caseSeen, c.caseSeen);
-        if (merged.caseLevel) EXPECT_FALSE(merged.caseCharging) << "a carried case is never charging";
+        if (merged.caseLevel) {
+            EXPECT_FALSE(merged.caseCharging) << "a carried case is never charging";
+        }
         EXPECT_EQ(merged.left, 50);
     }
 }
