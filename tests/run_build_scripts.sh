@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # The build and test scripts' own rules, on stand-ins: scripts/build lets the caller's -j decide
-# the jobs and configures a new folder with debug information unless told otherwise, and scripts/ctest-rerun names a test that failed and then passed on its rerun, but not
-# one that failed twice or was skipped, and keeps ctest's status.
+# the jobs and configures a new folder with debug information unless told otherwise; scripts/start
+# configures one for the program alone; scripts/setup installs only what building and running need
+# unless asked for the test tools, counts a package another apt run left to finish as installed and
+# waits for another apt run's lock; and scripts/ctest-rerun names a test that failed and then passed
+# on its rerun, but not one that failed twice or was skipped, and keeps ctest's status.
 #   run_build_scripts.sh SOURCE_DIR
 set -uo pipefail
 source=$1
@@ -29,6 +32,46 @@ grep -qE -- '-DKESTRIN_DEBUG_INFO=ON( |$)' <<<"$(configure)" || fail "a new fold
 grep -qE -- '-DKESTRIN_DEBUG_INFO=OFF( |$)' <<<"$(KESTRIN_DEBUG_INFO=OFF configure)" ||
   fail "KESTRIN_DEBUG_INFO=OFF gave: $(KESTRIN_DEBUG_INFO=OFF configure)"
 
+# scripts/start's build folder: no debug information, no tests, warnings only warned about.
+mkdir "$tmp/start"
+env -u DISPLAY -u WAYLAND_DISPLAY PATH="$tmp/bin:$PATH" KESTRIN_BUILD_DIR="$tmp/start" KESTRIN_SKIP_SETUP=1 \
+  "$source/scripts/start" >/dev/null 2>&1
+configured=$(head -1 "$tmp/start/start-build.log")
+for option in KESTRIN_DEBUG_INFO KESTRIN_TESTS KESTRIN_WERROR; do
+  grep -qE -- "-D$option=OFF( |$)" <<<"$configured" || fail "scripts/start configured: $configured"
+done
+
+# scripts/setup beside stand-ins for dpkg-query (each package of a list is in a state of its own:
+# "install ok installed", "install ok triggers-pending" as right after another apt run, or not
+# there) and apt-get (says how it was called).
+mkdir "$tmp/apt"
+cat >"$tmp/apt/dpkg-query" <<'SH'
+#!/bin/sh
+pkg=$3
+state=$(sed -n "s/^$pkg //p" "$STATES")
+[ -n "$state" ] || exit 1
+printf '%s' "$state"
+SH
+printf '#!/bin/sh\necho "apt-get $*"\n' >"$tmp/apt/apt-get"
+printf '#!/bin/sh\nexec "$@"\n' >"$tmp/apt/sudo"
+chmod +x "$tmp/apt"/*
+packages() { grep -hvE '^\s*(#|$)' "$@"; }
+setup() { PATH="$tmp/apt:$PATH" STATES="$tmp/states" "$source/scripts/setup" "$@"; }
+packages "$source/scripts/packages.txt" | awk 'NR % 2 { print $1, "install ok installed"; next }
+  { print $1, "install ok triggers-pending" }' >"$tmp/states"
+out=$(setup)
+[ -z "$out" ] || fail "with every package installed or finishing, scripts/setup ran: $out"
+out=$(setup --tests | grep '^apt-get .* install ')
+[ "$(tr ' ' '\n' <<<"${out#*--no-install-recommends }" | sort)" = "$(packages "$source/scripts/test-packages.txt" | sort)" ] ||
+  fail "scripts/setup --tests installed: $out"
+grep -q -- '-o DPkg::Lock::Timeout=' <<<"$out" || fail "scripts/setup does not wait for another apt run: $out"
+: >"$tmp/states"
+out=$(setup | grep '^apt-get .* install ')
+for test_tool in $(packages "$source/scripts/test-packages.txt"); do
+  ! grep -qw -- "$test_tool" <<<"$out" || fail "scripts/setup installs the test tool $test_tool"
+done
+[ -n "$out" ] || fail "scripts/setup on a fresh machine installed nothing"
+
 # Four tests: one failing once, one always, one skipped, one passing.
 mkdir "$tmp/project"
 cat >"$tmp/project/CMakeLists.txt" <<'CMAKE'
@@ -47,4 +90,5 @@ status=$?
 [ "$status" -ne 0 ] || fail "a test failing twice gave status 0"
 flaky=$(grep '^FLAKY: ' <<<"$out")
 [ "$flaky" = "FLAKY: Suite.FailsOnce failed, then passed on its rerun" ] || { echo "$out"; fail "flaky lines: $flaky"; }
-echo "build scripts: the caller's -j decides; a test passing on its rerun is named"
+echo "build scripts: the caller's -j decides; start builds the program alone; setup installs what is missing;" \
+  "a test passing on its rerun is named"

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # scripts/start without a desktop session: it says first what it does, keeps the build's output to
 # itself, runs the self-test on the simulated laptop and leaves nothing in the temporary folder.
+# The packages are left alone (KESTRIN_SKIP_SETUP=1): the test command installed them, and a test
+# must not run apt.
 #   run_start_script.sh SOURCE_DIR BUILD_DIR
 set -uo pipefail
 source=$1 build=$2
@@ -8,7 +10,7 @@ tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 mkdir "$tmp/inner"
 out="$tmp/out.txt"
-env -u DISPLAY -u WAYLAND_DISPLAY -u KESTRIN_PLATFORM TMPDIR="$tmp/inner" KESTRIN_BUILD_DIR="$build" \
+env -u DISPLAY -u WAYLAND_DISPLAY -u KESTRIN_PLATFORM TMPDIR="$tmp/inner" KESTRIN_BUILD_DIR="$build" KESTRIN_SKIP_SETUP=1 \
   "$source/scripts/start" >"$out" 2>&1
 status=$?
 fail() { echo "start check: $*" >&2; head -40 "$out" >&2; exit 1; }
