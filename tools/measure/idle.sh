@@ -28,8 +28,9 @@ while [ $# -gt 0 ]; do
 done
 seconds=${1:-120}
 [ "$calls" = 0 ] || command -v strace >/dev/null || { echo "strace is needed (apt-get install strace)"; exit 2; }
+source "$top/tests/session_starters.sh"
 scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
+remove_at_end+=("$scratch")
 mkdir -p "$scratch"/{config,data,state,cache,runtime,tmp}
 chmod 700 "$scratch/runtime"
 cp -r "$top/tests/fixtures/platform/macbook" "$scratch/fixture"
@@ -48,7 +49,8 @@ if [ "$widget" = 1 ]; then
   now=$(date +%s)
   printf '{"written":%s,"mac":{"percent":76,"charging":false,"plugged":false,"minutesToEmpty":252,"healthPercent":96},"devices":[{"id":"p","name":"iPhone","kind":"iPhone","symbol":"iphone.gen3","percent":64,"charging":false,"seen":%s}]}' \
     "$now" "$now" >"$scratch/data/Kestrin/group/widget-snapshot.json"
-  dbus-run-session -- "$build/kestrin-widget" --small --medium 2>"$scratch/host.err" &
+  start_private_bus
+  start_grouped "$build/kestrin-widget" --small --medium 2>"$scratch/host.err"
   session=$!
   pid=""
   for _ in $(seq 100); do
@@ -58,7 +60,8 @@ if [ "$widget" = 1 ]; then
   done
   [ -n "$pid" ] || { echo "the widget program did not start"; cat "$scratch/host.err"; kill "$session"; exit 1; }
 else
-  dbus-run-session -- "$build/fake_tray_host" "$build/kestrin" 2>"$scratch/host.err" &
+  start_private_bus
+  start_grouped "$build/fake_tray_host" "$build/kestrin" 2>"$scratch/host.err"
   session=$!
   for _ in $(seq 100); do
     grep -q "registered" "$scratch/host.err" 2>/dev/null && break

@@ -39,15 +39,12 @@ while [ $# -gt 0 ]; do
   shift
 done
 
+source "$top/tests/session_starters.sh"
 scratch=$(mktemp -d)
+remove_at_end+=("$scratch")
 session="" flapper=""
-cleanup() {
-  [ -n "$flapper" ] && kill "$flapper" 2>/dev/null
-  [ -n "$session" ] && kill "$session" 2>/dev/null
-  wait 2>/dev/null || true
-  rm -rf "$scratch"
-}
-trap cleanup EXIT
+# The plug flapper is a subshell of this script, not a group of its own.
+trap '[ -z "$flapper" ] || kill "$flapper" 2>/dev/null; end_session' EXIT
 mkdir -p "$scratch"/{config/Brightwell,data,state,cache,runtime,tmp}
 chmod 700 "$scratch/runtime"
 laptop="$scratch/laptop"
@@ -113,7 +110,8 @@ export HOME="$scratch" XDG_CONFIG_HOME="$scratch/config" XDG_DATA_HOME="$scratch
   XDG_STATE_HOME="$scratch/state" XDG_CACHE_HOME="$scratch/cache" XDG_RUNTIME_DIR="$scratch/runtime" \
   TMPDIR="$scratch/tmp" QT_QPA_PLATFORM=offscreen KESTRIN_PLATFORM="sim:$laptop" LC_ALL=C.UTF-8 TZ=UTC
 unset DISPLAY WAYLAND_DISPLAY
-dbus-run-session -- "$build/fake_tray_host" "${command[@]}" 2>"$scratch/host.err" &
+start_private_bus
+start_grouped "$build/fake_tray_host" "${command[@]}" 2>"$scratch/host.err"
 session=$!
 pid=""
 for _ in $(seq 100); do

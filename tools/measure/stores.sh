@@ -13,8 +13,9 @@ top=$(cd "$(dirname "$0")/../.." && pwd)
 source "$top/tools/measure/settled_settings.sh"
 build="${KESTRIN_BUILD_DIR:-$top/build}"
 runs=${1:-9}
+source "$top/tests/session_starters.sh"
 scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
+remove_at_end+=("$scratch")
 mkdir -p "$scratch/empty"
 python3 "$top/tools/measure/year_of_stores.py" "$scratch/year"
 python3 "$top/tools/measure/year_of_stores.py" "$scratch/prune" --prune-due
@@ -34,7 +35,8 @@ launch() {
       XDG_CACHE_HOME="$home/cache" XDG_RUNTIME_DIR="$home/runtime" TMPDIR="$home/tmp" QT_QPA_PLATFORM=offscreen \
       KESTRIN_PLATFORM="sim:$home/laptop" LC_ALL=C.UTF-8 TZ=UTC
     unset DISPLAY WAYLAND_DISPLAY
-    dbus-run-session -- "$build/fake_tray_host" "$build/kestrin" 2>"$home/host.err" &
+    start_private_bus
+    start_grouped "$build/fake_tray_host" "$build/kestrin" 2>"$home/host.err"
     session=$!
     for _ in $(seq 200); do
       grep -q "registered" "$home/host.err" 2>/dev/null && break
@@ -43,6 +45,7 @@ launch() {
     pid=$(pgrep -n -x -f "$build/kestrin" || true)
     [ -n "$pid" ] && kill -TERM "$pid"
     wait "$session" 2>/dev/null || true
+    end_session_groups  # (a subshell: the script's own end does not see the groups it started)
   )
   sed -n 's/.* registered \([0-9]*\) ms after the start, \([0-9]*\) ms of processor time/\1 \2/p' "$home/host.err" | head -n1
 }
