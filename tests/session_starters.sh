@@ -33,14 +33,14 @@ end_session_groups() {
   local first=${1:-0} group alive
   local groups=("${session_groups[@]:$first}")
   [ ${#groups[@]} -gt 0 ] || return 0
-  for group in "${groups[@]}"; do kill -TERM -- "-$group" 2>/dev/null; done
+  for group in "${groups[@]}"; do kill -TERM -- "-$group" 2>/dev/null || true; done
   for _ in $(seq 50); do
     alive=0
     for group in "${groups[@]}"; do kill -0 -- "-$group" 2>/dev/null && alive=1; done
     [ "$alive" -eq 1 ] || break
     sleep 0.1
   done
-  for group in "${groups[@]}"; do kill -KILL -- "-$group" 2>/dev/null; done
+  for group in "${groups[@]}"; do kill -KILL -- "-$group" 2>/dev/null || true; done
   wait "${groups[@]}" 2>/dev/null || true
   session_groups=("${session_groups[@]:0:$first}")
 }
