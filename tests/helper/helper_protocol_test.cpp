@@ -8,7 +8,7 @@
 namespace {
 
 TEST(HelperProtocol, ReadsOneCallPerLineAndNothingElse) {
-    const std::string padded = std::string(R"({"call":"pingWithReply:")") + "}";
+    const std::string padded = R"({"call":"pingWithReply:"})";
     const auto withSpaces = [&](std::size_t length) {
         std::string line = padded;
         line.insert(line.size() - 1, length - padded.size(), ' ');
