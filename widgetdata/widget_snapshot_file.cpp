@@ -13,8 +13,9 @@
 #include <cerrno>
 #include <utility>
 
-// The container serves only when it is the user's own folder; one open to others is made private
-// (0700) first, and another user's is never used. The snapshot is never written or read through a
+// The container serves only when it is the user's own folder, reached without a link in its place
+// and under a parent no other user can write; one open to others is made private (0700) first, and
+// another user's is never used. The snapshot is never written or read through a
 // link placed under its name: it is written to a new file renamed over the name (a link there is
 // replaced, its target left alone), and only a regular file of the user's own is read.
 namespace {
@@ -41,7 +42,13 @@ class Descriptor {
 public:
     explicit Descriptor(int descriptor = -1) : descriptor_(descriptor) {}
     Descriptor(Descriptor&& other) noexcept : descriptor_(std::exchange(other.descriptor_, -1)) {}
-    Descriptor& operator=(Descriptor&&) = delete;
+    Descriptor& operator=(Descriptor&& other) noexcept {
+        if (this != &other) {
+            if (descriptor_ >= 0) ::close(descriptor_);
+            descriptor_ = std::exchange(other.descriptor_, -1);
+        }
+        return *this;
+    }
     Descriptor(const Descriptor&) = delete;
     Descriptor& operator=(const Descriptor&) = delete;
     ~Descriptor() {
@@ -57,16 +64,39 @@ private:
     int descriptor_;
 };
 
+// Whether another user could remove or rename the user's entries in the folder open as `folder`:
+// a folder of someone other than the user or root, or one that others (or a group not the user's
+// own) may write, unless it is sticky (as /tmp is: there only an entry's owner moves it). Such a
+// folder could swap the container for a link or a folder of its own.
+bool isWritableByOthers(int folder) {
+    struct stat status {};
+    if (::fstat(folder, &status) != 0) return true;
+    if (status.st_uid != ::geteuid() && status.st_uid != 0) return true;
+    if ((status.st_mode & S_ISVTX) != 0) return false;
+    if ((status.st_mode & S_IWOTH) != 0) return true;
+    return (status.st_mode & S_IWGRP) != 0 && status.st_gid != ::getegid();
+}
+
 // The container, opened, when it is this user's own; made private (mode 0700) when it was looser.
 // Anyone else's folder, or one that cannot be made private, is refused: another user could place a
-// link or a file of their own in it. With `make`, a missing container is made first, with mode 0700
-// (its parents as usual).
+// link or a file of their own in it. The last step is never taken through a link (a link planted
+// in its place would hand its target to the chmod and the write), and a parent another user can
+// write is refused, as its entry could be swapped at any time. With `make`, a missing container is
+// made first, with mode 0700, under the parent already opened (its parents as usual).
 Descriptor openContainer(const QString& folder, bool make) {
-    if (make && !QFileInfo(folder).isDir()) {
-        if (!QDir().mkpath(QFileInfo(folder).absolutePath())) return Descriptor();
-        if (!QDir().mkdir(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner)) return Descriptor();
+    const QFileInfo info(folder);
+    const QByteArray name = QFile::encodeName(info.fileName());
+    if (name.isEmpty()) return Descriptor();
+    const QString parentPath = info.absolutePath();
+    if (make && !QFileInfo(parentPath).isDir() && !QDir().mkpath(parentPath)) return Descriptor();
+    const Descriptor parent(::open(QFile::encodeName(parentPath).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!parent.isOpen() || isWritableByOthers(parent.get())) return Descriptor();
+    constexpr int kFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+    Descriptor container(::openat(parent.get(), name.constData(), kFlags));
+    if (!container.isOpen() && errno == ENOENT && make) {
+        if (::mkdirat(parent.get(), name.constData(), kPrivateFolderMode) != 0 && errno != EEXIST) return Descriptor();
+        container = Descriptor(::openat(parent.get(), name.constData(), kFlags));
     }
-    Descriptor container(::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!container.isOpen()) return Descriptor();
     struct stat status {};
     if (::fstat(container.get(), &status) != 0 || status.st_uid != ::geteuid()) return Descriptor();

@@ -8,7 +8,8 @@
 
 // Where the application leaves the widget's snapshot and the widget program finds it: the file
 // "widget-snapshot.json" in the shared container folder, $XDG_DATA_HOME/Kestrin/group/ (made
-// with mode 0700). KESTRIN_GROUP_DIR names another folder (an absolute path); set but empty, or
+// with mode 0700; never reached through a link in its place, nor under a folder another user can
+// write). KESTRIN_GROUP_DIR names another folder (an absolute path); set but empty, or
 // relative, there is no container.
 namespace WidgetSnapshotFile {
 

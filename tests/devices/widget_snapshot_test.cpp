@@ -210,4 +210,52 @@ TEST_F(WidgetSnapshotContainer, AnotherUsersFolderOrFileIsNeverUsed) {
     EXPECT_EQ(groupMode(), 0777u);
 }
 
+// What stands where the container belongs, or above it, when someone else prepared the place: a
+// link to a folder of the user's or of another user, or a parent anyone may write. Nothing is
+// written, read or made private, and the folders reached stay as they were.
+TEST_F(WidgetSnapshotContainer, APlantedLinkOrAParentOthersCanWriteIsRefused) {
+    constexpr uid_t kNobody = 65534;
+    struct Case {
+        const char* name;
+        bool linked;           // a link to `target` stands in the container's place
+        bool othersTarget;     // the target is another user's (needs root)
+        mode_t parentMode;     // the mode of the container's parent
+        bool targetExists;     // the target (or the real folder) is there before the write
+    };
+    const Case cases[] = {
+        {"link to a folder of the user", true, false, 0700, true},
+        {"link to another user's folder", true, true, 0700, true},
+        {"real folder under a parent anyone may write", false, false, 0777, true},
+        {"missing folder under a parent anyone may write", false, false, 0777, false},
+    };
+    for (const Case& c : cases) {
+        if (c.othersTarget && ::geteuid() != 0) continue;
+        QTemporaryDir place;
+        ASSERT_TRUE(place.isValid());
+        const QString parent = place.filePath("parent");
+        const QString target = c.linked ? place.filePath("target") : parent + "/group";
+        const QString container = parent + "/group";
+        ASSERT_TRUE(QDir().mkpath(parent));
+        if (c.targetExists) ASSERT_TRUE(QDir().mkpath(target));
+        if (c.targetExists) ::chmod(QFile::encodeName(target).constData(), 0755);
+        if (c.othersTarget) ASSERT_EQ(::chown(QFile::encodeName(target).constData(), kNobody, kNobody), 0);
+        if (c.linked) ASSERT_TRUE(QFile::link(target, container));
+        ::chmod(QFile::encodeName(parent).constData(), c.parentMode);
+        const ScopedEnvironment chosen("KESTRIN_GROUP_DIR", container.toUtf8());
+
+        EXPECT_FALSE(WidgetSnapshotFile::write(full())) << c.name;
+        EXPECT_FALSE(WidgetSnapshotFile::read()) << c.name;
+        if (c.targetExists) {
+            struct stat status {};
+            ASSERT_EQ(::stat(QFile::encodeName(target).constData(), &status), 0) << c.name;
+            EXPECT_EQ(status.st_mode & 07777, 0755u) << c.name << ": made private";
+            EXPECT_TRUE(QDir(target).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden))
+                << c.name << ": written into";
+        } else {
+            EXPECT_FALSE(QFileInfo::exists(container)) << c.name << ": made under a parent others can write";
+        }
+        EXPECT_EQ(QFileInfo(container).isSymLink(), c.linked) << c.name;
+    }
+}
+
 }  // namespace
