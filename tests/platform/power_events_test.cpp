@@ -14,6 +14,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QSocketNotifier>
+
+#include <linux/netlink.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 namespace {
 
 QByteArray uevent(std::initializer_list<const char*> fields) {
@@ -40,6 +47,104 @@ TEST(UeventSocket, TakesOnlyKernelMessagesOfItsSubsystem) {
     for (const auto& c : cases) {
         EXPECT_EQ(UeventSocket::concernsSubsystem(c.message, "power_supply"), c.concerned) << c.name;
     }
+}
+
+// The socket filter runs in the kernel: attached to one end of a datagram socket pair, it decides
+// which of the messages sent from the other end arrive, as it does for the kernel's uevents.
+TEST(UeventSocket, TheSocketFilterPassesOnlyItsSubsystem) {
+    const QByteArray longPath = "/devices/" + QByteArray(UeventSocket::kFilteredHeaderBytes, 'p');
+    const struct {
+        const char* name;
+        QByteArray message;
+        bool passes;
+    } cases[] = {
+        {"battery change, as the kernel sends it",
+         uevent({"change@/devices/LNXSYSTM:00/LNXSYBUS:00/PNP0C0A:00/power_supply/BAT0", "ACTION=change",
+                 "DEVPATH=/devices/LNXSYSTM:00/LNXSYBUS:00/PNP0C0A:00/power_supply/BAT0", "SUBSYSTEM=power_supply",
+                 "POWER_SUPPLY_NAME=BAT0", "POWER_SUPPLY_TYPE=Battery", "SEQNUM=2411"}),
+         true},
+        {"adapter added under the virtual devices",
+         uevent({"add@/devices/virtual/power_supply/ucsi-source-psy-USBC000:001", "ACTION=add",
+                 "DEVPATH=/devices/virtual/power_supply/ucsi-source-psy-USBC000:001", "SUBSYSTEM=power_supply",
+                 "SEQNUM=7"}),
+         true},
+        {"a synthetic change of a memory device",
+         uevent({"change@/devices/virtual/mem/null", "ACTION=change", "DEVPATH=/devices/virtual/mem/null",
+                 "SUBSYSTEM=mem", "SYNTH_UUID=0", "MAJOR=1", "MINOR=3", "DEVNAME=null", "SEQNUM=884"}),
+         false},
+        {"a backlight step",
+         uevent({"change@/devices/pci0000:00/0000:00:02.0/drm/card1/card1-eDP-1/intel_backlight", "ACTION=change",
+                 "DEVPATH=/devices/pci0000:00/0000:00:02.0/drm/card1/card1-eDP-1/intel_backlight",
+                 "SUBSYSTEM=backlight", "SEQNUM=5120"}),
+         false},
+        {"a block device's name mentioning the subsystem",
+         uevent({"add@/devices/virtual/block/power_supply", "ACTION=add", "DEVPATH=/devices/virtual/block/power_supply",
+                 "SUBSYSTEM=block", "DEVNAME=power_supply"}),
+         false},
+        {"a longer subsystem name",
+         uevent({"add@/x", "ACTION=add", "DEVPATH=/x", "SUBSYSTEM=power_supply_extra"}), false},
+        {"cut short inside the subsystem field", uevent({"add@/x", "ACTION=add", "DEVPATH=/x"}) + "SUBSYSTEM=pow",
+         false},
+        {"udev's own format", QByteArray("libudev\0\xfe\xed\xca\xfe", 12) + QByteArray(40, '\0'), false},
+        {"a header longer than the filter looks, left to the program",
+         QByteArrayList{"change@" + longPath, "ACTION=change", "DEVPATH=" + longPath, "SUBSYSTEM=usb", ""}.join('\0'),
+         true},
+    };
+    const std::vector<sock_filter> program = UeventSocket::filterProgram("power_supply");
+    ASSERT_LE(program.size(), size_t{BPF_MAXINSNS});
+    const sock_fprog filter{static_cast<unsigned short>(program.size()),
+                            const_cast<sock_filter*>(program.data())};
+    for (const auto& c : cases) {
+        int ends[2];
+        ASSERT_EQ(::socketpair(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0, ends), 0);
+        ASSERT_EQ(::setsockopt(ends[1], SOL_SOCKET, SO_ATTACH_FILTER, &filter, sizeof filter), 0) << c.name;
+        ASSERT_EQ(::send(ends[0], c.message.constData(), static_cast<size_t>(c.message.size()), 0),
+                  c.message.size())
+            << c.name;
+        char buffer[8192];
+        const ssize_t received = ::recv(ends[1], buffer, sizeof buffer, MSG_DONTWAIT);
+        EXPECT_EQ(received > 0, c.passes) << c.name;
+        if (received > 0) EXPECT_EQ(QByteArray(buffer, received), c.message) << c.name << ": passed whole";
+        ::close(ends[0]);
+        ::close(ends[1]);
+    }
+}
+
+// The kernel's own events of another subsystem do not wake the program: the socket never turns
+// readable for them, while a plain socket on the same group sees them.
+TEST(UeventSocket, AnotherSubsystemsEventsWakeNothing) {
+    const char* trigger = "/sys/devices/virtual/mem/null/uevent";
+    if (::access(trigger, W_OK) != 0) GTEST_SKIP() << "no device event can be sent from here";
+    const int plain = ::socket(AF_NETLINK, SOCK_DGRAM | SOCK_CLOEXEC, NETLINK_KOBJECT_UEVENT);
+    sockaddr_nl group{};
+    group.nl_family = AF_NETLINK;
+    group.nl_groups = 1;
+    if (plain < 0 || ::bind(plain, reinterpret_cast<sockaddr*>(&group), sizeof group) != 0)
+        GTEST_SKIP() << "no uevent socket in this namespace";
+    UeventSocket uevents("power_supply");
+    ASSERT_TRUE(uevents.open());
+    EXPECT_TRUE(uevents.isFiltered());
+    auto* notifier = uevents.findChild<QSocketNotifier*>();
+    ASSERT_NE(notifier, nullptr);
+    int wakes = 0;
+    QObject::connect(notifier, &QSocketNotifier::activated, [&] { ++wakes; });
+
+    constexpr int kEvents = 3;
+    for (int i = 0; i < kEvents; ++i) {
+        QFile file(trigger);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("change");
+    }
+    pollfd ready{plain, POLLIN, 0};
+    if (::poll(&ready, 1, 2000) != 1) {
+        ::close(plain);
+        GTEST_SKIP() << "the kernel's events do not reach this namespace";
+    }
+    ::close(plain);
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < 300) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_EQ(wakes, 0);
 }
 
 TEST(LinuxPowerEvents, OnlyPowerSourcePropertiesCount) {

@@ -11,22 +11,31 @@
 # user's machine loads it.
 # With --widget it measures the desktop widget program instead, showing both its cards, on the same
 # private bus, fixture and scratch home (with a snapshot file beside it).
-#   tools/measure/idle.sh [--widget] [--sysfs DIR] [--calls] [SECONDS]      (after scripts/build)
+# With --uevents N the machine's kernel sends N device events a second of another subsystem while it
+# measures (a "change" written to a memory device's uevent file, as root; the events any mount,
+# backlight step or USB plug sends): the program should not wake for them.
+#   tools/measure/idle.sh [--widget] [--sysfs DIR] [--uevents N] [--calls] [SECONDS]  (after scripts/build)
 set -euo pipefail
 top=$(cd "$(dirname "$0")/../.." && pwd)
 build="${KESTRIN_BUILD_DIR:-$top/build}"
 widget=0
 calls=0
 sysfs=""
+uevents=0
 while [ $# -gt 0 ]; do
   case "$1" in
     --widget) widget=1; shift ;;
+    --uevents) uevents="$2"; shift 2 ;;
     --calls) calls=1; shift ;;
     --sysfs) sysfs=$(cd "$2" && pwd); shift 2 ;;
     *) break ;;
   esac
 done
 seconds=${1:-120}
+uevent_file=/sys/devices/virtual/mem/null/uevent
+if [ "$uevents" != 0 ] && ! [ -w "$uevent_file" ]; then
+  echo "--uevents needs to write $uevent_file (run as root)"; exit 2
+fi
 [ "$calls" = 0 ] || command -v strace >/dev/null || { echo "strace is needed (apt-get install strace)"; exit 2; }
 source "$top/tests/session_starters.sh"
 scratch=$(mktemp -d)
@@ -85,8 +94,18 @@ thread_figures() {
   done 2>/dev/null | sort -n
 }
 thread_figures >"$scratch/before.txt"
+if [ "$uevents" != 0 ]; then
+  # One event every 1/N s for the period, in the background.
+  (end=$((SECONDS + seconds)); while [ "$SECONDS" -lt "$end" ]; do
+     echo change >"$uevent_file"; sleep "$(awk -v n="$uevents" 'BEGIN {print 1 / n}')"; done) &
+  generator=$!
+fi
 sleep "$seconds"
 thread_figures >"$scratch/after.txt"
+if [ "$uevents" != 0 ]; then
+  kill "$generator" 2>/dev/null || true; wait "$generator" 2>/dev/null || true
+  echo "device events sent meanwhile: about $((uevents * seconds)) (another subsystem's)"
+fi
 rss=$(awk '/^VmRSS/ {print $2, $3}' "/proc/$pid/status")
 # Threads that started during the period count from zero; threads that ended are not seen.
 awk -v seconds="$seconds" '
@@ -95,7 +114,7 @@ awk -v seconds="$seconds" '
     line[++n] = sprintf("  %-7s %-16s %9.1f ms %7d", $1, $4, dns / 1e6, dsw) }
   END {
     printf "processor time over %d s: %.1f ms (%.2f ms a second)\n", seconds, total / 1e6, total / 1e6 / seconds
-    printf "wake-ups (voluntary switches) over %d s: %d (%.1f a second)\n", seconds, wakes, wakes / seconds
+    printf "wake-ups (voluntary switches) over %d s: %d (%.1f a second, %.1f a minute)\n", seconds, wakes, wakes / seconds, wakes * 60 / seconds
     print "by thread (id, name, processor time, wake-ups):"
     for (i = 1; i <= n; i++) print line[i]
   }' "$scratch/before.txt" "$scratch/after.txt"
