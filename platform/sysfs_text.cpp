@@ -15,6 +15,11 @@ constexpr qint64 kLargestValueBytes = 4096;
 }  // namespace
 
 std::optional<QString> readLine(const QString& path) {
+    bool isMissing = false;
+    return readLine(path, isMissing);
+}
+
+std::optional<QString> readLine(const QString& path, bool& isMissing) {
     // Plain system calls: a battery reading reads a few dozen of these files, and the open, read
     // and close are all the work there is.
     const QByteArray name = QFile::encodeName(path);
@@ -22,6 +27,7 @@ std::optional<QString> readLine(const QString& path) {
     do {
         descriptor = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     } while (descriptor < 0 && errno == EINTR);
+    isMissing = descriptor < 0 && errno == ENOENT;
     if (descriptor < 0) return std::nullopt;
     char buffer[kLargestValueBytes];
     ssize_t length = -1;

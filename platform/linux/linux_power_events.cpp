@@ -1,5 +1,6 @@
 #include "platform/linux/linux_power_events.h"
 
+#include "platform/linux/power_supply_reader.h"
 #include "platform/linux/system_bus.h"
 
 #include <QDBusObjectPath>
@@ -62,6 +63,7 @@ QStringList LinuxPowerEvents::startNotifications() {
     if (uevents_) return uevents_->isOpen() ? QStringList{kUeventNotification} : QStringList{};
     uevents_ = std::make_unique<UeventSocket>("power_supply");
     if (!uevents_->open()) return {};
+    connect(uevents_.get(), &UeventSocket::deviceChanged, this, &PowerSupplyReader::noteSupplyEvent);
     connect(uevents_.get(), &UeventSocket::event, this, &LinuxPowerEvents::reportUevent);
     if (systemBus_.isConnected()) {
         upowerWatcher_ = std::make_unique<QDBusServiceWatcher>(

@@ -3,8 +3,26 @@
 #include "platform/linux/system_bus.h"
 
 namespace {
+
 constexpr double kDeviceTypeLinePower = 1;
+
+// The supply events of the process, counted by supply: the uevent listener counts on the main
+// thread while readers look on any thread.
+std::mutex& supplyEventsMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+std::map<QString, quint64>& supplyEvents() {
+    static std::map<QString, quint64> events;
+    return events;
+}
+
 }  // namespace
+
+void PowerSupplyReader::noteSupplyEvent(const QString& name) {
+    const std::lock_guard lock(supplyEventsMutex());
+    ++supplyEvents()[name];
+}
 
 PowerSupplyReader::PowerSupplyReader(QString sysfsRoot, bool asksUPower)
     : sysfsRoot_(std::move(sysfsRoot)), asksUPower_(asksUPower) {}
@@ -26,8 +44,23 @@ SysfsPowerSupplies::Supplies PowerSupplyReader::recent() {
     return look();
 }
 
-SysfsPowerSupplies::Supplies PowerSupplyReader::look() const {
-    SysfsPowerSupplies::Supplies supplies = SysfsPowerSupplies::read(sysfsRoot_);
+SysfsPowerSupplies::Supplies PowerSupplyReader::lookAtFiles() {
+    std::map<QString, quint64> events;
+    {
+        const std::lock_guard lock(supplyEventsMutex());
+        events = supplyEvents();
+    }
+    const std::lock_guard lock(filesMutex_);
+    for (const auto& [name, count] : events) {
+        quint64& seen = eventsSeen_[name];
+        if (seen != count) absences_.forget(name);
+        seen = count;
+    }
+    return SysfsPowerSupplies::read(sysfsRoot_, absences_);
+}
+
+SysfsPowerSupplies::Supplies PowerSupplyReader::look() {
+    SysfsPowerSupplies::Supplies supplies = lookAtFiles();
     if (supplies.external.isAnySupplyListed || !asksUPower_) return supplies;
     if (const auto devices = SystemBus::upowerDevices()) {
         if (auto external = linePower(*devices)) supplies.external = std::move(*external);

@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -22,11 +23,17 @@ constexpr double kMicroWattsSquaredPerWatt = 1e12;           // µV × µA per W
 constexpr double kLargestExactInteger = 9007199254740992.0;  // 2^53
 constexpr qint64 kPercentPerWhole = 100;
 
+bool listsAttribute(const std::vector<const char*>& attributes, const char* attribute) {
+    return std::any_of(attributes.begin(), attributes.end(),
+                       [&](const char* known) { return std::strcmp(known, attribute) == 0; });
+}
+
 // One supply's folder. Each attribute is read the first time it is asked for and kept for the
-// rest of the look, so a reading opens every file once.
+// rest of the look, so a reading opens every file once; one known to be missing is not opened.
 class Supply {
 public:
-    Supply(QString name, const QString& folder) : name_(std::move(name)), path_(folder + '/' + name_) {}
+    Supply(QString name, const QString& folder, KnownAbsences* absences)
+        : name_(std::move(name)), path_(folder + '/' + name_), absences_(absences) {}
 
     const QString& name() const { return name_; }
 
@@ -35,7 +42,13 @@ public:
         for (const auto& [known, value] : attributes_) {
             if (std::strcmp(known, attribute) == 0) return value;
         }
-        auto value = SysfsText::readLine(path_ + '/' + QLatin1String(attribute));
+        std::optional<QString> value;
+        if (!absences_ || !absences_->isAbsent(name_, attribute)) {
+            bool isMissing = false;
+            value = SysfsText::readLine(path_ + '/' + QLatin1String(attribute), isMissing);
+            if (isMissing && absences_) absences_->noteAbsent(name_, attribute);
+            if (!value && !isMissing) failed_.push_back(attribute);
+        }
         if (value && value->isEmpty()) value.reset();
         attributes_.emplace_back(attribute, value);
         return value;
@@ -45,31 +58,45 @@ public:
     }
 
     bool isDeviceScoped() const { return text("scope") == QStringLiteral("Device"); }
+    // Whether the attribute's file was there but could not be read.
+    bool failed(const char* attribute) const { return listsAttribute(failed_, attribute); }
 
 private:
     QString name_;
     QString path_;
+    KnownAbsences* absences_;
+    mutable std::vector<const char*> failed_;
     // Few attributes per supply: a short list beats a map.
     mutable std::vector<std::pair<const char*, std::optional<QString>>> attributes_;
 };
 
-// The supplies in name order, listed with one pass over the folder: entries are links to the
+// The supplies' names in order, listed with one pass over the folder: entries are links to the
 // devices' folders, and nothing needs a look at each entry's kind beyond what the listing says.
-std::vector<Supply> listSupplies(const QString& sysfsRoot) {
-    const QString folder = sysfsRoot + "/class/power_supply";
+// `isListed` is false when the folder is there but could not be listed.
+QStringList listSupplies(const QString& folder, bool& isListed) {
     QStringList names;
-    if (DIR* listing = ::opendir(QFile::encodeName(folder).constData())) {
-        while (const dirent* entry = ::readdir(listing)) {
-            if (entry->d_name[0] == '.' || entry->d_type == DT_REG) continue;
-            names.append(QFile::decodeName(entry->d_name));
-        }
-        ::closedir(listing);
+    DIR* listing = ::opendir(QFile::encodeName(folder).constData());
+    // A machine with no supplies at all may have no folder either.
+    isListed = listing || errno == ENOENT;
+    if (!listing) return names;
+    while (const dirent* entry = ::readdir(listing)) {
+        if (entry->d_name[0] == '.' || entry->d_type == DT_REG) continue;
+        names.append(QFile::decodeName(entry->d_name));
     }
+    ::closedir(listing);
     names.sort();
+    return names;
+}
+
+std::vector<Supply> suppliesNamed(const QStringList& names, const QString& folder, KnownAbsences* absences) {
     std::vector<Supply> supplies;
     supplies.reserve(static_cast<size_t>(names.size()));
-    for (const QString& name : names) supplies.emplace_back(name, folder);
+    for (const QString& name : names) supplies.emplace_back(name, folder, absences);
     return supplies;
+}
+
+QString suppliesFolder(const QString& sysfsRoot) {
+    return sysfsRoot + "/class/power_supply";
 }
 
 bool isSystemBattery(const Supply& supply) {
@@ -304,11 +331,44 @@ ExternalPower readExternalPower(const std::vector<Supply>& supplies) {
     return external;
 }
 
+Supplies readSupplies(const std::vector<Supply>& supplies, bool isListed) {
+    Supplies result{readBatteries(supplies), readExternalPower(supplies)};
+    result.isComplete = isListed && std::none_of(supplies.begin(), supplies.end(), [](const Supply& supply) {
+        return supply.failed("type") || supply.failed("scope") || supply.failed("present");
+    });
+    return result;
+}
+
 }  // namespace
 
+bool KnownAbsences::isAbsent(const QString& supply, const char* attribute) const {
+    const auto found = absent_.find(supply);
+    return found != absent_.end() && listsAttribute(found->second, attribute);
+}
+
+void KnownAbsences::noteAbsent(const QString& supply, const char* attribute) {
+    absent_[supply].push_back(attribute);
+}
+
+void KnownAbsences::follow(const QStringList& supplies) {
+    if (supplies == supplies_) return;
+    supplies_ = supplies;
+    absent_.clear();
+}
+
 Supplies read(const QString& sysfsRoot) {
-    const std::vector<Supply> supplies = listSupplies(sysfsRoot);
-    return {readBatteries(supplies), readExternalPower(supplies)};
+    const QString folder = suppliesFolder(sysfsRoot);
+    bool isListed = false;
+    const QStringList names = listSupplies(folder, isListed);
+    return readSupplies(suppliesNamed(names, folder, nullptr), isListed);
+}
+
+Supplies read(const QString& sysfsRoot, KnownAbsences& absences) {
+    const QString folder = suppliesFolder(sysfsRoot);
+    bool isListed = false;
+    const QStringList names = listSupplies(folder, isListed);
+    absences.follow(names);
+    return readSupplies(suppliesNamed(names, folder, &absences), isListed);
 }
 
 std::optional<bool> isExternalPowerConnected(const ExternalPower& external, ChargeStatus status) {

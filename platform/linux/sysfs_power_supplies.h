@@ -1,8 +1,11 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
+#include <map>
 #include <optional>
+#include <vector>
 
 // The machine's power supplies as /sys/class/power_supply lists them, read strictly (an
 // unreadable file or a malformed number counts as absent) and converted to the units the
@@ -60,8 +63,33 @@ struct ExternalPower {
 struct Supplies {
     std::optional<BatteryReading> battery;  // nothing when the machine has no battery
     ExternalPower external;
+    // The folder was listed and every supply's kind and presence read, so no battery means the
+    // machine has none (as opposed to a battery that could not be read this time).
+    bool isComplete = true;
 };
+
+// The attribute files each supply was found to lack, kept from one look to the next so a reading
+// does not try to open them again: most drivers leave out a good part of what the reading asks
+// for, and every failed open costs as much as a read. When the list of supplies changes, every
+// supply is probed again; `forget` makes one supply probed again (its driver told of a change).
+class KnownAbsences {
+public:
+    bool isAbsent(const QString& supply, const char* attribute) const;
+    void noteAbsent(const QString& supply, const char* attribute);
+    void forget(const QString& supply) { absent_.erase(supply); }
+    // Keeps what is known when `supplies` (in name order) is the list of the last look; else
+    // forgets it all.
+    void follow(const QStringList& supplies);
+
+private:
+    QStringList supplies_;
+    // Attribute names are the reader's own literals, compared by their text.
+    std::map<QString, std::vector<const char*>> absent_;
+};
+
 Supplies read(const QString& sysfsRoot);
+// A look that skips the attributes `absences` knows to be missing and notes the ones it finds so.
+Supplies read(const QString& sysfsRoot, KnownAbsences& absences);
 
 // Whether external power is connected: the supplies' word when any is listed, else what the
 // batteries' status implies; nothing when neither tells.

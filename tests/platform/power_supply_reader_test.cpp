@@ -93,6 +93,35 @@ TEST(PowerSupplyReader, TheLookThatFollowsAFreshOneIsTakenOnce) {
     EXPECT_EQ(reader.fresh().battery->chargePercent, 49);
 }
 
+// A file a supply lacked is not looked for again until that supply's driver tells of a change or
+// the list of supplies changes; a file that could not be read (not missing) is tried every time.
+TEST(PowerSupplyReader, MissingFilesAreProbedAgainOnlyAfterAChange) {
+    SupplyTree tree;
+    tree.add("AC", {{"type", "Mains"}, {"online", "1"}});
+    // A folder where a value belongs fails the read but is no missing file.
+    QDir().mkpath(tree.root() + "/class/power_supply/BAT0/cycle_count");
+    PowerSupplyReader reader(tree.root());
+    const auto look = [&] { return reader.fresh(); };
+    EXPECT_EQ(look().battery->temperatureTenthsC, std::nullopt);
+    EXPECT_EQ(look().external.adapter->watts, std::nullopt);
+    EXPECT_EQ(look().battery->cycleCount, std::nullopt);
+    QDir(tree.root() + "/class/power_supply/BAT0/cycle_count").removeRecursively();
+    tree.add("BAT0", {{"cycle_count", "7"}});
+    EXPECT_EQ(look().battery->cycleCount, 7) << "a failed read is tried again";
+
+    tree.add("BAT0", {{"temp", "312"}});
+    tree.add("AC", {{"power_now", "65000000"}});
+    EXPECT_EQ(look().battery->temperatureTenthsC, std::nullopt) << "known to be missing";
+
+    PowerSupplyReader::noteSupplyEvent("BAT0");
+    const SysfsPowerSupplies::Supplies afterEvent = look();
+    EXPECT_EQ(afterEvent.battery->temperatureTenthsC, 312) << "the battery's event";
+    EXPECT_EQ(afterEvent.external.adapter->watts, std::nullopt) << "no event for the adapter";
+
+    tree.add("ucsi-source-psy-USBC000:001", {{"type", "USB"}, {"online", "0"}});
+    EXPECT_EQ(look().external.adapter->watts, 65) << "a supply added";
+}
+
 TEST(PowerSupplyReader, UPowerLinePowerDevicesAreTheSuppliesWhereSysfsListsNone) {
     const QVariantMap battery{{"Type", 2U}, {"Online", false}};
     const QVariantMap offline{{"Type", 1U}, {"Online", false}, {"NativePath", "AC"}};

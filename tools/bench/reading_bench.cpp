@@ -2,7 +2,7 @@
 // the same supply files opened, read and closed with plain system calls, and the folder listed
 // once. The ratio shows how much the reading adds to the file reads themselves.
 // A figure for people, not a test: it asserts nothing.
-//   kestrin_reading_bench [SYSFS_ROOT ...]   (default: the fixture trees of the tests)
+//   kestrin_reading_bench [SYSFS_ROOT ...]   (default: every fixture tree of the tests with supplies)
 #include "battery/battery_reader.h"
 #include "platform/linux/linux_backends.h"
 
@@ -22,7 +22,6 @@ namespace {
 constexpr int kRounds = 2000;
 constexpr int kWarmUpRounds = 50;
 constexpr double kNanosecondsPerMillisecond = 1e6;
-constexpr const char* kFixtureTrees[] = {"charge-laptop", "energy-laptop", "two-batteries", "plugged-laptop"};
 
 QStringList entriesOf(const QByteArray& folder) {
     QStringList names;
@@ -107,7 +106,10 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QStringList roots = app.arguments().mid(1);
     if (roots.isEmpty()) {
-        for (const char* tree : kFixtureTrees) roots.append(QStringLiteral(KESTRIN_SYSFS_FIXTURES "/") + tree);
+        const QDir fixtures(QStringLiteral(KESTRIN_SYSFS_FIXTURES));
+        for (const QString& tree : fixtures.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
+            if (QDir(fixtures.filePath(tree) + "/class/power_supply").exists()) roots.append(fixtures.filePath(tree));
+        }
     }
     std::printf("mean of %d readings per tree, system bus absent\n", kRounds);
     for (const QString& root : roots) measure(root);
