@@ -65,6 +65,7 @@ const BatteryMonitor::Switches& BatteryMonitor::Switches::process() {
 BatteryMonitor::Dependencies BatteryMonitor::Dependencies::standard() {
     Dependencies dependencies;
     dependencies.read = [] { return BatteryReader::read(); };
+    dependencies.isBatteryGone = [] { return Platform::batteryRegistry().isBatteryGone(); };
     dependencies.clock = &Clock::system();
     dependencies.uptime = &Uptime::system();
     dependencies.scheduler = &Scheduler::main();
@@ -82,6 +83,7 @@ BatteryMonitor::BatteryMonitor(QObject* parent) : BatteryMonitor(Dependencies::s
 BatteryMonitor::BatteryMonitor(Dependencies dependencies, QObject* parent)
     : QObject(parent),
       read_(std::move(dependencies.read)),
+      isBatteryGone_(std::move(dependencies.isBatteryGone)),
       clock_(dependencies.clock ? *dependencies.clock : Clock::system()),
       uptime_(dependencies.uptime ? *dependencies.uptime : Uptime::system()),
       scheduler_(dependencies.scheduler ? *dependencies.scheduler : Scheduler::main()),
@@ -94,7 +96,9 @@ BatteryMonitor::BatteryMonitor(Dependencies dependencies, QObject* parent)
       livePanel_(std::make_unique<LiveValue>(&LiveValue::panelChanged)),
       liveMenu_(std::make_unique<LiveValue>(&LiveValue::menuChanged)),
       qaCycle_(kQaCycleStart),
-      hasBattery_(dependencies.hasBattery) {
+      hasBattery_(dependencies.hasBattery),
+      // A machine that can tell a missing battery shows one put in later.
+      batteryGone_(!hasBattery_ && isBatteryGone_) {
     if (appleHealth_) {
         appleHealth_->onUpdate = [monitor = QPointer<BatteryMonitor>(this)] {
             if (monitor) monitor->refresh(QStringLiteral("health"));
@@ -114,6 +118,11 @@ BatteryMonitor::~BatteryMonitor() = default;
 
 void BatteryMonitor::refresh(const QString& reason) {
     const std::optional<BatterySnapshot> reading = read_ ? read_() : std::nullopt;
+    if (!reading && isBatteryGone_ && isBatteryGone_()) {
+        loseBattery(reason);
+        afterRefresh(false);
+        return;
+    }
     if (!reading) {
         if (!lastReadFailed_) qCInfo(lcMenuBar, "battery read failed (via %s)", qUtf8Printable(reason));
         lastReadFailed_ = true;
@@ -124,6 +133,11 @@ void BatteryMonitor::refresh(const QString& reason) {
     const Date now = clock_.now();
     lastReadAt_ = now;
     lastReadFailed_ = false;
+    if (batteryGone_) {
+        qCInfo(lcMenuBar, "battery back (via %s)", qUtf8Printable(reason));
+        batteryGone_ = false;
+        hasBattery_ = true;
+    }
     BatterySnapshot fresh = applyOverrides(*reading, switches_, qaCycle_);
 
     if (onRefresh) onRefresh();
@@ -145,10 +159,24 @@ void BatteryMonitor::refresh(const QString& reason) {
     afterRefresh(plugChanged);
 }
 
-void BatteryMonitor::publish(const BatterySnapshot& snapshot) {
+void BatteryMonitor::publish(const std::optional<BatterySnapshot>& snapshot) {
     Q_EMIT snapshotAboutToChange();
     snapshot_ = snapshot;
     Q_EMIT snapshotChanged();
+}
+
+// The machine is now one without a battery, as one that started without it: no reading, no live
+// values, nothing recorded; the views follow the published change.
+void BatteryMonitor::loseBattery(const QString& reason) {
+    lastReadFailed_ = false;
+    if (!hasBattery_ && !snapshot_) return;
+    qCInfo(lcMenuBar, "battery gone (via %s)", qUtf8Printable(reason));
+    batteryGone_ = true;
+    hasBattery_ = false;
+    pluggedInSince_.reset();
+    livePanel_->update(std::nullopt);
+    liveMenu_->update(std::nullopt);
+    publish(std::nullopt);
 }
 
 void BatteryMonitor::logChanges(const BatterySnapshot& previous, const BatterySnapshot& fresh,

@@ -32,7 +32,8 @@ Q_DECLARE_LOGGING_CATEGORY(lcMenuBar)
 // values from every reading, and decides when to
 // read: every 30 s while nothing shows the battery closely, every 3 s while the panel is open,
 // every 1 s for 15 s after the charger is plugged in or out, and at once when the system signals a
-// power-source change or a wake. Everything happens on the main thread.
+// power-source change or a wake. A read that fails keeps the published reading; a battery that is
+// gone withdraws it, as on a machine that never had one. Everything happens on the main thread.
 class BatteryMonitor : public QObject {
     Q_OBJECT
 
@@ -72,6 +73,9 @@ public:
     // awake clock or scheduler left empty is the system's.
     struct Dependencies {
         Reader read;  // empty: every read fails
+        // Asked after a read failed: whether the battery is gone (its entry removed or marked not
+        // present) rather than one read failing. Empty: a failed read never means it is gone.
+        std::function<bool()> isBatteryGone;
         const Clock* clock = nullptr;
         const Uptime* uptime = nullptr;  // awake time, for the late-tick rule
         Scheduler* scheduler = nullptr;
@@ -100,7 +104,9 @@ public:
     TimelineStore& timeline() { return *timeline_; }
     LiveValue& livePanel() { return *livePanel_; }
     LiveValue& liveMenu() { return *liveMenu_; }
-    // Whether the machine had a battery when the monitor was built; never looked at again.
+    // Whether the machine has a battery: as it was when the monitor was built, until the battery
+    // goes (a read finds it removed; the reading is then withdrawn) or one is read again (where
+    // the backend can tell a missing battery).
     bool hasBattery() const { return hasBattery_; }
     std::optional<Date> lastReadAt() const { return lastReadAt_; }
     std::optional<Date> pluggedInSince() const { return pluggedInSince_; }
@@ -165,7 +171,8 @@ Q_SIGNALS:
     void snapshotChanged();
 
 private:
-    void publish(const BatterySnapshot& snapshot);
+    void publish(const std::optional<BatterySnapshot>& snapshot);
+    void loseBattery(const QString& reason);
     void logChanges(const BatterySnapshot& previous, const BatterySnapshot& fresh,
                     const QString& reason) const;
     void record(const BatterySnapshot& snapshot, const std::optional<LiveReading>& live, Date now);
@@ -183,6 +190,7 @@ private:
     void qaCycleTick();
 
     Reader read_;
+    std::function<bool()> isBatteryGone_;
     const Clock& clock_;
     const Uptime& uptime_;
     Scheduler& scheduler_;
@@ -206,6 +214,8 @@ private:
     bool liveOn_ = false;
     std::unique_ptr<Scheduler::Timer> menuLiveTimer_;
     bool hasBattery_;
+    // There is no battery now (it went, or there was none at the start); a reading brings it back.
+    bool batteryGone_;
     std::unique_ptr<Scheduler::Timer> timer_;
     bool powerSourceActive_ = false;
     QMetaObject::Connection powerSourceConnection_;

@@ -17,4 +17,8 @@ public:
     virtual std::optional<PropertyDictionary> batteryProperties() = 0;
     // The battery pack entry's "BatteryData" property; nothing when there is no such entry.
     virtual std::optional<PropertyValue> packBatteryData() = 0;
+    // After `batteryProperties()` gave nothing: whether that was because the battery is gone (no
+    // battery entry, or one marked not present) rather than a read that failed. A backend that
+    // cannot tell the two apart says it failed.
+    virtual bool isBatteryGone() { return false; }
 };

@@ -176,7 +176,32 @@ bool ThisMacView::reduceMotion() const {
     return services_.motion && services_.motion->reduceMotion();
 }
 
+// The battery went, or came back after that, while the page shows: the page becomes the one it
+// would have been built as.
+void ThisMacView::rebuild() {
+    hasBattery_ = !hasBattery_;
+    for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) delete child;
+    delete layout();
+    header_ = nullptr;
+    hero_ = nullptr;
+    notice_ = nullptr;
+    keepAwakeCard_ = nullptr;
+    energyCard_ = nullptr;
+    devicesCard_ = nullptr;
+    slot_ = nullptr;
+    whileAway_ = nullptr;
+    details_ = nullptr;
+    facts_ = nullptr;
+    lastCharging_.reset();
+    hasBattery_ ? buildBatteryLayout() : buildNoBatteryLayout();
+    if (isVisible()) {
+        for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) child->show();
+    }
+    updateGeometry();
+}
+
 void ThisMacView::refresh() {
+    if (services_.monitor && services_.monitor->hasBattery() != hasBattery_) rebuild();
     if (!hasBattery_) return;
     const std::optional<BatterySnapshot> snapshot =
         services_.monitor ? services_.monitor->snapshot() : std::optional<BatterySnapshot>();

@@ -99,6 +99,7 @@ protected:
 private:
     void buildBatteryLayout();
     void buildNoBatteryLayout();
+    void rebuild();
     void refresh();
     void refreshSlot();
     void setShowDetails(bool show, bool store);

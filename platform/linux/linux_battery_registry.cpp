@@ -42,6 +42,7 @@ LinuxBatteryRegistry::LinuxBatteryRegistry(std::shared_ptr<PowerSupplyReader> su
 
 std::optional<PropertyDictionary> LinuxBatteryRegistry::batteryProperties() {
     const SysfsPowerSupplies::Supplies supplies = supplies_->fresh();
+    isGone_ = !supplies.battery && supplies.isComplete;
     if (!supplies.battery) return std::nullopt;
     return propertiesFor(*supplies.battery, supplies.external);
 }

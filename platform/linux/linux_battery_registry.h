@@ -4,6 +4,7 @@
 #include "platform/linux/power_supply_reader.h"
 #include "platform/linux/sysfs_power_supplies.h"
 
+#include <atomic>
 #include <memory>
 
 // The battery entry built from /sys/class/power_supply. Linux has no smoothed capacity, pack
@@ -18,6 +19,8 @@ public:
 
     std::optional<PropertyDictionary> batteryProperties() override;
     std::optional<PropertyValue> packBatteryData() override;
+    // Gone when the last look listed every supply and read each one's kind, and found no battery.
+    bool isBatteryGone() override { return isGone_; }
 
     // The registry keys for a battery reading and the external supplies.
     static PropertyDictionary propertiesFor(const SysfsPowerSupplies::BatteryReading& battery,
@@ -25,4 +28,6 @@ public:
 
 private:
     std::shared_ptr<PowerSupplyReader> supplies_;
+    // The shortcuts read on their own threads; the last look's word is all they share here.
+    std::atomic<bool> isGone_ = false;
 };

@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QTimeZone>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -104,6 +105,9 @@ public:
     ManualScheduler scheduler{clock, uptime};
     // What the next read gives (stamped with the clock's time); none fails the read.
     std::optional<BatterySnapshot> next = testReading(62);
+    // Set before build() to read something else than `next`, and to tell a battery that is gone.
+    std::function<std::optional<BatterySnapshot>()> reader;
+    std::function<bool()> isBatteryGone;
     int reads = 0;
     // The order in which a reading's work happened, as far as it shows.
     QStringList calls;
@@ -120,11 +124,13 @@ public:
         dependencies.read = [this]() -> std::optional<BatterySnapshot> {
             ++reads;
             calls << "read";
+            if (reader) return reader();
             if (!next) return std::nullopt;
             BatterySnapshot snapshot = *next;
             snapshot.timestamp = clock.now();
             return snapshot;
         };
+        dependencies.isBatteryGone = isBatteryGone;
         dependencies.clock = &clock;
         dependencies.uptime = &uptime;
         dependencies.scheduler = &scheduler;

@@ -94,6 +94,44 @@ TEST_F(ThisMacViewTest, WithoutABatteryTheExplanationKeepAwakeAndFacts) {
     for (const StatRow* row : view.factsCard()->findChildren<StatRow*>()) EXPECT_TRUE(row->isVisible());
 }
 
+// The battery goes while the page shows (a removable pack taken out): the page becomes the one a
+// machine without a battery shows, and the battery page comes back with the battery.
+TEST_F(ThisMacViewTest, ABatteryThatGoesWhileShownTurnsThePageIntoTheNoBatteryOne) {
+    std::optional<BatterySnapshot> reading = demo(4, false);
+    BatteryMonitor::Dependencies dependencies;
+    dependencies.read = [&reading] { return reading; };
+    dependencies.isBatteryGone = [&reading] { return !reading; };
+    dependencies.hasBattery = true;
+    dependencies.clock = &monitors.clock;
+    dependencies.uptime = &monitors.uptime;
+    dependencies.scheduler = &monitors.scheduler;
+    dependencies.store = std::make_unique<HistoryStore>(monitors.folder.filePath("history.json"));
+    dependencies.heatLog = std::make_unique<HeatEventLog>(monitors.folder.filePath("heatlog.json"));
+    dependencies.timeline = std::make_unique<TimelineStore>(monitors.folder.filePath("timeline.jsonl"));
+    BatteryMonitor monitor(std::move(dependencies));
+    ThisMacView::Services s = services(std::nullopt);
+    s.monitor = &monitor;
+    ThisMacView view(s, true);
+    view.resize(368, view.heightForWidth(368));
+    view.show();
+    ASSERT_TRUE(view.hasBatteryLayout());
+
+    reading.reset();
+    monitor.refresh("test");
+    EXPECT_FALSE(view.hasBatteryLayout());
+    EXPECT_EQ(view.hero(), nullptr);
+    ASSERT_NE(view.factsCard(), nullptr);
+    EXPECT_TRUE(view.factsCard()->isVisible());
+    EXPECT_FALSE(renderView(view, 368, Appearance::Dark).isNull());
+
+    reading = demo(5, true);
+    monitor.refresh("test");
+    EXPECT_TRUE(view.hasBatteryLayout());
+    ASSERT_NE(view.hero(), nullptr);
+    EXPECT_TRUE(view.hero()->isVisible());
+    EXPECT_EQ(view.factsCard(), nullptr);
+}
+
 TEST_F(ThisMacViewTest, TheSlotShowsTheEnergyCardWithoutDevices) {
     ThisMacView view(services(demo(62, false)), true);
     ASSERT_TRUE(view.hasBatteryLayout());
