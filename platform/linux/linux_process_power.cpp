@@ -76,15 +76,41 @@ std::optional<QString> LinuxProcessOwners::executablePath(qint32 pid) {
 }
 
 std::optional<QString> LinuxProcessOwners::owningApplication(qint32 pid) {
+    const std::optional<ProcStat> stat = ProcFiles::readStat(procRoot_, pid);
+    if (!stat) return std::nullopt;
     const QMutexLocker lock(&mutex_);
-    if (!lookedAt_.isValid() || lookedAt_.hasExpired(kSessionLookMs)) {
-        owners_.clear();
-        for (const SessionApplications::Application& application : applications_.find()) {
-            for (const ProcStat& member : application.members) owners_.insert(member.pid, application.name);
-        }
-        lookedAt_.start();
+    const auto known = known_.constFind(pid);
+    if (known != known_.cend() && known->startTicks == stat->startTicks) return known->application;
+    // A look a second old or more, or one taken before this process started, cannot tell.
+    if (!lookedAt_.isValid() || lookedAt_.hasExpired(kSessionLookMs) || stat->startTicks >= lookedAtTicks_)
+        lookAtSession();
+    const auto member = looked_.constFind(pid);
+    // A process the look did not list (or an earlier one under the same pid) belongs to none.
+    const bool isMember = member != looked_.cend() && member->startTicks == stat->startTicks;
+    const Owner owner{stat->startTicks, isMember ? member->application : std::nullopt};
+    known_.insert(pid, owner);
+    return owner.application;
+}
+
+int LinuxProcessOwners::sessionLooks() const {
+    const QMutexLocker lock(&mutex_);
+    return sessionLooks_;
+}
+
+void LinuxProcessOwners::lookAtSession() {
+    const std::optional<double> uptime = ProcFiles::uptimeSeconds(procRoot_);
+    // Without the clock every process counts as started after the look: each asks afresh.
+    lookedAtTicks_ = uptime ? static_cast<quint64>(*uptime * ProcFiles::ticksPerSecond()) : 0;
+    looked_.clear();
+    for (const SessionApplications::Application& application : applications_.find()) {
+        for (const ProcStat& member : application.members)
+            looked_.insert(member.pid, {member.startTicks, application.name});
     }
-    const auto owner = owners_.constFind(pid);
-    if (owner == owners_.cend()) return std::nullopt;
-    return *owner;
+    lookedAt_.start();
+    ++sessionLooks_;
+    // The processes that ended (or whose pid went to another) are forgotten.
+    known_.removeIf([this](const QHash<qint32, Owner>::iterator entry) {
+        const std::optional<ProcStat> stat = ProcFiles::readStat(procRoot_, entry.key());
+        return !stat || stat->startTicks != entry->startTicks;
+    });
 }

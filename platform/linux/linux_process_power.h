@@ -37,8 +37,10 @@ private:
 
 // The executable from /proc/<pid>/exe, and the owner by the session's applications
 // (SessionApplications): the application's name, the same set of applications the running
-// applications list shows. One look at the session serves the calls of a second, so a measurement's
-// rows cost one pass over the process table.
+// applications list shows. A process keeps the owner it was first found with for its life (known
+// by its pid and start time), so a measurement whose busy processes were all seen before reads no
+// environment, cgroup or window list at all; a process not seen before costs one look at the
+// session, and that look serves the other new ones of the next second.
 class LinuxProcessOwners final : public ProcessOwners {
 public:
     static constexpr qint64 kSessionLookMs = 1000;
@@ -50,12 +52,25 @@ public:
     std::optional<QString> executablePath(qint32 pid) override;
     std::optional<QString> owningApplication(qint32 pid) override;
 
+    // How many times the session was looked at (each a pass over every process's files).
+    int sessionLooks() const;
+
 private:
+    struct Owner {
+        quint64 startTicks = 0;
+        std::optional<QString> application;
+    };
+
+    void lookAtSession();
+
     QString procRoot_;
-    // Called from the energy measurement's queue and any other thread: the session and its last
-    // look are shared between them.
-    QMutex mutex_;
+    // Called from the energy measurement's queue and any other thread: the session, its last look
+    // and the owners known are shared between them.
+    mutable QMutex mutex_;
     SessionApplications applications_;
-    QHash<qint32, QString> owners_;
+    QHash<qint32, Owner> looked_;  // the last look's application members
     QElapsedTimer lookedAt_;
+    quint64 lookedAtTicks_ = 0;   // the look's moment, in the start times' clock ticks after boot
+    QHash<qint32, Owner> known_;   // every process asked about that still runs
+    int sessionLooks_ = 0;
 };

@@ -58,4 +58,42 @@ TEST(LinuxProcessOwners, ExecutablesAndOwnersByTheApplicationRules) {
     for (const Case& c : cases) EXPECT_EQ(owners.owningApplication(c.pid), c.owner) << c.pid;
 }
 
+// The energy poll asks for the owners of the same busy processes every time: a process keeps the
+// owner it was first found with, and only a process that started since the last look makes
+// another one.
+TEST(LinuxProcessOwners, AProcessIsLookedUpOnceForItsLife) {
+    const QString slice = "/user.slice/user-1000.slice/user@1000.service/app.slice/";
+    const QString editor = slice + "app-gnome-org.gnome.TextEditor-4800.scope";
+    const QByteArray display("DISPLAY=:0\0", 11);
+    FakeProc fake;
+    fake.setClock(1000, 1000);
+    fake.desktopFile("org.gnome.TextEditor", "Name=Text Editor\n");
+    fake.add({100, "text-editor", 1000, editor, 20, 0, display});
+    fake.add({140, "cupsd", 0, "/system.slice/cups.service", 20, 0});
+    FakeWindows windows;
+    LinuxProcessOwners owners({fake.proc(), 1000, 0, {fake.applications()}, SessionDisplay::of(":0", {})}, windows);
+
+    EXPECT_EQ(owners.owningApplication(100), "Text Editor");
+    EXPECT_EQ(owners.owningApplication(140), std::nullopt);
+    EXPECT_EQ(owners.sessionLooks(), 1) << "one look serves a measurement's rows";
+
+    // The same processes at the next polls: their files are not read again.
+    fake.add({100, "text-editor", 1000, slice + "vte-spawn-0a1b.scope", 20, 0, display});
+    EXPECT_EQ(owners.owningApplication(100), "Text Editor");
+    EXPECT_EQ(owners.owningApplication(140), std::nullopt);
+    EXPECT_EQ(owners.sessionLooks(), 1);
+
+    // A process that started since the look, and a pid taken by another process: looked up.
+    fake.setClock(1010, 1000);
+    fake.add({150, "text-editor", 1000, editor, 1005, 0, display});
+    EXPECT_EQ(owners.owningApplication(150), "Text Editor");
+    EXPECT_EQ(owners.sessionLooks(), 2);
+    fake.setClock(1020, 1000);
+    fake.add({140, "text-editor", 1000, editor, 1015, 0, display});
+    EXPECT_EQ(owners.owningApplication(140), "Text Editor");
+    EXPECT_EQ(owners.sessionLooks(), 3);
+    EXPECT_EQ(owners.owningApplication(999), std::nullopt) << "an ended process";
+    EXPECT_EQ(owners.sessionLooks(), 3);
+}
+
 }  // namespace
