@@ -8,10 +8,10 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFileInfo>
 
 #include <cstdio>
+#include <ctime>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -22,6 +22,7 @@ namespace {
 constexpr int kRounds = 2000;
 constexpr int kWarmUpRounds = 50;
 constexpr double kNanosecondsPerMillisecond = 1e6;
+constexpr qint64 kNanosecondsPerSecond = 1000000000;
 
 QStringList entriesOf(const QByteArray& folder) {
     QStringList names;
@@ -65,13 +66,20 @@ void plainReads(const QByteArray& supplies, const QList<QByteArray>& files) {
     }
 }
 
+// The processor time of this thread: a busy machine's other work stretches the clock time of a
+// file read far more than its processor time.
+qint64 threadNanoseconds() {
+    timespec now{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<qint64>(now.tv_sec) * kNanosecondsPerSecond + now.tv_nsec;
+}
+
 template <typename Work>
 double meanMilliseconds(Work work) {
     for (int i = 0; i < kWarmUpRounds; ++i) work();
-    QElapsedTimer timer;
-    timer.start();
+    const qint64 start = threadNanoseconds();
     for (int i = 0; i < kRounds; ++i) work();
-    return static_cast<double>(timer.nsecsElapsed()) / kNanosecondsPerMillisecond / kRounds;
+    return static_cast<double>(threadNanoseconds() - start) / kNanosecondsPerMillisecond / kRounds;
 }
 
 void measure(const QString& sysfsRoot) {
@@ -111,7 +119,7 @@ int main(int argc, char** argv) {
             if (QDir(fixtures.filePath(tree) + "/class/power_supply").exists()) roots.append(fixtures.filePath(tree));
         }
     }
-    std::printf("mean of %d readings per tree, system bus absent\n", kRounds);
+    std::printf("mean processor time of %d readings per tree, system bus absent\n", kRounds);
     for (const QString& root : roots) measure(root);
     return 0;
 }
