@@ -1,8 +1,8 @@
 // Prints what one energy poll costs on this machine, as the open panel makes one every 30 s: the
-// processor time of one SignificantEnergy::measure over /proc (two readings of every process's
-// figures a moment apart, then the executables and owners of the busy ones), for the first poll
-// and the polls after it, beside the floor: the two readings alone. A few busy child processes
-// make sure there are rows to look up. A figure for people, not a test: it asserts nothing.
+// processor time of its two readings of every process's figures a moment apart, and of the
+// executables and owners of the busy processes, asked the first time and again at the next poll.
+// A few busy child processes make sure there are rows to look up. A figure for people, not a
+// test: it asserts nothing.
 //   kestrin_energy_bench [POLLS]   (default 6)
 #include "platform/linux/linux_process_power.h"
 #include "platform/linux/x11_window_list.h"
@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <thread>
 #include <vector>
 
 #include <signal.h>
@@ -25,6 +26,8 @@ namespace {
 constexpr int kDefaultPolls = 6;
 constexpr int kBusyChildren = 3;
 constexpr std::chrono::milliseconds kMoment{250};
+constexpr std::chrono::milliseconds kBetweenPolls{LinuxProcessOwners::kSessionLookMs + 100};
+constexpr double kTimeLimitSeconds = 10;
 constexpr double kMillisecondsPerSecond = 1e3;
 constexpr double kMillisecondsPerNanosecond = 1e-6;
 
@@ -55,6 +58,14 @@ std::vector<pid_t> startBusyChildren() {
     return children;
 }
 
+// The owners' part of a poll: each busy process's executable and application, as the measurement
+// asks them.
+void askOwners(LinuxProcessOwners& owners, const QList<SignificantEnergy::Row>& rows) {
+    for (const SignificantEnergy::Row& row : rows) {
+        if (owners.executablePath(row.pid)) owners.owningApplication(row.pid);
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -65,26 +76,32 @@ int main(int argc, char** argv) {
     LinuxProcessPower power("/proc", kMoment);
     X11WindowList windows;
     LinuxProcessOwners owners("/proc", windows);
-    const qint64 ownPid = QCoreApplication::applicationPid();
-    std::vector<double> pollMs;
-    int rows = 0;
+    double readingsMs = 0;
+    double firstOwnersMs = 0;
+    double laterOwnersMs = 0;
+    qsizetype rows = 0;
     for (int i = 0; i < polls; ++i) {
-        pollMs.push_back(processorMs([&] {
-            rows = static_cast<int>(SignificantEnergy::measure(ownPid, 0, 1000, power, owners).size());
-        }));
+        // Past what the last look at the session serves, as polls 30 s apart are.
+        std::this_thread::sleep_for(kBetweenPolls);
+        QList<SignificantEnergy::Row> busy;
+        readingsMs += processorMs([&] {
+            busy = SignificantEnergy::parseTop(QString::fromLatin1(power.processList(kTimeLimitSeconds).value_or("")));
+        }) / polls;
+        rows += busy.size();
+        // The first time these processes are asked about, then at the next poll (the panel polls
+        // every 30 s; a second apart is already past what one look at the session serves).
+        firstOwnersMs += processorMs([&] { askOwners(owners, busy); }) / polls;
+        std::this_thread::sleep_for(kBetweenPolls);
+        laterOwnersMs += processorMs([&] { askOwners(owners, busy); }) / polls;
     }
-    double floorMs = 0;
-    for (int i = 0; i < polls; ++i) floorMs += processorMs([&] { power.processList(10); }) / polls;
-    double laterMs = 0;
-    for (int i = 1; i < polls; ++i) laterMs += pollMs[static_cast<size_t>(i)] / (polls - 1);
 
     for (const pid_t child : children) {
         ::kill(child, SIGKILL);
         ::waitpid(child, nullptr, 0);
     }
-    std::printf("energy poll, processor time of the measuring thread (%d polls, %d applications listed)\n", polls,
-                rows);
-    std::printf("first poll %.1f ms; each later poll %.1f ms; the two process readings alone %.1f ms\n",
-                pollMs.front(), laterMs, floorMs);
+    std::printf("energy poll, processor time of the measuring thread (mean of %d polls, %.0f busy processes each)\n",
+                polls, static_cast<double>(rows) / polls);
+    std::printf("the two process readings %.1f ms; their owners %.1f ms the first time, %.1f ms at the next poll\n",
+                readingsMs, firstOwnersMs, laterOwnersMs);
     return 0;
 }
