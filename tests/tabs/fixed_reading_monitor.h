@@ -21,16 +21,22 @@ struct FixedReadingMonitors {
 
     // A new monitor reading `reading`; the one made before goes.
     BatteryMonitor& make(std::optional<BatterySnapshot> reading) {
-        BatteryMonitor::Dependencies dependencies;
-        dependencies.read = [reading] { return reading; };
-        dependencies.hasBattery = reading.has_value();
-        dependencies.clock = &clock;
-        dependencies.uptime = &uptime;
-        dependencies.scheduler = &scheduler;
-        dependencies.store = std::make_unique<HistoryStore>(folder.filePath("history.json"));
-        dependencies.heatLog = std::make_unique<HeatEventLog>(folder.filePath("heatlog.json"));
-        dependencies.timeline = std::make_unique<TimelineStore>(folder.filePath("timeline.jsonl"));
-        current = std::make_unique<BatteryMonitor>(std::move(dependencies));
+        BatteryMonitor::Dependencies made = dependencies([reading] { return reading; });
+        made.hasBattery = reading.has_value();
+        current = std::make_unique<BatteryMonitor>(std::move(made));
         return *current;
+    }
+
+    // What a monitor reading with `read` is built on: this clock, scheduler and folder.
+    BatteryMonitor::Dependencies dependencies(BatteryMonitor::Reader read) {
+        BatteryMonitor::Dependencies made;
+        made.read = std::move(read);
+        made.clock = &clock;
+        made.uptime = &uptime;
+        made.scheduler = &scheduler;
+        made.store = std::make_unique<HistoryStore>(folder.filePath("history.json"));
+        made.heatLog = std::make_unique<HeatEventLog>(folder.filePath("heatlog.json"));
+        made.timeline = std::make_unique<TimelineStore>(folder.filePath("timeline.jsonl"));
+        return made;
     }
 };

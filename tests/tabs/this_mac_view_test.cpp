@@ -98,16 +98,9 @@ TEST_F(ThisMacViewTest, WithoutABatteryTheExplanationKeepAwakeAndFacts) {
 // machine without a battery shows, and the battery page comes back with the battery.
 TEST_F(ThisMacViewTest, ABatteryThatGoesWhileShownTurnsThePageIntoTheNoBatteryOne) {
     std::optional<BatterySnapshot> reading = demo(4, false);
-    BatteryMonitor::Dependencies dependencies;
-    dependencies.read = [&reading] { return reading; };
+    BatteryMonitor::Dependencies dependencies = monitors.dependencies([&reading] { return reading; });
     dependencies.isBatteryGone = [&reading] { return !reading; };
     dependencies.hasBattery = true;
-    dependencies.clock = &monitors.clock;
-    dependencies.uptime = &monitors.uptime;
-    dependencies.scheduler = &monitors.scheduler;
-    dependencies.store = std::make_unique<HistoryStore>(monitors.folder.filePath("history.json"));
-    dependencies.heatLog = std::make_unique<HeatEventLog>(monitors.folder.filePath("heatlog.json"));
-    dependencies.timeline = std::make_unique<TimelineStore>(monitors.folder.filePath("timeline.jsonl"));
     BatteryMonitor monitor(std::move(dependencies));
     ThisMacView::Services s = services(std::nullopt);
     s.monitor = &monitor;
