@@ -39,8 +39,10 @@ protected:
         fake.add({400, "gnome-shell", kUser,
                   "/user.slice/user-1000.slice/user@1000.service/session.slice/x.service", 5, 90000,
                   "DISPLAY=:0"});
+        // Another user's application on this very display: only the owner rule keeps it out.
         fake.add({500, "firefox", 2000,
-                  "/user.slice/user-2000.slice/user@2000.service/app.slice/app-firefox-1.scope", 5, 90000});
+                  "/user.slice/user-2000.slice/user@2000.service/app.slice/app-firefox-1.scope", 5, 90000,
+                  kOnDisplay});
     }
 
     LinuxRunningApps apps() { return LinuxRunningApps(session(fake), noWindows, fake.sys()); }
