@@ -10,12 +10,9 @@
 #include <QTemporaryDir>
 
 #include <fcntl.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <atomic>
-#include <chrono>
-#include <thread>
 
 namespace {
 
@@ -25,40 +22,44 @@ void writeFile(const QString& path, const QByteArray& bytes) {
     file.write(bytes);
 }
 
-// A FIFO at `path`, watched while it lives: a reader that opens it is seen (a writer's open without
-// waiting succeeds only while a reader has it open) and let go at once (the writer closes, so the
-// reader reads the end), so a reader that would block shows as a failure, not a hang.
-class WatchedFifo {
+// Every open of the file at `path` from now on, as the kernel reports it (inotify's IN_OPEN): an
+// open that is refused a moment later still counts, which comparing results alone cannot see.
+class OpenWatch {
 public:
-    explicit WatchedFifo(const QString& path) : path_(QFile::encodeName(path)) {
-        made_ = ::mkfifo(path_.constData(), 0600) == 0;
-        watcher_ = std::thread([this] {
-            while (!stop_) {
-                const int writer = ::open(path_.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-                if (writer >= 0) {
-                    opened_ = true;
-                    ::close(writer);
-                }
-                std::this_thread::sleep_for(std::chrono::milliseconds(2));
-            }
-        });
+    explicit OpenWatch(const QString& path) : inotify_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+        watching_ = inotify_ >= 0 && ::inotify_add_watch(inotify_, QFile::encodeName(path).constData(), IN_OPEN) >= 0;
     }
-    ~WatchedFifo() {
-        stop_ = true;
-        watcher_.join();
+    ~OpenWatch() {
+        if (inotify_ >= 0) ::close(inotify_);
     }
-    WatchedFifo(const WatchedFifo&) = delete;
-    WatchedFifo& operator=(const WatchedFifo&) = delete;
+    OpenWatch(const OpenWatch&) = delete;
+    OpenWatch& operator=(const OpenWatch&) = delete;
 
-    bool made() const { return made_; }
-    bool opened() const { return opened_; }
+    bool watching() const { return watching_; }
+    bool opened() {
+        alignas(inotify_event) char events[4096];
+        while (::read(inotify_, events, sizeof events) > 0) opened_ = true;
+        return opened_;
+    }
 
 private:
-    QByteArray path_;
-    bool made_ = false;
-    std::atomic<bool> stop_{false};
-    std::atomic<bool> opened_{false};
-    std::thread watcher_;
+    int inotify_;
+    bool watching_ = false;
+    bool opened_ = false;
+};
+
+// A FIFO at `path` whose every open is seen.
+class WatchedFifo {
+public:
+    explicit WatchedFifo(const QString& path)
+        : made_(::mkfifo(QFile::encodeName(path).constData(), 0600) == 0), watch_(path) {}
+
+    bool made() const { return made_ && watch_.watching(); }
+    bool opened() { return watch_.opened(); }
+
+private:
+    bool made_;
+    OpenWatch watch_;
 };
 
 class OutsideFileTest : public ::testing::Test {
@@ -76,6 +77,8 @@ TEST_F(OutsideFileTest, ReadsOnlyRegularFilesUpToTheLimit) {
     WatchedFifo fifo(path("fifo.desktop"));
     ASSERT_TRUE(fifo.made());
     QFile::link(path("fifo.desktop"), path("fifo-link.desktop"));
+    OpenWatch regular(path("entry.desktop"));  // the control: the watch sees a reader's open
+    ASSERT_TRUE(regular.watching());
     const struct {
         const char* name;
         QString path;
@@ -92,6 +95,7 @@ TEST_F(OutsideFileTest, ReadsOnlyRegularFilesUpToTheLimit) {
         {"nothing there", path("none.desktop"), 1024, std::nullopt},
     };
     for (const auto& c : cases) EXPECT_EQ(OutsideFile::read(c.path, c.limit), c.bytes) << c.name;
+    EXPECT_TRUE(regular.opened()) << "the regular file's reads were not seen";
     EXPECT_FALSE(fifo.opened()) << "the FIFO was opened";
 }
 
