@@ -67,7 +67,17 @@ TEST(WindowListOnX11, AProgramsWindowMakesItAnApplication) {
     }
     ASSERT_TRUE(listed.has_value()) << "the window never appeared in the window manager's list";
     EXPECT_TRUE(listed->isApplicationWindow());
-    EXPECT_FALSE(listed->wmClass.isEmpty());
+    // The class hint as another client reads it: "instance", "Class".
+    QProcess xprop;
+    xprop.start("xprop", {"-id", QString::number(listed->id), "WM_CLASS"});
+    ASSERT_TRUE(xprop.waitForFinished(kWaitMs)) << "xprop did not answer";
+    const QStringList parts = QString::fromUtf8(xprop.readAllStandardOutput()).section('=', 1).split(',');
+    ASSERT_EQ(parts.size(), 2) << "WM_CLASS as xprop reads it";
+    const QString instance = parts[0].trimmed().remove('"');
+    const QString windowClass = parts[1].trimmed().remove('"');
+    ASSERT_NE(instance, windowClass) << "the two parts must differ for the test to tell them apart";
+    EXPECT_EQ(listed->wmClass, windowClass);
+    EXPECT_EQ(listed->wmInstance, instance);
 
     SessionApplications session({"/proc", static_cast<quint32>(getuid()), static_cast<qint32>(getpid()), {},
                                  SessionDisplay::current()},
