@@ -89,7 +89,7 @@ TEST(MacStatusTexts, ThermometerTestsTheThresholdBeforeForty) {
     EXPECT_EQ(MacHeaderRow::thermometerState(std::nullopt, 45), std::nullopt);
 }
 
-TEST(MacHero, ColoursAndSymbolByState) {
+TEST(MacHero, ColoursSymbolAndSpokenStateByState) {
     using namespace Palette;
     const HeroColors blue{heroNormalStart, heroNormalEnd, heroNormalAccent};
     const HeroColors amber{heroLowStart, heroLowEnd, heroLowAccent};
@@ -100,19 +100,21 @@ TEST(MacHero, ColoursAndSymbolByState) {
         std::optional<BatterySnapshot> snapshot;
         HeroColors colors;
         QString symbol;
+        QString spoken;  // what a screen reader says of the card
     };
     const Case cases[] = {
-        {"none", std::nullopt, blue, "battery.50"},
-        {"battery 10", reading(10, false, false), red, "battery.100"},
-        {"battery 11", reading(11, false, false), amber, "battery.100"},
-        {"battery 20", reading(20, false, false), amber, "battery.100"},
-        {"battery 21", reading(21, false, false), blue, "battery.100"},
-        {"plugged 15", reading(15, false, true), blue, "powerplug.fill"},
-        {"charging 5", reading(5, true, true), green, "bolt.fill"},
+        {"none", std::nullopt, blue, "battery.50", "Unknown"},
+        {"battery 10", reading(10, false, false), red, "battery.100", "10%, On battery"},
+        {"battery 11", reading(11, false, false), amber, "battery.100", "11%, On battery"},
+        {"battery 20", reading(20, false, false), amber, "battery.100", "20%, On battery"},
+        {"battery 21", reading(21, false, false), blue, "battery.100", "21%, On battery"},
+        {"plugged 15", reading(15, false, true), blue, "powerplug.fill", "15%, Plugged in"},
+        {"charging 5", reading(5, true, true), green, "bolt.fill", "5%, Charging"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(MacHeroCard::heroColors(c.snapshot), c.colors) << c.name;
         EXPECT_EQ(MacHeroCard::heroSymbol(c.snapshot), c.symbol) << c.name;
+        EXPECT_EQ(MacHeroCard::accessibleText(c.snapshot), c.spoken) << c.name;
     }
 }
 
