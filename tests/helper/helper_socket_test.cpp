@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -25,6 +26,7 @@
 namespace {
 
 constexpr int kProcessMilliseconds = 20000;
+constexpr int kAllClosedMilliseconds = 10000;
 constexpr int kSocketWaitSteps = 200;
 constexpr unsigned long kSocketWaitStepMilliseconds = 25;
 constexpr uid_t kNobody = 65534;
@@ -187,9 +189,14 @@ TEST_F(HelperSocket, SilentConnectionsAreClosedAndHoldNobodyUp) {
     const Exchange behind = talk(allowedClient_, {kPingCall});
     EXPECT_EQ(behind.exitCode, 0) << "3: no answer within 10 s";
     EXPECT_EQ(behind.received, "{\"reply\":\"ok\"}\n");
+    // The helper closes a connection that stays silent for a second; all of them share one
+    // deadline, so a helper that never closes them fails in seconds, not one wait per client.
+    const QDeadlineTimer allClosed(kAllClosedMilliseconds);
     int closed = 0;
     for (auto& process : silent) {
-        if (process->waitForFinished(kProcessMilliseconds) && process->readAll() == "closed\n") ++closed;
+        if (process->waitForFinished(static_cast<int>(std::max<qint64>(allClosed.remainingTime(), 0))) &&
+            process->readAll() == "closed\n")
+            ++closed;
         process->kill();
         process->waitForFinished();
     }
