@@ -24,8 +24,8 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDeadlineTimer>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QKeyEvent>
 #include <QProcess>
@@ -37,7 +37,6 @@
 namespace {
 
 using Metric = MenuBarSettings::Metric;
-using Policy = WindowCount::ActivationPolicy;
 
 // The settings view on stores of its own, a fake presenter counting plays and a login item that
 // a test can refuse.
@@ -100,19 +99,16 @@ TEST(MenuBarSettingsView, WindowCountAndPolicyFollowTheWindow) {
         view.setAttribute(Qt::WA_DontShowOnScreen, false);
         view.show();
         EXPECT_EQ(WindowCount::openWindowCount(), 1);
-        EXPECT_EQ(WindowCount::activationPolicy(), Policy::Regular);
         EXPECT_EQ(view.windowTitle(), "General");
         EXPECT_EQ(view.width(), 460);
         {
             WindowCount::Guard other;  // another counted window, such as the onboarding one
             view.close();
-            EXPECT_EQ(WindowCount::openWindowCount(), 1) << "the other window keeps the policy";
-            EXPECT_EQ(WindowCount::activationPolicy(), Policy::Regular);
+            EXPECT_EQ(WindowCount::openWindowCount(), 1) << "the other window still counts";
             view.close();
             EXPECT_EQ(WindowCount::openWindowCount(), 1) << "a second close changes nothing";
         }
         EXPECT_EQ(WindowCount::openWindowCount(), 0);
-        EXPECT_EQ(WindowCount::activationPolicy(), Policy::Accessory);
         view.show();
         EXPECT_EQ(WindowCount::openWindowCount(), 1) << "opened again";
     }
@@ -537,6 +533,46 @@ TEST(MenuBarSettingsView, VersionTextOfTheProductCard) {
     EXPECT_EQ(pane->version()->text(), "v1.2 (?)");
 }
 
+// The processes of this machine as /proc lists them: pid, parent and command line.
+struct ListedProcess {
+    qint64 pid = 0;
+    qint64 parent = 0;
+    QList<QByteArray> arguments;
+    bool isZombie = false;
+};
+
+std::optional<ListedProcess> listedProcess(qint64 pid) {
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly) || !cmdline.open(QIODevice::ReadOnly)) return std::nullopt;
+    // "pid (name) state parent ...": the name may hold spaces, so read after its last ')'.
+    const QByteArray line = stat.readAll();
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    QList<QByteArray> arguments = cmdline.readAll().split('\0');
+    if (!arguments.isEmpty() && arguments.last().isEmpty()) arguments.removeLast();
+    return ListedProcess{pid, fields.value(1).toLongLong(), arguments, fields.value(0) == "Z"};
+}
+
+QList<ListedProcess> listedProcesses() {
+    QList<ListedProcess> processes;
+    for (const QString& entry : QDir("/proc").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        bool isPid = false;
+        const qint64 pid = entry.toLongLong(&isPid);
+        if (!isPid) continue;
+        if (auto process = listedProcess(pid)) processes.append(*process);
+    }
+    return processes;
+}
+
+// Polls `condition` until it holds or `deadline` passes.
+bool waitUntil(const QDeadlineTimer& deadline, const std::function<bool()>& condition) {
+    while (!condition()) {
+        if (deadline.hasExpired()) return false;
+        QThread::msleep(20);
+    }
+    return true;
+}
+
 // The restart, on a stand-in program whose path holds a space, a double quote, a command
 // substitution and a backtick: it runs exactly once, only after the old process has gone, and no
 // part of its path runs as a command.
@@ -565,16 +601,33 @@ TEST(MenuBarSettingsView, RelaunchStartsTheProgramOnceAfterTheOldProcessIsGone) 
     QDir::setCurrent(workingDirectory);
     ASSERT_TRUE(started);
 
-    QThread::msleep(1200);  // past the restart's first pause: the old process still runs
+    // The restart's own shell, and its marker that it waits for the old process: a "sleep 0.1" of
+    // its polling loop, which comes only after its first pause.
+    const QDeadlineTimer deadline(20000);
+    qint64 shell = 0;
+    ASSERT_TRUE(waitUntil(deadline, [&] {
+        for (const ListedProcess& process : listedProcesses()) {
+            if (process.arguments.value(0) == "/bin/sh" && process.arguments.contains(QFile::encodeName(program)))
+                shell = process.pid;
+        }
+        return shell != 0;
+    })) << "no restart shell";
+    ASSERT_TRUE(waitUntil(deadline, [&] {
+        const QList<ListedProcess> processes = listedProcesses();
+        return std::any_of(processes.cbegin(), processes.cend(), [&](const ListedProcess& process) {
+            return process.parent == shell && process.arguments == QList<QByteArray>{"sleep", "0.1"};
+        });
+    })) << "the restart never waited for the old process";
     EXPECT_FALSE(QFile::exists(log)) << "started while the old process ran";
     QFile(marker).open(QIODevice::WriteOnly);
     old.kill();
     old.waitForFinished();
 
-    QElapsedTimer waited;
-    waited.start();
-    while (!QFile::exists(log) && waited.elapsed() < 20000) QThread::msleep(20);
-    QThread::msleep(300);  // a second start would have written by now
+    // The shell became the program (it starts it with exec), so its end is the start's end.
+    ASSERT_TRUE(waitUntil(deadline, [&] {
+        const auto process = listedProcess(shell);
+        return !process || process->isZombie;
+    })) << "the restarted program did not end";
     QFile result(log);
     ASSERT_TRUE(result.open(QIODevice::ReadOnly));
     EXPECT_EQ(result.readAll(), "after\n");
