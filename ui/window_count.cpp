@@ -19,9 +19,6 @@ Guard::~Guard() {
 qint64 openWindowCount() {
     return gOpenWindows;
 }
-ActivationPolicy activationPolicy() {
-    return gOpenWindows > 0 ? ActivationPolicy::Regular : ActivationPolicy::Accessory;
-}
 
 void requestQuit() {
     gUserRequestedQuit = true;

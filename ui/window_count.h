@@ -9,8 +9,6 @@
 // counted once and a close with no window, or a second close, changes nothing.
 namespace WindowCount {
 
-enum class ActivationPolicy { Accessory, Regular };
-
 // One open window. Parented to the window it counts (destroyed with it), or held by a window that
 // stays alive while hidden and drops the guard when it hides.
 class Guard : public QObject {
@@ -22,7 +20,6 @@ public:
 };
 
 qint64 openWindowCount();
-ActivationPolicy activationPolicy();
 
 // Marks a quit the user asked for inside the program; nothing sets it back.
 void requestQuit();

@@ -68,7 +68,6 @@ TEST(SettingsWindow, TheFootersButtonOpensOneWindowAndClosingItCountsItOut) {
     EXPECT_EQ(windows.first()->windowTitle(), "General");
     EXPECT_EQ(windows.first()->width(), 460);
     EXPECT_EQ(WindowCount::openWindowCount(), 1);
-    EXPECT_EQ(WindowCount::activationPolicy(), WindowCount::ActivationPolicy::Regular);
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
     EXPECT_EQ(windows.first()->frameGeometry().topLeft(),
               SettingsWindow::placement(screen, windows.first()->size()).topLeft())
@@ -104,7 +103,6 @@ TEST(SettingsWindow, TheFootersButtonOpensOneWindowAndClosingItCountsItOut) {
     view->close();
     EXPECT_TRUE(visibleSettingsWindows().isEmpty());
     EXPECT_EQ(WindowCount::openWindowCount(), 0);
-    EXPECT_EQ(WindowCount::activationPolicy(), WindowCount::ActivationPolicy::Accessory);
 }
 
 TEST(SettingsWindow, OpensCentredOnTheScreenAndInsideIt) {

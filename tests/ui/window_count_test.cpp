@@ -8,22 +8,16 @@
 
 namespace {
 
-using WindowCount::ActivationPolicy;
-
-TEST(WindowCountTest, TheCountAndPolicyFollowTheWindowsGuards) {
+TEST(WindowCountTest, TheCountFollowsTheWindowsGuards) {
     ASSERT_EQ(WindowCount::openWindowCount(), 0);
-    EXPECT_EQ(WindowCount::activationPolicy(), ActivationPolicy::Accessory);
     auto settings = std::make_unique<QWidget>();
     new WindowCount::Guard(settings.get());  // owned by the window
     auto onboarding = std::make_unique<WindowCount::Guard>();  // held while a window shows
     EXPECT_EQ(WindowCount::openWindowCount(), 2);
-    EXPECT_EQ(WindowCount::activationPolicy(), ActivationPolicy::Regular);
     settings.reset();
     EXPECT_EQ(WindowCount::openWindowCount(), 1) << "the guard goes with its window";
-    EXPECT_EQ(WindowCount::activationPolicy(), ActivationPolicy::Regular);
     onboarding.reset();
     EXPECT_EQ(WindowCount::openWindowCount(), 0);
-    EXPECT_EQ(WindowCount::activationPolicy(), ActivationPolicy::Accessory);
 
     EXPECT_FALSE(WindowCount::userRequestedQuit());
     WindowCount::requestQuit();

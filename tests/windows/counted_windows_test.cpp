@@ -57,7 +57,6 @@ TEST(CountedWindows, OnlyAWindowGoingLowersTheCount) {
         l.close();
         flushDeferredDeletes();
         EXPECT_EQ(WindowCount::openWindowCount(), 1) << "a second close";
-        EXPECT_EQ(WindowCount::activationPolicy(), WindowCount::ActivationPolicy::Regular);
 
         // The window manager's close, then the controller's own on top of it.
         l.show();
@@ -68,7 +67,6 @@ TEST(CountedWindows, OnlyAWindowGoingLowersTheCount) {
         EXPECT_EQ(WindowCount::openWindowCount(), 1) << "the window manager's close";
     }
     EXPECT_EQ(WindowCount::openWindowCount(), 0);
-    EXPECT_EQ(WindowCount::activationPolicy(), WindowCount::ActivationPolicy::Accessory);
 
     {
         StarPromptController leaving(defaults);

@@ -42,7 +42,6 @@ TEST(OnboardingController, ShowBuildsOneWindowAndFinishRecordsIt) {
     EXPECT_EQ(f.controller.window(), nullptr);
     flushDeferredDeletes();
     EXPECT_EQ(WindowCount::openWindowCount(), 0);
-    EXPECT_EQ(WindowCount::activationPolicy(), WindowCount::ActivationPolicy::Accessory);
 }
 
 TEST(OnboardingController, AClosedWindowIsForgottenButOnboardingIsNotDone) {

@@ -144,7 +144,6 @@ TEST(StarPromptController, ShowWhileOpenFrontsTheOneWindow) {
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(WindowCount::openWindowCount(), 1);
-    EXPECT_EQ(WindowCount::activationPolicy(), WindowCount::ActivationPolicy::Regular);
     EXPECT_EQ(f.defaults.integer(StarPromptController::kRoundKey), 2);
     f.defaults.setInteger(StarPromptController::kRoundKey, 0);
     f.controller.show();
@@ -156,7 +155,6 @@ TEST(StarPromptController, ShowWhileOpenFrontsTheOneWindow) {
     EXPECT_EQ(f.controller.window(), nullptr);
     flushDeferredDeletes();
     EXPECT_EQ(WindowCount::openWindowCount(), 0);
-    EXPECT_EQ(WindowCount::activationPolicy(), WindowCount::ActivationPolicy::Accessory);
 }
 
 TEST(StarPromptController, TheWindowIs440WideWithTheTitleBandAboveItsContent) {
