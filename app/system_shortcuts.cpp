@@ -19,13 +19,16 @@ Answer<qint64> batteryPercentage(const std::optional<BatterySnapshot>& reading) 
 }
 
 Answer<qint64> batteryHealth(const std::optional<BatterySnapshot>& reading) {
-    const qint64 health = reading ? reading->healthPercent() : 0;
-    return {health, localized("Your battery health is %lld%%.", {health})};
+    const std::optional<qint64> health = reading ? reading->healthPercent() : std::nullopt;
+    // The answer's value stays a number for the programs that ask; its sentence claims no figure.
+    if (!health) return {0, localized("Your battery health is unknown.")};
+    return {*health, localized("Your battery health is %lld%%.", {*health})};
 }
 
 Answer<qint64> cycleCount(const std::optional<BatterySnapshot>& reading) {
-    const qint64 cycles = reading ? reading->cycleCount : 0;
-    return {cycles, localized("Your battery has %lld cycles.", {cycles})};
+    const std::optional<qint64> cycles = reading ? reading->cycleCount : std::nullopt;
+    if (!cycles) return {0, localized("Your battery's cycle count is unknown.")};
+    return {*cycles, localized("Your battery has %lld cycles.", {*cycles})};
 }
 
 Answer<double> batteryTemperature(const std::optional<BatterySnapshot>& reading, bool fahrenheit) {

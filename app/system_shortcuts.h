@@ -36,9 +36,10 @@ struct Answer {
 // "Your Mac is at 62%."
 Answer<qint64> batteryPercentage(const std::optional<BatterySnapshot>& reading);
 // The reading's health ("Your battery health is 87%."). A fresh reading carries no figure of the
-// system's own, so this is the measured capacity over the design capacity.
+// system's own, so this is the measured capacity over the design capacity. Unknown: 0, and a
+// sentence that says so.
 Answer<qint64> batteryHealth(const std::optional<BatterySnapshot>& reading);
-// "Your battery has 187 cycles."
+// "Your battery has 187 cycles."; unknown: 0, and a sentence that says so.
 Answer<qint64> cycleCount(const std::optional<BatterySnapshot>& reading);
 // Degrees in the user's unit ("Your battery is at 29.5 °C."); 0 and "—" without a temperature.
 Answer<double> batteryTemperature(const std::optional<BatterySnapshot>& reading, bool fahrenheit);

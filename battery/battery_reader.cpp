@@ -194,7 +194,7 @@ std::optional<RegistryReading> readRegistry(BatteryRegistry& registry, SmcClient
     reading.maxCapacity = capacities.maximummAh;
     reading.nominalCapacity = capacities.nominalmAh;
     reading.currentCharge = capacities.currentmAh;
-    reading.cycleCount = integer(top, "CycleCount").value_or(0);
+    reading.cycleCount = integer(top, "CycleCount");
     reading.temperatureC = registryTemperatureC(top);
     if (!reading.temperatureC) reading.temperatureC = SMCService::readBatteryTemperature(smc);
     reading.voltageV = scaled(integer(top, "Voltage"), kMilliPerUnit);

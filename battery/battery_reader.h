@@ -23,7 +23,7 @@ struct RegistryReading {
     qint64 maxCapacity = 0;      // mAh
     qint64 nominalCapacity = 0;  // mAh
     qint64 currentCharge = 0;    // mAh
-    qint64 cycleCount = 0;
+    std::optional<qint64> cycleCount;
     std::optional<QString> serial;
     std::optional<QString> gaugeName;
     std::optional<double> temperatureC;

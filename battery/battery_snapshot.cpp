@@ -44,14 +44,14 @@ std::optional<double> BatterySnapshot::powerW() const {
     return std::nullopt;
 }
 
-qint64 BatterySnapshot::healthPercent() const {
+std::optional<qint64> BatterySnapshot::healthPercent() const {
     if (appleMaximumCapacityPercent && *appleMaximumCapacityPercent >= 1 &&
         *appleMaximumCapacityPercent <= 100) {
         return *appleMaximumCapacityPercent;
     }
-    if (designCapacitymAh <= 0) return 0;
+    if (designCapacitymAh <= 0) return std::nullopt;
     qint64 capacity = nominalCapacitymAh > 0 ? nominalCapacitymAh : currentMaxCapacitymAh;
-    if (capacity <= 0) return 0;
+    if (capacity <= 0) return std::nullopt;
     const double ratio = static_cast<double>(capacity) / static_cast<double>(designCapacitymAh) * 100.0;
     return std::min<qint64>(roundHalfAwayFromZero(ratio), 100);
 }
@@ -62,9 +62,9 @@ qint64 BatterySnapshot::measuredHealthPercent() const {
                                  static_cast<double>(designCapacitymAh) * 100.0);
 }
 
-QString conditionForHealth(qint64 healthPercent) {
-    if (healthPercent >= kNormalHealthPercent) return localized("Normal");
-    if (healthPercent < 1) return localized("Unknown");
+QString conditionForHealth(std::optional<qint64> healthPercent) {
+    if (!healthPercent || *healthPercent < 1) return localized("Unknown");
+    if (*healthPercent >= kNormalHealthPercent) return localized("Normal");
     return localized("Service Recommended");
 }
 

@@ -50,7 +50,7 @@ struct BatterySnapshot {
     qint64 nominalCapacitymAh = 0;                      // as the system smooths it
     std::optional<qint64> appleMaximumCapacityPercent;  // the system's own figure, 1-100
     qint64 currentChargemAh = 0;
-    qint64 cycleCount = 0;
+    std::optional<qint64> cycleCount;  // absent when not reported or unreadable
     std::optional<QString> serial;
     std::optional<QString> gaugeName;
     std::optional<double> temperatureC;
@@ -67,8 +67,9 @@ struct BatterySnapshot {
 
     // The live power when present, else voltage × current (negative while discharging).
     std::optional<double> powerW() const;
-    // The system's figure when 1-100, else nominal (or raw) over design capacity, capped at 100.
-    qint64 healthPercent() const;
+    // The system's figure when 1-100, else nominal (or raw) over design capacity, capped at 100;
+    // absent when neither the figure nor both capacities are known.
+    std::optional<qint64> healthPercent() const;
     // Raw maximum over design capacity, not capped; 0 when either is unknown.
     qint64 measuredHealthPercent() const;
     // "Normal", "Service Recommended" or "Unknown", localized.
@@ -83,5 +84,5 @@ struct BatterySnapshot {
     bool operator==(const BatterySnapshot&) const = default;
 };
 
-// The condition word for a health figure: "Normal" from 80, "Unknown" below 1.
-QString conditionForHealth(qint64 healthPercent);
+// The condition word for a health figure: "Normal" from 80, "Unknown" below 1 or when absent.
+QString conditionForHealth(std::optional<qint64> healthPercent);

@@ -58,8 +58,20 @@ QString formatTemperature(double celsius, int decimals, bool fahrenheit) {
     return formatNumber(value, decimals) + QChar(QChar::Nbsp) + unit;
 }
 
+QString unknownValueText() {
+    return QString::fromUtf8("—");
+}
+
+QString formatPercent(std::optional<qint64> percent) {
+    return percent ? localized("%lld%%", {*percent}) : unknownValueText();
+}
+
+QString formatCount(std::optional<qint64> count) {
+    return count ? QString::number(*count) : unknownValueText();
+}
+
 QString formatTemperature(std::optional<double> celsius, bool fahrenheit) {
-    if (!celsius) return QString::fromUtf8("—");
+    if (!celsius) return unknownValueText();
     return formatTemperature(*celsius, 1, fahrenheit);
 }
 

@@ -10,6 +10,13 @@ class Defaults;
 // no grouping (12.345 with 1 decimal gives 12.3, or 12,3 under a decimal comma).
 QString formatNumber(double value, int decimals);
 
+// What stands where a value could not be read: "—".
+QString unknownValueText();
+// "87%", or "—" for a percent that could not be read.
+QString formatPercent(std::optional<qint64> percent);
+// The whole number ("312"), or "—" for one that could not be read.
+QString formatCount(std::optional<qint64> count);
+
 // "Calculating…" for nothing or under a minute; "45m"; "2h"; "2h 15m".
 QString formatDuration(std::optional<qint64> minutes);
 

@@ -54,8 +54,8 @@ bool HistoryStore::isSameDay(Date a, Date b) const {
 
 void HistoryStore::record(const BatterySnapshot& snapshot) {
     if (snapshot.designCapacitymAh <= 0) return;
-    const HealthSample candidate{snapshot.timestamp, snapshot.measuredHealthPercent(), snapshot.cycleCount,
-                                 snapshot.currentMaxCapacitymAh};
+    const HealthSample candidate{snapshot.timestamp, snapshot.measuredHealthPercent(),
+                                 snapshot.cycleCount.value_or(0), snapshot.currentMaxCapacitymAh};
     // The newest sample of the same day is the day's sample.
     for (auto it = samples_.rbegin(); it != samples_.rend(); ++it) {
         if (!isSameDay(it->date, candidate.date)) continue;

@@ -82,10 +82,17 @@ QList<CoachTip> coachTips(const std::optional<BatterySnapshot>& snapshot) {
              localized(
                  "Heat is the biggest driver of long-term wear. Improve airflow or close heavy apps.")});
     }
-    const qint64 health = snapshot->healthPercent();
-    if (health >= kGreatHealthPercent) {
-        tips.append({Severity::good, localized("Battery in great shape (%lld%%)", {health}),
+    const std::optional<qint64> health = snapshot->healthPercent();
+    if (health && *health >= kGreatHealthPercent) {
+        tips.append({Severity::good, localized("Battery in great shape (%lld%%)", {*health}),
                      localized("Your habits are working — keep it up.")});
+    } else if (!health) {
+        // Nothing can be said of a health the battery does not report.
+        if (tips.isEmpty()) {
+            tips.append(
+                {Severity::suggestion, localized("Health not reported"),
+                 localized("This battery doesn't report its capacity, so its health can't be judged.")});
+        }
     } else if (tips.isEmpty()) {
         tips.append(
             {Severity::good, localized("Looking healthy"), localized("Nothing to worry about right now.")});
@@ -95,13 +102,16 @@ QList<CoachTip> coachTips(const std::optional<BatterySnapshot>& snapshot) {
 
 std::optional<CohortBenchmark> cohortBenchmark(const std::optional<BatterySnapshot>& snapshot) {
     if (!snapshot || snapshot->designCapacitymAh < 1) return std::nullopt;
+    // Without either figure there is nothing to compare.
+    const std::optional<qint64> health = snapshot->healthPercent();
+    if (!health || !snapshot->cycleCount) return std::nullopt;
     const double ratedCycles = static_cast<double>(ratedCycleCount(snapshot));
     const double typical =
-        100.0 - kTypicalLossAtRatedCycles * static_cast<double>(snapshot->cycleCount) / ratedCycles;
+        100.0 - kTypicalLossAtRatedCycles * static_cast<double>(*snapshot->cycleCount) / ratedCycles;
 
     CohortBenchmark benchmark;
     benchmark.expectedHealth = roundHalfAwayFromZero(std::max(typical, kLowestExpectedHealth));
-    benchmark.actualHealth = snapshot->healthPercent();
+    benchmark.actualHealth = *health;
     benchmark.measuredHealth = snapshot->measuredHealthPercent();
     const qint64 difference = benchmark.actualHealth - benchmark.expectedHealth;
     if (difference >= kVerdictMarginPoints) {
@@ -113,6 +123,6 @@ std::optional<CohortBenchmark> cohortBenchmark(const std::optional<BatterySnapsh
     }
     benchmark.headline = localized(
         "At %lld cycles, typical is ~%lld%% — you're at %lld%% (%@).",
-        {snapshot->cycleCount, benchmark.expectedHealth, benchmark.actualHealth, benchmark.verdict});
+        {*snapshot->cycleCount, benchmark.expectedHealth, benchmark.actualHealth, benchmark.verdict});
     return benchmark;
 }

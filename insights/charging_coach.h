@@ -39,7 +39,8 @@ struct CohortBenchmark {
 };
 
 ChargingSpeed chargingSpeed(const std::optional<BatterySnapshot>& snapshot);
-// Empty without a reading; otherwise never empty.
+// Empty without a reading; otherwise never empty. A health the battery does not report is never
+// called good.
 QList<CoachTip> coachTips(const std::optional<BatterySnapshot>& snapshot);
-// Nothing without a reading or without a design capacity.
+// Nothing without a reading, a design capacity, a known health or a known cycle count.
 std::optional<CohortBenchmark> cohortBenchmark(const std::optional<BatterySnapshot>& snapshot);

@@ -146,9 +146,10 @@ std::optional<Date> forecastProjectedDate(const HealthTrend& trend, qint64 targe
 HealthForecast healthForecast(const QList<HealthSample>& history,
                               const std::optional<BatterySnapshot>& snapshot, Date now) {
     const QString separator = sentenceSeparator();
-    const qint64 cycles = snapshot ? snapshot->cycleCount : 0;
-    const QString rating =
-        localized("Rated to ~80%% at %lld cycles · you're at %lld.", {ratedCycleCount(snapshot), cycles});
+    const std::optional<qint64> cycles = snapshot ? snapshot->cycleCount : std::nullopt;
+    const QString rating = cycles ? localized("Rated to ~80%% at %lld cycles · you're at %lld.",
+                                              {ratedCycleCount(snapshot), *cycles})
+                                  : localized("Rated to ~80%% at %lld cycles.", {ratedCycleCount(snapshot)});
 
     HealthForecast forecast;
     const auto trend = healthTrend(history, snapshot ? snapshot->designCapacitymAh : 0);

@@ -124,8 +124,11 @@ std::optional<MenuBarSegment> MenuBarSettings::segment(Metric metric, const Batt
                 fahrenheit ? *snapshot.temperatureC * 9.0 / 5.0 + 32.0 : *snapshot.temperatureC;
             return MenuBarSegment{std::nullopt, formatNumber(value, 1) + QString::fromUtf8("°")};
         }
-        case Metric::Health:
-            return MenuBarSegment{QString("heart.fill"), QString::number(snapshot.healthPercent()) + "%"};
+        case Metric::Health: {
+            const std::optional<qint64> health = snapshot.healthPercent();
+            return MenuBarSegment{QString("heart.fill"),
+                                  health ? QString::number(*health) + "%" : unknownValueText()};
+        }
     }
     return std::nullopt;
 }

@@ -1,5 +1,6 @@
 #include "tabs/battery_details_card.h"
 
+#include "battery/formatting.h"
 #include "platform/localization.h"
 #include "tabs/mac_tab_style.h"
 #include "ui/palette.h"
@@ -37,12 +38,8 @@ QFont tileLabelFont() {
     return styleFont(kCaption);
 }
 
-QString dash() {
-    return QString::fromUtf8("—");
-}
-
 QString mAh(qint64 value) {
-    return value > 0 ? QString::number(value) + QStringLiteral(" mAh") : dash();
+    return value > 0 ? QString::number(value) + QStringLiteral(" mAh") : unknownValueText();
 }
 
 // The clickable health line: heart, "Battery health", the condition capsule and the chevron.
@@ -80,7 +77,7 @@ protected:
         painter.setRenderHint(QPainter::TextAntialiasing);
         const Appearance look = ViewAppearance::of(this);
         const double centre = height() / 2.0;
-        const qint64 health = BatteryDetailsCard::health(snapshot);
+        const auto health = BatteryDetailsCard::health(snapshot);
 
         const QSizeF heart =
             Symbols::size(QStringLiteral("heart.fill"), kMetrics.heartPixelSize * kSymbolToFont);
@@ -279,35 +276,40 @@ void BatteryDetailsCard::refresh() {
     updateGeometry();
 }
 
-qint64 BatteryDetailsCard::health(const std::optional<BatterySnapshot>& snapshot) {
-    return snapshot ? snapshot->healthPercent() : 0;
+std::optional<qint64> BatteryDetailsCard::health(const std::optional<BatterySnapshot>& snapshot) {
+    return snapshot ? snapshot->healthPercent() : std::nullopt;
 }
 
-DynamicColor BatteryDetailsCard::healthColor(qint64 health) {
-    return health >= kHealthyPercent ? Palette::goodGreen : Palette::warnAmber;
+DynamicColor BatteryDetailsCard::healthColor(std::optional<qint64> health) {
+    if (!health) return SystemColors::secondaryLabel;
+    return *health >= kHealthyPercent ? Palette::goodGreen : Palette::warnAmber;
 }
 
 DynamicColor BatteryDetailsCard::conditionColor(const std::optional<BatterySnapshot>& snapshot) {
-    return snapshot && health(snapshot) < kHealthyPercent ? Palette::warnAmber : Palette::goodGreen;
+    if (!snapshot) return Palette::goodGreen;
+    const std::optional<qint64> known = health(snapshot);
+    if (!known) return SystemColors::secondaryLabel;
+    return *known < kHealthyPercent ? Palette::warnAmber : Palette::goodGreen;
 }
 
 QString BatteryDetailsCard::conditionText(const std::optional<BatterySnapshot>& snapshot) {
-    return snapshot ? snapshot->condition() : dash();
+    return snapshot ? snapshot->condition() : unknownValueText();
 }
 
 QList<BatteryDetailsCard::Tile> BatteryDetailsCard::tiles(const std::optional<BatterySnapshot>& snapshot) {
-    const qint64 h = health(snapshot);
+    const std::optional<qint64> h = health(snapshot);
     return {
-        {localized("Health"), localized("%lld%%", {h}), healthColor(h)},
-        {localized("Cycles"), QString::number(snapshot ? snapshot->cycleCount : 0), SystemColors::label},
+        {localized("Health"), formatPercent(h), healthColor(h)},
+        {localized("Cycles"), formatCount(snapshot ? snapshot->cycleCount : std::nullopt),
+         SystemColors::label},
         {localized("Full charge"), mAh(snapshot ? snapshot->currentMaxCapacitymAh : 0), SystemColors::label}};
 }
 
 QList<BatteryDetailsCard::Row> BatteryDetailsCard::rows(const std::optional<BatterySnapshot>& s) {
-    QString charge = dash();
+    QString charge = unknownValueText();
     if (s && s->currentChargemAh > 0)
         charge = localized("%lld mAh (%lld%%)", {s->currentChargemAh, s->percent});
-    QString adapter = dash();
+    QString adapter = unknownValueText();
     if (s) {
         if (s->adapter) {
             adapter = s->adapter->summary();
@@ -319,6 +321,6 @@ QList<BatteryDetailsCard::Row> BatteryDetailsCard::rows(const std::optional<Batt
             {localized("Design capacity"), mAh(s ? s->designCapacitymAh : 0)},
             {localized("Power adapter"), adapter},
             {localized("Low Power Mode"), s && s->isLowPowerMode ? localized("On") : localized("Off")},
-            {localized("Battery gauge"), s && s->gaugeName ? *s->gaugeName : dash()},
-            {localized("Serial"), s && s->serial ? *s->serial : dash()}};
+            {localized("Battery gauge"), s && s->gaugeName ? *s->gaugeName : unknownValueText()},
+            {localized("Serial"), s && s->serial ? *s->serial : unknownValueText()}};
 }

@@ -69,10 +69,11 @@ public:
     std::function<void()> onToggle;
 
     // --- The rules, on given values ---
-    static qint64 health(const std::optional<BatterySnapshot>& snapshot);
-    // Green from 80, amber below (also without a reading).
-    static DynamicColor healthColor(qint64 health);
-    // Amber only for a reading whose health is below 80.
+    // Absent without a reading or when the battery's health cannot be known.
+    static std::optional<qint64> health(const std::optional<BatterySnapshot>& snapshot);
+    // Green from 80, amber below; the secondary colour for a health that is not known.
+    static DynamicColor healthColor(std::optional<qint64> health);
+    // Amber only for a reading whose health is below 80; secondary for one whose health is unknown.
     static DynamicColor conditionColor(const std::optional<BatterySnapshot>& snapshot);
     static QString conditionText(const std::optional<BatterySnapshot>& snapshot);
     static QList<Tile> tiles(const std::optional<BatterySnapshot>& snapshot);

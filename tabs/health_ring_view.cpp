@@ -1,5 +1,6 @@
 #include "tabs/health_ring_view.h"
 
+#include "battery/formatting.h"
 #include "platform/localization.h"
 #include "tabs/report_card_style.h"
 
@@ -20,8 +21,10 @@ constexpr int kTopDegrees = 90;
 
 }  // namespace
 
-HealthRingView::HealthRingView(qint64 healthPercent, QWidget* parent)
-    : QWidget(parent), healthPercent_(healthPercent), shownFraction_(fillFraction(healthPercent)) {
+HealthRingView::HealthRingView(std::optional<qint64> healthPercent, QWidget* parent)
+    : QWidget(parent),
+      healthPercent_(healthPercent),
+      shownFraction_(fillFraction(healthPercent.value_or(0))) {
     setFixedSize(kSizePoints, kSizePoints);
     setAttribute(Qt::WA_TranslucentBackground);
     animation_.setDuration(kAnimationMs);
@@ -42,9 +45,9 @@ QColor HealthRingView::bandColor(qint64 healthPercent) {
     return ReportCardStyle::healthPoor();
 }
 
-void HealthRingView::setHealthPercent(qint64 healthPercent) {
+void HealthRingView::setHealthPercent(std::optional<qint64> healthPercent) {
     healthPercent_ = healthPercent;
-    const double target = fillFraction(healthPercent);
+    const double target = fillFraction(healthPercent.value_or(0));
     animation_.stop();
     if (!isVisible()) {
         shownFraction_ = target;
@@ -71,7 +74,8 @@ void HealthRingView::paintEvent(QPaintEvent*) {
     painter.drawEllipse(circle);
 
     if (shownFraction_ > 0) {
-        QPen arc(bandColor(healthPercent_), kLineWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+        QPen arc(bandColor(healthPercent_.value_or(0)), kLineWidth, Qt::SolidLine, Qt::RoundCap,
+                 Qt::RoundJoin);
         painter.setPen(arc);
         // From the top, clockwise (Qt's positive angles run counter-clockwise).
         const int span = -static_cast<int>(shownFraction_ * 360.0 * kDegreesToQtAngle);
@@ -82,7 +86,7 @@ void HealthRingView::paintEvent(QPaintEvent*) {
     const QFont labelFont = ReportCardStyle::font(ReportCardStyle::kCaption2Size);
     const QFontMetricsF numberMetrics(numberFont, this);
     const QFontMetricsF labelMetrics(labelFont, this);
-    const QString number = localized("%lld%%", {healthPercent_});
+    const QString number = formatPercent(healthPercent_);
     const QString label = localized("Health");
     const double stackHeight = numberMetrics.height() + kLabelSpacing + labelMetrics.height();
     const double top = (height() - stackHeight) / 2.0;

@@ -3,18 +3,21 @@
 #include <QVariantAnimation>
 #include <QWidget>
 
-// A battery health percentage as a circular gauge with the number in its centre, 84 × 84 pt.
+#include <optional>
+
+// A battery health percentage as a circular gauge with the number in its centre, 84 × 84 pt; an
+// unknown health leaves the ring empty and reads "—".
 class HealthRingView : public QWidget {
     Q_OBJECT
 
 public:
     static constexpr int kSizePoints = 84;
 
-    explicit HealthRingView(qint64 healthPercent, QWidget* parent = nullptr);
+    explicit HealthRingView(std::optional<qint64> healthPercent, QWidget* parent = nullptr);
 
-    qint64 healthPercent() const { return healthPercent_; }
+    std::optional<qint64> healthPercent() const { return healthPercent_; }
     // Shown on screen, a change of the fill animates (ease in and out, 0.5 s); offscreen it jumps.
-    void setHealthPercent(qint64 healthPercent);
+    void setHealthPercent(std::optional<qint64> healthPercent);
 
     // The share of the ring filled: the health over 100, from 0 to 1.
     static double fillFraction(qint64 healthPercent);
@@ -26,7 +29,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    qint64 healthPercent_ = 0;
+    std::optional<qint64> healthPercent_;
     double shownFraction_ = 0;
     QVariantAnimation animation_;
 };

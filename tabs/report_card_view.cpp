@@ -1,5 +1,6 @@
 #include "tabs/report_card_view.h"
 
+#include "battery/formatting.h"
 #include "battery/locale_text.h"
 #include "battery/system_info.h"
 #include "platform/localization.h"
@@ -98,8 +99,8 @@ ReportCardView::ReportCardView(const BatterySnapshot& snapshot, const QString& p
 
 QList<ReportCardView::StatCell> ReportCardView::mainCells(const BatterySnapshot& snapshot) {
     return {
-        {localized("Health"), localized("%lld%%", {snapshot.healthPercent()})},
-        {localized("Cycles"), QString::number(snapshot.cycleCount)},
+        {localized("Health"), formatPercent(snapshot.healthPercent())},
+        {localized("Cycles"), formatCount(snapshot.cycleCount)},
         {localized("Capacity"), QString::number(snapshot.currentMaxCapacitymAh) + " / " +
                                     QString::number(snapshot.designCapacitymAh) + " mAh"},
         {localized("Condition"), snapshot.condition()},
@@ -132,7 +133,7 @@ QString ReportCardView::footerDate(const BatterySnapshot& snapshot) {
 }
 
 QString ReportCardView::machineLine(const QString& model, const QString& chip) {
-    const QString unknown = QString::fromUtf8("—");
+    const QString unknown = unknownValueText();
     QStringList known;
     for (const QString& part : {model, chip}) {
         if (!part.isEmpty() && part != unknown) known.append(part);

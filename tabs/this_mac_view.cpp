@@ -50,12 +50,8 @@ public:
         setAccessibleDescription(text());
     }
 
-    static QString title() { return localized("No battery in this computer"); }
-    static QString text() {
-        return localized(
-            "This computer runs on AC power. Brightwell monitors battery health on laptops — connect "
-            "an iPhone or iPad in the Devices tab to see their batteries.");
-    }
+    static QString title() { return ThisMacView::noBatteryTitle(); }
+    static QString text() { return ThisMacView::noBatteryText(); }
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override {
@@ -100,6 +96,16 @@ private:
 };
 
 }  // namespace
+
+QString ThisMacView::noBatteryTitle() {
+    return localized("No battery in this computer");
+}
+
+QString ThisMacView::noBatteryText() {
+    return localized(
+        "This computer runs on AC power. Brightwell monitors battery health on laptops — connect "
+        "an iPhone or iPad in the Devices tab to see their batteries.");
+}
 
 ThisMacView::ThisMacView(Services services, bool popoverOpen, QWidget* parent)
     : QWidget(parent),

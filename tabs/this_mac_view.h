@@ -57,6 +57,9 @@ public:
     static constexpr double kNoBatterySpacing = 14;
     static constexpr double kNoBatteryPadding = 12;
     static constexpr const char* kOpenDevicesTabNotification = "app.brightwell.openDevicesTab";
+    // What a computer without a battery is told, here and wherever else it meets its battery.
+    static QString noBatteryTitle();
+    static QString noBatteryText();
 
     ThisMacView(Services services, bool popoverOpen, QWidget* parent = nullptr);
     ~ThisMacView() override;

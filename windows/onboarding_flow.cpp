@@ -47,21 +47,24 @@ OnboardingFlow::Advance OnboardingFlow::advance() {
 
 OnboardingFigures OnboardingFigures::of(const std::optional<BatterySnapshot>& snapshot, bool revealed) {
     OnboardingFigures figures;
-    figures.health = snapshot ? snapshot->healthPercent() : 0;
-    if (revealed) {
-        figures.ringProgress = std::min(static_cast<double>(figures.health) / kPercent, 1.0);
-        figures.ringNumber = figures.health;
-        figures.cycleCount = snapshot ? snapshot->cycleCount : 0;
-    }
-    figures.condition = snapshot ? snapshot->condition() : QStringLiteral("—");
+    figures.hasBattery = snapshot.has_value();
+    figures.health = snapshot ? snapshot->healthPercent() : std::nullopt;
+    const std::optional<qint64> cycles = snapshot ? snapshot->cycleCount : std::nullopt;
+    // Known figures count up from 0 at the reveal; unknown ones stay absent throughout.
+    if (figures.health) figures.ringNumber = revealed ? *figures.health : 0;
+    if (cycles) figures.cycleCount = revealed ? *cycles : 0;
+    if (revealed && figures.health)
+        figures.ringProgress = std::min(static_cast<double>(*figures.health) / kPercent, 1.0);
+    figures.condition = snapshot ? snapshot->condition() : unknownValueText();
     figures.temperature = formatTemperature(snapshot ? snapshot->temperatureC : std::nullopt);
     figures.verdict = onboardingVerdict(snapshot);
     return figures;
 }
 
 QString onboardingVerdict(const std::optional<BatterySnapshot>& snapshot) {
-    if (!snapshot) return {};
-    return onboardingVerdictForHealth(snapshot->healthPercent());
+    const std::optional<qint64> health = snapshot ? snapshot->healthPercent() : std::nullopt;
+    if (!health) return {};
+    return onboardingVerdictForHealth(*health);
 }
 
 QString onboardingVerdictForHealth(qint64 health) {

@@ -38,19 +38,22 @@ struct OnboardingFlow {
     void goBack() { step -= 1; }
 };
 
-// The battery page's figures for a reading (none without one) and the reveal state.
+// The battery page's figures for a reading (none without one) and the reveal state. A figure the
+// battery does not report stays absent and reads "—"; without a reading the page says that the
+// computer has no battery.
 struct OnboardingFigures {
-    qint64 health = 0;        // the health figure, 0 without a reading
-    double ringProgress = 0;  // 0-1; 0 until revealed
-    qint64 ringNumber = 0;    // 0 until revealed
-    qint64 cycleCount = 0;    // 0 until revealed
-    QString condition;        // "—" without a reading; shown before the reveal too
-    QString temperature;      // "—" without a reading or a temperature
-    QString verdict;          // empty without a reading
+    bool hasBattery = false;           // a reading was taken
+    std::optional<qint64> health;      // the health figure, when known
+    double ringProgress = 0;           // 0-1; 0 until revealed
+    std::optional<qint64> ringNumber;  // 0 until revealed; absent when the health is unknown
+    std::optional<qint64> cycleCount;  // 0 until revealed; absent when the cycle count is unknown
+    QString condition;                 // "—" without a reading; shown before the reveal too
+    QString temperature;               // "—" without a reading or a temperature
+    QString verdict;                   // empty without a reading or a known health
 
     static OnboardingFigures of(const std::optional<BatterySnapshot>& snapshot, bool revealed);
 };
 
-// The verdict line under the ring for a reading's health; empty without a reading.
+// The verdict line under the ring for a reading's health; empty without a reading or a health.
 QString onboardingVerdict(const std::optional<BatterySnapshot>& snapshot);
 QString onboardingVerdictForHealth(qint64 health);

@@ -1,7 +1,9 @@
 #include "windows/onboarding_pages.h"
 
+#include "battery/formatting.h"
 #include "platform/localization.h"
 #include "tabs/app_icon_view.h"
+#include "tabs/this_mac_view.h"
 #include "ui/dynamic_color.h"
 #include "ui/interface_font.h"
 #include "ui/symbols.h"
@@ -109,10 +111,15 @@ struct Stat {
     bool digits = false;
 };
 
+// A figure counting up with `count` (0-1); "—" for one that is not known.
+QString countingFigure(std::optional<qint64> figure, double count) {
+    if (!figure) return unknownValueText();
+    return QString::number(std::llround(static_cast<double>(*figure) * count));
+}
+
 QList<Stat> stats(const OnboardingFigures& figures, double count) {
     return {
-        {localized(QStringLiteral("Cycle count")), QString::number(std::llround(figures.cycleCount * count)),
-         true},
+        {localized(QStringLiteral("Cycle count")), countingFigure(figures.cycleCount, count), true},
         {localized(QStringLiteral("Condition")), figures.condition, false},
         {localized(QStringLiteral("Temperature")), figures.temperature, false},
     };
@@ -142,6 +149,38 @@ Block verdictBlock(const QString& verdict, double width) {
     return centred(verdict, verdictFont(), width);
 }
 
+// A computer without a battery: the plug, and the words the panel uses for it.
+const QString kNoBatterySymbol = QStringLiteral("powerplug.fill");
+
+Block noBatteryTitle(double width, const Metrics& m) {
+    return centred(ThisMacView::noBatteryTitle(), LaunchText::sized(m.batteryTitleSize, QFont::Bold), width);
+}
+
+Block noBatteryText(double width, const Metrics& m) {
+    return centred(ThisMacView::noBatteryText(), LaunchText::font(Style::title3),
+                   std::min(width, m.noBatteryTextWidth));
+}
+
+BatteryLayout noBatteryLayout(double width, double top, const Metrics& m) {
+    BatteryLayout layout;
+    const QSizeF plug = Symbols::size(kNoBatterySymbol, m.noBatteryPlugSize);
+    layout.ring = QRectF((width - plug.width()) / 2, top, plug.width(), plug.height());
+    const double titleTop = layout.ring.bottom() + m.batterySpacing;
+    layout.title = QRectF(0, titleTop, width, blockHeight(noBatteryTitle(width, m)));
+    const Block text = noBatteryText(width, m);
+    const double textWidth = std::min(width, m.noBatteryTextWidth);
+    layout.verdict = QRectF((width - textWidth) / 2, layout.title.bottom() + m.noBatterySpacing, textWidth,
+                            blockHeight(text));
+    return layout;
+}
+
+void paintNoBattery(QPainter& painter, double width, double top, const Metrics& m) {
+    const BatteryLayout layout = noBatteryLayout(width, top, m);
+    Symbols::draw(painter, kNoBatterySymbol, layout.ring, white(0.85));
+    drawBlock(painter, noBatteryTitle(width, m), layout.title.topLeft(), white(1));
+    drawBlock(painter, noBatteryText(width, m), layout.verdict.topLeft(), white(0.85));
+}
+
 void paintRing(QPainter& painter, const QRectF& ring, const Scene& scene, const Metrics& m) {
     painter.save();
     painter.setBrush(Qt::NoBrush);
@@ -161,7 +200,10 @@ void paintRing(QPainter& painter, const QRectF& ring, const Scene& scene, const 
     }
 
     const QString number =
-        localized(QStringLiteral("%lld%%"), {std::llround(scene.figures.ringNumber * scene.reveal)});
+        scene.figures.ringNumber
+            ? localized(QStringLiteral("%lld%%"),
+                        {std::llround(static_cast<double>(*scene.figures.ringNumber) * scene.reveal)})
+            : unknownValueText();
     const QFont numberFont = ringNumberFont(m);
     const QFont captionFont = LaunchText::font(Style::caption);
     const double numberHeight = LaunchText::lineHeight(numberFont);
@@ -408,6 +450,7 @@ void paintClosing(QPainter& painter, double width, double top, const Scene& scen
 }  // namespace
 
 BatteryLayout batteryLayout(double width, double top, const Scene& scene, const Metrics& m) {
+    if (!scene.figures.hasBattery) return noBatteryLayout(width, top, m);
     BatteryLayout layout;
     const double titleHeight = blockHeight(batteryTitle(width, m));
     layout.title = QRectF(0, top, width, titleHeight);
@@ -449,6 +492,10 @@ void paint(QPainter& painter, OnboardingPage page, double width, double top, con
             paintWelcome(painter, width, top, scene, m);
             return;
         case OnboardingPage::battery: {
+            if (!scene.figures.hasBattery) {
+                paintNoBattery(painter, width, top, m);
+                return;
+            }
             const BatteryLayout layout = batteryLayout(width, top, scene, m);
             drawBlock(painter, batteryTitle(width, m), layout.title.topLeft(), white(1));
             paintRing(painter, layout.ring, scene, m);

@@ -59,6 +59,9 @@ struct Metrics {
     double statsSpacing = 16;
     double statLineSpacing = 2;
     double statsSlide = 20;
+    double noBatteryPlugSize = 56;
+    double noBatterySpacing = 12;
+    double noBatteryTextWidth = 460;
 
     double featuresSpacing = 20;
     double featuresTitleSize = 28;
@@ -102,7 +105,9 @@ double height(OnboardingPage page, double width, const Scene& scene, const Metri
 void paint(QPainter& painter, OnboardingPage page, double width, double top, const Scene& scene,
            const Metrics& m = {});
 
-// The battery page's pieces, for tests: the ring's square and the statistics column.
+// The battery page's pieces, for tests: the ring's square and the statistics column. Without a
+// battery: the plug in `ring`, its title in `title` and the sentence in `verdict`; `stats` stays
+// empty.
 struct BatteryLayout {
     QRectF title;
     QRectF ring;

@@ -41,10 +41,15 @@ TEST(SystemShortcutsTest, WithoutABatteryOrATemperatureTheAnswersAreZero) {
     const std::optional<BatterySnapshot> none;
     EXPECT_EQ(SystemShortcuts::batteryPercentage(none),
               (SystemShortcuts::Answer<qint64>{0, "Your battery is at 0%."}));
-    EXPECT_EQ(SystemShortcuts::batteryHealth(none),
-              (SystemShortcuts::Answer<qint64>{0, "Your battery health is 0%."}));
-    EXPECT_EQ(SystemShortcuts::cycleCount(none),
-              (SystemShortcuts::Answer<qint64>{0, "Your battery has 0 cycles."}));
+    const SystemShortcuts::Answer<qint64> unknownHealth{0, "Your battery health is unknown."};
+    const SystemShortcuts::Answer<qint64> unknownCycles{0, "Your battery's cycle count is unknown."};
+    EXPECT_EQ(SystemShortcuts::batteryHealth(none), unknownHealth);
+    EXPECT_EQ(SystemShortcuts::cycleCount(none), unknownCycles);
+    BatterySnapshot unreadable = reading();  // a gauge that reports no capacities and no cycles
+    unreadable.designCapacitymAh = 0;
+    unreadable.cycleCount.reset();
+    EXPECT_EQ(SystemShortcuts::batteryHealth(unreadable), unknownHealth) << "the sentence claims no figure";
+    EXPECT_EQ(SystemShortcuts::cycleCount(unreadable), unknownCycles);
     const SystemShortcuts::Answer<double> noTemperature{0.0, QString::fromUtf8("Your battery is at —.")};
     EXPECT_EQ(SystemShortcuts::batteryTemperature(none, false), noTemperature);
     EXPECT_EQ(SystemShortcuts::batteryTemperature(none, true), noTemperature);

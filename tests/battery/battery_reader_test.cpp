@@ -254,7 +254,7 @@ TEST(ReadRegistry, ElectricalValuesFlagsAndTexts) {
     rig.registry.properties =
         PropertyDictionary{{"Amperage", integer(-1400)}, {"InstantAmperage", PropertyValue::text("")}};
     EXPECT_EQ(rig.read().amperageA, -1.4);
-    EXPECT_EQ(rig.read().cycleCount, 0);
+    EXPECT_EQ(rig.read().cycleCount, std::nullopt) << "an unread cycle count stays unknown";
     EXPECT_EQ(rig.read().fallbackPercent, 0);
 }
 

@@ -21,7 +21,7 @@ TEST(BatterySnapshotTest, HealthAndCondition) {
     struct Case {
         const char* name;
         BatterySnapshot snapshot;
-        qint64 health;
+        std::optional<qint64> health;  // absent: unknown, never 0
         qint64 measured;
         const char* condition;
     };
@@ -31,11 +31,11 @@ TEST(BatterySnapshotTest, HealthAndCondition) {
         {"system figure 101 ignored", capacities(101, 5000, 4100, 4000), 80, 82, "Normal"},
         {"capped at 100, measured not", capacities(std::nullopt, 5000, 5300, 5200), 100, 106, "Normal"},
         {"raw when no nominal", capacities(std::nullopt, 5000, 4000, 0), 80, 80, "Normal"},
-        {"no design capacity", capacities(std::nullopt, 0, 4000, 4000), 0, 0, "Unknown"},
+        {"no design capacity", capacities(std::nullopt, 0, 4000, 4000), std::nullopt, 0, "Unknown"},
         {"79 needs service", capacities(std::nullopt, 10000, 7900, 7900), 79, 79, "Service Recommended"},
         {"1 needs service", capacities(1, 5000, 0, 0), 1, 0, "Service Recommended"},
         {"97.5 rounds up", capacities(std::nullopt, 8000, 7800, 0), 98, 98, "Normal"},
-        {"nothing known", capacities(std::nullopt, 5000, 0, 0), 0, 0, "Unknown"},
+        {"nothing known", capacities(std::nullopt, 5000, 0, 0), std::nullopt, 0, "Unknown"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(c.snapshot.healthPercent(), c.health) << c.name;

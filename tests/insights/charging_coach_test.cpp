@@ -90,6 +90,10 @@ TEST(CoachTipsTest, Table) {
     fullOnPower.isFullyCharged = true;
     BatterySnapshot warm = withHealth(70);
     warm.temperatureC = 41.25;
+    // A gauge that reports neither capacities nor cycles: its health is not known.
+    BatterySnapshot unknown;
+    BatterySnapshot unknownAndWarm = unknown;
+    unknownAndWarm.temperatureC = 41.25;
     const Case cases[] = {
         {"no reading", std::nullopt, {}, {}},
         {"habits",
@@ -103,6 +107,11 @@ TEST(CoachTipsTest, Table) {
          {Severity::suggestion, Severity::good}},
         {"warm", warm, {"Battery is warm (41.2°)"}, {Severity::warning}},
         {"great shape alone", withHealth(90), {"Battery in great shape (90%)"}, {Severity::good}},
+        {"health unknown: no claim of health", unknown, {"Health not reported"}, {Severity::suggestion}},
+        {"health unknown beside another tip",
+         unknownAndWarm,
+         {"Battery is warm (41.2°)"},
+         {Severity::warning}},
     };
     ScopedLocale english(kEnglish);
     for (const Case& c : cases) {
@@ -174,6 +183,13 @@ TEST(CohortBenchmarkTest, Table) {
     BatterySnapshot noDesign = worn(500, 1000, 90);
     noDesign.designCapacitymAh = 0;
     EXPECT_FALSE(cohortBenchmark(noDesign));
+    BatterySnapshot noCycles = worn(500, 1000, 90);
+    noCycles.cycleCount.reset();
+    EXPECT_FALSE(cohortBenchmark(noCycles)) << "no typical figure for a cycle count that is not known";
+    BatterySnapshot noHealth = worn(500, 1000, 90);
+    noHealth.appleMaximumCapacityPercent.reset();
+    noHealth.currentMaxCapacitymAh = 0;
+    EXPECT_FALSE(cohortBenchmark(noHealth)) << "no comparison for a health that is not known";
 }
 
 }  // namespace

@@ -111,8 +111,12 @@ TEST(HealthForecastTest, Texts) {
     EXPECT_EQ(trend.headline, QString::fromUtf8("≈80% capacity around ") + mediumDateText(*projected));
     EXPECT_EQ(trend.detail, "Declining ~0.13%/day over 60 days. About 6.7% per 100 cycles. " + rating);
 
-    // Without a reading: design capacity 0 (health percent used), 1000 rated cycles, 0 cycles.
-    EXPECT_TRUE(healthForecast({}, std::nullopt, kNow).detail.endsWith("you're at 0."));
+    // Without a reading, or with a cycle count that could not be read, the rating claims no count.
+    EXPECT_TRUE(healthForecast({}, std::nullopt, kNow).detail.endsWith(" Rated to ~80% at 1000 cycles."));
+    BatterySnapshot unreadCycles = reading();
+    unreadCycles.cycleCount.reset();
+    EXPECT_EQ(healthForecast({}, unreadCycles, kNow).detail,
+              "A few days of data unlocks a dated projection. Rated to ~80% at 1000 cycles.");
 }
 
 TEST(HealthForecastTest, ChineseJoinsSentencesWithoutSpace) {

@@ -160,6 +160,17 @@ TEST(DataExportTest, JsonWithoutReadingHoldsOnlyTheMoment) {
     noSerial.serial.reset();
     EXPECT_FALSE(DataExport::SnapshotSummary::of(noSerial, Date()).serial);
 
+    // Figures that could not be read are left out, never written as 0.
+    BatterySnapshot unreadable = cardSnapshot();
+    unreadable.designCapacitymAh = 0;
+    unreadable.cycleCount.reset();
+    bundle.summary = DataExport::SnapshotSummary::of(unreadable, Date::fromUnixSeconds(kMarch1At8));
+    const QJsonObject summary =
+        QJsonDocument::fromJson(*DataExport::encode(bundle)).object()["summary"].toObject();
+    EXPECT_FALSE(summary.contains("healthPercent"));
+    EXPECT_FALSE(summary.contains("cycleCount"));
+    EXPECT_EQ(summary["condition"].toString(), "Unknown");
+
     // A number JSON cannot spell fails the encoding, and nothing is written.
     SleepDrainDetective::Session broken;
     broken.culprits = {{"x", std::nan(""), "y"}};

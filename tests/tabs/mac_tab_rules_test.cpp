@@ -14,6 +14,7 @@
 #include "tabs/while_away_card.h"
 #include "test_support.h"
 #include "ui/palette.h"
+#include "ui/system_colors.h"
 
 #include <gtest/gtest.h>
 
@@ -421,8 +422,8 @@ TEST(BatteryDetailsCard, HealthColoursTilesAndRows) {
     const Case cases[] = {
         {"80", 800, Palette::goodGreen, Palette::goodGreen, "Normal", "80%"},
         {"79", 790, Palette::warnAmber, Palette::warnAmber, "Service Recommended", "79%"},
-        {"0", 0, Palette::warnAmber, Palette::warnAmber, "Unknown", "0%"},
-        {"none", std::nullopt, Palette::warnAmber, Palette::goodGreen, "—", "0%"},
+        {"unknown health", 0, SystemColors::secondaryLabel, SystemColors::secondaryLabel, "Unknown", "—"},
+        {"none", std::nullopt, SystemColors::secondaryLabel, Palette::goodGreen, "—", "—"},
     };
     for (const Case& c : cases) {
         std::optional<BatterySnapshot> s;
@@ -460,8 +461,16 @@ TEST(BatteryDetailsCard, HealthColoursTilesAndRows) {
     s.currentChargemAh = 0;
     EXPECT_EQ(BatteryDetailsCard::rows(s)[0].value, "—") << "no charge known, whatever the percent";
     EXPECT_EQ(BatteryDetailsCard::rows(s)[2].value, "Not connected");
-    EXPECT_EQ(BatteryDetailsCard::tiles(std::nullopt)[1].value, "0");
+    EXPECT_EQ(BatteryDetailsCard::tiles(std::nullopt)[1].value, "—");
     EXPECT_EQ(BatteryDetailsCard::tiles(std::nullopt)[2].value, "—");
+    // A gauge whose cycle count could not be read and which has no design capacity.
+    BatterySnapshot unreadable = reading(60, false, false);
+    unreadable.currentMaxCapacitymAh = 4500;
+    unreadable.cycleCount.reset();
+    const QList<BatteryDetailsCard::Tile> tiles = BatteryDetailsCard::tiles(unreadable);
+    EXPECT_EQ(tiles[0].value, "—") << "health";
+    EXPECT_EQ(tiles[1].value, "—") << "cycles";
+    EXPECT_EQ(tiles[2].value, "4500 mAh") << "full charge";
 }
 
 SleepDrainDetective::Session sleepSession(Date wake, double hours, qint64 from, qint64 to) {

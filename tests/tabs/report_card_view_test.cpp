@@ -49,6 +49,14 @@ TEST(ReportCardViewTest, Cells) {
     s.nominalCapacitymAh = 6000;
     s.currentMaxCapacitymAh = 6000;
     EXPECT_EQ(ReportCardView::mainCells(s).last().value, "Service Recommended");
+
+    BatterySnapshot unreadable = reading();  // no design capacity, a cycle count that reads "abc"
+    unreadable.designCapacitymAh = 0;
+    unreadable.cycleCount.reset();
+    const QList<Cell> cells = ReportCardView::mainCells(unreadable);
+    EXPECT_EQ(cells[0], (Cell{"Health", QString::fromUtf8("—")}));
+    EXPECT_EQ(cells[1], (Cell{"Cycles", QString::fromUtf8("—")}));
+    EXPECT_EQ(cells[3], (Cell{"Condition", "Unknown"}));
 }
 
 TEST(ReportCardViewTest, FooterAndSize) {

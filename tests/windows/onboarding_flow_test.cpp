@@ -111,7 +111,7 @@ TEST(OnboardingFigures, TheVerdictFollowsTheHealth) {
         {89, "Holding up well."},
         {80, "Holding up well."},
         {79, "Showing some wear — we’ll help you slow it down."},
-        {0, "Showing some wear — we’ll help you slow it down."},
+        {1, "Showing some wear — we’ll help you slow it down."},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(onboardingVerdictForHealth(c.health), QString::fromUtf8(c.verdict)) << c.health;
@@ -136,16 +136,21 @@ TEST(OnboardingFigures, RevealedFiguresAndTheirPlaceholders) {
     EXPECT_EQ(shown.cycleCount, 412);
     EXPECT_EQ(shown.verdict, "Holding up well.");
 
-    BatterySnapshot unusable;  // no capacities: health 0
-    const OnboardingFigures worn = OnboardingFigures::of(unusable, true);
-    EXPECT_EQ(worn.ringNumber, 0);
-    EXPECT_EQ(worn.ringProgress, 0);
-    EXPECT_EQ(worn.condition, "Unknown");
-    EXPECT_EQ(worn.verdict, "Showing some wear — we’ll help you slow it down.");
+    BatterySnapshot unusable;  // no capacities and no cycle count: nothing to tell
+    for (const bool revealed : {false, true}) {
+        const OnboardingFigures unknown = OnboardingFigures::of(unusable, revealed);
+        EXPECT_TRUE(unknown.hasBattery);
+        EXPECT_EQ(unknown.ringNumber, std::nullopt) << "never a health of 0";
+        EXPECT_EQ(unknown.cycleCount, std::nullopt) << "never a cycle count of 0";
+        EXPECT_EQ(unknown.ringProgress, 0);
+        EXPECT_EQ(unknown.condition, "Unknown");
+        EXPECT_EQ(unknown.verdict, QString()) << "no verdict on a health that is not known";
+    }
 
     const OnboardingFigures none = OnboardingFigures::of(std::nullopt, true);
-    EXPECT_EQ(none.ringNumber, 0);
-    EXPECT_EQ(none.cycleCount, 0);
+    EXPECT_FALSE(none.hasBattery) << "the page tells of a computer without a battery";
+    EXPECT_EQ(none.ringNumber, std::nullopt);
+    EXPECT_EQ(none.cycleCount, std::nullopt);
     EXPECT_EQ(none.condition, "—");
     EXPECT_EQ(none.temperature, "—");
     EXPECT_EQ(none.verdict, QString());

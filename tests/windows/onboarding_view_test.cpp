@@ -4,6 +4,7 @@
 #include "platform/render.h"
 #include "test_support.h"
 #include "windows/launch_window.h"
+#include "windows/onboarding_pages.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -122,12 +123,31 @@ TEST(OnboardingView, AnimationsRunOnScreenAndStopWhenTheWindowHides) {
     delete counted;
 }
 
-TEST(OnboardingView, WithoutAReadingTheBatteryPageShowsItsPlaceholders) {
+TEST(OnboardingView, WithoutAReadingTheBatteryPageSaysThereIsNoBattery) {
+    ScopedLocale english(kEnglish);
     CountedView counted(1, true, std::nullopt);
     counted.view.appear();
     EXPECT_FALSE(counted.view.snapshot().has_value());
-    const QImage image = renderToImage(&counted.view, 1);
-    EXPECT_EQ(image.size(), QSize(760, 560));
+    OnboardingPages::Scene scene;
+    scene.figures = OnboardingFigures::of(std::nullopt, true);
+    const OnboardingPages::BatteryLayout layout = OnboardingPages::batteryLayout(600, 0, scene);
+    EXPECT_TRUE(layout.stats.isEmpty()) << "no figures at all, not figures of 0";
+    EXPECT_GT(layout.verdict.height(), 0) << "the panel's sentence about a computer on AC power";
+    const QImage image = renderToImage(&counted.view, 2);
+    ASSERT_EQ(image.size(), QSize(1520, 1120));
+    expectMatchesApproved(image, "windows/onboarding-no-battery@2x");
+}
+
+TEST(OnboardingView, ABatteryThatReportsNoFiguresShowsDashes) {
+    ScopedLocale english(kEnglish);
+    BatterySnapshot unreadable = demoReading();
+    unreadable.designCapacitymAh = 0;
+    unreadable.cycleCount.reset();
+    CountedView counted(1, true, unreadable);
+    counted.view.appear();
+    const QImage image = renderToImage(&counted.view, 2);
+    ASSERT_EQ(image.size(), QSize(1520, 1120));
+    expectMatchesApproved(image, "windows/onboarding-unknown-figures@2x");
 }
 
 class OnboardingRender : public ::testing::TestWithParam<int> {};

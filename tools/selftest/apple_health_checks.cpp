@@ -1,5 +1,6 @@
 #include "battery/apple_battery_health.h"
 #include "battery/battery_snapshot.h"
+#include "battery/formatting.h"
 #include "battery/process_runner.h"
 #include "platform/battery_registry.h"
 #include "platform/platform.h"
@@ -65,11 +66,12 @@ void testAppleHealthParse() {
 
     BatterySnapshot snapshot = healthFixture();
     check("apple health: without Apple's figure the formula stands (93%)", snapshot.healthPercent() == 93,
-          QString::number(snapshot.healthPercent()));
+          formatPercent(snapshot.healthPercent()));
     snapshot.appleMaximumCapacityPercent = 98;
-    check("apple health: Apple's figure wins the headline (98%), measured stays raw (90%)",
-          snapshot.healthPercent() == 98,
-          QString("%1 / %2").arg(snapshot.healthPercent()).arg(snapshot.measuredHealthPercent()));
+    check(
+        "apple health: Apple's figure wins the headline (98%), measured stays raw (90%)",
+        snapshot.healthPercent() == 98,
+        formatPercent(snapshot.healthPercent()) + " / " + QString::number(snapshot.measuredHealthPercent()));
     snapshot.appleMaximumCapacityPercent = 0;
     check("apple health: an implausible figure falls back to the formula", snapshot.healthPercent() == 93);
 

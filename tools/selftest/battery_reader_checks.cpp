@@ -1,4 +1,5 @@
 #include "battery/battery_reader.h"
+#include "battery/formatting.h"
 #include "battery/registry_value.h"
 #include "battery/rounding.h"
 #include "battery/smc_service.h"
@@ -99,10 +100,11 @@ void checkLiveBasics(const BatterySnapshot& reading) {
           QString::number(reading.percent));
     check("design capacity > 0", reading.designCapacitymAh > 0,
           QString("%1 mAh").arg(reading.designCapacitymAh));
-    const qint64 health = reading.healthPercent();
-    check("health 1...110%", health >= kLowestHealthPercent && health <= kHighestHealthPercent,
-          QString("%1%").arg(health));
-    check("cycle count >= 0", reading.cycleCount >= 0, QString::number(reading.cycleCount));
+    const std::optional<qint64> health = reading.healthPercent();
+    check("health 1...110%", health && *health >= kLowestHealthPercent && *health <= kHighestHealthPercent,
+          formatPercent(health));
+    check("cycle count >= 0", reading.cycleCount && *reading.cycleCount >= 0,
+          formatCount(reading.cycleCount));
 }
 
 void checkTemperatureSource(const BatterySnapshot& reading) {

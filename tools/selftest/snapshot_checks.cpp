@@ -22,8 +22,8 @@ void testSnapshotHealth() {
     BatterySnapshot s;
     s.timestamp = Date::now();
     s.percent = 50;
-    const auto percent = [](qint64 value) { return QString::number(value) + "%"; };
-    check("no divide-by-zero on 0 design", s.healthPercent() == 0, QString::number(s.healthPercent()));
+    const auto percent = [](std::optional<qint64> value) { return formatPercent(value); };
+    check("no divide-by-zero on 0 design: health unknown", !s.healthPercent(), percent(s.healthPercent()));
     check("powerW nil when no electricals", !s.powerW().has_value());
     check("condition Unknown at 0 health", s.condition() == localized("Unknown"), s.condition());
 
