@@ -9,6 +9,8 @@
 #include "devices/ios_device.h"
 #include "devices/mobile_device_bridge.h"
 #include "platform/localization.h"
+#include "platform/platform.h"
+#include "platform/serial_queue.h"
 #include "power/significant_energy.h"
 #include "settings/alert_settings.h"
 
@@ -73,6 +75,8 @@ SmartAlertEngine::SmartAlertEngine(QObject* parent)
       clearNotification([] { NotificationMirror::shared().clear(); }),
       deviceThreshold([](const QString& id) { return DeviceWatch::shared().threshold(id); }) {}
 
+SmartAlertEngine::~SmartAlertEngine() = default;
+
 void SmartAlertEngine::start(BatteryMonitor* monitor, AlertSettings* alerts, SignificantEnergy* energy,
                              MobileDeviceBridge* bridge, DeviceWatch& watch) {
     if (started_) return;
@@ -80,7 +84,20 @@ void SmartAlertEngine::start(BatteryMonitor* monitor, AlertSettings* alerts, Sig
     settings = alerts;
     this->energy = energy;
     this->bridge = bridge;
+    readCriticalAction();
     subscribe(monitor, alerts, watch);
+}
+
+void SmartAlertEngine::readCriticalAction() {
+    // The power service keeps its critical action for as long as it runs: one read is enough.
+    actionQueue_ = std::make_unique<SerialQueue>(QStringLiteral("app.brightwell.critical-action"));
+    actionQueue_->run(
+        this, [] { return Platform::powerSources().criticalAction(); },
+        [this](std::optional<PowerSources::CriticalAction> action) {
+            criticalAction = action;
+            // The pill of an open critical episode says it at once.
+            if (lastSticky_) refreshSticky();
+        });
 }
 
 // Every delivery is posted to the engine itself, so one that is still queued when the engine goes
@@ -280,7 +297,8 @@ void SmartAlertEngine::settingsChanged() {
 
 StickyAlert SmartAlertEngine::macPill(const BatterySnapshot& snapshot) const {
     const bool critical = episodeCritical_ || snapshot.percent <= kCriticalPercent;
-    const Texts texts = critical ? criticalTexts(snapshot) : lowTexts(snapshot, heaviestApp());
+    const Texts texts =
+        critical ? criticalTexts(snapshot, criticalAction) : lowTexts(snapshot, heaviestApp());
     StickyAlert pill;
     pill.tone = critical ? StickyAlert::Tone::critical : StickyAlert::Tone::low;
     pill.percent = snapshot.percent;
@@ -463,16 +481,52 @@ QString SmartAlertEngine::deviceSymbol(const IOSDevice& device) {
     return QStringLiteral("iphone");
 }
 
-SmartAlertEngine::Texts SmartAlertEngine::criticalTexts(const BatterySnapshot& snapshot) {
+namespace {
+
+// The three forms of one critical sentence: no time, one minute, several.
+struct CriticalSentences {
+    const char* soon;
+    const char* oneMinute;
+    const char* minutes;
+};
+
+CriticalSentences criticalSentences(std::optional<PowerSources::CriticalAction> action) {
+    using Action = PowerSources::CriticalAction;
+    if (action == Action::sleep || action == Action::hybridSleep) {
+        return {QT_TR_NOOP("Your computer will sleep very soon."),
+                QT_TR_NOOP("Your computer will sleep in about 1 minute."),
+                QT_TR_NOOP("Your computer will sleep in about %lld minutes.")};
+    }
+    if (action == Action::hibernate) {
+        return {QT_TR_NOOP("Your computer will hibernate very soon."),
+                QT_TR_NOOP("Your computer will hibernate in about 1 minute."),
+                QT_TR_NOOP("Your computer will hibernate in about %lld minutes.")};
+    }
+    if (action == Action::powerOff) {
+        return {QT_TR_NOOP("Your computer will shut down very soon."),
+                QT_TR_NOOP("Your computer will shut down in about 1 minute."),
+                QT_TR_NOOP("Your computer will shut down in about %lld minutes.")};
+    }
+    // Nothing set, or the system does not say: only what stays true.
+    return {QT_TR_NOOP("Your computer will run out of power very soon."),
+            QT_TR_NOOP("Your computer will run out of power in about 1 minute."),
+            QT_TR_NOOP("Your computer will run out of power in about %lld minutes.")};
+}
+
+}  // namespace
+
+SmartAlertEngine::Texts SmartAlertEngine::criticalTexts(const BatterySnapshot& snapshot,
+                                                        std::optional<PowerSources::CriticalAction> action) {
     const std::optional<qint64> minutes = snapshot.timeToEmptyMinutes;
+    const CriticalSentences sentences = criticalSentences(action);
     Texts texts;
     texts.title = localized("%lld%% — plug in now", {snapshot.percent});
     if (!minutes || *minutes < 1) {
-        texts.detail = localized("Your computer will sleep very soon.");
+        texts.detail = localized(QString::fromUtf8(sentences.soon));
     } else if (*minutes == 1) {
-        texts.detail = localized("Your computer will sleep in about 1 minute.");
+        texts.detail = localized(QString::fromUtf8(sentences.oneMinute));
     } else {
-        texts.detail = localized("Your computer will sleep in about %lld minutes.", {*minutes});
+        texts.detail = localized(QString::fromUtf8(sentences.minutes), {*minutes});
     }
     return texts;
 }
@@ -495,7 +549,7 @@ QString SmartAlertEngine::heatTitle(double temperatureC, bool fahrenheit) {
 }
 
 SmartAlert SmartAlertEngine::criticalCard(const BatterySnapshot& snapshot) const {
-    const Texts texts = criticalTexts(snapshot);
+    const Texts texts = criticalTexts(snapshot, criticalAction);
     return makeCard(AlertKind::critical, snapshot.percent, false, texts.title, texts.detail,
                     settings->stickyLow());
 }

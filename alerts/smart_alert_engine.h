@@ -5,6 +5,7 @@
 #include "devices/device_level.h"
 #include "devices/device_watch.h"
 #include "platform/clock.h"
+#include "platform/power_sources.h"
 #include "settings/smart_alert.h"
 
 #include <QList>
@@ -15,11 +16,13 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 
 class AlertSettings;
 class BatteryMonitor;
 class MobileDeviceBridge;
+class SerialQueue;
 class SignificantEnergy;
 struct IOSDevice;
 
@@ -50,6 +53,7 @@ public:
     static SmartAlertEngine& shared();
     // With the default callbacks; no settings, so every rule waits for `settings` or `start`.
     explicit SmartAlertEngine(QObject* parent = nullptr);
+    ~SmartAlertEngine() override;
 
     // --- What the rules read and where their results go; assigned directly by tests ---
 
@@ -67,6 +71,9 @@ public:
     double heatSustainSeconds = kDefaultHeatSustainSeconds;
     // Times the heat spell; the system clock unless a test hands in its own.
     const Clock* clock = &Clock::system();
+    // What the system does at a critical battery, as the critical texts tell it; read once by
+    // `start` from the platform's power service, none until it answers or where it does not say.
+    std::optional<PowerSources::CriticalAction> criticalAction;
 
     bool isStarted() const { return started_; }
     bool isEpisodeOpen() const { return episode_; }
@@ -117,7 +124,10 @@ public:
         QString title;
         QString detail;
     };
-    static Texts criticalTexts(const BatterySnapshot& snapshot);
+    // The critical detail says what the system will do (sleep, hibernate, shut down) where it says
+    // so, else that the computer runs out of power.
+    static Texts criticalTexts(const BatterySnapshot& snapshot,
+                               std::optional<PowerSources::CriticalAction> action = std::nullopt);
     static Texts lowTexts(const BatterySnapshot& snapshot, const std::optional<QString>& heaviestApp);
     // "Running hot · 41.0°": one decimal, in °F when `fahrenheit`, no unit letter.
     static QString heatTitle(double temperatureC, bool fahrenheit);
@@ -137,6 +147,11 @@ private:
     SmartAlert heatCard(const BatterySnapshot& snapshot, double temperatureC) const;
     static SmartAlert chargeProtectCard(const BatterySnapshot& snapshot);
     static SmartAlert fullCard();
+
+    // Asks the power service for its critical action once, off the main thread.
+    void readCriticalAction();
+
+    std::unique_ptr<SerialQueue> actionQueue_;  // made by `start`, for the one read
 
     // State, in the order the rules name it.
     bool started_ = false;

@@ -11,9 +11,15 @@
 // "Time to Empty", "Time to Full Charge" (minutes).
 class PowerSources {
 public:
+    // What the system does when the battery runs critically low.
+    enum class CriticalAction { sleep, hybridSleep, hibernate, powerOff, nothing };
+
     virtual ~PowerSources() = default;
     // The descriptions in the system's order; nothing when the information cannot be had.
     virtual std::optional<std::vector<PropertyDictionary>> sources() = 0;
+    // The action the power service is set to take at a critical battery; nothing where the system
+    // does not say. Blocks for a moment: call it off the main thread.
+    virtual std::optional<CriticalAction> criticalAction() { return std::nullopt; }
 };
 
 // The system's Low Power Mode flag.

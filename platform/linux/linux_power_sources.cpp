@@ -2,6 +2,8 @@
 
 #include "platform/linux/system_bus.h"
 
+#include <QHash>
+
 #include <cmath>
 #include <limits>
 
@@ -69,6 +71,26 @@ LinuxPowerSources::LinuxPowerSources(std::shared_ptr<PowerSupplyReader> supplies
 std::optional<std::vector<PropertyDictionary>> LinuxPowerSources::sources() {
     if (auto upower = fromUPower()) return std::vector<PropertyDictionary>{std::move(*upower)};
     return fromSysfs();
+}
+
+std::optional<PowerSources::CriticalAction> LinuxPowerSources::criticalAction() {
+    const auto reply = SystemBus::call(SystemBus::kUPowerService, SystemBus::kUPowerPath,
+                                       SystemBus::kUPowerInterface, QStringLiteral("GetCriticalAction"));
+    if (!reply || reply->isEmpty()) return std::nullopt;
+    return criticalActionNamed(reply->first().toString());
+}
+
+std::optional<PowerSources::CriticalAction> LinuxPowerSources::criticalActionNamed(const QString& name) {
+    static const QHash<QString, CriticalAction> kActions = {
+        {QStringLiteral("Suspend"), CriticalAction::sleep},
+        {QStringLiteral("HybridSleep"), CriticalAction::hybridSleep},
+        {QStringLiteral("Hibernate"), CriticalAction::hibernate},
+        {QStringLiteral("PowerOff"), CriticalAction::powerOff},
+        {QStringLiteral("Ignore"), CriticalAction::nothing},
+    };
+    const auto found = kActions.constFind(name);
+    if (found == kActions.cend()) return std::nullopt;
+    return *found;
 }
 
 std::optional<PropertyDictionary> LinuxPowerSources::describeUPowerDevice(const QVariantMap& device,

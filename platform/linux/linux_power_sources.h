@@ -18,6 +18,12 @@ public:
     explicit LinuxPowerSources(std::shared_ptr<PowerSupplyReader> supplies);
 
     std::optional<std::vector<PropertyDictionary>> sources() override;
+    // UPower's critical action; nothing without the daemon.
+    std::optional<CriticalAction> criticalAction() override;
+
+    // The action named by UPower's GetCriticalAction ("PowerOff", "Hibernate", "HybridSleep",
+    // "Suspend", "Ignore"); nothing for a name it does not know.
+    static std::optional<CriticalAction> criticalActionNamed(const QString& name);
 
     // The description of a UPower device (its org.freedesktop.UPower.Device properties) given
     // the daemon's OnBattery flag; nothing unless it is a present battery with a percentage.

@@ -505,21 +505,47 @@ TEST_F(EngineTest, HeaviestApplicationNamesTheLowAndHeatTexts) {
     EXPECT_EQ(cards.last().detail, "Compiler is the cause. It cools when done.");
 }
 
-TEST_F(EngineTest, CriticalDetailsByMinutesLeft) {
+TEST_F(EngineTest, CriticalDetailsByMinutesLeftAndWhatTheSystemWillDo) {
+    using Action = PowerSources::CriticalAction;
     struct Case {
+        std::optional<Action> action;  // none: the system does not say
         std::optional<qint64> minutes;
         const char* detail;
     } const cases[] = {
-        {std::nullopt, "Your computer will sleep very soon."},
-        {0, "Your computer will sleep very soon."},
-        {1, "Your computer will sleep in about 1 minute."},
-        {4, "Your computer will sleep in about 4 minutes."},
+        {std::nullopt, std::nullopt, "Your computer will run out of power very soon."},
+        {std::nullopt, 0, "Your computer will run out of power very soon."},
+        {std::nullopt, 1, "Your computer will run out of power in about 1 minute."},
+        {std::nullopt, 8, "Your computer will run out of power in about 8 minutes."},
+        {Action::nothing, 8, "Your computer will run out of power in about 8 minutes."},
+        {Action::sleep, std::nullopt, "Your computer will sleep very soon."},
+        {Action::sleep, 1, "Your computer will sleep in about 1 minute."},
+        {Action::sleep, 4, "Your computer will sleep in about 4 minutes."},
+        {Action::hybridSleep, 4, "Your computer will sleep in about 4 minutes."},
+        {Action::hibernate, std::nullopt, "Your computer will hibernate very soon."},
+        {Action::hibernate, 1, "Your computer will hibernate in about 1 minute."},
+        {Action::hibernate, 8, "Your computer will hibernate in about 8 minutes."},
+        {Action::powerOff, 0, "Your computer will shut down very soon."},
+        {Action::powerOff, 1, "Your computer will shut down in about 1 minute."},
+        {Action::powerOff, 8, "Your computer will shut down in about 8 minutes."},
     };
     for (const Case& c : cases) {
-        const auto texts = SmartAlertEngine::criticalTexts(battery(3, c.minutes));
+        const auto texts = SmartAlertEngine::criticalTexts(battery(3, c.minutes), c.action);
         EXPECT_EQ(texts.title, QString::fromUtf8("3% — plug in now"));
-        EXPECT_EQ(texts.detail, c.detail);
+        EXPECT_EQ(texts.detail, c.detail) << c.detail;
     }
+}
+
+TEST_F(EngineTest, TheCriticalCardSaysWhatTheSystemWillDo) {
+    feed({battery(50), battery(4, 8)});
+    ASSERT_FALSE(cards.isEmpty());
+    EXPECT_EQ(cards.last().detail, "Your computer will run out of power in about 8 minutes.")
+        << "nothing is known of the system's action";
+    engine.criticalAction = PowerSources::CriticalAction::hibernate;
+    feed({battery(60), battery(50), battery(4, 8)});
+    EXPECT_EQ(cards.last().detail, "Your computer will hibernate in about 8 minutes.");
+    ASSERT_TRUE(lastPill());
+    EXPECT_EQ(lastPill()->detail, "Your computer will hibernate in about 8 minutes.")
+        << "the pill says it too";
 }
 
 // --- Device rules ---

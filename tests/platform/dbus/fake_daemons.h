@@ -57,9 +57,11 @@ public:
     bool lidIsClosed = false;
     bool lidIsPresent = false;
     QList<QDBusObjectPath> devices;
+    QString criticalAction = QStringLiteral("HybridSleep");
 
 public Q_SLOTS:
     QList<QDBusObjectPath> EnumerateDevices() const { return devices; }
+    QString GetCriticalAction() const { return criticalAction; }
 };
 
 class FakePowerProfiles : public QObject {

@@ -66,6 +66,26 @@ TEST_F(PrivateSystemBus, WithoutTheDaemonsSysfsAnswersAtOnce) {
     EXPECT_LT(timer.elapsed(), SystemBus::kCallTimeoutMilliseconds);
 }
 
+TEST_F(PrivateSystemBus, UPowerTellsItsCriticalAction) {
+    using Action = PowerSources::CriticalAction;
+    LinuxPowerSources sources(sysfsTree("charge-laptop"));
+    EXPECT_EQ(sources.criticalAction(), std::nullopt) << "no daemon: the system does not say";
+    FakeDaemons& fake = daemons();
+    ASSERT_TRUE(fake.publishUPower());
+    const struct {
+        const char* name;
+        std::optional<Action> action;
+    } cases[] = {
+        {"HybridSleep", Action::hybridSleep}, {"Hibernate", Action::hibernate},
+        {"PowerOff", Action::powerOff},       {"Suspend", Action::sleep},
+        {"Ignore", Action::nothing},          {"Explode", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        fake.upower.criticalAction = c.name;
+        EXPECT_EQ(sources.criticalAction(), c.action) << c.name;
+    }
+}
+
 TEST_F(PrivateSystemBus, UPowerDisplayDeviceComesBeforeSysfs) {
     FakeDaemons& fake = daemons();
     fake.upower.isOnBattery = true;
