@@ -89,7 +89,7 @@ QString profilerLine(const BTDevice& device) {
 }
 
 QString registryLine(const BluetoothHIDBattery::Raw& raw) {
-    return "  " + raw.product + kDash + QString::number(raw.percent) +
+    return "  " + raw.product + kDash + (raw.approximate ? "~" : "") + percentText(raw.percent) +
            "% transport=" + raw.transport.value_or(QStringLiteral("-")) +
            " builtIn=" + (raw.builtIn ? "true" : "false") + " usage=" + percentText(raw.usagePage) + '/' +
            percentText(raw.usage);

@@ -4,6 +4,7 @@
 #include "platform/device_sources.h"
 #include "platform/platform.h"
 
+#include <QHash>
 #include <QSet>
 
 #include <cmath>
@@ -78,18 +79,41 @@ QList<Raw> scan(HidBatteries& source) {
     QList<Raw> raws;
     for (const QString& registryClass : registryClasses) {
         for (const PropertyDictionary& properties : source.entries(registryClass)) {
-            const auto level = percent(properties);
-            if (!level) continue;
+            const auto exact = percent(properties);
+            const auto level = exact ? std::nullopt : levelOfWord(properties);
+            if (!exact && !level) continue;
             const auto name = nameOf(properties);
             if (!name) continue;
             const PropertyValue* builtIn = findProperty(properties, QStringLiteral("Built-In"));
-            raws.append(Raw{*name, *level, textOf(properties, QStringLiteral("Transport")),
+            raws.append(Raw{*name, exact ? exact : level->percent,
+                            textOf(properties, QStringLiteral("Transport")),
                             builtIn ? builtIn->asBoolean().value_or(false) : false,
                             integerOf(properties, QStringLiteral("PrimaryUsagePage")),
-                            integerOf(properties, QStringLiteral("PrimaryUsage"))});
+                            integerOf(properties, QStringLiteral("PrimaryUsage")), level.has_value()});
         }
     }
     return raws;
+}
+
+std::optional<Level> levelOfWord(const PropertyDictionary& properties) {
+    static const QHash<QString, std::optional<qint64>> kLevels = {
+        {QStringLiteral("Critical"), 5}, {QStringLiteral("Low"), 10},
+        {QStringLiteral("Normal"), 55},  {QStringLiteral("High"), 70},
+        {QStringLiteral("Full"), 100},   {QStringLiteral("Unknown"), std::nullopt},
+    };
+    const auto word = textOf(properties, QStringLiteral("BatteryLevelWord"));
+    if (!word) return std::nullopt;
+    const auto found = kLevels.constFind(word->trimmed());
+    if (found == kLevels.cend()) return std::nullopt;
+    return Level{*found};
+}
+
+BTDevice::Bus busOf(const std::optional<QString>& transport) {
+    if (!transport) return BTDevice::Bus::other;
+    if (transport->compare(QLatin1String("Bluetooth"), Qt::CaseInsensitive) == 0)
+        return BTDevice::Bus::bluetooth;
+    if (transport->compare(QLatin1String("USB"), Qt::CaseInsensitive) == 0) return BTDevice::Bus::usb;
+    return BTDevice::Bus::other;
 }
 
 QList<Raw> scan() {
@@ -128,7 +152,7 @@ QList<BTDevice> devices(const QList<Raw>& raws) {
         if (keys.contains(key)) continue;
         keys.insert(key);
         result.append(BTDevice{"hid-" + key, raw.product, kind(raw), raw.percent, std::nullopt, std::nullopt,
-                               std::nullopt});
+                               std::nullopt, raw.approximate && raw.percent, busOf(raw.transport)});
     }
     TextOrder::sortByName(result);
     return result;

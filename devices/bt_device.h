@@ -8,6 +8,8 @@
 // are only listed; they never become device levels.
 struct BTDevice {
     enum class Kind { headphones, watch, keyboard, mouse, trackpad, other };
+    // The bus the accessory's battery is reached over; the Devices tab lists each bus apart.
+    enum class Bus { bluetooth, usb, other };
 
     QString id;  // stable key, formed per source
     QString name;
@@ -16,6 +18,9 @@ struct BTDevice {
     std::optional<qint64> left;     // left bud
     std::optional<qint64> right;    // right bud
     std::optional<qint64> caseLevel;
+    // The battery figure stands for a level word the device reported in place of a percent.
+    bool batteryApproximate = false;
+    Bus bus = Bus::bluetooth;
 
     bool operator==(const BTDevice&) const = default;
 

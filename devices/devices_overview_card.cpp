@@ -35,7 +35,7 @@ QList<DevicesOverviewCard::Item> DevicesOverviewCard::items(const QList<DeviceLe
         const std::optional<qint64> percent = accessoryLevel(device);
         if (!percent) continue;
         result.append(Item{"bt:" + device.id, device.name, DevicesView::accessorySymbol(device), *percent,
-                           false, *lastScan});
+                           false, *lastScan, device.battery && device.batteryApproximate});
     }
     return result;
 }
@@ -83,8 +83,12 @@ QString DevicesOverviewCard::cellToolTip(const Item& item, Date now) {
     return item.name + QString::fromUtf8(" \u00B7 ") + DevicesView::updatedAgoText(age);
 }
 
+QString DevicesOverviewCard::cellText(const Item& item) {
+    return DevicesView::levelText(item.percent, item.approximate);
+}
+
 QString DevicesOverviewCard::cellAccessibleName(const Item& item) {
-    return item.name + QStringLiteral(", ") + localized("%lld%%", {item.percent});
+    return item.name + QStringLiteral(", ") + cellText(item);
 }
 
 QString DevicesOverviewCard::accessibilityHint(qsizetype itemCount) {

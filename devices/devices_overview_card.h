@@ -36,6 +36,7 @@ public:
         qint64 percent = 0;
         bool charging = false;  // always false for an accessory
         Date seen;              // for an accessory: the time of the scan
+        bool approximate = false;  // the figure stands for a level word the accessory reported
 
         bool operator==(const Item&) const = default;
     };
@@ -60,6 +61,8 @@ public:
     static DevicesView::LevelTone cellTone(const Item& item, Date now);
     // The cell's tooltip as plain text: the name, and " · Updated 5m ago" once it is 120 s old.
     static QString cellToolTip(const Item& item, Date now);
+    // The cell's figure: "63%", or "≈55%" for an approximate one.
+    static QString cellText(const Item& item);
     // What assistive tools say of a cell: "iPhone, 63%".
     static QString cellAccessibleName(const Item& item);
     // The card's accessibility hint: "+2" while items are left off, else empty.

@@ -102,6 +102,10 @@ QString DevicesView::percentText(qint64 percent) {
     return localized("%lld%%", {percent});
 }
 
+QString DevicesView::levelText(qint64 percent, bool approximate) {
+    return approximate ? localized("≈%lld%%", {percent}) : percentText(percent);
+}
+
 QString DevicesView::deviceSubtitle(const IOSDevice& device) {
     QStringList parts;
     if (isWatchModel(device.model)) {
@@ -184,8 +188,22 @@ QList<DevicesView::LevelChip> DevicesView::accessoryChips(const BTDevice& device
     if (device.left) chips.append({localized("L"), false, *device.left, false, {}});
     if (device.right) chips.append({localized("R"), false, *device.right, false, {}});
     if (device.caseLevel) chips.append({localized("Case"), false, *device.caseLevel, false, {}});
-    if (!device.left && device.battery) chips.append({std::nullopt, false, *device.battery, false, {}});
+    if (!device.left && device.battery) {
+        const QString help =
+            device.batteryApproximate
+                ? localized("Approximate: this device reports only a battery level, not a percentage.")
+                : QString();
+        chips.append({std::nullopt, false, *device.battery, false, help, device.batteryApproximate});
+    }
     return chips;
+}
+
+QList<BTDevice> DevicesView::accessoriesOn(const QList<BTDevice>& accessories, BTDevice::Bus bus) {
+    QList<BTDevice> onBus;
+    for (const BTDevice& device : accessories) {
+        if (device.bus == bus) onBus.append(device);
+    }
+    return onBus;
 }
 
 QString DevicesView::airPodsWarnID(const QString& name) {
@@ -219,7 +237,8 @@ QList<DevicesView::LevelChip> DevicesView::airPodsChips(const AirPodsReading& re
 QString DevicesView::chipsDescription(const QList<LevelChip>& chips) {
     QStringList parts;
     for (const LevelChip& chip : chips) {
-        QString part = chip.label ? *chip.label + ' ' + percentText(chip.percent) : percentText(chip.percent);
+        const QString level = levelText(chip.percent, chip.approximate);
+        QString part = chip.label ? *chip.label + ' ' + level : level;
         if (chip.charging) part += ' ' + localized("Charging");
         parts.append(part);
     }

@@ -65,6 +65,8 @@ public:
     static bool isStale(double ageSeconds) { return ageSeconds >= kStaleSeconds; }
     // "63%": the large percent.
     static QString percentText(qint64 percent);
+    // A level as it shows: "63%", or "≈55%" for a figure that stands for a reported level word.
+    static QString levelText(qint64 percent, bool approximate);
     // What the device is and how it is connected: "iPhone · iOS 17.2 · Wi-Fi", "watchOS 10.1 · via P".
     static QString deviceSubtitle(const IOSDevice& device);
     // One row of the diagnostics table.
@@ -92,13 +94,18 @@ public:
         qint64 percent = 0;
         bool dimmed = false;
         QString help;  // hover help, plain text; empty for none
+        bool approximate = false;  // the figure stands for a level word
         bool operator==(const LevelChip&) const = default;
     };
     // The symbol drawn for an accessory, by its kind (headphones also by their name).
     static QString accessorySymbol(const BTDevice& device);
     // The accessory's ring: its battery, else the lower of its buds that are known.
     static std::optional<qint64> accessoryPercent(const BTDevice& device);
-    // L, R and Case when known, then the battery unlabelled when there is no left bud.
+    // The accessories of one bus, in the scanner's order: the Devices tab lists Bluetooth, USB and
+    // any other bus under headers of their own.
+    static QList<BTDevice> accessoriesOn(const QList<BTDevice>& accessories, BTDevice::Bus bus);
+    // L, R and Case when known, then the battery unlabelled when there is no left bud (approximate,
+    // with a help line saying so, where it stands for a level word).
     static QList<LevelChip> accessoryChips(const BTDevice& device);
     // The id a warn level of AirPods is kept under: "airpods:" and the name.
     static QString airPodsWarnID(const QString& name);

@@ -119,7 +119,7 @@ QWidget* overviewCell(const DevicesOverviewCard::Item& item, Date now) {
     column->setSpacing(
         static_cast<int>(std::lround(std::max(0.0, DevicesOverviewCardView::kCellSpacing - ring->margin()))));
     column->addWidget(ring, 0, Qt::AlignHCenter);
-    auto* percent = new DeviceText(DevicesView::percentText(item.percent), captionSemibold(),
+    auto* percent = new DeviceText(DevicesOverviewCard::cellText(item), captionSemibold(),
                                    levelToneColor(DevicesOverviewCard::cellTone(item, now)));
     percent->setTabular(true);
     percent->setObjectName("devices-card-percent");

@@ -309,11 +309,12 @@ LevelChipView::LevelChipView(const DevicesView::LevelChip& chip, QWidget* parent
     setToolTip(plainToolTip(chip.help));
     QString name = chip.label.value_or(QString());
     if (!name.isEmpty()) name += ' ';
-    setAccessibleName(name + DevicesView::percentText(chip.percent));
+    setAccessibleName(name + DevicesView::levelText(chip.percent, chip.approximate));
 }
 
 QSize LevelChipView::sizeHint() const {
-    double width = TabularText::width(metrics_.captionMedium(), DevicesView::percentText(chip_.percent));
+    double width = TabularText::width(metrics_.captionMedium(),
+                                      DevicesView::levelText(chip_.percent, chip_.approximate));
     double height = lineHeightOf(metrics_.captionMedium());
     if (chip_.label) {
         width +=
@@ -351,7 +352,7 @@ void LevelChipView::paintEvent(QPaintEvent*) {
     const QFont font = metrics_.captionMedium();
     painter.setPen(levelToneColor(DevicesView::levelTone(chip_.percent, chip_.dimmed)).resolve(look));
     TabularText::draw(painter, font, QPointF(left, baselineIn(font, box)),
-                      DevicesView::percentText(chip_.percent));
+                      DevicesView::levelText(chip_.percent, chip_.approximate));
 }
 
 // --- WarnLevelControl ---

@@ -226,6 +226,7 @@ void DevicesTabView::rebuild() {
     column_->addWidget(header(DevicesView::deviceHeader(bridgeDevices)));
     addDeviceBlock();
     column_->addWidget(new DeviceDivider(DevicesTabMetrics{}.dividerPadding));
+    addAccessorySections();
     column_->addWidget(header(localized("Bluetooth")));
     addBluetoothRows();
     updateAgeTimer();
@@ -315,10 +316,32 @@ QWidget* DevicesTabView::emptyState() {
     return empty;
 }
 
+void DevicesTabView::addAccessorySections() {
+    const QList<BTDevice> accessories =
+        sources_.bluetooth ? sources_.bluetooth->devices() : QList<BTDevice>{};
+    // Accessories whose battery is reached over another bus than Bluetooth, each bus under its own
+    // header, shown only when it lists something.
+    const struct {
+        BTDevice::Bus bus;
+        const char* title;
+    } sections[] = {
+        {BTDevice::Bus::usb, QT_TR_NOOP("USB accessories")},
+        {BTDevice::Bus::other, QT_TR_NOOP("Other accessories")},
+    };
+    for (const auto& section : sections) {
+        const QList<BTDevice> onBus = DevicesView::accessoriesOn(accessories, section.bus);
+        if (onBus.isEmpty()) continue;
+        column_->addWidget(header(localized(QString::fromUtf8(section.title))));
+        for (const BTDevice& device : onBus) column_->addWidget(accessoryRow(device));
+        column_->addWidget(new DeviceDivider(DevicesTabMetrics{}.dividerPadding));
+    }
+}
+
 void DevicesTabView::addBluetoothRows() {
     const QList<BTDevice> accessories =
         sources_.bluetooth ? sources_.bluetooth->devices() : QList<BTDevice>{};
-    for (const BTDevice& device : accessories) column_->addWidget(accessoryRow(device));
+    for (const BTDevice& device : DevicesView::accessoriesOn(accessories, BTDevice::Bus::bluetooth))
+        column_->addWidget(accessoryRow(device));
     const bool listening = sources_.watch && sources_.watch->airPodsNearby();
     const QList<AirPodsReading> rows = DevicesView::airPodsRows(
         listening, accessories,

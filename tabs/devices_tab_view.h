@@ -66,6 +66,7 @@ private:
     void updateAgeTimer();
     QWidget* header(const QString& text);
     void addDeviceBlock();
+    void addAccessorySections();
     void addBluetoothRows();
     QWidget* usbRow(const QString& name);
     QWidget* emptyState();

@@ -84,30 +84,30 @@ std::optional<InputClass> nodeClass(const QString& node) {
     return *classes.cbegin();
 }
 
-std::optional<QString> transportOf(const QString& nodeName) {
-    static const QRegularExpression hidNode(QStringLiteral("^([0-9A-Fa-f]{4}):[0-9A-Fa-f]{4}:[0-9A-Fa-f]{4}\\."));
-    const auto match = hidNode.match(nodeName);
-    if (!match.hasMatch()) return std::nullopt;
-    if (match.captured(1) == kBluetoothBus) return QStringLiteral("Bluetooth");
-    if (match.captured(1) == kUsbBus) return QStringLiteral("USB");
-    return std::nullopt;
+// The battery's figure: its percent, else the level word the kernel gives instead.
+std::optional<PropertyDictionary> batteryOf(const QString& supply) {
+    if (const auto capacity = SysfsText::readInteger(supply + "/capacity"))
+        return PropertyDictionary{{"BatteryPercent", PropertyValue::signedInteger(*capacity)}};
+    const auto level = SysfsText::readLine(supply + "/capacity_level");
+    if (!level || level->isEmpty()) return std::nullopt;
+    return PropertyDictionary{{"BatteryLevelWord", PropertyValue::text(*level)}};
 }
 
 std::optional<PropertyDictionary> entryOf(const QString& supply) {
     if (SysfsText::readLine(supply + "/scope") != kDeviceScope) return std::nullopt;
-    const auto capacity = SysfsText::readInteger(supply + "/capacity");
-    if (!capacity) return std::nullopt;
-    PropertyDictionary entry{{"BatteryPercent", PropertyValue::signedInteger(*capacity)},
-                             {"Built-In", PropertyValue::boolean(false)}};
+    auto entry = batteryOf(supply);
+    if (!entry) return std::nullopt;
+    (*entry)["Built-In"] = PropertyValue::boolean(false);
     if (const auto model = SysfsText::readLine(supply + "/model_name"); model && !model->isEmpty())
-        entry["Product"] = PropertyValue::text(*model);
+        (*entry)["Product"] = PropertyValue::text(*model);
     const QFileInfo node(QFileInfo(supply + "/device").canonicalFilePath());
     if (node.fileName().isEmpty()) return entry;
-    if (const auto transport = transportOf(node.fileName())) entry["Transport"] = PropertyValue::text(*transport);
+    if (const auto transport = SysfsHidBatteries::transportOfPath(node.filePath()))
+        (*entry)["Transport"] = PropertyValue::text(*transport);
     if (const auto inputClass = nodeClass(node.filePath())) {
         const UsageCodes codes = codesOf(*inputClass);
-        entry["PrimaryUsagePage"] = PropertyValue::signedInteger(codes.page);
-        entry["PrimaryUsage"] = PropertyValue::signedInteger(codes.usage);
+        (*entry)["PrimaryUsagePage"] = PropertyValue::signedInteger(codes.page);
+        (*entry)["PrimaryUsage"] = PropertyValue::signedInteger(codes.usage);
     }
     return entry;
 }
@@ -125,6 +125,26 @@ std::vector<PropertyDictionary> SysfsHidBatteries::entries(const QString& regist
         if (auto entry = entryOf(supplies.filePath(name))) entries.push_back(std::move(*entry));
     }
     return entries;
+}
+
+std::optional<QString> SysfsHidBatteries::transportOfPath(const QString& devicePath) {
+    static const QRegularExpression hidNode(
+        QStringLiteral("^([0-9A-Fa-f]{4}):[0-9A-Fa-f]{4}:[0-9A-Fa-f]{4}\\."));
+    // A USB device's folder ("1-3", "1-3.2") or a Bluetooth controller's ("hci0").
+    static const QRegularExpression usbDevice(QStringLiteral("^usb\\d+$|^\\d+-\\d+(\\.\\d+)*$"));
+    static const QRegularExpression bluetoothController(QStringLiteral("^hci\\d+$"));
+    // The nearest part decides: a HID node's bus, then the device it hangs on.
+    const QStringList parts = devicePath.split('/', Qt::SkipEmptyParts);
+    for (auto part = parts.crbegin(); part != parts.crend(); ++part) {
+        if (const auto match = hidNode.match(*part); match.hasMatch()) {
+            if (match.captured(1) == kBluetoothBus) return QStringLiteral("Bluetooth");
+            if (match.captured(1) == kUsbBus) return QStringLiteral("USB");
+            return std::nullopt;
+        }
+        if (bluetoothController.match(*part).hasMatch()) return QStringLiteral("Bluetooth");
+        if (usbDevice.match(*part).hasMatch()) return QStringLiteral("USB");
+    }
+    return std::nullopt;
 }
 
 std::optional<QList<bool>> SysfsHidBatteries::capabilityBits(const QString& text) {

@@ -283,3 +283,65 @@ TEST(BluetoothHIDBattery, ScanReadsEveryClassInOrderWithANameAndAPercent) {
     EXPECT_EQ(BluetoothHIDBattery::scan(source), expected)
         << "an empty product does not fall back; a name or level of another kind skips the entry";
 }
+
+// A supply that reports only a level word gets the figure desktop power tools show for it, marked
+// approximate; "Unknown" is listed without a figure; any other word leaves the entry out.
+TEST(BluetoothHIDBattery, ALevelWordStandsForAnApproximateFigure) {
+    const struct {
+        const char* word;
+        std::optional<qint64> percent;
+        bool listed;
+    } cases[] = {
+        {"Critical", 5, true},
+        {"Low", 10, true},
+        {"Normal", 55, true},
+        {"High", 70, true},
+        {"Full", 100, true},
+        {"Unknown", std::nullopt, true},
+        {"Bogus", std::nullopt, false},
+    };
+    for (const auto& c : cases) {
+        FakeHidBatteries source;
+        source.byClass["AppleDeviceManagementHIDEventService"] = {
+            {{"Product", PropertyValue::text("Wireless Mouse")},
+             {"BatteryLevelWord", PropertyValue::text(c.word)},
+             {"Transport", PropertyValue::text("USB")}}};
+        const QList<BTDevice> devices = BluetoothHIDBattery::devices(BluetoothHIDBattery::scan(source));
+        ASSERT_EQ(devices.size(), c.listed ? 1 : 0) << c.word;
+        if (!c.listed) continue;
+        EXPECT_EQ(devices[0].battery, c.percent) << c.word;
+        EXPECT_EQ(devices[0].batteryApproximate, c.percent.has_value()) << c.word;
+        EXPECT_EQ(devices[0].bus, BTDevice::Bus::usb) << c.word;
+    }
+    // A percent beside a level word wins, and is exact.
+    FakeHidBatteries both;
+    both.byClass["AppleDeviceManagementHIDEventService"] = {
+        {{"Product", PropertyValue::text("Keys")},
+         {"BatteryPercent", PropertyValue::signedInteger(42)},
+         {"BatteryLevelWord", PropertyValue::text("Low")}}};
+    const QList<BTDevice> exact = BluetoothHIDBattery::devices(BluetoothHIDBattery::scan(both));
+    ASSERT_EQ(exact.size(), 1);
+    EXPECT_EQ(exact[0].battery, 42);
+    EXPECT_FALSE(exact[0].batteryApproximate);
+}
+
+TEST(BluetoothHIDBattery, EachDeviceIsOnTheBusOfItsTransport) {
+    const struct {
+        std::optional<QString> transport;
+        BTDevice::Bus bus;
+    } cases[] = {
+        {"Bluetooth", BTDevice::Bus::bluetooth},
+        {"bluetooth", BTDevice::Bus::bluetooth},
+        {"USB", BTDevice::Bus::usb},
+        {"usb", BTDevice::Bus::usb},
+        {"I2C", BTDevice::Bus::other},
+        {std::nullopt, BTDevice::Bus::other},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(BluetoothHIDBattery::busOf(c.transport), c.bus)
+            << c.transport.value_or("none").toStdString();
+        BluetoothHIDBattery::Raw one = raw("Keys");
+        one.transport = c.transport;
+        EXPECT_EQ(BluetoothHIDBattery::devices({one}).first().bus, c.bus);
+    }
+}

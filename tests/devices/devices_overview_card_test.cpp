@@ -80,3 +80,25 @@ TEST(DevicesOverviewCard, CellsTurnSecondaryAndNameTheirAgeFromTwoMinutes) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DevicesOverviewCard, AnAccessoryThatReportsOnlyALevelShowsItApproximately) {
+    Localization::setLanguage("en");
+    BTDevice levelOnly{"hid-mouse",       "Wireless Mouse", BTDevice::Kind::mouse, 55,
+                       std::nullopt,      std::nullopt,     std::nullopt,          true,
+                       BTDevice::Bus::usb};
+    BTDevice unknown = levelOnly;
+    unknown.id = "hid-keys";
+    unknown.name = "Keys";
+    unknown.battery.reset();  // "Unknown": listed in the tab, no figure for a cell
+    const QList<Item> cells = DevicesOverviewCard::items({}, {levelOnly, unknown}, kNow, kNow);
+    ASSERT_EQ(cells.size(), 1);
+    EXPECT_TRUE(cells[0].approximate);
+    EXPECT_EQ(DevicesOverviewCard::cellText(cells[0]), QString::fromUtf8("≈55%"));
+    EXPECT_EQ(DevicesOverviewCard::cellAccessibleName(cells[0]), QString::fromUtf8("Wireless Mouse, ≈55%"));
+    EXPECT_EQ(DevicesOverviewCard::cellText(items({55}).first()), "55%");
+    Localization::setLanguage(QString());
+}
+
+}  // namespace

@@ -1,6 +1,7 @@
 #include "tabs/devices_tab_view.h"
 #include "approved_image.h"
 #include "devices/airpods_broadcast_listener.h"
+#include "devices/bluetooth_hid_battery.h"
 #include "devices/bluetooth_scanner.h"
 #include "devices/device_scanner.h"
 #include "devices/device_watch.h"
@@ -8,6 +9,8 @@
 #include "fake_device_sources.h"
 #include "platform/clock.h"
 #include "platform/display_sleep.h"
+#include "platform/linux/sysfs_hid_batteries.h"
+#include "platform/linux_test_support.h"
 #include "platform/localization.h"
 #include "platform/manual_scheduler.h"
 #include "platform/notification_center.h"
@@ -187,6 +190,43 @@ TEST_F(DevicesTab, EmptyStateAndTheListeningNotes) {
     ASSERT_FALSE(watch->listener().authorized());
     EXPECT_EQ(view->findChildren<QWidget*>("bluetooth-access-notice").size(), 1);
     EXPECT_TRUE(view->findChildren<QWidget*>("airpods-listening-note").isEmpty());
+}
+
+// The project's own trees, read as the scanner reads them.
+QList<BTDevice> accessoriesOfTree(const char* tree) {
+    SysfsHidBatteries batteries(sysfsTree(tree));
+    return BluetoothHIDBattery::devices(BluetoothHIDBattery::scan(batteries));
+}
+
+TEST_F(DevicesTab, EachAccessoryIsListedUnderTheBusItsBatteryHangsOn) {
+    bluetooth.injectDevices(accessoriesOfTree("hid-batteries"));
+    auto view = makeView();
+    EXPECT_EQ(texts(*view, "devices-header"),
+              (QStringList{"iPhone & iPad", "USB accessories", "Other accessories", "Bluetooth"}));
+    // Each section's names, in the column's order: the headers split the rows.
+    QStringList column;
+    for (DeviceText* text : view->findChildren<DeviceText*>()) {
+        if (text->objectName() == "devices-header" || text->objectName() == "device-name")
+            column << text->text();
+    }
+    EXPECT_EQ(column,
+              (QStringList{"iPhone & iPad", "USB accessories", "USB Keyboard", "Unifying Receiver",
+                           "Other accessories", "Pen", "Bluetooth", "Desk Trackpad", "MX Master 3S"}));
+}
+
+TEST_F(DevicesTab, AMouseThatReportsOnlyALevelShowsAnApproximateFigure) {
+    bluetooth.injectDevices(accessoriesOfTree("mouse-only"));
+    auto view = makeView();
+    EXPECT_EQ(texts(*view, "device-name"), QStringList{"Wireless Mouse M650"});
+    const QList<LevelChipView*> chips = view->findChildren<LevelChipView*>();
+    ASSERT_EQ(chips.size(), 1);
+    EXPECT_EQ(chips[0]->accessibleName(), QString::fromUtf8("≈55%"));
+    EXPECT_EQ(
+        chips[0]->toolTip(),
+        Qt::convertFromPlainText("Approximate: this device reports only a battery level, not a percentage.",
+                                 Qt::WhiteSpaceNormal));
+    const QImage picture = renderView(*view, 368, Appearance::Light);
+    expectMatchesApproved(picture, "tabs/devices-level-only-mouse");
 }
 
 TEST_F(DevicesTab, TheSwitchTurnsListeningOnAndOff) {
