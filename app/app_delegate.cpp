@@ -71,6 +71,8 @@ void AppDelegate::wireLaunchWindows() {
     // Closing the notes hands over to the star prompt; their star banner opens its page.
     WhatsNewController::shared().setStarPrompt([] { StarPromptController::shared().showIfDue(); },
                                                [] { StarPromptController::shared().openRepositoryPage(); });
+    // Onboarding ends in the panel ("Open Brightwell" on its last page).
+    OnboardingController::shared().afterFinish = [] { StatusItemController::shared().openPanel(); };
 }
 
 void AppDelegate::showLaunchWindows() {

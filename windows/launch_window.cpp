@@ -83,6 +83,15 @@ void LaunchWindow::closeEvent(QCloseEvent* event) {
     event->accept();
 }
 
+void LaunchWindow::keyPressEvent(QKeyEvent* event) {
+    if (event->key() != Qt::Key_Escape || event->modifiers() != Qt::NoModifier) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    dragOffset_.reset();
+    Q_EMIT closeRequested(true);
+}
+
 void LaunchWindow::mousePressEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) return;
     // The window manager moves the window where it can (and keeps it on screen); else we do.

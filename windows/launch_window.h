@@ -14,10 +14,11 @@ class LaunchCloseControl;
 // prompt): frameless, its size the view's, centred on the primary screen's available area, moved
 // by dragging its background, raised and activated when shown, and kept (not destroyed) when
 // closed. A close from outside (the window manager's close, the close control the onboarding
-// window draws at its top left, or the application quitting) is reported once through
+// window draws at its top left, Escape, or the application quitting) is reported once through
 // `closeRequested`, so the owning controller can forget the window; the owner's own close is
-// `dismiss`, which reports nothing. `byUser` tells the user's close (the window manager's or the
-// drawn control) from the program closing its windows as it quits.
+// `dismiss`, which reports nothing. `byUser` tells the user's close (the window manager's, the
+// drawn control or Escape) from the program closing its windows as it quits. Escape reaches the
+// window when the view under the focus leaves it unused.
 class LaunchWindow : public QWidget {
     Q_OBJECT
 
@@ -55,6 +56,7 @@ Q_SIGNALS:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;

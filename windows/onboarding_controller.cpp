@@ -6,6 +6,8 @@
 #include "windows/launch_window.h"
 #include "windows/onboarding_view.h"
 
+#include <QApplication>
+
 OnboardingController& OnboardingController::shared() {
     static OnboardingController* controller = new OnboardingController;
     return *controller;
@@ -47,7 +49,11 @@ void OnboardingController::show() {
 
 void OnboardingController::finish() {
     defaults_.setBoolean(QString::fromLatin1(kHasOnboardedKey), true);
+    const bool wasShown = window_ != nullptr;
     forgetWindow();
+    // Queued: the finish runs inside the window's own button press, and the panel opened after it
+    // must not lose the focus to a window still on its way out.
+    if (wasShown && afterFinish) QMetaObject::invokeMethod(qApp, afterFinish, Qt::QueuedConnection);
 }
 
 void OnboardingController::closedWithoutFinishing() {

@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QKeyEvent>
+
 namespace {
 
 struct Fixture {
@@ -64,6 +67,52 @@ TEST(OnboardingController, AClosedWindowIsForgottenButOnboardingIsNotDone) {
     f.controller.closedWithoutFinishing();
     flushDeferredDeletes();
     EXPECT_EQ(WindowCount::openWindowCount(), 0);
+}
+
+// Escape is the close control: the window goes, onboarding is not done and nothing follows.
+TEST(OnboardingController, EscapeClosesLikeTheCloseControl) {
+    Fixture f;
+    int followed = 0;
+    f.controller.afterFinish = [&followed] { ++followed; };
+    f.controller.show();
+    LaunchWindow* window = f.controller.window();
+    ASSERT_NE(window, nullptr);
+    QWidget* focused = window->focusWidget() ? window->focusWidget() : window->content();
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(focused, &escape);
+    EXPECT_EQ(f.controller.window(), nullptr);
+    flushDeferredDeletes();
+    EXPECT_EQ(WindowCount::openWindowCount(), 0);
+    EXPECT_FALSE(f.defaults.contains(OnboardingController::kHasOnboardedKey));
+    EXPECT_EQ(followed, 0);
+}
+
+// "Open Brightwell" on the last page records onboarding and then hands over (the application
+// opens its panel there), once the window is gone.
+TEST(OnboardingController, TheLastPagesButtonHandsOverAfterTheWindowCloses) {
+    Fixture f;
+    int followed = 0;
+    bool windowGoneFirst = false;
+    f.controller.afterFinish = [&] {
+        ++followed;
+        windowGoneFirst = f.controller.window() == nullptr;
+    };
+    f.controller.show();
+    auto* view = qobject_cast<OnboardingView*>(f.controller.window()->content());
+    ASSERT_NE(view, nullptr);
+    for (int step = 0; step < 4; ++step) view->advance();
+    ASSERT_TRUE(view->flow().isLastStep());
+    EXPECT_EQ(view->flow().primaryLabel(), "Open Brightwell");
+    view->advance();
+    EXPECT_EQ(f.defaults.boolean(OnboardingController::kHasOnboardedKey), true);
+    EXPECT_EQ(followed, 0) << "on the next turn";
+    QCoreApplication::processEvents();
+    EXPECT_EQ(followed, 1);
+    EXPECT_TRUE(windowGoneFirst);
+    f.controller.finish();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(followed, 1) << "a second finish without a window opens nothing";
+    flushDeferredDeletes();
 }
 
 // The pages show the program's reading, and a later one: the health the system's report adds a

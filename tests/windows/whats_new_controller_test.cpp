@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QKeyEvent>
 #include <QUuid>
 
 #include <cmath>
@@ -152,6 +153,24 @@ TEST(WhatsNewController, TheWindowManagersCloseIsTheNotesCloseActionOnce) {
     EXPECT_FALSE(window->isVisible());
     flushDeferredDeletes();
     EXPECT_EQ(WindowCount::openWindowCount(), before) << "lowered once";
+}
+
+// Escape, wherever the keyboard's focus is in the notes, is their close action, as the window
+// manager's close is.
+TEST(WhatsNewController, EscapeIsTheNotesCloseAction) {
+    Harness h;
+    const qint64 before = WindowCount::openWindowCount();
+    h.controller->show();
+    LaunchWindow* window = h.controller->window();
+    ASSERT_NE(window, nullptr);
+    QWidget* focused = window->focusWidget() ? window->focusWidget() : window->content();
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(focused, &escape);
+    EXPECT_EQ(h.lastSeen(), "0.3.2");
+    EXPECT_EQ(h.starPromptAsks, 1);
+    EXPECT_EQ(h.controller->window(), nullptr);
+    flushDeferredDeletes();
+    EXPECT_EQ(WindowCount::openWindowCount(), before);
 }
 
 TEST(WhatsNewController, AWindowBuiltForInspectionClosesWithoutTheCloseAction) {
