@@ -34,6 +34,10 @@ void NotificationMirror::openSettings() {
         Platform::openSettingsLink(*link);
 }
 
+bool NotificationMirror::hasSettingsPage() {
+    return Platform::notificationSettingsLink().has_value();
+}
+
 std::optional<NotificationCopy> NotificationMirror::copyOf(const StickyAlert& pill) {
     switch (pill.tone) {
         case StickyAlert::Tone::low: {

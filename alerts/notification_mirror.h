@@ -36,6 +36,9 @@ public:
     void requestAuthorization();
     // Opens the desktop's notification settings; nothing where it has none we know of.
     void openSettings();
+    // Whether the desktop has notification settings we know how to open (its settings program
+    // installed).
+    static bool hasSettingsPage();
     // Posts the pill's copy in place of any earlier one; a charging pill posts nothing.
     void post(const StickyAlert& pill);
     // Removes the posted copy, if any.

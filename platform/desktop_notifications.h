@@ -3,8 +3,10 @@
 #include <QObject>
 #include <QString>
 
-// Whether the desktop shows this program's notifications, as far as it has told us.
-enum class NotificationStatus { NotDetermined, Denied, Authorized };
+// Whether the desktop shows this program's notifications, as far as it has told us: not yet
+// known, refused by the service that shows them, shown, or nothing that could show them (no
+// notification service runs on the desktop).
+enum class NotificationStatus { NotDetermined, Denied, Authorized, NoService };
 
 // One notification as the program hands it over: plain texts, and how it may sound.
 struct NotificationCopy {

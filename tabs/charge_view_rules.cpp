@@ -75,8 +75,20 @@ QString heatText(qint64 thresholdC, bool fahrenheit) {
     return localized("%lld°C", {thresholdC});
 }
 
-bool showsNotificationsOffNotice(bool optionOn, NotificationStatus status) {
-    return optionOn && status == NotificationStatus::Denied;
+std::optional<NotificationNotice> notificationNotice(bool optionOn, NotificationStatus status,
+                                                     bool hasSettingsPage) {
+    if (!optionOn) return std::nullopt;
+    switch (status) {
+        case NotificationStatus::Denied:
+            return NotificationNotice{localized("Notifications are off for Brightwell."), hasSettingsPage};
+        case NotificationStatus::NoService:
+            return NotificationNotice{localized("No notification service is running on this desktop."),
+                                      false};
+        case NotificationStatus::NotDetermined:
+        case NotificationStatus::Authorized:
+            break;
+    }
+    return std::nullopt;
 }
 
 SmartAlert testAlert(qint64 chargeTarget) {

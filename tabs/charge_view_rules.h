@@ -6,6 +6,8 @@
 
 #include <QString>
 
+#include <optional>
+
 class AlertSettings;
 
 // The Power tab's rules apart from its widgets: what the sliders show and write, which blocks a
@@ -46,8 +48,20 @@ qint64 heatThresholdFromSlider(double value, bool fahrenheit);
 // "45°C", or "113°F" (the °F figure rounded halves away from zero).
 QString heatText(qint64 thresholdC, bool fahrenheit);
 
-// The notice shows while the option is on and the desktop refuses our notifications.
-bool showsNotificationsOffNotice(bool optionOn, NotificationStatus status);
+// The notice under the notifications option: what it says, and whether it offers the desktop's
+// notification settings.
+struct NotificationNotice {
+    QString text;
+    bool showsSettingsLink = false;
+
+    bool operator==(const NotificationNotice&) const = default;
+};
+// While the option is on and the desktop shows none of our notifications: refused by its
+// notification service ("Notifications are off for Brightwell.", with the settings link where the
+// desktop has a settings page for them), or no notification service at all (which no settings
+// page turns on: no link). Nothing otherwise.
+std::optional<NotificationNotice> notificationNotice(bool optionOn, NotificationStatus status,
+                                                     bool hasSettingsPage);
 
 // The card the test button sends for the charge target: "85% — you’re set".
 SmartAlert testAlert(qint64 chargeTarget);

@@ -294,15 +294,18 @@ QWidget* SmartAlertRows::makeNotice() {
     line->setSpacing(points(kNoticeSpacing));
     line->addWidget(new PowerSymbol("exclamationmark.circle.fill", kCaption2PixelSize, Palette::warnAmber), 0,
                     Qt::AlignTop);
-    line->addWidget(new PowerTextLabel(localized("Notifications are off for Brightwell."),
-                                       textStyle(kCaption2PixelSize, SystemColors::secondaryLabel, true)),
-                    1);
+    // Its sentence and link follow the status (sync).
+    noticeText_ =
+        new PowerTextLabel(QString(), textStyle(kCaption2PixelSize, SystemColors::secondaryLabel, true));
+    noticeText_->setObjectName("notifications-notice-text");
+    line->addWidget(noticeText_, 1);
     auto* open = new PowerLinkButton(localized("Open Settings"), kCaption2PixelSize);
     open->setObjectName("open-notification-settings");
     connect(open, &QAbstractButton::clicked, this, [this] {
         if (notifications_) notifications_->openSettings();
     });
     line->addWidget(open, 0, Qt::AlignTop);
+    noticeLink_ = open;
     return notice_;
 }
 
@@ -383,6 +386,15 @@ void SmartAlertRows::sync() {
     slider(Row::capacityWarning)->setValue(static_cast<double>(s.capacityWarningLimit()));
     valueText(Row::capacityWarning)->setText(ChargeViewRules::percentText(s.capacityWarningLimit()));
 
-    const NotificationStatus status = notifications_ ? notifications_->status() : NotificationStatus::NotDetermined;
-    notice_->setVisible(ChargeViewRules::showsNotificationsOffNotice(s.lowNotificationCenter(), status));
+    const NotificationStatus status =
+        notifications_ ? notifications_->status() : NotificationStatus::NotDetermined;
+    // Looking for the settings program only where the notice could offer it.
+    const bool hasSettingsPage =
+        status == NotificationStatus::Denied && NotificationMirror::hasSettingsPage();
+    const std::optional<ChargeViewRules::NotificationNotice> notice =
+        ChargeViewRules::notificationNotice(s.lowNotificationCenter(), status, hasSettingsPage);
+    notice_->setVisible(notice.has_value());
+    if (!notice) return;
+    noticeText_->setText(notice->text);
+    noticeLink_->setVisible(notice->showsSettingsLink);
 }

@@ -100,6 +100,8 @@ private:
     PanelSwitch* notificationCenter_ = nullptr;
     PanelSwitch* deviceSticky_ = nullptr;
     QWidget* notice_ = nullptr;
+    PowerTextLabel* noticeText_ = nullptr;
+    QWidget* noticeLink_ = nullptr;
     QBoxLayout* heatSliderLayout_ = nullptr;
     bool heatFahrenheit_ = false;
 };

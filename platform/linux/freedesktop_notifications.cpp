@@ -26,6 +26,22 @@ struct SavedCopy {
     QString server;
 };
 
+// The bus's errors for a name nobody serves: no owner, no activatable service, an activation
+// that failed, a server that never answers, no bus at all.
+bool saysNoServer(const QString& errorName) {
+    static const QStringList kNoServer = {
+        QStringLiteral("org.freedesktop.DBus.Error.ServiceUnknown"),
+        QStringLiteral("org.freedesktop.DBus.Error.NameHasNoOwner"),
+        QStringLiteral("org.freedesktop.DBus.Error.NoReply"),
+        QStringLiteral("org.freedesktop.DBus.Error.Timeout"),
+        QStringLiteral("org.freedesktop.DBus.Error.TimedOut"),
+        QStringLiteral("org.freedesktop.DBus.Error.Disconnected"),
+        QStringLiteral("org.freedesktop.DBus.Error.NoServer"),
+    };
+    return kNoServer.contains(errorName) ||
+           errorName.startsWith(QLatin1String("org.freedesktop.DBus.Error.Spawn."));
+}
+
 std::optional<SavedCopy> readSaved(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
@@ -75,16 +91,22 @@ void FreedesktopNotifications::call(const QString& service, const QString& path,
     });
 }
 
+NotificationStatus FreedesktopNotifications::statusOfFailure(const QString& errorName) {
+    return saysNoServer(errorName) ? NotificationStatus::NoService : NotificationStatus::Denied;
+}
+
 void FreedesktopNotifications::queryStatus() {
     if (!bus_.isConnected()) {
-        QMetaObject::invokeMethod(this, [this] { Q_EMIT statusAnswered(NotificationStatus::Denied); },
-                                  Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { Q_EMIT statusAnswered(NotificationStatus::NoService); }, Qt::QueuedConnection);
         return;
     }
-    call(kService, kPath, kInterface, QStringLiteral("GetServerInformation"), {}, [this](const QDBusMessage& reply) {
-        Q_EMIT statusAnswered(reply.type() == QDBusMessage::ReplyMessage ? NotificationStatus::Authorized
-                                                                         : NotificationStatus::Denied);
-    });
+    call(kService, kPath, kInterface, QStringLiteral("GetServerInformation"), {},
+         [this](const QDBusMessage& reply) {
+             Q_EMIT statusAnswered(reply.type() == QDBusMessage::ReplyMessage
+                                       ? NotificationStatus::Authorized
+                                       : statusOfFailure(reply.errorName()));
+         });
 }
 
 void FreedesktopNotifications::post(const NotificationCopy& copy) {
@@ -128,7 +150,9 @@ void FreedesktopNotifications::learnServer() {
              [this](const QDBusMessage& reply) {
                  if (reply.type() != QDBusMessage::ReplyMessage || reply.service().isEmpty()) {
                      qCInfo(lcNotifications) << "no notification server:" << reply.errorName();
-                     Q_EMIT statusAnswered(NotificationStatus::Denied);
+                     Q_EMIT statusAnswered(reply.type() == QDBusMessage::ReplyMessage
+                                               ? NotificationStatus::NoService
+                                               : statusOfFailure(reply.errorName()));
                      // The server that gave a saved id is gone: the id is never used again.
                      forgetSaved();
                      queue_.clear();
@@ -208,21 +232,22 @@ void FreedesktopNotifications::sendNotify(const NotificationCopy& copy) {
                                  hints,
                                  kServerExpiry};
     const QString server = server_;
-    call(kService, kPath, kInterface, QStringLiteral("Notify"), arguments, [this, server](const QDBusMessage& reply) {
-        if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty()) {
-            if (server == server_) {
-                copyId_ = reply.arguments().constFirst().toUInt();
-                save();
-            }
-        } else {
-            qCInfo(lcNotifications) << "notification not shown:" << reply.errorName();
-            if (reply.errorName() != QLatin1String("org.freedesktop.DBus.Error.InvalidArgs")) {
-                Q_EMIT statusAnswered(NotificationStatus::Denied);
-                forgetServer();
-            }
-        }
-        finishOperation();
-    });
+    call(kService, kPath, kInterface, QStringLiteral("Notify"), arguments,
+         [this, server](const QDBusMessage& reply) {
+             if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty()) {
+                 if (server == server_) {
+                     copyId_ = reply.arguments().constFirst().toUInt();
+                     save();
+                 }
+             } else {
+                 qCInfo(lcNotifications) << "notification not shown:" << reply.errorName();
+                 if (reply.errorName() != QLatin1String("org.freedesktop.DBus.Error.InvalidArgs")) {
+                     Q_EMIT statusAnswered(statusOfFailure(reply.errorName()));
+                     forgetServer();
+                 }
+             }
+             finishOperation();
+         });
 }
 
 void FreedesktopNotifications::sendClose() {

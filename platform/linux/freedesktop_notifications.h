@@ -44,6 +44,9 @@ public:
     static QString defaultStateFile();
     // `&`, `<` and `>` as entities: outside text in a body the server reads as markup.
     static QString escapedMarkup(const QString& text);
+    // The status a failed call tells: no service where the bus finds nobody to serve the name (or
+    // nobody answers), else a refusal by the service.
+    static NotificationStatus statusOfFailure(const QString& errorName);
 
     void post(const NotificationCopy& copy) override;
     void remove() override;

@@ -1,5 +1,7 @@
 #include "platform/linux/linux_settings_link.h"
 
+#include <QStandardPaths>
+
 namespace LinuxSettingsLink {
 
 namespace {
@@ -31,11 +33,20 @@ std::optional<SettingsLink> bluetoothSettings(const QString& currentDesktop) {
     return std::nullopt;
 }
 
-std::optional<SettingsLink> notificationSettings(const QString& currentDesktop) {
+bool isInstalled(const QString& program) {
+    return !QStandardPaths::findExecutable(program).isEmpty();
+}
+
+std::optional<SettingsLink> notificationSettings(const QString& currentDesktop,
+                                                 const std::function<bool(const QString&)>& installed) {
     for (const QString& desktop : currentDesktop.split(':', Qt::SkipEmptyParts)) {
         const QString name = desktop.trimmed().toUpper();
-        if (name == "GNOME") return SettingsLink{{}, "gnome-control-center", {"notifications"}};
-        if (name == "KDE") return SettingsLink{{}, "systemsettings", {"kcm_notifications"}};
+        std::optional<SettingsLink> link;
+        if (name == "GNOME") link = SettingsLink{{}, "gnome-control-center", {"notifications"}};
+        if (name == "KDE") link = SettingsLink{{}, "systemsettings", {"kcm_notifications"}};
+        // Xfce's notification daemon brings its own settings program; other daemons have none.
+        if (name == "XFCE") link = SettingsLink{{}, "xfce4-notifyd-config", {}};
+        if (link) return installed(link->program) ? link : std::nullopt;
     }
     return std::nullopt;
 }

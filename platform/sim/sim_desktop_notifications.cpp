@@ -21,6 +21,7 @@ NotificationStatus SimDesktopNotifications::fixtureStatus() const {
     const std::optional<QJsonObject> file = SimFixture::readObject(folder_, kFile);
     const QString status = file ? file->value("status").toString() : QString();
     if (status == QLatin1String("denied")) return NotificationStatus::Denied;
+    if (status == QLatin1String("noService")) return NotificationStatus::NoService;
     if (status == QLatin1String("notDetermined")) return NotificationStatus::NotDetermined;
     return NotificationStatus::Authorized;
 }

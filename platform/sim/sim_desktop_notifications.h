@@ -7,7 +7,7 @@
 
 // The simulated machine's notifications: posts and removals are recorded and printed on standard
 // error ("[qa] notification post: <summary>", "[qa] notification remove"); the status comes from
-// "notifications.json" in the fixture folder, `{ "status": "authorized" | "denied" |
+// "notifications.json" in the fixture folder, `{ "status": "authorized" | "denied" | "noService" |
 // "notDetermined" }` (no file or no known status: authorized).
 class SimDesktopNotifications final : public DesktopNotifications {
     Q_OBJECT

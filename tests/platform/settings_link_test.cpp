@@ -30,21 +30,29 @@ TEST(SettingsLinkTest, PowerPaneByDesktop) {
     }
 }
 
-TEST(SettingsLinkTest, NotificationsPaneByDesktop) {
+TEST(SettingsLinkTest, NotificationsPaneByDesktopWhereItsProgramIsInstalled) {
     struct Case {
         const char* desktop;
+        QStringList installed;
         std::optional<QString> text;
     };
+    const QStringList all = {"gnome-control-center", "systemsettings", "xfce4-notifyd-config"};
     const Case cases[] = {
-        {"ubuntu:GNOME", "gnome-control-center notifications"},
-        {"KDE", "systemsettings kcm_notifications"},
-        {"XFCE", std::nullopt},
-        {"", std::nullopt},
+        {"ubuntu:GNOME", all, "gnome-control-center notifications"},
+        {"KDE", all, "systemsettings kcm_notifications"},
+        {"XFCE", all, "xfce4-notifyd-config"},
+        {"XFCE", {"gnome-control-center"}, std::nullopt},
+        {"GNOME", {}, std::nullopt},
+        {"LXQt", all, std::nullopt},
+        {"", all, std::nullopt},
     };
     for (const Case& c : cases) {
-        const auto link = LinuxSettingsLink::notificationSettings(c.desktop);
+        const auto link = LinuxSettingsLink::notificationSettings(
+            c.desktop, [&](const QString& program) { return c.installed.contains(program); });
         EXPECT_EQ(link ? std::optional<QString>(link->text()) : std::nullopt, c.text) << c.desktop;
     }
+    EXPECT_TRUE(LinuxSettingsLink::isInstalled("sh"));
+    EXPECT_FALSE(LinuxSettingsLink::isInstalled("kestrin-no-such-program"));
 }
 
 TEST(SettingsLinkTest, BluetoothPaneByDesktop) {

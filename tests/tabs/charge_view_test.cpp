@@ -1,6 +1,7 @@
 #include "alerts/notification_mirror.h"
 #include "approved_image.h"
 #include "platform/defaults.h"
+#include "platform/linux/linux_settings_link.h"
 #include "platform/sim/sim_desktop_notifications.h"
 #include "settings/alert_settings.h"
 #include "tabs/charge_view.h"
@@ -69,6 +70,41 @@ TEST(ChargeViewRules, PercentSlidersTruncateAndTextsShowTheStoredValue) {
     EXPECT_EQ(ChargeViewRules::drainText(15), QString::fromUtf8("\u221215%"));
 }
 
+// The notice on each desktop, with and without a notification service: the sentence says which,
+// and the settings link shows only where a settings page exists and could help.
+TEST(ChargeViewRules, TheNotificationNoticeByServiceAndDesktop) {
+    const QString off = "Notifications are off for Brightwell.";
+    const QString none = "No notification service is running on this desktop.";
+    struct Case {
+        const char* desktop;
+        QStringList installed;
+        NotificationStatus status;
+        QString text;
+        bool link;
+    };
+    const QStringList all = {"gnome-control-center", "systemsettings", "xfce4-notifyd-config"};
+    const Case cases[] = {
+        {"ubuntu:GNOME", all, NotificationStatus::NoService, none, false},
+        {"KDE", all, NotificationStatus::NoService, none, false},
+        {"XFCE", all, NotificationStatus::NoService, none, false},
+        {"LXQt", all, NotificationStatus::NoService, none, false},
+        {"ubuntu:GNOME", all, NotificationStatus::Denied, off, true},
+        {"KDE", all, NotificationStatus::Denied, off, true},
+        {"XFCE", all, NotificationStatus::Denied, off, true},
+        {"XFCE", {"gnome-control-center"}, NotificationStatus::Denied, off, false},
+        {"LXQt", all, NotificationStatus::Denied, off, false},
+    };
+    for (const Case& c : cases) {
+        const bool hasPage = LinuxSettingsLink::notificationSettings(c.desktop, [&](const QString& program) {
+                                 return c.installed.contains(program);
+                             }).has_value();
+        const auto notice = ChargeViewRules::notificationNotice(true, c.status, hasPage);
+        ASSERT_TRUE(notice.has_value()) << c.desktop;
+        EXPECT_EQ(notice->text, c.text) << c.desktop << static_cast<int>(c.status);
+        EXPECT_EQ(notice->showsSettingsLink, c.link) << c.desktop << static_cast<int>(c.status);
+    }
+}
+
 TEST(ChargeViewRules, DimmingNoticeAndTestCard) {
     EXPECT_DOUBLE_EQ(ChargeViewRules::cardOpacity(true), 1.0);
     EXPECT_DOUBLE_EQ(ChargeViewRules::cardOpacity(false), 0.4);
@@ -79,13 +115,12 @@ TEST(ChargeViewRules, DimmingNoticeAndTestCard) {
         bool notice;
     };
     const Case notices[] = {
-        {true, NotificationStatus::Denied, true},
-        {false, NotificationStatus::Denied, false},
-        {true, NotificationStatus::NotDetermined, false},
+        {true, NotificationStatus::Denied, true},      {false, NotificationStatus::Denied, false},
+        {false, NotificationStatus::NoService, false}, {true, NotificationStatus::NotDetermined, false},
         {true, NotificationStatus::Authorized, false},
     };
     for (const Case& c : notices)
-        EXPECT_EQ(ChargeViewRules::showsNotificationsOffNotice(c.optionOn, c.status), c.notice)
+        EXPECT_EQ(ChargeViewRules::notificationNotice(c.optionOn, c.status, true).has_value(), c.notice)
             << c.optionOn << static_cast<int>(c.status);
 
     const SmartAlert card = ChargeViewRules::testAlert(85);
@@ -124,6 +159,7 @@ protected:
         return *view;
     }
     SmartAlertRows& rows() { return *view->rows(); }
+    QString noticeText() { return rows().findChild<PowerTextLabel*>("notifications-notice-text")->text(); }
     void writeStatus(const char* status) {
         QFile file(fixture.filePath("notifications.json"));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -284,6 +320,17 @@ TEST_F(PowerTab, NotificationsOffNoticeFollowsTheOptionAndTheStatus) {
     view->show();  // the low-battery group comes on screen again and asks
     ASSERT_TRUE(waitFor([&] { return mirror->status() == NotificationStatus::Denied; }));
     EXPECT_TRUE(rows().notificationsOffNotice()->isVisibleTo(&rows()));
+
+    EXPECT_EQ(noticeText(), "Notifications are off for Brightwell.");
+
+    writeStatus("noService");
+    view->hide();
+    view->show();
+    ASSERT_TRUE(waitFor([&] { return mirror->status() == NotificationStatus::NoService; }));
+    EXPECT_TRUE(rows().notificationsOffNotice()->isVisibleTo(&rows()));
+    EXPECT_EQ(noticeText(), "No notification service is running on this desktop.");
+    EXPECT_FALSE(rows().findChild<QWidget*>("open-notification-settings")->isVisibleTo(&rows()))
+        << "no settings page starts a service";
 
     rows().notificationCenterSwitch()->click();
     EXPECT_FALSE(rows().notificationsOffNotice()->isVisibleTo(&rows()));

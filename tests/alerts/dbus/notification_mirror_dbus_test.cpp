@@ -209,7 +209,7 @@ TEST_F(MirrorOnTheBus, OutsideTextIsEscapedWhereTheServerReadsMarkup) {
     }
 }
 
-TEST_F(MirrorOnTheBus, StatusIsAuthorizedWhenAServerAnswersAndDeniedWithoutOne) {
+TEST_F(MirrorOnTheBus, StatusIsAuthorizedWhenAServerAnswersAndNoServiceWithoutOne) {
     {
         FakeNotificationServer server;
         ProgramRun run("mirror-run", stateFile());
@@ -222,8 +222,22 @@ TEST_F(MirrorOnTheBus, StatusIsAuthorizedWhenAServerAnswersAndDeniedWithoutOne) 
     run.mirror.post(pill(StickyAlert::Tone::low, 18));
     // Nothing waited for the missing server: the answer is still to come.
     EXPECT_EQ(run.mirror.status(), NotificationStatus::NotDetermined);
-    ASSERT_TRUE(waitFor([&] { return run.mirror.status() == NotificationStatus::Denied && run.idle(); }));
+    // Nobody owns the name: no service, which no settings page can turn on.
+    ASSERT_TRUE(waitFor([&] { return run.mirror.status() == NotificationStatus::NoService && run.idle(); }));
     EXPECT_EQ(run.notifications().copyId(), 0u);
+}
+
+TEST(FreedesktopNotificationStatus, AFailureIsNoServiceOnlyWhereNobodyServesTheName) {
+    const std::pair<const char*, NotificationStatus> cases[] = {
+        {"org.freedesktop.DBus.Error.ServiceUnknown", NotificationStatus::NoService},
+        {"org.freedesktop.DBus.Error.NameHasNoOwner", NotificationStatus::NoService},
+        {"org.freedesktop.DBus.Error.NoReply", NotificationStatus::NoService},
+        {"org.freedesktop.DBus.Error.Spawn.ChildExited", NotificationStatus::NoService},
+        {"org.freedesktop.DBus.Error.AccessDenied", NotificationStatus::Denied},
+        {"org.freedesktop.Notifications.Error.Refused", NotificationStatus::Denied},
+    };
+    for (const auto& [error, status] : cases)
+        EXPECT_EQ(FreedesktopNotifications::statusOfFailure(error), status) << error;
 }
 
 }  // namespace
