@@ -70,9 +70,15 @@ qint64 heatThresholdFromSlider(double value, bool fahrenheit) {
     return std::clamp(roundHalfAwayFromZero(celsius), kLowestHeatC, kHighestHeatC);
 }
 
+QString wholeDegreesText(double celsius, bool fahrenheit) {
+    if (fahrenheit)
+        return localized("%lld°F",
+                         {roundHalfAwayFromZero(celsius * kFahrenheitPerCelsius + kFahrenheitAtZeroCelsius)});
+    return localized("%lld°C", {roundHalfAwayFromZero(celsius)});
+}
+
 QString heatText(qint64 thresholdC, bool fahrenheit) {
-    if (fahrenheit) return localized("%lld°F", {roundHalfAwayFromZero(heatSliderValue(thresholdC, true))});
-    return localized("%lld°C", {thresholdC});
+    return wholeDegreesText(static_cast<double>(thresholdC), fahrenheit);
 }
 
 std::optional<NotificationNotice> notificationNotice(bool optionOn, NotificationStatus status,

@@ -47,6 +47,8 @@ double heatSliderValue(qint64 thresholdC, bool fahrenheit);
 qint64 heatThresholdFromSlider(double value, bool fahrenheit);
 // "45°C", or "113°F" (the °F figure rounded halves away from zero).
 QString heatText(qint64 thresholdC, bool fahrenheit);
+// A temperature in whole degrees of the user's unit, as the heat alert writes it: "43°C", "109°F".
+QString wholeDegreesText(double celsius, bool fahrenheit);
 
 // The notice under the notifications option: what it says, and whether it offers the desktop's
 // notification settings.

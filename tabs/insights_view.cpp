@@ -1,8 +1,10 @@
 #include "tabs/insights_view.h"
 
 #include "battery/battery_monitor.h"
+#include "battery/formatting.h"
 #include "platform/file_viewer.h"
 #include "platform/localization.h"
+#include "tabs/charge_view_rules.h"
 #include "tabs/insights_export_area.h"
 #include "tabs/report_card_view.h"
 #include "ui/palette.h"
@@ -88,7 +90,8 @@ void InsightsView::refresh() {
     if (benchmark) benchmark_->setContent(benchmarkCard(*benchmark));
     benchmark_->setVisible(benchmark.has_value());
     sleepCard_->setContent(sleepCard(sleep_ ? sleep_->sessions() : QList<SleepDrainDetective::Session>{}));
-    heat_->setContent(heatCard(heatLog_ ? heatLog_->events() : QList<HeatEventLog::HeatEvent>{}));
+    heat_->setContent(
+        heatCard(heatLog_ ? heatLog_->events() : QList<HeatEventLog::HeatEvent>{}, usesFahrenheit()));
     exportArea_->setControlsEnabled(reading.has_value());
 }
 
@@ -177,14 +180,16 @@ InsightsCardContent InsightsView::sleepCard(const QList<SleepDrainDetective::Ses
     return card;
 }
 
-InsightsCardContent InsightsView::heatCard(const QList<HeatEventLog::HeatEvent>& events) {
+InsightsCardContent InsightsView::heatCard(const QList<HeatEventLog::HeatEvent>& events, bool fahrenheit) {
     InsightsCardContent card{localized("Heat Events"), QStringLiteral("thermometer.high"), {}};
     if (events.isEmpty()) {
-        card.blocks.append(InsightsText{localized("No heat events recorded (≥%lld°C). All cool so far.", {kHeatThresholdC}),
+        card.blocks.append(InsightsText{localized("No heat events recorded (≥%@). All cool so far.",
+                                                  {ChargeViewRules::heatText(kHeatThresholdC, fahrenheit)}),
                                         InsightsText::Style::Caption2});
         return card;
     }
-    for (const auto& event : events.first(std::min(kMaxRows, events.size()))) card.blocks.append(heatRow(event));
+    for (const auto& event : events.first(std::min(kMaxRows, events.size())))
+        card.blocks.append(heatRow(event, fahrenheit));
     return card;
 }
 
@@ -209,10 +214,9 @@ InsightsRow InsightsView::sleepRow(const SleepDrainDetective::Session& session) 
     return row;
 }
 
-InsightsRow InsightsView::heatRow(const HeatEventLog::HeatEvent& event) {
+InsightsRow InsightsView::heatRow(const HeatEventLog::HeatEvent& event, bool fahrenheit) {
     InsightsRow row;
-    // Always in degrees Celsius, whatever unit the user chose elsewhere.
-    row.lead = QString::asprintf("%.0f", event.peakTempC) + QString::fromUtf8("°C");
+    row.lead = ChargeViewRules::wholeDegreesText(event.peakTempC, fahrenheit);
     row.leadColor = Palette::warnAmber;
     row.at = event.date;
     if (event.topProcess) row.details.append(*event.topProcess);

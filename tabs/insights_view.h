@@ -70,7 +70,8 @@ public:
     static InsightsCardContent coachCard(const QList<CoachTip>& tips);
     static InsightsCardContent benchmarkCard(const CohortBenchmark& benchmark);
     static InsightsCardContent sleepCard(const QList<SleepDrainDetective::Session>& sessions);
-    static InsightsCardContent heatCard(const QList<HeatEventLog::HeatEvent>& events);
+    // Temperatures in the user's unit (`fahrenheit`), as the Power tab's heat alert shows them.
+    static InsightsCardContent heatCard(const QList<HeatEventLog::HeatEvent>& events, bool fahrenheit);
     // "Expected" and "Yours", then "Measured" when the gauge gave one (1 % or more).
     static InsightsStatCells benchmarkCells(const CohortBenchmark& benchmark);
     // Whether "Yours" reads 3 or more above "Measured", whatever "Measured" is.
@@ -78,7 +79,7 @@ public:
     // A sleep gained charge, or was plugged in at either end.
     static bool isCharged(const SleepDrainDetective::Session& session);
     static InsightsRow sleepRow(const SleepDrainDetective::Session& session);
-    static InsightsRow heatRow(const HeatEventLog::HeatEvent& event);
+    static InsightsRow heatRow(const HeatEventLog::HeatEvent& event, bool fahrenheit);
 
 protected:
     void showEvent(QShowEvent* event) override;

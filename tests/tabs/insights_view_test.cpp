@@ -4,6 +4,7 @@
 #include "platform/defaults.h"
 #include "tabs/app_icon_view.h"
 #include "tabs/fixed_reading_monitor.h"
+#include "tabs/insights_card.h"
 #include "tabs/insights_demo.h"
 #include "tabs/insights_export_area.h"
 #include "tabs/insights_view.h"
@@ -111,27 +112,41 @@ TEST(InsightsViewCards, AtMostFourRowsNewestFirstAndEmptyStates) {
     ASSERT_EQ(sleep.blocks.size(), 4);
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(std::get<InsightsRow>(sleep.blocks[i]).lead, QString::fromUtf8("\u2212%1%").arg(i));
-    const InsightsCardContent heat = InsightsView::heatCard(events);
+    const InsightsCardContent heat = InsightsView::heatCard(events, false);
     ASSERT_EQ(heat.blocks.size(), 4);
     EXPECT_EQ(std::get<InsightsRow>(heat.blocks.first()).lead, QString::fromUtf8("41°C"));
     EXPECT_EQ(std::get<InsightsRow>(heat.blocks.last()).lead, QString::fromUtf8("44°C"));
 
     EXPECT_EQ(std::get<InsightsText>(InsightsView::sleepCard({}).blocks.first()).text,
               QString::fromUtf8("No sleep sessions recorded yet — close the lid tonight and check back."));
-    EXPECT_EQ(std::get<InsightsText>(InsightsView::heatCard({}).blocks.first()).text,
+    EXPECT_EQ(std::get<InsightsText>(InsightsView::heatCard({}, false).blocks.first()).text,
               QString::fromUtf8("No heat events recorded (≥40°C). All cool so far."));
 }
 
-TEST(InsightsViewCards, HeatRowsInCelsiusWhateverTheUnit) {
+// The heat card speaks the unit the user chose, as the Power tab's heat alert does.
+TEST(InsightsViewCards, HeatTemperaturesInTheUsersUnit) {
     ScopedLocale english(kEnglish);
-    Defaults::standard().setText("tempUnit", "fahrenheit");
-    const InsightsRow row = InsightsView::heatRow(heatEvent(43.4, 2, QString("<i>cc1plus</i>")));
-    Defaults::standard().remove("tempUnit");
-    EXPECT_EQ(row.lead, QString::fromUtf8("43°C"));
-    EXPECT_EQ(row.leadColor, Palette::warnAmber);
-    EXPECT_EQ(row.details, QStringList{"<i>cc1plus</i>"});
-    EXPECT_EQ(InsightsView::heatRow(heatEvent(39.5, 2)).lead, QString::fromUtf8("40°C"));
-    EXPECT_TRUE(InsightsView::heatRow(heatEvent(39.5, 2)).details.isEmpty());
+    struct Case {
+        double peakC;
+        bool fahrenheit;
+        const char* lead;
+    };
+    const Case cases[] = {
+        {43.4, false, "43°C"},
+        {39.5, false, "40°C"},
+        {43.4, true, "110°F"},
+        {45, true, "113°F"},
+    };
+    for (const Case& c : cases) {
+        const InsightsRow row =
+            InsightsView::heatRow(heatEvent(c.peakC, 2, QString("<i>cc1plus</i>")), c.fahrenheit);
+        EXPECT_EQ(row.lead, QString::fromUtf8(c.lead)) << c.peakC << c.fahrenheit;
+        EXPECT_EQ(row.leadColor, Palette::warnAmber);
+        EXPECT_EQ(row.details, QStringList{"<i>cc1plus</i>"});
+    }
+    EXPECT_TRUE(InsightsView::heatRow(heatEvent(39.5, 2), false).details.isEmpty());
+    EXPECT_EQ(std::get<InsightsText>(InsightsView::heatCard({}, true).blocks.first()).text,
+              QString::fromUtf8("No heat events recorded (≥104°F). All cool so far."));
 }
 
 TEST(InsightsViewCards, RelativeTimes) {
@@ -275,6 +290,22 @@ TEST_F(InsightsViewFixture, ExportedFileAfterSuccessFailureAndLeavingTheTab) {
     view.setActive(false);
     EXPECT_FALSE(view.exportedURL());
     EXPECT_FALSE(view.exportArea()->isNoteShown());
+}
+
+TEST_F(InsightsViewFixture, TheHeatCardFollowsTheChosenUnit) {
+    Defaults::standard().setText("tempUnit", "fahrenheit");
+    InsightsView view(&monitor(std::nullopt), nullptr, nullptr, true, std::nullopt, clock);
+    view.setAttribute(Qt::WA_DontShowOnScreen);
+    view.show();  // a tab shown reads the unit afresh
+    Defaults::standard().remove("tempUnit");
+    QStringList texts;
+    for (const InsightsCard* card : view.findChildren<InsightsCard*>()) {
+        for (const auto& block : card->cardContent().blocks) {
+            if (const auto* text = std::get_if<InsightsText>(&block)) texts.append(text->text);
+        }
+    }
+    EXPECT_TRUE(texts.contains(QString::fromUtf8("No heat events recorded (≥104°F). All cool so far.")))
+        << texts.join('|').toStdString();
 }
 
 TEST_F(InsightsViewFixture, WithoutAReadingTheControlsAreOffAndNothingIsExported) {
