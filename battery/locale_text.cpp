@@ -120,6 +120,13 @@ QString relativeTimeText(Date date, Date now) {
     return unitText(TimeUnit::Second, seconds % kSecondsPerMinute, future);
 }
 
+QLocale interfaceLocale() {
+    const QLocale own;
+    const QLocale language(Localization::language().isEmpty() ? QStringLiteral("en")
+                                                              : Localization::language());
+    return own.language() == language.language() ? own : language;
+}
+
 QString sentenceSeparator() {
     return Localization::language().startsWith("zh") ? QString() : QString(" ");
 }

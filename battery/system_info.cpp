@@ -51,15 +51,12 @@ QString memoryText(std::optional<qint64> bytes) {
 }
 
 QString uptimeText(qint64 seconds) {
-    if (seconds >= kSecondsPerDay) {
-        return QString("%1d %2h")
-            .arg(seconds / kSecondsPerDay)
-            .arg(seconds % kSecondsPerDay / kSecondsPerHour);
-    }
-    if (seconds < kSecondsPerHour) return QString("%1m").arg(seconds / kSecondsPerMinute);
-    return QString("%1h %2m")
-        .arg(seconds / kSecondsPerHour)
-        .arg(seconds % kSecondsPerHour / kSecondsPerMinute);
+    if (seconds >= kSecondsPerDay)
+        return localized("%lldd %lldh",
+                         {seconds / kSecondsPerDay, seconds % kSecondsPerDay / kSecondsPerHour});
+    if (seconds < kSecondsPerHour) return localized("%lldm", {seconds / kSecondsPerMinute});
+    return localized("%lldh %lldm",
+                     {seconds / kSecondsPerHour, seconds % kSecondsPerHour / kSecondsPerMinute});
 }
 
 QString model() {

@@ -1,6 +1,7 @@
 #include "tabs/keep_awake_card.h"
 
 #include "battery/formatting.h"
+#include "battery/locale_text.h"
 #include "platform/localization.h"
 #include "power/keep_awake.h"
 #include "power/sleep_control.h"
@@ -17,7 +18,6 @@
 #include <QApplication>
 #include <QHelpEvent>
 #include <QLayout>
-#include <QLocale>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -392,7 +392,7 @@ QString KeepAwakeCard::subtitle(OptionalAwakeMode mode, std::optional<Date> ends
 }
 
 QString KeepAwakeCard::shortTime(Date date) {
-    return QLocale().toString(date.toDateTime().toLocalTime().time(), QLocale::ShortFormat);
+    return shortTimeText(date);
 }
 
 QString KeepAwakeCard::temperatureText(qint64 cutoffC, bool fahrenheit) {

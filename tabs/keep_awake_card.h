@@ -81,7 +81,7 @@ public:
     // The sentence under the title. `endsAt` is the running mode's end; `time` writes a time of day.
     static QString subtitle(OptionalAwakeMode mode, std::optional<Date> endsAt, bool startedByBackup,
                             const std::function<QString(Date)>& time);
-    // The time of day in the locale's short form.
+    // The time of day in the interface language's short form.
     static QString shortTime(Date date);
     // The cut-off with one decimal and its unit: "45.0 °C", or "113.0 °F".
     static QString temperatureText(qint64 cutoffC, bool fahrenheit);

@@ -28,6 +28,12 @@ TEST(SystemInfoTest, TextRules) {
         const char* text;
     } uptimes[] = {{59, "0m"}, {3600, "1h 0m"}, {86399, "23h 59m"}, {90060, "1d 1h"}, {273600, "3d 4h"}};
     for (const auto& c : uptimes) EXPECT_EQ(SystemInfo::uptimeText(c.seconds), c.text) << c.seconds;
+    // In the interface's language, as the panel's other durations.
+    Localization::setLanguage("de");
+    EXPECT_EQ(SystemInfo::uptimeText(21 * 60), "21 min");
+    EXPECT_EQ(SystemInfo::uptimeText(3600 + 5 * 60), "1 h 5 min");
+    EXPECT_EQ(SystemInfo::uptimeText(273600), "3 d 4 h");
+    Localization::setLanguage(QString());
 
     EXPECT_EQ(SystemInfo::uptimeFromBoot(1000, 4600), 3600);
     EXPECT_FALSE(SystemInfo::uptimeFromBoot(0, 4600)) << "a boot time below 1 second is no reading";
