@@ -147,4 +147,46 @@ TEST(StringTables, NameNothingThisComputerLacks) {
         << report.toStdString();
 }
 
+// The same check finds a label a translation left in English, in its own capitals or another's,
+// and lets through the names every language keeps and the words a language writes as English does.
+TEST(StringTables, LeaveNoLabelInEnglish) {
+    QTemporaryDir top;
+    ASSERT_TRUE(top.isValid());
+    const auto write = [&](const QString& relative, const QByteArray& text) {
+        QDir().mkpath(QFileInfo(top.filePath(relative)).path());
+        QFile file(top.filePath(relative));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+    };
+    const QByteArray keys[] = {"Wide Awake", "WIDE AWAKE", "Bluetooth", "Apps",
+                               "%lld%%",     "24 h",       "L",         "iPhone, iPad & Apple Watch"};
+    QByteArray code = "void f() {\n";
+    QByteArray english;
+    for (const QByteArray& key : keys) {
+        code += "    localized(\"" + key + "\");\n";
+        english += "\"" + key + "\" = \"" + key + "\";\n";
+    }
+    write("tabs/view.cpp", code + "}\n");
+    write("resources/en.lproj/Localizable.strings", english);
+    QByteArray french = english;
+    french.replace("\"WIDE AWAKE\";", "\"Wide Awake\";");
+    write("resources/fr.lproj/Localizable.strings", french);
+    QByteArray korean = english;
+    korean.replace("\"Wide Awake\" = \"Wide Awake\";", "\"Wide Awake\" = \"덮개 닫힘\";");
+    korean.replace("\"WIDE AWAKE\" = \"WIDE AWAKE\";", "\"WIDE AWAKE\" = \"덮개 닫힘\";");
+    write("resources/ko.lproj/Localizable.strings", korean);
+
+    QProcess check;
+    check.setProcessChannelMode(QProcess::MergedChannels);
+    check.start("python3", {testpaths::sourceDir() + "/scripts/strings-check", "--source", top.path()});
+    ASSERT_TRUE(check.waitForFinished(60000));
+    const QString report = QString::fromUtf8(check.readAll());
+    EXPECT_EQ(check.exitCode(), 1) << report.toStdString();
+    const QStringList left = report.split('\n').filter("  untranslated: ");
+    EXPECT_EQ(left, (QStringList{"  untranslated: \"WIDE AWAKE\"",  // French: its label and heading
+                                 "  untranslated: \"Wide Awake\"",
+                                 "  untranslated: \"Apps\""}))  // Korean writes it otherwise
+        << report.toStdString();
+}
+
 }  // namespace
