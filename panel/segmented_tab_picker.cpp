@@ -7,6 +7,9 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
+#include <numeric>
+
 namespace {
 
 const DynamicColor kTrackFill{grey(0.0, 0.06), grey(1.0, 0.10)};
@@ -46,13 +49,45 @@ void SegmentedTabPicker::resizeEvent(QResizeEvent* event) {
     layOutItems();
 }
 
+SegmentedTabPicker::Fit SegmentedTabPicker::fit(
+    const QStringList& titles, double rowWidth,
+    const std::function<double(const QString&, int)>& titleWidth) {
+    if (titles.isEmpty()) return {};
+    const auto count = static_cast<double>(titles.size());
+    const QList<int> sizes = TabSwitcherItem::titlePixelSizes();
+    const auto widthsAt = [&](int size) {
+        QList<double> widths;
+        for (const QString& title : titles) widths.append(titleWidth(title, size) + kTitleGap);
+        return widths;
+    };
+    for (int size : sizes) {
+        const QList<double> widths = widthsAt(size);
+        if (*std::max_element(widths.begin(), widths.end()) <= rowWidth / count)
+            return {size, QList<double>(titles.size(), rowWidth / count)};
+    }
+    // Shares of the row: each title with its gap, and the room left over spread alike.
+    for (qsizetype index = 0; index < sizes.size(); ++index) {
+        const QList<double> widths = widthsAt(sizes[index]);
+        const double total = std::accumulate(widths.begin(), widths.end(), 0.0);
+        if (total > rowWidth && index + 1 < sizes.size()) continue;
+        const double spare = (rowWidth - total) / count;
+        QList<double> shares;
+        for (double width : widths) shares.append(width + spare);
+        return {sizes[index], shares};
+    }
+    return {};
+}
+
 void SegmentedTabPicker::layOutItems() {
     if (items_.isEmpty()) return;
-    const double inner = width() - 2 * kInset;
-    const double segment = inner / static_cast<double>(items_.size());
+    QStringList titles;
+    for (const TabSwitcherItem* item : items_) titles.append(item->text());
+    const Fit fitted = fit(titles, width() - 2 * kInset);
+    double left = kInset;
     for (qsizetype i = 0; i < items_.size(); ++i) {
-        const double left = kInset + segment * static_cast<double>(i);
-        items_[i]->setGeometry(QRectF(left, kInset, segment, height() - 2 * kInset).toRect());
+        items_[i]->setTitlePixelSize(fitted.titlePixelSize);
+        items_[i]->setGeometry(QRectF(left, kInset, fitted.widths[i], height() - 2 * kInset).toRect());
+        left += fitted.widths[i];
     }
 }
 

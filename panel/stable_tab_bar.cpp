@@ -4,7 +4,6 @@
 #include "ui/system_colors.h"
 #include "ui/view_appearance.h"
 
-#include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -24,8 +23,10 @@ StableTabBar::StableTabBar(const QList<PopoverView::Tab>& order, QWidget* parent
     setAccessibleName(localized("Tabs"));
     setFixedSize(static_cast<int>(kWidth), static_cast<int>(kHeight));
     const TabSwitcherItem::Style style{kItemRadius, kItemHighlight};
+    const int titleSize = titlePixelSize(order_);
     for (PopoverView::Tab tab : order_) {
         auto* item = new TabSwitcherItem(tab, style, this);
+        item->setTitlePixelSize(titleSize);
         connect(item, &QAbstractButton::clicked, this, [this, tab] { Q_EMIT tabPicked(tab); });
         items_.append(item);
     }
@@ -34,18 +35,39 @@ StableTabBar::StableTabBar(const QList<PopoverView::Tab>& order, QWidget* parent
     layOutItems();
 }
 
-QList<double> StableTabBar::tabWidths(const QList<PopoverView::Tab>& order) {
-    const QFontMetricsF metrics(TabSwitcherItem::titleFont(true));
+namespace {
+
+double availableWidth(qsizetype count) {
+    return StableTabBar::kWidth - 2 * StableTabBar::kInset -
+           static_cast<double>(count - 1) * StableTabBar::kSeparatorWidth;
+}
+
+QList<double> paddedTitleWidths(const QList<PopoverView::Tab>& order, int pixelSize) {
     QList<double> natural;
     for (PopoverView::Tab tab : order)
-        natural.append(metrics.horizontalAdvance(PopoverView::title(tab)) + kTitlePadding);
-    return tabWidths(natural);
+        natural.append(TabSwitcherItem::titleWidth(PopoverView::title(tab), pixelSize) +
+                       StableTabBar::kTitlePadding);
+    return natural;
+}
+
+}  // namespace
+
+int StableTabBar::titlePixelSize(const QList<PopoverView::Tab>& order) {
+    const QList<int> sizes = TabSwitcherItem::titlePixelSizes();
+    for (int size : sizes) {
+        const QList<double> natural = paddedTitleWidths(order, size);
+        if (std::accumulate(natural.begin(), natural.end(), 0.0) <= availableWidth(order.size())) return size;
+    }
+    return sizes.last();
+}
+
+QList<double> StableTabBar::tabWidths(const QList<PopoverView::Tab>& order) {
+    return tabWidths(paddedTitleWidths(order, titlePixelSize(order)));
 }
 
 QList<double> StableTabBar::tabWidths(const QList<double>& naturalWidths) {
     if (naturalWidths.isEmpty()) return {};
-    const double available =
-        kWidth - 2 * kInset - static_cast<double>(naturalWidths.size() - 1) * kSeparatorWidth;
+    const double available = availableWidth(naturalWidths.size());
     const double total = std::accumulate(naturalWidths.begin(), naturalWidths.end(), 0.0);
     QList<double> widths;
     for (double natural : naturalWidths)

@@ -7,6 +7,8 @@
 // The stable panel's tab switcher: one row of equally tall items whose widths come from their
 // titles, on a rounded well 368 × 24, with 1-pixel separators between neighbours. The widths are
 // measured with the selected (semibold) title for every tab, so the selection never moves an item.
+// Titles too long for the row at 13 pixels are all drawn one size smaller, down to 80 %, never one
+// alone.
 class StableTabBar : public TabSwitcher {
     Q_OBJECT
 
@@ -23,8 +25,11 @@ public:
 
     StableTabBar(const QList<PopoverView::Tab>& order, QWidget* parent = nullptr);
 
-    // The item widths for `order`, from their titles' widths in 13-pixel semibold.
+    // The item widths for `order`, from their titles' widths in semibold of `titlePixelSize`.
     static QList<double> tabWidths(const QList<PopoverView::Tab>& order);
+    // The largest title size (13 pixels down to 80 % of it) at which the titles, each with its
+    // padding, fill at most the row; the smallest when none does.
+    static int titlePixelSize(const QList<PopoverView::Tab>& order);
     // Each item's share of the 364 − (n − 1) pixels left for items, rounded down.
     static QList<double> tabWidths(const QList<double>& naturalWidths);
     // Whether the separator left of the item at `position` shows under `selected`.

@@ -4,7 +4,6 @@
 #include "ui/system_colors.h"
 #include "ui/view_appearance.h"
 
-#include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -15,8 +14,25 @@ TabSwitcherItem::TabSwitcherItem(PopoverView::Tab tab, const Style& style, QWidg
     setFocusPolicy(Qt::TabFocus);
 }
 
-QFont TabSwitcherItem::titleFont(bool selected) {
-    return interfaceFont(kTitlePixelSize, selected ? QFont::DemiBold : QFont::Medium);
+void TabSwitcherItem::setTitlePixelSize(int pixelSize) {
+    if (pixelSize == titlePixelSize_) return;
+    titlePixelSize_ = pixelSize;
+    update();
+}
+
+QFont TabSwitcherItem::titleFont(bool selected, int pixelSize) {
+    return interfaceFont(pixelSize, selected ? QFont::DemiBold : QFont::Medium);
+}
+
+QList<int> TabSwitcherItem::titlePixelSizes() {
+    QList<int> sizes;
+    const double smallest = kTitlePixelSize * kMinimumTitleScale;
+    for (int size = kTitlePixelSize; size >= smallest; --size) sizes.append(size);
+    return sizes;
+}
+
+double TabSwitcherItem::titleWidth(const QString& title, int pixelSize) {
+    return MeasuredText::advance(titleFont(true, pixelSize), title);
 }
 
 void TabSwitcherItem::paintEvent(QPaintEvent*) {
@@ -29,13 +45,7 @@ void TabSwitcherItem::paintEvent(QPaintEvent*) {
         highlight.addRoundedRect(QRectF(rect()), style_.highlightRadius, style_.highlightRadius);
         painter.fillPath(highlight, style_.highlightFill.resolve(appearance));
     }
-    QFont font = titleFont(selected);
-    const double natural = QFontMetricsF(font).horizontalAdvance(text());
-    if (natural > width() && natural > 0) {
-        const double scale = std::max(style_.minimumScale, width() / natural);
-        font.setPixelSize(std::max(1, qRound(kTitlePixelSize * scale)));
-    }
-    painter.setFont(font);
+    painter.setFont(titleFont(selected, titlePixelSize_));
     painter.setPen((selected ? SystemColors::label : SystemColors::secondaryLabel).resolve(appearance));
     painter.drawText(rect(), Qt::AlignCenter | Qt::TextSingleLine, text());
 }

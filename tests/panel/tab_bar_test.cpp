@@ -1,13 +1,18 @@
 #include "panel/hosting_view.h"
 #include "panel/panel_test_support.h"
 #include "panel/pin_top_leading.h"
+#include "panel/segmented_tab_picker.h"
 #include "panel/stable_tab_bar.h"
 #include "panel/tab_band.h"
+#include "platform/localization.h"
 #include "platform/platform_version.h"
+#include "platform/render.h"
+#include "ui/view_appearance.h"
 
 #include <gtest/gtest.h>
 
 #include <QAbstractScrollArea>
+#include <QDir>
 
 #include <cmath>
 #include <numeric>
@@ -61,6 +66,97 @@ TEST(StableTabBarTest, SeparatorsBesideTheSelectedItemHide) {
     for (qsizetype position = 1; position < 6; ++position) {
         EXPECT_EQ(StableTabBar::separatorVisible(position, 2), expected[position]) << position;
     }
+}
+
+// Titles of a made-up font: 6 pixels a letter at 13 pixels, in proportion below.
+double letterWidths(const QString& title, int pixelSize) {
+    return 6.0 * pixelSize / 13 * static_cast<double>(title.size());
+}
+
+TEST(SegmentedTabPickerTest, OneTitleSizeEqualSegmentsWhileTheyHoldTheTitles) {
+    struct Case {
+        const char* name;
+        QStringList titles;
+        double row;
+        int size;
+        QList<double> widths;
+    };
+    const Case cases[] = {
+        // 60 each; the longest title (7 letters, 42) with its gap of 8 fits at the full size.
+        {"short", {"Battery", "Apps", "Devices"}, 180, 13, {60, 60, 60}},
+        // 9 letters: 54 + 8 at 13 pixels is too much, 49.8 + 8 at 12 fits.
+        {"one long", {"Batterie", "Apps", "Einblicke"}, 180, 12, {60, 60, 60}},
+        // 12 letters need 60.9 + 8 even at 11 pixels: shares of the row at the largest size whose
+        // titles and gaps fit it (12: 171.7 + 24 of 200), the spare spread alike.
+        {"too long", {"Appareils", "Alimentation", "Historique"}, 200, 12, {59.28, 75.89, 64.82}},
+    };
+    for (const Case& c : cases) {
+        const SegmentedTabPicker::Fit fit = SegmentedTabPicker::fit(c.titles, c.row, letterWidths);
+        EXPECT_EQ(fit.titlePixelSize, c.size) << c.name;
+        ASSERT_EQ(fit.widths.size(), c.widths.size()) << c.name;
+        for (qsizetype i = 0; i < fit.widths.size(); ++i)
+            EXPECT_NEAR(fit.widths[i], c.widths[i], 0.01) << c.name << i;
+    }
+    EXPECT_EQ(SegmentedTabPicker::fit({}, 180, letterWidths), SegmentedTabPicker::Fit{});
+}
+
+// The columns of a title's letters in each item: dark enough to be text, not the faint track,
+// the separators or the selected item's light pill.
+QList<std::pair<int, int>> inkSpans(const QImage& image, const QList<TabSwitcherItem*>& items, double scale) {
+    QList<std::pair<int, int>> spans;
+    const int middle = image.height() / 2;
+    const int band = static_cast<int>(4 * scale);
+    for (const TabSwitcherItem* item : items) {
+        const int left = static_cast<int>(item->geometry().left() * scale);
+        const int right = static_cast<int>((item->geometry().right() + 1) * scale);
+        int first = -1, last = -1;
+        for (int x = left; x < right; ++x) {
+            for (int y = middle - band; y <= middle + band; ++y) {
+                const QColor pixel = QColor::fromRgba(image.pixel(x, y));
+                if (pixel.alpha() < 100 || pixel.lightness() > 120) continue;
+                if (first < 0) first = x;
+                last = x;
+            }
+        }
+        spans.append({first, last});
+    }
+    return spans;
+}
+
+// Every language's tab bar, drawn: its titles in one size, none touching its neighbour (each
+// picture is written to tab-bar-renders/ to be looked at).
+TEST(TabBarsInEveryLanguage, OneTitleSizeAndAGapBetweenNeighbours) {
+    const QString folder = QDir::current().absoluteFilePath("tab-bar-renders");
+    QDir().mkpath(folder);
+    constexpr double kScale = 2;
+    constexpr int kLeastGap = static_cast<int>(4 * kScale);
+    for (const QString& language : Localization::availableLanguages()) {
+        Localization::setLanguage(language);
+        SegmentedTabPicker classic(PopoverView::tabOrder());
+        classic.resize(classic.sizeHint());
+        classic.setSelection(PopoverView::Tab::History);
+        StableTabBar stable(PopoverView::tabOrder());
+        stable.setSelection(PopoverView::Tab::History);
+        const std::pair<const char*, QWidget*> bars[] = {{"classic", &classic}, {"stable", &stable}};
+        for (const auto& [name, bar] : bars) {
+            const std::string label = language.toStdString() + " " + name;
+            ViewAppearance::set(bar, Appearance::Light);
+            const QList<TabSwitcherItem*> items = bar->findChildren<TabSwitcherItem*>();
+            ASSERT_EQ(items.size(), 6) << label;
+            for (const TabSwitcherItem* item : items)
+                EXPECT_EQ(item->titlePixelSize(), items.first()->titlePixelSize()) << label << " one size";
+            EXPECT_GE(items.first()->titlePixelSize(), 11) << label;
+            const QImage picture = renderToImage(bar, kScale);
+            writePng(picture, QStringLiteral("%1/tab-bar-%2-%3.png").arg(folder, language, name));
+            const QList<std::pair<int, int>> spans = inkSpans(picture, items, kScale);
+            for (qsizetype i = 0; i < spans.size(); ++i) {
+                ASSERT_GE(spans[i].first, 0) << label << " title " << i << " drawn";
+                if (i > 0)
+                    EXPECT_GE(spans[i].first - spans[i - 1].second, kLeastGap) << label << " before " << i;
+            }
+        }
+    }
+    Localization::setLanguage(QString());
 }
 
 TEST(PinTopLeadingTest, AnswersTheProposalOrTheIdealSize) {
