@@ -26,6 +26,8 @@ struct ListedWindow {
     Kind kind = Kind::Normal;
     // Asks to be left out of task bars and switchers.
     bool skipsTaskbar = false;
+    // Its title, as a task bar shows it; empty without one.
+    QString title;
 
     // A window the user sees as an application's: a normal window or dialog that stays in the
     // task bar.

@@ -17,5 +17,6 @@ QString helperProgram();   // the privileged helper
 QString helperProbe();     // a client that talks to the helper's socket
 QString panelX11Helper();  // a window placed where the panel's X11 tests want it
 QString quitTarget();      // a window that is asked to close
+QString bareWindow();      // a window that names no process (no _NET_WM_PID)
 
 }  // namespace testpaths

@@ -19,19 +19,6 @@ const QString kDesktopSuffix = QStringLiteral(".desktop");
 using DesktopApplications::LocatedEntry;
 using DesktopApplications::Membership;
 
-struct Process {
-    ProcStat stat;
-    SessionDisplay display;
-    std::optional<Membership> membership;
-};
-
-// What a process is by itself, or by the nearest of its ancestors that is something.
-struct Claim {
-    enum class Kind { None, Excluded, Application };
-    Kind kind = Kind::None;
-    QString key;
-};
-
 std::optional<quint32> realUid(const QString& procRoot, qint32 pid) {
     auto status = ProcFiles::readSmallFile(QString("%1/%2/status").arg(procRoot).arg(pid));
     if (!status) return std::nullopt;
@@ -54,6 +41,17 @@ QString executableName(const QString& procRoot, qint32 pid) {
 
 bool isOlder(const ProcStat& a, const ProcStat& b) {
     return std::tie(a.startTicks, a.pid) < std::tie(b.startTicks, b.pid);
+}
+
+// The title of the main process's first titled window, else of the first titled window of all.
+QString mainWindowTitle(const QList<ListedWindow>& windows, qint32 mainPid) {
+    QString any;
+    for (const ListedWindow& window : windows) {
+        if (window.title.isEmpty()) continue;
+        if (window.pid == mainPid) return window.title;
+        if (any.isEmpty()) any = window.title;
+    }
+    return any;
 }
 
 }  // namespace
@@ -136,23 +134,26 @@ std::optional<LocatedEntry> SessionApplications::matchWindowed(const QList<Liste
     });
 }
 
-QList<SessionApplications::Application> SessionApplications::find() {
-    // The window list: whose windows are applications', and who is the desktop's own shell.
-    QHash<qint32, QList<ListedWindow>> applicationWindows;
-    QSet<qint32> desktopShell;
-    if (const std::optional<WindowListing> listing = windows_.windows()) {
-        for (const ListedWindow& window : listing->windows) {
-            if (window.pid <= 0) continue;
-            if (window.isApplicationWindow()) {
-                applicationWindows[window.pid].append(window);
-            } else if (window.kind == ListedWindow::Kind::Dock ||
-                       window.kind == ListedWindow::Kind::Desktop) {
-                desktopShell.insert(window.pid);
-            }
+// The window list: whose windows are applications', and who is the desktop's own shell.
+SessionApplications::Windows SessionApplications::readWindows() {
+    Windows windows;
+    const std::optional<WindowListing> listing = windows_.windows();
+    if (!listing) return windows;
+    for (const ListedWindow& window : listing->windows) {
+        if (window.pid <= 0) continue;
+        if (window.isApplicationWindow()) {
+            windows.applications[window.pid].append(window);
+        } else if (window.kind == ListedWindow::Kind::Dock || window.kind == ListedWindow::Kind::Desktop) {
+            windows.desktopShell.insert(window.pid);
         }
-        if (listing->windowManagerPid > 0) desktopShell.insert(listing->windowManagerPid);
     }
+    if (listing->windowManagerPid > 0) windows.desktopShell.insert(listing->windowManagerPid);
+    return windows;
+}
 
+// The user's processes, with the display each shows its windows on and the desktop file each was
+// launched from.
+QHash<qint32, SessionApplications::Process> SessionApplications::readProcesses() const {
     QHash<qint32, Process> processes;
     for (const qint32 pid : ProcFiles::pids(context_.procRoot)) {
         auto stat = ProcFiles::readStat(context_.procRoot, pid);
@@ -164,31 +165,37 @@ QList<SessionApplications::Application> SessionApplications::find() {
                                                   QString::fromUtf8(environment.value("WAYLAND_DISPLAY"))),
                                DesktopApplications::membership(context_.procRoot, pid, environment)});
     }
+    return processes;
+}
 
-    // What each process is by itself.
-    QHash<qint32, Claim> own;
-    QSet<QString> excludedKeys;
+// What each process is by itself. The program itself and the desktop's shell are never listed,
+// nor the applications they were started as (with their other processes): their keys are excluded.
+SessionApplications::Claims SessionApplications::ownClaims(const QHash<qint32, Process>& processes,
+                                                           const Windows& windows) const {
+    Claims claims;
     for (auto it = processes.cbegin(); it != processes.cend(); ++it) {
         const qint32 pid = it.key();
         Claim claim;
         if (context_.display.sharesWith(it->display)) {
             if (it->membership) {
                 claim = {Claim::Kind::Application, it->membership->key};
-            } else if (applicationWindows.contains(pid)) {
+            } else if (windows.applications.contains(pid)) {
                 claim = {Claim::Kind::Application, QString("window:%1").arg(pid)};
             }
         }
-        // The program itself and the desktop's shell are never listed, nor the applications they
-        // were started as (with their other processes).
-        if (pid == context_.ownPid || desktopShell.contains(pid)) {
-            if (claim.kind == Claim::Kind::Application) excludedKeys.insert(claim.key);
+        if (pid == context_.ownPid || windows.desktopShell.contains(pid)) {
+            if (claim.kind == Claim::Kind::Application) claims.excludedKeys.insert(claim.key);
             claim = {Claim::Kind::Excluded, {}};
         }
-        if (claim.kind != Claim::Kind::None) own.insert(pid, claim);
+        if (claim.kind != Claim::Kind::None) claims.byPid.insert(pid, claim);
     }
+    return claims;
+}
 
-    // Every other process is what its nearest ancestor is.
-    QHash<qint32, Claim> resolved = own;
+// Every process with what its nearest ancestor is, gathered by application.
+QMap<QString, SessionApplications::Group> SessionApplications::groupByApplication(
+    const QHash<qint32, Process>& processes, const Claims& claims, const Windows& windows) {
+    QHash<qint32, Claim> resolved = claims.byPid;
     const auto resolve = [&](qint32 pid) {
         QList<qint32> chain;
         qint32 current = pid;
@@ -202,68 +209,88 @@ QList<SessionApplications::Application> SessionApplications::find() {
         return claim;
     };
 
-    struct Group {
-        QList<ProcStat> members;
-        std::optional<Membership> membership;
-        QList<ListedWindow> windows;
-        QList<ProcStat> windowOwners;
-    };
     QMap<QString, Group> groups;
     for (auto it = processes.cbegin(); it != processes.cend(); ++it) {
         const Claim claim = resolve(it.key());
-        if (claim.kind != Claim::Kind::Application || excludedKeys.contains(claim.key)) continue;
+        if (claim.kind != Claim::Kind::Application || claims.excludedKeys.contains(claim.key)) continue;
         Group& group = groups[claim.key];
         group.members.append(it->stat);
         if (!group.membership && it->membership && it->membership->key == claim.key)
             group.membership = it->membership;
-        if (auto windows = applicationWindows.constFind(it.key()); windows != applicationWindows.cend()) {
-            group.windows += *windows;
+        if (auto owned = windows.applications.constFind(it.key()); owned != windows.applications.cend()) {
+            group.windows += *owned;
             group.windowOwners.append(it->stat);
         }
     }
+    return groups;
+}
+
+// One group as the user sees it: named and drawn by its desktop entry, else by its window's class
+// or its main process. Nothing for a launched helper hidden from menus, or something no installed
+// entry describes, unless the user sees a window of it.
+std::optional<SessionApplications::Application> SessionApplications::describe(const QString& key,
+                                                                              Group& group,
+                                                                              const QString& locale) {
+    std::sort(group.members.begin(), group.members.end(),
+              [](const ProcStat& a, const ProcStat& b) { return a.pid < b.pid; });
+    std::optional<LocatedEntry> entry;
+    if (group.membership) {
+        entry = DesktopApplications::entryFor(*group.membership, context_.applicationFolders);
+        if (group.windows.isEmpty() && (!entry || entry->entry.isHidden())) return std::nullopt;
+    }
+
+    const auto launched = std::find_if(group.members.cbegin(), group.members.cend(), [&](const ProcStat& m) {
+        return group.membership && group.membership->launcherPid == m.pid;
+    });
+    const QList<ProcStat>& candidates = group.windowOwners.isEmpty() ? group.members : group.windowOwners;
+    const ProcStat& main = launched != group.members.cend()
+                               ? *launched
+                               : *std::min_element(candidates.cbegin(), candidates.cend(), isOlder);
+    if (!entry) entry = matchWindowed(group.windows, main);
+
+    Application application;
+    application.key = key;
+    application.members = group.members;
+    application.mainPid = main.pid;
+    application.windowTitle = mainWindowTitle(group.windows, main.pid);
+    std::optional<QString> name;
+    if (entry) {
+        name = entry->entry.name(locale);
+        application.iconName = entry->entry.icon();
+        application.fileId = entry->fileId;
+    }
+    if (!name) {
+        const auto classed = std::find_if(group.windows.cbegin(), group.windows.cend(),
+                                          [](const ListedWindow& w) { return !w.wmClass.isEmpty(); });
+        name = classed != group.windows.cend() ? classed->wmClass : main.comm;
+    }
+    application.name = *name;
+    return application;
+}
+
+QList<SessionApplications::Application> SessionApplications::find() {
+    const Windows windows = readWindows();
+    const QHash<qint32, Process> processes = readProcesses();
+    QMap<QString, Group> groups = groupByApplication(processes, ownClaims(processes, windows), windows);
 
     QList<Application> applications;
     const QString locale = QLocale().name();
     for (auto it = groups.begin(); it != groups.end(); ++it) {
-        Group& group = *it;
-        std::sort(group.members.begin(), group.members.end(),
-                  [](const ProcStat& a, const ProcStat& b) { return a.pid < b.pid; });
-        std::optional<LocatedEntry> entry;
-        if (group.membership) {
-            entry = DesktopApplications::entryFor(*group.membership, context_.applicationFolders);
-            // A launched helper hidden from menus, or something no installed entry describes,
-            // counts only when the user sees a window of it.
-            if (group.windows.isEmpty() && (!entry || entry->entry.isHidden())) continue;
-        }
-
-        const auto launched = std::find_if(
-            group.members.cbegin(), group.members.cend(),
-            [&](const ProcStat& m) { return group.membership && group.membership->launcherPid == m.pid; });
-        const QList<ProcStat>& candidates = group.windowOwners.isEmpty() ? group.members : group.windowOwners;
-        const ProcStat& main = launched != group.members.cend()
-                                   ? *launched
-                                   : *std::min_element(candidates.cbegin(), candidates.cend(), isOlder);
-        if (!entry) entry = matchWindowed(group.windows, main);
-
-        Application application;
-        application.key = it.key();
-        application.members = group.members;
-        application.mainPid = main.pid;
-        std::optional<QString> name;
-        if (entry) {
-            name = entry->entry.name(locale);
-            application.iconName = entry->entry.icon();
-            application.fileId = entry->fileId;
-        }
-        if (!name) {
-            const auto classed = std::find_if(group.windows.cbegin(), group.windows.cend(),
-                                              [](const ListedWindow& w) { return !w.wmClass.isEmpty(); });
-            name = classed != group.windows.cend() ? classed->wmClass : main.comm;
-        }
-        application.name = *name;
-        applications.append(application);
+        if (std::optional<Application> application = describe(it.key(), *it, locale))
+            applications.append(std::move(*application));
     }
     std::sort(applications.begin(), applications.end(),
               [](const Application& a, const Application& b) { return a.mainPid < b.mainPid; });
+    nameApartByTitle(applications);
     return applications;
+}
+
+void SessionApplications::nameApartByTitle(QList<Application>& applications) {
+    QHash<QString, int> uses;
+    for (const Application& application : applications) ++uses[application.name];
+    for (Application& application : applications) {
+        if (uses.value(application.name) < 2) continue;
+        const QString title = application.windowTitle.simplified();
+        if (!title.isEmpty() && title != application.name) application.name += QStringLiteral(" — ") + title;
+    }
 }

@@ -7,6 +7,8 @@
 #include <QDateTime>
 #include <QHash>
 #include <QList>
+#include <QMap>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -48,7 +50,9 @@ struct SessionDisplay {
 // An application is named and drawn by its desktop entry: the launched one, else the installed
 // entry whose StartupWMClass is its windows' class or instance, else one whose file ID is (or
 // ends in) that class, else one whose program is its main process's executable or name. Without
-// an entry: its window's class, else its main process's name, and no icon.
+// an entry: its window's class, else its main process's name, and no icon. Applications of one
+// name (two terminals of one program) are told apart by their main windows' titles:
+// "XTerm — ~/src".
 class SessionApplications {
 public:
     struct Context {
@@ -64,8 +68,9 @@ public:
         QList<ProcStat> members;  // its processes, by pid
         qint32 mainPid = 0;       // the launched process, else its oldest window's owner, else its oldest
         QString name;
-        QString iconName;  // the entry's Icon; empty without one
-        QString fileId;    // the entry's desktop file ID; empty without one
+        QString iconName;     // the entry's Icon; empty without one
+        QString fileId;       // the entry's desktop file ID; empty without one
+        QString windowTitle;  // its main window's title; empty without one
     };
 
     SessionApplications(Context context, WindowList& windows);
@@ -76,6 +81,40 @@ public:
     const Context& context() const { return context_; }
 
 private:
+    struct Process {
+        ProcStat stat;
+        SessionDisplay display;
+        std::optional<DesktopApplications::Membership> membership;
+    };
+    // What a process is by itself, or by the nearest of its ancestors that is something.
+    struct Claim {
+        enum class Kind { None, Excluded, Application };
+        Kind kind = Kind::None;
+        QString key;
+    };
+    struct Claims {
+        QHash<qint32, Claim> byPid;
+        QSet<QString> excludedKeys;
+    };
+    struct Windows {
+        QHash<qint32, QList<ListedWindow>> applications;  // application windows by owner
+        QSet<qint32> desktopShell;                        // panels, desktops and the window manager
+    };
+    struct Group {
+        QList<ProcStat> members;
+        std::optional<DesktopApplications::Membership> membership;
+        QList<ListedWindow> windows;
+        QList<ProcStat> windowOwners;
+    };
+
+    Windows readWindows();
+    QHash<qint32, Process> readProcesses() const;
+    Claims ownClaims(const QHash<qint32, Process>& processes, const Windows& windows) const;
+    static QMap<QString, Group> groupByApplication(const QHash<qint32, Process>& processes,
+                                                   const Claims& claims, const Windows& windows);
+    std::optional<Application> describe(const QString& key, Group& group, const QString& locale);
+    // Names applications that share a name apart by their main windows' titles.
+    static void nameApartByTitle(QList<Application>& applications);
     const QList<DesktopApplications::LocatedEntry>& installed();
     std::optional<DesktopApplications::LocatedEntry> matchWindowed(const QList<ListedWindow>& windows,
                                                                    const ProcStat& main);

@@ -3,7 +3,10 @@
 #include "platform/linux/x11_connection.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QSysInfo>
+
+#include <xcb/res.h>
 
 #include <array>
 #include <cstdint>
@@ -16,11 +19,14 @@ namespace {
 constexpr uint32_t kMostClassWords = 64;
 constexpr uint32_t kMostMachineWords = 64;
 constexpr uint32_t kMostAtoms = 32;
+constexpr uint32_t kMostTitleWords = 128;
 
 enum Atom {
     kClientList,
     kSupportingWmCheck,
     kWmPid,
+    kWmName,
+    kUtf8String,
     kWindowType,
     kState,
     kSkipTaskbar,
@@ -45,6 +51,8 @@ constexpr std::array<const char*, kAtomCount> kAtomNames = {
     "_NET_CLIENT_LIST",
     "_NET_SUPPORTING_WM_CHECK",
     "_NET_WM_PID",
+    "_NET_WM_NAME",
+    "UTF8_STRING",
     "_NET_WM_WINDOW_TYPE",
     "_NET_WM_STATE",
     "_NET_WM_STATE_SKIP_TASKBAR",
@@ -134,6 +142,55 @@ qint32 processId(const QList<uint32_t>& value) {
     return static_cast<qint32>(value.first());
 }
 
+// The window's title: _NET_WM_NAME (UTF-8), else WM_NAME (Latin-1, or UTF-8 where it says so).
+QString titleOf(const QByteArray& netName, const QByteArray& legacyName, bool legacyIsUtf8) {
+    if (!netName.isEmpty()) return QString::fromUtf8(netName);
+    return legacyIsUtf8 ? QString::fromUtf8(legacyName) : QString::fromLatin1(legacyName);
+}
+
+// Asks the server which process holds a window's connection (the X-Resource extension's client
+// ids). Programs that never set _NET_WM_PID (xeyes, many Xt and Motif programs) are found this
+// way; the server knows the process of a local connection only.
+class ClientPids {
+public:
+    explicit ClientPids(xcb_connection_t* connection) : connection_(connection) {
+        const xcb_query_extension_reply_t* extension = xcb_get_extension_data(connection, &xcb_res_id);
+        present_ = extension != nullptr && extension->present;
+    }
+
+    void ask(xcb_window_t window) {
+        if (!present_) return;
+        const xcb_res_client_id_spec_t spec{window, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
+        cookies_.insert(window, xcb_res_query_client_ids(connection_, 1, &spec));
+    }
+
+    // 0 when it was not asked or the server does not know.
+    qint32 answer(xcb_window_t window) {
+        const auto cookie = cookies_.constFind(window);
+        if (cookie == cookies_.cend()) return 0;
+        xcb_generic_error_t* error = nullptr;
+        xcb_res_query_client_ids_reply_t* reply =
+            xcb_res_query_client_ids_reply(connection_, *cookie, &error);
+        std::free(error);
+        qint32 pid = 0;
+        if (reply != nullptr) {
+            for (auto ids = xcb_res_query_client_ids_ids_iterator(reply); ids.rem > 0;
+                 xcb_res_client_id_value_next(&ids)) {
+                if ((ids.data->spec.mask & XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID) == 0) continue;
+                if (xcb_res_client_id_value_value_length(ids.data) < 1) continue;
+                pid = processId({*xcb_res_client_id_value_value(ids.data)});
+            }
+        }
+        std::free(reply);
+        return pid;
+    }
+
+private:
+    xcb_connection_t* connection_;
+    bool present_ = false;
+    QHash<xcb_window_t, xcb_res_query_client_ids_cookie_t> cookies_;
+};
+
 }  // namespace
 
 bool X11WindowList::isThisMachine(const QString& clientMachine, const QString& hostName) {
@@ -156,9 +213,10 @@ std::optional<WindowListing> X11WindowList::windows() {
     const QList<uint32_t> clients = list.words();
     const QList<uint32_t> check = answer(connection, checkCookie).words();
 
-    // Every question first, then the answers: one round trip for the whole list.
+    // Every question first, then the answers: one round trip for the whole list, and one more
+    // for the windows that name no process.
     struct Questions {
-        xcb_get_property_cookie_t pid, wmClass, type, state, machine;
+        xcb_get_property_cookie_t pid, wmClass, type, state, machine, name, legacyName;
     };
     QList<Questions> questions;
     questions.reserve(clients.size());
@@ -168,13 +226,17 @@ std::optional<WindowListing> X11WindowList::windows() {
              ask(connection, window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, kMostClassWords),
              ask(connection, window, atoms[kWindowType], XCB_ATOM_ATOM, kMostAtoms),
              ask(connection, window, atoms[kState], XCB_ATOM_ATOM, kMostAtoms),
-             ask(connection, window, XCB_ATOM_WM_CLIENT_MACHINE, XCB_ATOM_ANY, kMostMachineWords)});
+             ask(connection, window, XCB_ATOM_WM_CLIENT_MACHINE, XCB_ATOM_ANY, kMostMachineWords),
+             ask(connection, window, atoms[kWmName], atoms[kUtf8String], kMostTitleWords),
+             ask(connection, window, XCB_ATOM_WM_NAME, XCB_ATOM_ANY, kMostTitleWords)});
     }
     std::optional<xcb_get_property_cookie_t> managerPid;
     if (!check.isEmpty()) managerPid = ask(connection, check.first(), atoms[kWmPid], XCB_ATOM_CARDINAL, 1);
 
     const QString hostName = QSysInfo::machineHostName();
     WindowListing listing;
+    ClientPids clientPids(connection);
+    QList<qsizetype> unnamed;
     for (qsizetype index = 0; index < clients.size(); ++index) {
         const Questions& asked = questions[index];
         ListedWindow window;
@@ -187,11 +249,21 @@ std::optional<WindowListing> X11WindowList::windows() {
         const QList<uint32_t> states = answer(connection, asked.state).words();
         window.skipsTaskbar = atoms[kSkipTaskbar] != XCB_ATOM_NONE && states.contains(atoms[kSkipTaskbar]);
         const QByteArray machine = answer(connection, asked.machine).bytes();
+        const QByteArray netName = answer(connection, asked.name).bytes();
+        const Reply legacyName = answer(connection, asked.legacyName);
+        window.title = titleOf(netName, legacyName.bytes(),
+                               legacyName.reply != nullptr && legacyName.reply->type == atoms[kUtf8String]);
         const bool local =
             machine.isEmpty() || isThisMachine(QString::fromUtf8(machine.split('\0').value(0)), hostName);
         if (local) window.pid = processId(pid);
+        if (local && window.pid == 0) {
+            clientPids.ask(window.id);
+            unnamed.append(index);
+        }
         listing.windows.append(window);
     }
+    for (const qsizetype index : unnamed)
+        listing.windows[index].pid = clientPids.answer(listing.windows[index].id);
     if (managerPid) {
         listing.windowManagerPid = processId(answer(connection, *managerPid).words());
     }

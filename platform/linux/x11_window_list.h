@@ -5,8 +5,10 @@
 #include <QString>
 
 // The window manager's client list (_NET_CLIENT_LIST) of the X server in DISPLAY, with each
-// window's _NET_WM_PID, WM_CLASS, _NET_WM_WINDOW_TYPE and _NET_WM_STATE, and the window manager's
-// own process (the _NET_WM_PID of its _NET_SUPPORTING_WM_CHECK window). A window whose
+// window's _NET_WM_PID, WM_CLASS, _NET_WM_WINDOW_TYPE, _NET_WM_STATE and title (_NET_WM_NAME, else
+// WM_NAME), and the window manager's own process (the _NET_WM_PID of its _NET_SUPPORTING_WM_CHECK
+// window). A window without _NET_WM_PID is given the process of the connection that made it, as
+// the server knows it (the X-Resource extension; local connections only). A window whose
 // WM_CLIENT_MACHINE names another machine keeps pid 0: its pid is not one of ours. Connects afresh
 // on every call, so any thread may call it.
 class X11WindowList final : public WindowList {

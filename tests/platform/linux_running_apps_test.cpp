@@ -144,8 +144,8 @@ TEST(LinuxRunningAppsRules, OnlyApplicationsOfThisDisplayAreListedUnderTheirDesk
         QStringList expected;
     };
     const Case cases[] = {
-        {"launched files and windows", false, true, {"Notes", "Sketch"}},
-        {"units and windows", true, true, {"Notes", "Sketch"}},
+        {"launched files and windows", false, true, {"Notes", "Sketch", "XTerm — ~/src", "XTerm — htop"}},
+        {"units and windows", true, true, {"Notes", "Sketch", "XTerm — ~/src", "XTerm — htop"}},
         {"units without a window list", true, false, {"Notes"}},
     };
     for (const Case& c : cases) {
@@ -197,20 +197,26 @@ TEST(LinuxRunningAppsRules, OnlyApplicationsOfThisDisplayAreListedUnderTheirDesk
                   started(apps + "/org.example.Notes.desktop", 70), 0, 0, 70});
         fake.add({80, "sketch-bin", kUser, login, 30, 0, kOnDisplay, 0, 0, 20});
         fake.add({81, "sketch-render", kUser, login, 31, 0, kOnDisplay, 0, 0, 80});
-        for (const qint32 pid : {10, 20, 30, 31, 40, 41, 42, 43, 50, 60, 61, 70, 71, 80, 81})
+        // Two terminals of one program, told apart by their windows' titles.
+        fake.add({90, "xterm", kUser, login, 40, 0, kOnDisplay, 0, 0, 20});
+        fake.add({91, "xterm", kUser, login, 41, 0, kOnDisplay, 0, 0, 20});
+        for (const qint32 pid : {10, 20, 30, 31, 40, 41, 42, 43, 50, 60, 61, 70, 71, 80, 81, 90, 91})
             fake.executable(pid, QString("/usr/bin/process-%1").arg(pid));
 
         FakeWindows windows;
         if (c.windowList) {
-            windows.listing = WindowListing{{{1, 70, "Notes", "notes"},
-                                             {2, 80, "Sketchpad", "sketch-bin"},
-                                             {3, 80, "Sketchpad", "sketch-bin", ListedWindow::Kind::Dialog},
-                                             {4, 30, "Xfce4-panel", "xfce4-panel", ListedWindow::Kind::Dock},
-                                             {5, 20, "Xfwm4", "xfwm4"},  // the window switcher
-                                             {6, 60, "Kestrin", "kestrin"},
-                                             {7, 43, "Xfce4-notifyd", "xfce4-notifyd", ListedWindow::Kind::Other},
-                                             {8, 40, "Bash", "bash", ListedWindow::Kind::Normal, true}},
-                                            20};
+            windows.listing =
+                WindowListing{{{1, 70, "Notes", "notes"},
+                               {2, 80, "Sketchpad", "sketch-bin"},
+                               {3, 80, "Sketchpad", "sketch-bin", ListedWindow::Kind::Dialog},
+                               {4, 30, "Xfce4-panel", "xfce4-panel", ListedWindow::Kind::Dock},
+                               {5, 20, "Xfwm4", "xfwm4"},  // the window switcher
+                               {6, 60, "Kestrin", "kestrin"},
+                               {7, 43, "Xfce4-notifyd", "xfce4-notifyd", ListedWindow::Kind::Other},
+                               {8, 40, "Bash", "bash", ListedWindow::Kind::Normal, true},
+                               {9, 90, "XTerm", "xterm", ListedWindow::Kind::Normal, false, "~/src"},
+                               {10, 91, "XTerm", "xterm", ListedWindow::Kind::Normal, false, "htop"}},
+                              20};
         }
         LinuxRunningApps running(session(fake, 60), windows, fake.sys());
         QStringList names;
@@ -220,16 +226,18 @@ TEST(LinuxRunningAppsRules, OnlyApplicationsOfThisDisplayAreListedUnderTheirDesk
             pids.append(app.pid);
         }
         EXPECT_EQ(names, c.expected);
-        EXPECT_EQ(pids, (c.windowList ? QList<qint32>{70, 80} : QList<qint32>{70}));
+        EXPECT_EQ(pids, (c.windowList ? QList<qint32>{70, 80, 90, 91} : QList<qint32>{70}));
 
         // The energy card's owners: the same applications, each with its helper, and nothing else.
         LinuxProcessOwners owners(session(fake, 60), windows);
         QHash<qint32, QString> owned;
-        for (const qint32 pid : {10, 20, 30, 31, 40, 41, 42, 43, 50, 60, 61, 70, 71, 80, 81}) {
+        for (const qint32 pid : {10, 20, 30, 31, 40, 41, 42, 43, 50, 60, 61, 70, 71, 80, 81, 90, 91}) {
             if (auto owner = owners.owningApplication(pid)) owned.insert(pid, *owner);
         }
         QHash<qint32, QString> expectedOwners = {{70, "Notes"}, {71, "Notes"}};
-        if (c.windowList) expectedOwners.insert({{80, "Sketch"}, {81, "Sketch"}});
+        if (c.windowList)
+            expectedOwners.insert(
+                {{80, "Sketch"}, {81, "Sketch"}, {90, "XTerm — ~/src"}, {91, "XTerm — htop"}});
         EXPECT_EQ(owned, expectedOwners);
     }
 }

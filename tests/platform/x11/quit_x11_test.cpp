@@ -95,4 +95,46 @@ TEST(WindowListOnX11, AProgramsWindowMakesItAnApplication) {
     target.waitForFinished(kWaitMs);
 }
 
+// A program whose window names no process (no _NET_WM_PID, as xeyes and many Xt and Motif
+// programs make theirs) is found through the server's own record of its connection, and is an
+// application under its class, its window's title read from WM_NAME.
+TEST(WindowListOnX11, AWindowWithoutAProcessPropertyIsFoundByItsConnection) {
+    if (qEnvironmentVariableIsEmpty("DISPLAY")) GTEST_SKIP() << "needs an X server";
+    QProcess target;
+    target.start(testpaths::bareWindow(), {});
+    ASSERT_TRUE(target.waitForStarted(kWaitMs));
+    ASSERT_TRUE(target.waitForReadyRead(kWaitMs));
+    const auto pid = static_cast<qint32>(target.processId());
+
+    X11WindowList list;
+    std::optional<ListedWindow> listed;
+    for (QDeadlineTimer deadline(kWaitMs); !listed && !deadline.hasExpired(); QThread::msleep(kRetryMs)) {
+        const auto listing = list.windows();
+        ASSERT_TRUE(listing.has_value());
+        for (const ListedWindow& window : listing->windows) {
+            if (window.wmClass == "BareWindow") listed = window;
+        }
+    }
+    ASSERT_TRUE(listed.has_value()) << "the window never appeared in the window manager's list";
+    EXPECT_EQ(listed->pid, pid) << "the process behind the window's connection";
+    EXPECT_EQ(listed->title, "a bare window");
+
+    SessionApplications session({"/proc",
+                                 static_cast<quint32>(getuid()),
+                                 static_cast<qint32>(getpid()),
+                                 {},
+                                 SessionDisplay::current()},
+                                list);
+    const QList<SessionApplications::Application> applications = session.find();
+    const auto found =
+        std::find_if(applications.cbegin(), applications.cend(),
+                     [pid](const SessionApplications::Application& a) { return a.mainPid == pid; });
+    ASSERT_NE(found, applications.cend()) << "listed in the Apps tab";
+    EXPECT_EQ(found->name, "BareWindow");
+    EXPECT_EQ(found->windowTitle, "a bare window");
+
+    target.kill();
+    target.waitForFinished(kWaitMs);
+}
+
 }  // namespace
