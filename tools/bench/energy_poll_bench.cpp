@@ -50,8 +50,8 @@ std::vector<pid_t> startBusyChildren() {
     for (int i = 0; i < kBusyChildren; ++i) {
         const pid_t child = ::fork();
         if (child == 0) {
-            for (volatile unsigned spin = 0;; spin = spin + 1) {
-            }
+            volatile unsigned spin = 0;
+            for (;;) spin = spin + 1;
         }
         if (child > 0) children.push_back(child);
     }

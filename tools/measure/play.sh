@@ -24,34 +24,17 @@ while [ $# -gt 0 ]; do
   esac
   shift
 done
+source "$top/tests/session_starters.sh"
 for tool in Xvfb xcompmgr xdotool; do
   command -v "$tool" >/dev/null || { echo "$tool is needed"; exit 2; }
 done
 
 scratch=$(mktemp -d)
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$scratch"
-}
-trap cleanup EXIT
-
-Xvfb -displayfd 3 -screen 0 "${screen}x24" -nolisten tcp -noreset 3>"$scratch/display" >"$scratch/xvfb.log" 2>&1 &
-pids+=($!)
-for _ in $(seq 100); do
-  [ -s "$scratch/display" ] && break
-  sleep 0.1
-done
-[ -s "$scratch/display" ] || { echo "Xvfb did not start"; exit 1; }
-export DISPLAY=":$(tr -dc 0-9 <"$scratch/display")" QT_QPA_PLATFORM=xcb
-unset WAYLAND_DISPLAY SESSION_MANAGER
-for _ in $(seq 50); do
-  xdotool getdisplaygeometry >/dev/null 2>&1 && break
-  sleep 0.1
-done
-xcompmgr >"$scratch/xcompmgr.log" 2>&1 &
-pids+=($!)
+remove_at_end+=("$scratch")
+start_x_server "${screen}x24"
+export QT_QPA_PLATFORM=xcb
+unset SESSION_MANAGER
+start_grouped xcompmgr >"$scratch/xcompmgr.log" 2>&1 </dev/null
 for _ in $(seq 100); do
   xdotool search --name '^xcompmgr$' >/dev/null 2>&1 && break
   sleep 0.1
@@ -74,10 +57,9 @@ for run in $(seq "$runs"); do
   env -u KESTRIN_PLATFORM HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_DATA_HOME="$home/data" XDG_STATE_HOME="$home/state" \
     XDG_CACHE_HOME="$home/cache" XDG_RUNTIME_DIR="$home/runtime" TMPDIR="$home/tmp" LC_ALL=C.UTF-8 TZ=UTC \
     DBUS_SESSION_BUS_ADDRESS="unix:path=$home/no-bus" \
-    QT_LOGGING_RULES="app.brightwell.charge.frames.debug=true" \
+    QT_LOGGING_RULES="app.brightwell.charge*.info=true;app.brightwell.charge.frames.debug=true" \
     "$build/kestrin" --qaplaycharge "$style" >"$log" 2>&1 &
   pid=$!
-  pids+=("$pid")
   # Samples every 50 ms: the time, the processor time, and whether the play has begun or ended.
   begun="" ended=""
   for _ in $(seq 600); do

@@ -23,33 +23,17 @@ for program in kestrin fake_tray_host kestrin_panel_floor; do
   [ -x "$build/$program" ] || { echo "$build/$program is missing (scripts/build)"; exit 2; }
 done
 
+source "$top/tests/session_starters.sh"
 scratch=$(mktemp -d)
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$scratch"
-}
-trap cleanup EXIT
+remove_at_end+=("$scratch")
 
-# Starts an Xvfb and a session bus of the run's own, named $1, and exports their addresses.
+# Starts an X server and a private session bus of the run's own (ending those of the run before),
+# and exports their addresses.
 start_display_and_bus() {
-  Xvfb -displayfd 3 -screen 0 1512x982x24 -nolisten tcp -noreset 3>"$scratch/$1.display" >"$scratch/$1.xvfb" 2>&1 &
-  pids+=($!)
-  for _ in $(seq 100); do
-    [ -s "$scratch/$1.display" ] && break
-    sleep 0.1
-  done
-  [ -s "$scratch/$1.display" ] || { echo "Xvfb did not start"; exit 1; }
-  export DISPLAY=":$(tr -dc 0-9 <"$scratch/$1.display")" QT_QPA_PLATFORM=xcb
-  for _ in $(seq 50); do
-    xdotool getdisplaygeometry >/dev/null 2>&1 && break
-    sleep 0.1
-  done
-  dbus-daemon --session --fork --print-address=3 --print-pid=4 3>"$scratch/$1.bus" 4>"$scratch/$1.buspid"
-  pids+=("$(cat "$scratch/$1.buspid")")
-  DBUS_SESSION_BUS_ADDRESS=$(head -1 "$scratch/$1.bus")
-  export DBUS_SESSION_BUS_ADDRESS
+  end_session_groups
+  start_x_server 1512x982x24
+  export QT_QPA_PLATFORM=xcb
+  start_private_bus
 }
 
 # Runs command "$@" beside the stand-in host, clicks its item open and closed 1 + $openings times
@@ -57,9 +41,8 @@ start_display_and_bus() {
 reopenings() {
   local name=$1 log="$scratch/$1.log"
   shift
-  "$build/fake_tray_host" "$@" >"$log" 2>&1 &
+  start_grouped "$build/fake_tray_host" "$@" >"$log" 2>&1 </dev/null
   local session=$!
-  pids+=("$session")
   local entry=""
   for _ in $(seq 150); do
     entry=$(sed -n 's/^\[host\] \(.*\) registered .*/\1/p' "$log" | head -1)
@@ -80,8 +63,7 @@ reopenings() {
     click
     sleep 0.8
   done
-  kill "$session" 2>/dev/null || true
-  pkill -P "$session" 2>/dev/null || true
+  kill -TERM -- "-$session" 2>/dev/null || true
   wait "$session" 2>/dev/null || true
   sed -n 's/.*panel shown \([0-9.]*\) ms after the click, \([0-9.]*\) ms of processor time.*/\1 \2/p' "$log" |
     tail -n +2
