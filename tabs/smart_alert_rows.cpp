@@ -12,7 +12,6 @@
 
 #include <QEvent>
 #include <QHBoxLayout>
-#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 namespace {
@@ -41,8 +40,8 @@ QWidget* rowTexts(const QString& title, const QString& explanation, double title
     column->setSpacing(1);
     if (centred) column->addStretch(1);
     column->addWidget(new PowerTextLabel(title, textStyle(titlePixelSize, SystemColors::label)));
-    column->addWidget(new PowerTextLabel(explanation, textStyle(SmartAlertRows::kCaption2PixelSize,
-                                                                SystemColors::secondaryLabel, true)));
+    column->addWidget(new PowerTextLabel(
+        explanation, textStyle(SmartAlertRows::kCaption2PixelSize, SystemColors::secondaryLabel, true)));
     column->addStretch(1);
     QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
@@ -90,6 +89,18 @@ SmartAlertRows::SmartAlertRows(AlertSettings* alerts, NotificationMirror* notifi
     setSizePolicy(policy);
     heatFahrenheit_ = usesFahrenheit(alerts_->defaults());
 
+    addGroups();
+    addBlocks();
+    bindSettings();
+    connect(alerts_, &AlertSettings::changed, this, &SmartAlertRows::sync);
+    if (notifications_)
+        connect(notifications_, &NotificationMirror::statusChanged, this, &SmartAlertRows::sync);
+    group(Row::lowPredictive)->installEventFilter(this);
+    sync();
+}
+
+// The seven rows, one per kind of alert, with dividers between them.
+void SmartAlertRows::addGroups() {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -107,21 +118,24 @@ SmartAlertRows::SmartAlertRows(AlertSettings* alerts, NotificationMirror* notifi
                   localized("After wake: what your laptop lost overnight — and who kept it awake."),
                   "moon.zzz.fill", Palette::awakeIndigo),
         makeGroup(Row::capacityWarning, localized("Capacity warning"),
-                  localized("Tells you once when measured capacity stays under your limit for 3 days."), "heart.fill",
-                  Palette::warnAmber),
-        makeGroup(Row::deviceLow, localized("Apple device low"), localized("AirPods, iPhone or iPad running low."),
-                  "airpods.pro", Palette::deviceBlue),
-        makeGroup(Row::fullyCharged, localized("Fully charged"), localized("A heads-up the moment you hit 100%."),
-                  "checkmark.seal.fill", green_),
+                  localized("Tells you once when measured capacity stays under your limit for 3 days."),
+                  "heart.fill", Palette::warnAmber),
+        makeGroup(Row::deviceLow, localized("Apple device low"),
+                  localized("AirPods, iPhone or iPad running low."), "airpods.pro", Palette::deviceBlue),
+        makeGroup(Row::fullyCharged, localized("Fully charged"),
+                  localized("A heads-up the moment you hit 100%."), "checkmark.seal.fill", green_),
     };
     for (qsizetype i = 0; i < groups.size(); ++i) {
         if (i > 0) column->addWidget(new PowerDivider(kTextInset));
         column->addWidget(groups[i]);
     }
+}
 
-    // Blocks and their controls.
+// Under each row that has them, the controls that tune it.
+void SmartAlertRows::addBlocks() {
     auto* target = makeBlock(Row::chargeProtect, kBlockBottom);
-    target->layout()->addWidget(makeSliderRow(Row::chargeProtect, localized("Target"), 50, 95, 5, kValueWidth));
+    target->layout()->addWidget(
+        makeSliderRow(Row::chargeProtect, localized("Target"), 50, 95, 5, kValueWidth));
 
     auto* low = makeBlock(Row::lowPredictive, kLowOptionsBottom);
     auto* lowColumn = static_cast<QBoxLayout*>(low->layout());
@@ -142,11 +156,35 @@ SmartAlertRows::SmartAlertRows(AlertSettings* alerts, NotificationMirror* notifi
     optionsColumn->addWidget(makeNotice());
     lowColumn->addWidget(options);
 
+    addHeatBlock();
+
+    auto* drain = makeBlock(Row::sleepDrain, kBlockBottom);
+    drain->layout()->addWidget(makeSliderRow(Row::sleepDrain, localized("Alert at"), 5, 40, 5, kValueWidth));
+
+    auto* capacity = makeBlock(Row::capacityWarning, kBlockBottom);
+    capacity->layout()->addWidget(
+        makeSliderRow(Row::capacityWarning, localized("Alert at"), 60, 90, 5, kValueWidth));
+
+    auto* device = makeBlock(Row::deviceLow, kBlockBottom);
+    auto* deviceColumn = static_cast<QBoxLayout*>(device->layout());
+    deviceColumn->setSpacing(points(kOptionsSpacing));
+    deviceSticky_ = makeSubOption(
+        deviceColumn, localized("Keep on screen until it charges"),
+        localized("Shrinks to a small label at the top of the screen and follows the battery down."));
+    deviceSticky_->setObjectName("device-sticky");
+    deviceColumn->addWidget(
+        new PowerTextLabel(localized("Set the level for each device on the Devices tab."),
+                           textStyle(kCaption2PixelSize, SystemColors::secondaryLabel, true)));
+}
+
+// The temperature slider, in the unit the settings name, over its legend.
+void SmartAlertRows::addHeatBlock() {
     auto* heat = makeBlock(Row::heat, kBlockBottom);
     auto* heatColumn = static_cast<QBoxLayout*>(heat->layout());
     heatColumn->setSpacing(points(kHeatBlockSpacing));
-    heatColumn->addWidget(makeSliderRow(Row::heat, localized("Alert at"), 0, 1, 1, kHeatValueWidth));
-    buildHeatSlider();
+    const ChargeViewRules::HeatScale scale = ChargeViewRules::heatScale(heatFahrenheit_);
+    heatColumn->addWidget(makeSliderRow(Row::heat, localized("Alert at"), scale.range.lower,
+                                        scale.range.upper, scale.step, kHeatValueWidth));
     auto* legend = new QWidget;
     auto* legendRow = new QHBoxLayout(legend);
     legendRow->setContentsMargins(0, 0, 0, 0);
@@ -158,46 +196,10 @@ SmartAlertRows::SmartAlertRows(AlertSettings* alerts, NotificationMirror* notifi
     legendRow->addStretch(1);
     legendRow->addWidget(new PowerTextLabel(localized("very hot"), legendStyle));
     heatColumn->addWidget(legend);
-
-    auto* drain = makeBlock(Row::sleepDrain, kBlockBottom);
-    drain->layout()->addWidget(makeSliderRow(Row::sleepDrain, localized("Alert at"), 5, 40, 5, kValueWidth));
-
-    auto* capacity = makeBlock(Row::capacityWarning, kBlockBottom);
-    capacity->layout()->addWidget(makeSliderRow(Row::capacityWarning, localized("Alert at"), 60, 90, 5, kValueWidth));
-
-    auto* device = makeBlock(Row::deviceLow, kBlockBottom);
-    auto* deviceColumn = static_cast<QBoxLayout*>(device->layout());
-    deviceColumn->setSpacing(points(kOptionsSpacing));
-    deviceSticky_ = makeSubOption(
-        deviceColumn, localized("Keep on screen until it charges"),
-        localized("Shrinks to a small label at the top of the screen and follows the battery down."));
-    deviceSticky_->setObjectName("device-sticky");
-    deviceColumn->addWidget(new PowerTextLabel(localized("Set the level for each device on the Devices tab."),
-                                               textStyle(kCaption2PixelSize, SystemColors::secondaryLabel, true)));
-
-    // The bindings' write sides.
-    AlertSettings* settings = alerts_;
-    connect(rowSwitch(Row::chargeProtect), &QAbstractButton::toggled, settings, &AlertSettings::setChargeProtect);
-    connect(rowSwitch(Row::lowPredictive), &QAbstractButton::toggled, settings, &AlertSettings::setLowPredictive);
-    connect(rowSwitch(Row::heat), &QAbstractButton::toggled, settings, &AlertSettings::setHeat);
-    connect(rowSwitch(Row::sleepDrain), &QAbstractButton::toggled, settings, &AlertSettings::setSleepDrain);
-    connect(rowSwitch(Row::capacityWarning), &QAbstractButton::toggled, settings, &AlertSettings::setCapacityWarning);
-    connect(rowSwitch(Row::deviceLow), &QAbstractButton::toggled, settings, &AlertSettings::setDeviceLow);
-    connect(rowSwitch(Row::fullyCharged), &QAbstractButton::toggled, settings, &AlertSettings::setFullyCharged);
-    connect(stickyLow_, &QAbstractButton::toggled, settings, &AlertSettings::setStickyLow);
-    connect(deviceSticky_, &QAbstractButton::toggled, settings, &AlertSettings::setDeviceSticky);
-    connect(notificationCenter_, &QAbstractButton::toggled, this, &SmartAlertRows::setNotificationCenter);
-    for (Row row : {Row::chargeProtect, Row::lowPredictive, Row::sleepDrain, Row::capacityWarning})
-        connect(slider(row), &PanelSlider::valueEdited, this, [this, row](double value) { writePercent(row, value); });
-
-    connect(settings, &AlertSettings::changed, this, &SmartAlertRows::sync);
-    if (notifications_) connect(notifications_, &NotificationMirror::statusChanged, this, &SmartAlertRows::sync);
-    group(Row::lowPredictive)->installEventFilter(this);
-    sync();
 }
 
-QWidget* SmartAlertRows::makeGroup(Row row, const QString& title, const QString& explanation, const QString& symbol,
-                                   const DynamicColor& tint) {
+QWidget* SmartAlertRows::makeGroup(Row row, const QString& title, const QString& explanation,
+                                   const QString& symbol, const DynamicColor& tint) {
     auto* group = new QWidget;
     group->setObjectName(QStringLiteral("row-%1").arg(QLatin1String(rowName(row))));
     auto* column = new QVBoxLayout(group);
@@ -206,13 +208,14 @@ QWidget* SmartAlertRows::makeGroup(Row row, const QString& title, const QString&
 
     auto* main = new QWidget;
     auto* line = new QHBoxLayout(main);
-    line->setContentsMargins(points(kRowHorizontalPadding), points(kRowVerticalPadding), points(kRowHorizontalPadding),
-                             points(kRowVerticalPadding));
+    line->setContentsMargins(points(kRowHorizontalPadding), points(kRowVerticalPadding),
+                             points(kRowHorizontalPadding), points(kRowVerticalPadding));
     line->setSpacing(points(kRowSpacing));
     line->addWidget(new AlertRowIcon(symbol, tint), 0, Qt::AlignVCenter);
     line->addWidget(rowTexts(title, explanation, kCalloutPixelSize, true), 1);
     line->addSpacing(points(kMinimumSpacer));
-    auto* control = toggle(title, ControlSize::Small, QStringLiteral("switch-%1").arg(QLatin1String(rowName(row))));
+    auto* control =
+        toggle(title, ControlSize::Small, QStringLiteral("switch-%1").arg(QLatin1String(rowName(row))));
     line->addWidget(control, 0, Qt::AlignVCenter);
     column->addWidget(main);
 
@@ -253,27 +256,11 @@ QWidget* SmartAlertRows::makeSliderRow(Row row, const QString& label, double low
     line->addWidget(value, 0, Qt::AlignVCenter);
     rows_[index(row)].slider = control;
     rows_[index(row)].value = value;
-    if (row == Row::heat) heatSliderLayout_ = line;
     return holder;
 }
 
-// The heat slider's range and step follow the unit; a change of unit builds it anew.
-void SmartAlertRows::buildHeatSlider() {
-    const ChargeViewRules::HeatScale scale = ChargeViewRules::heatScale(heatFahrenheit_);
-    PanelSlider* old = rows_[index(Row::heat)].slider;
-    auto* control = new PanelSlider(scale.range, scale.step);
-    control->setObjectName(old->objectName());
-    control->setAccessibleName(old->accessibleName());
-    // The layout hands back the item that held the old slider: it is ours to free.
-    delete heatSliderLayout_->replaceWidget(old, control);
-    delete old;
-    rows_[index(Row::heat)].slider = control;
-    connect(control, &PanelSlider::valueEdited, this, [this](double value) {
-        if (alerts_) alerts_->setHeatThresholdC(ChargeViewRules::heatThresholdFromSlider(value, heatFahrenheit_));
-    });
-}
-
-PanelSwitch* SmartAlertRows::makeSubOption(QBoxLayout* into, const QString& title, const QString& explanation) {
+PanelSwitch* SmartAlertRows::makeSubOption(QBoxLayout* into, const QString& title,
+                                           const QString& explanation) {
     auto* holder = new QWidget;
     auto* line = new QHBoxLayout(holder);
     line->setContentsMargins(0, 0, 0, 0);
@@ -309,33 +296,85 @@ QWidget* SmartAlertRows::makeNotice() {
     return notice_;
 }
 
-void SmartAlertRows::writePercent(Row row, double value) {
-    if (!alerts_) return;
-    const qint64 percent = ChargeViewRules::percentFromSlider(value);
-    switch (row) {
-        case Row::chargeProtect:
-            alerts_->setChargeTarget(percent);
-            break;
-        case Row::lowPredictive:
-            alerts_->setLowThreshold(percent);
-            break;
-        case Row::sleepDrain:
-            alerts_->setSleepDrainThreshold(percent);
-            break;
-        case Row::capacityWarning:
-            alerts_->setCapacityWarningLimit(percent);
-            break;
-        default:
-            break;
+void SmartAlertRows::bindSettings() {
+    using S = AlertSettings;
+    bindings_.toggle(rowSwitch(Row::chargeProtect), &S::chargeProtect, &S::setChargeProtect);
+    bindings_.toggle(rowSwitch(Row::lowPredictive), &S::lowPredictive, &S::setLowPredictive);
+    bindings_.toggle(rowSwitch(Row::heat), &S::heat, &S::setHeat);
+    bindings_.toggle(rowSwitch(Row::sleepDrain), &S::sleepDrain, &S::setSleepDrain);
+    bindings_.toggle(rowSwitch(Row::capacityWarning), &S::capacityWarning, &S::setCapacityWarning);
+    bindings_.toggle(rowSwitch(Row::deviceLow), &S::deviceLow, &S::setDeviceLow);
+    bindings_.toggle(rowSwitch(Row::fullyCharged), &S::fullyCharged, &S::setFullyCharged);
+    bindings_.toggle(stickyLow_, &S::stickyLow, &S::setStickyLow);
+    bindings_.toggle(deviceSticky_, &S::deviceSticky, &S::setDeviceSticky);
+    // Turned on, the desktop copy asks the notification service for leave to show.
+    bindings_.toggle(notificationCenter_, &S::lowNotificationCenter,
+                     [mirror = notifications_](S& settings, bool on) {
+                         settings.setLowNotificationCenter(on);
+                         if (!on || !mirror) return;
+                         mirror->activate();
+                         mirror->requestAuthorization();
+                     });
+
+    // The sliders of whole percents, with the texts of their stored values.
+    const struct {
+        Row row;
+        qint64 (S::*read)() const;
+        void (S::*write)(qint64);
+        QString (*text)(qint64);
+    } percents[] = {
+        {Row::chargeProtect, &S::chargeTarget, &S::setChargeTarget, &ChargeViewRules::percentText},
+        {Row::lowPredictive, &S::lowThreshold, &S::setLowThreshold, &ChargeViewRules::percentText},
+        {Row::sleepDrain, &S::sleepDrainThreshold, &S::setSleepDrainThreshold, &ChargeViewRules::drainText},
+        {Row::capacityWarning, &S::capacityWarningLimit, &S::setCapacityWarningLimit,
+         &ChargeViewRules::percentText},
+    };
+    for (const auto& p : percents) {
+        bindings_.slider(
+            slider(p.row), [read = p.read](const S& s) { return static_cast<double>((s.*read)()); },
+            [write = p.write](S& s, double value) { (s.*write)(ChargeViewRules::percentFromSlider(value)); });
+        bindings_.follow([label = valueText(p.row), read = p.read, text = p.text](const S& s) {
+            label->setText(text((s.*read)()));
+        });
     }
+
+    // The heat slider's scale follows the unit, before it shows the threshold in it.
+    bindings_.follow([this](const S& s) {
+        heatFahrenheit_ = usesFahrenheit(s.defaults());
+        const ChargeViewRules::HeatScale scale = ChargeViewRules::heatScale(heatFahrenheit_);
+        slider(Row::heat)->setRange(scale.range, scale.step);
+    });
+    bindings_.slider(
+        slider(Row::heat),
+        [this](const S& s) { return ChargeViewRules::heatSliderValue(s.heatThresholdC(), heatFahrenheit_); },
+        [this](S& s, double value) {
+            s.setHeatThresholdC(ChargeViewRules::heatThresholdFromSlider(value, heatFahrenheit_));
+        });
+    bindings_.follow([this](const S& s) {
+        valueText(Row::heat)->setText(ChargeViewRules::heatText(s.heatThresholdC(), heatFahrenheit_));
+    });
+
+    // What shows only while a setting is on.
+    bindings_.follow([this](const S& s) {
+        for (Row row : {Row::chargeProtect, Row::lowPredictive, Row::heat, Row::sleepDrain,
+                        Row::capacityWarning, Row::deviceLow})
+            block(row)->setVisible(ChargeViewRules::showsBlock(row, s));
+        showNotificationNotice(s);
+    });
 }
 
-void SmartAlertRows::setNotificationCenter(bool on) {
-    if (!alerts_) return;
-    alerts_->setLowNotificationCenter(on);
-    if (!on || !notifications_) return;
-    notifications_->activate();
-    notifications_->requestAuthorization();
+void SmartAlertRows::showNotificationNotice(const AlertSettings& s) {
+    const NotificationStatus status =
+        notifications_ ? notifications_->status() : NotificationStatus::NotDetermined;
+    // Looking for the settings program only where the notice could offer it.
+    const bool hasSettingsPage =
+        status == NotificationStatus::Denied && NotificationMirror::hasSettingsPage();
+    const std::optional<ChargeViewRules::NotificationNotice> notice =
+        ChargeViewRules::notificationNotice(s.lowNotificationCenter(), status, hasSettingsPage);
+    notice_->setVisible(notice.has_value());
+    if (!notice) return;
+    noticeText_->setText(notice->text);
+    noticeLink_->setVisible(notice->showsSettingsLink);
 }
 
 void SmartAlertRows::refreshNotificationStatus() {
@@ -348,53 +387,5 @@ bool SmartAlertRows::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void SmartAlertRows::sync() {
-    if (!alerts_) return;
-    const AlertSettings& s = *alerts_;
-    const bool fahrenheit = usesFahrenheit(s.defaults());
-    if (fahrenheit != heatFahrenheit_) {
-        heatFahrenheit_ = fahrenheit;
-        buildHeatSlider();
-    }
-
-    auto setChecked = [](PanelSwitch* control, bool on) {
-        const QSignalBlocker quiet(control);
-        control->setChecked(on);
-    };
-    setChecked(rowSwitch(Row::chargeProtect), s.chargeProtect());
-    setChecked(rowSwitch(Row::lowPredictive), s.lowPredictive());
-    setChecked(rowSwitch(Row::heat), s.heat());
-    setChecked(rowSwitch(Row::sleepDrain), s.sleepDrain());
-    setChecked(rowSwitch(Row::capacityWarning), s.capacityWarning());
-    setChecked(rowSwitch(Row::deviceLow), s.deviceLow());
-    setChecked(rowSwitch(Row::fullyCharged), s.fullyCharged());
-    setChecked(stickyLow_, s.stickyLow());
-    setChecked(notificationCenter_, s.lowNotificationCenter());
-    setChecked(deviceSticky_, s.deviceSticky());
-
-    for (Row row : {Row::chargeProtect, Row::lowPredictive, Row::heat, Row::sleepDrain, Row::capacityWarning,
-                    Row::deviceLow})
-        block(row)->setVisible(ChargeViewRules::showsBlock(row, s));
-
-    slider(Row::chargeProtect)->setValue(static_cast<double>(s.chargeTarget()));
-    valueText(Row::chargeProtect)->setText(ChargeViewRules::percentText(s.chargeTarget()));
-    slider(Row::lowPredictive)->setValue(static_cast<double>(s.lowThreshold()));
-    valueText(Row::lowPredictive)->setText(ChargeViewRules::percentText(s.lowThreshold()));
-    slider(Row::heat)->setValue(ChargeViewRules::heatSliderValue(s.heatThresholdC(), heatFahrenheit_));
-    valueText(Row::heat)->setText(ChargeViewRules::heatText(s.heatThresholdC(), heatFahrenheit_));
-    slider(Row::sleepDrain)->setValue(static_cast<double>(s.sleepDrainThreshold()));
-    valueText(Row::sleepDrain)->setText(ChargeViewRules::drainText(s.sleepDrainThreshold()));
-    slider(Row::capacityWarning)->setValue(static_cast<double>(s.capacityWarningLimit()));
-    valueText(Row::capacityWarning)->setText(ChargeViewRules::percentText(s.capacityWarningLimit()));
-
-    const NotificationStatus status =
-        notifications_ ? notifications_->status() : NotificationStatus::NotDetermined;
-    // Looking for the settings program only where the notice could offer it.
-    const bool hasSettingsPage =
-        status == NotificationStatus::Denied && NotificationMirror::hasSettingsPage();
-    const std::optional<ChargeViewRules::NotificationNotice> notice =
-        ChargeViewRules::notificationNotice(s.lowNotificationCenter(), status, hasSettingsPage);
-    notice_->setVisible(notice.has_value());
-    if (!notice) return;
-    noticeText_->setText(notice->text);
-    noticeLink_->setVisible(notice->showsSettingsLink);
+    bindings_.sync();
 }

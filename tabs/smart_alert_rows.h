@@ -1,15 +1,16 @@
 #pragma once
 
 #include "platform/desktop_notifications.h"
+#include "settings/alert_settings.h"
 #include "tabs/charge_view_rules.h"
 #include "ui/dynamic_color.h"
+#include "ui/setting_bindings.h"
 
 #include <QPointer>
 #include <QWidget>
 
 #include <array>
 
-class AlertSettings;
 class NotificationMirror;
 class PanelSlider;
 class PanelSwitch;
@@ -19,7 +20,8 @@ class QBoxLayout;
 // The content of the Power tab's alert card: seven rows, one per kind of smart alert, each with
 // its icon, title, explanation and switch, and under a row that is on the controls that tune it
 // (a slider, further switches, a note, the notifications-off notice). Every control edits one
-// alert setting at once; the rows follow the settings and the mirror's status as they change.
+// alert setting at once through one binding each; the rows follow the settings and the mirror's
+// status as they change.
 class SmartAlertRows : public QWidget {
     Q_OBJECT
 
@@ -55,8 +57,6 @@ public:
     void sync();
     // Asks the mirror for the status, when the Notification Center option is on.
     void refreshNotificationStatus();
-    // The "Also show as a desktop notification" binding's write side.
-    void setNotificationCenter(bool on);
 
     PanelSwitch* rowSwitch(Row row) const { return rows_[index(row)].toggle; }
     QWidget* block(Row row) const { return rows_[index(row)].block; }
@@ -83,14 +83,18 @@ private:
 
     static int index(Row row) { return static_cast<int>(row); }
 
+    void addGroups();
+    void addBlocks();
+    void addHeatBlock();
     QWidget* makeGroup(Row row, const QString& title, const QString& explanation, const QString& symbol,
                        const DynamicColor& tint);
     QWidget* makeBlock(Row row, double bottom);
-    QWidget* makeSliderRow(Row row, const QString& label, double lower, double upper, double step, double valueWidth);
+    QWidget* makeSliderRow(Row row, const QString& label, double lower, double upper, double step,
+                           double valueWidth);
     PanelSwitch* makeSubOption(QBoxLayout* into, const QString& title, const QString& explanation);
     QWidget* makeNotice();
-    void buildHeatSlider();
-    void writePercent(Row row, double value);
+    void showNotificationNotice(const AlertSettings& s);
+    void bindSettings();
 
     QPointer<AlertSettings> alerts_;
     QPointer<NotificationMirror> notifications_;
@@ -102,6 +106,6 @@ private:
     QWidget* notice_ = nullptr;
     PowerTextLabel* noticeText_ = nullptr;
     QWidget* noticeLink_ = nullptr;
-    QBoxLayout* heatSliderLayout_ = nullptr;
     bool heatFahrenheit_ = false;
+    SettingBindings<AlertSettings> bindings_{alerts_};
 };

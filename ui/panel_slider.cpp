@@ -87,6 +87,14 @@ void PanelSlider::setValue(double value) {
     QAccessible::updateAccessibility(&event);
 }
 
+void PanelSlider::setRange(SliderRange range, double step) {
+    if (range == range_ && step == step_) return;
+    range_ = range;
+    step_ = step;
+    updateGeometry();
+    update();
+}
+
 bool PanelSlider::isSlim() const {
     return PlatformVersion::current().isAtLeast(kSlimControlsMajor);
 }

@@ -19,6 +19,8 @@ public:
     double step() const { return step_; }
     // Sets the value without announcing it (the binding's read side).
     void setValue(double value);
+    // A new scale (the unit changed); the value stays until set.
+    void setRange(SliderRange range, double step);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;

@@ -8,7 +8,6 @@
 #include "windows/segmented_picker.h"
 #include "windows/settings_blocks.h"
 
-
 using namespace SettingsMetrics;
 using namespace SettingsBlocks;
 
@@ -39,6 +38,7 @@ public:
         setCheckable(true);
         setCursor(Qt::PointingHandCursor);
     }
+
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
@@ -71,7 +71,8 @@ private:
 AnimationPane::AnimationPane(const MenuBarSettingsView::Services& services, QWidget* parent)
     : QWidget(parent), services_(services), alerts_(services.alerts) {
     auto* section = new SettingsSection(localized("CHARGING ANIMATION"));
-    glow_ = new ToggleRow("sparkles", localized("Charging animation"), localized("Plays once when you connect the charger."));
+    glow_ = new ToggleRow("sparkles", localized("Charging animation"),
+                          localized("Plays once when you connect the charger."));
     glow_->setObjectName("chargeAnimationRow");
     alerts_.toggle(glow_, &AlertSettings::chargeGlow, &AlertSettings::setChargeGlow);
     section->add(glow_);
@@ -79,24 +80,53 @@ AnimationPane::AnimationPane(const MenuBarSettingsView::Services& services, QWid
     offNote->setObjectName("offNote");
     offNote_ = offNote;
     section->add(offNote_);
+    section->add(makeOnPart());
 
+    paneStack(this)->addWidget(section);
+    if (services.alerts) connect(services.alerts, &AlertSettings::changed, this, &AnimationPane::sync);
+    sync();
+}
+
+// What shows while the animation is on: its style, the comet's laps and speed, the colour, the
+// backdrop and a button that plays it.
+QWidget* AnimationPane::makeOnPart() {
     onPart_ = new QWidget;
     onPart_->setObjectName("onPart");
     auto* on = new QVBoxLayout(onPart_);
     on->setContentsMargins(0, 0, 0, 0);
     on->setSpacing(kSectionSpacing);
     on->addWidget(new SettingsDivider);
-    const QList<ChargeAnimationStyle> styles = {ChargeAnimationStyle::comet, ChargeAnimationStyle::singularity};
+    const QList<ChargeAnimationStyle> styles = {ChargeAnimationStyle::comet,
+                                                ChargeAnimationStyle::singularity};
     QStringList styleNames;
     for (auto style : styles) styleNames.append(ChargeAnimationStyles::name(style));
     style_ = new SegmentedPicker(styleNames, kStylePickerWidth);
     style_->setObjectName("stylePicker");
-    alerts_.picker(style_, styles, &AlertSettings::chargeAnimationStyle, &AlertSettings::setChargeAnimationStyle);
+    alerts_.picker(style_, styles, &AlertSettings::chargeAnimationStyle,
+                   &AlertSettings::setChargeAnimationStyle);
     on->addWidget(row(QString(), {calloutText(localized("Style")), nullptr, style_}));
     blurb_ = noteText(QString());
     blurb_->setObjectName("blurb");
     on->addWidget(blurb_);
+    on->addWidget(makeCometRows());
+    on->addWidget(row(QString(), {calloutText(localized("Color")), nullptr, makeSwatchRow()}));
 
+    auto* motionNote = noteText(localized("Paused while your desktop’s settings turn animations off."));
+    motionNote->setObjectName("motionNote");
+    motionNote_ = motionNote;
+    on->addWidget(motionNote_);
+    on->addWidget(makeBackdropPart());
+
+    auto* play = smallButton(localized("Play"));
+    play->setObjectName("play");
+    connect(play, &QAbstractButton::clicked, this, [this] {
+        if (services_.playChargeAnimation) services_.playChargeAnimation();
+    });
+    on->addWidget(row(QString(), {nullptr, play}));
+    return onPart_;
+}
+
+QWidget* AnimationPane::makeCometRows() {
     cometRows_ = new QWidget;
     cometRows_->setObjectName("cometRows");
     auto* comet = new QVBoxLayout(cometRows_);
@@ -105,14 +135,19 @@ AnimationPane::AnimationPane(const MenuBarSettingsView::Services& services, QWid
     laps_ = new SegmentedPicker({QString::fromUtf8("1×"), QString::fromUtf8("2×"), QString::fromUtf8("3×")},
                                 kLapsPickerWidth);
     laps_->setObjectName("lapsPicker");
-    alerts_.picker<qint64>(laps_, {1, 2, 3}, &AlertSettings::chargeGlowLaps, &AlertSettings::setChargeGlowLaps);
+    alerts_.picker<qint64>(laps_, {1, 2, 3}, &AlertSettings::chargeGlowLaps,
+                           &AlertSettings::setChargeGlowLaps);
     comet->addWidget(row(QString(), {calloutText(localized("Laps")), nullptr, laps_}));
-    speed_ = new SegmentedPicker({localized("Slow"), localized("Normal"), localized("Fast")}, kSpeedPickerWidth);
+    speed_ =
+        new SegmentedPicker({localized("Slow"), localized("Normal"), localized("Fast")}, kSpeedPickerWidth);
     speed_->setObjectName("speedPicker");
-    alerts_.picker<qint64>(speed_, {0, 1, 2}, &AlertSettings::chargeGlowSpeed, &AlertSettings::setChargeGlowSpeed);
+    alerts_.picker<qint64>(speed_, {0, 1, 2}, &AlertSettings::chargeGlowSpeed,
+                           &AlertSettings::setChargeGlowSpeed);
     comet->addWidget(row(QString(), {calloutText(localized("Speed")), nullptr, speed_}));
-    on->addWidget(cometRows_);
+    return cometRows_;
+}
 
+QWidget* AnimationPane::makeSwatchRow() {
     auto* swatchRow = new QWidget;
     auto* swatchLayout = new QHBoxLayout(swatchRow);
     swatchLayout->setContentsMargins(0, 0, 0, 0);
@@ -126,8 +161,9 @@ AnimationPane::AnimationPane(const MenuBarSettingsView::Services& services, QWid
     alerts_.choice(
         swatches_,
         [](const AlertSettings& alerts) {
-            return alerts.chargeAnimationStyle() == ChargeAnimationStyle::singularity ? alerts.singularityColor()
-                                                                                      : alerts.chargeGlowColor();
+            return alerts.chargeAnimationStyle() == ChargeAnimationStyle::singularity
+                       ? alerts.singularityColor()
+                       : alerts.chargeGlowColor();
         },
         [](AlertSettings& alerts, qint64 index) {
             if (alerts.chargeAnimationStyle() == ChargeAnimationStyle::singularity) {
@@ -136,36 +172,23 @@ AnimationPane::AnimationPane(const MenuBarSettingsView::Services& services, QWid
                 alerts.setChargeGlowColor(index);
             }
         });
-    on->addWidget(row(QString(), {calloutText(localized("Color")), nullptr, swatchRow}));
+    return swatchRow;
+}
 
-    auto* motionNote = noteText(localized("Paused while your desktop’s settings turn animations off."));
-    motionNote->setObjectName("motionNote");
-    motionNote_ = motionNote;
-    on->addWidget(motionNote_);
+QWidget* AnimationPane::makeBackdropPart() {
     backdropPart_ = new QWidget;
     backdropPart_->setObjectName("backdropPart");
     auto* backdrop = new QVBoxLayout(backdropPart_);
     backdrop->setContentsMargins(0, 0, 0, 0);
     backdrop->setSpacing(kSectionSpacing);
     backdrop->addWidget(new SettingsDivider);
-    backdrop_ = new ToggleRow("circle.lefthalf.filled", localized("High-contrast backdrop"),
-                              localized("Darkens the edge behind the comet so it stands out on light wallpapers."));
+    backdrop_ =
+        new ToggleRow("circle.lefthalf.filled", localized("High-contrast backdrop"),
+                      localized("Darkens the edge behind the comet so it stands out on light wallpapers."));
     backdrop_->setObjectName("backdropRow");
     alerts_.toggle(backdrop_, &AlertSettings::chargeGlowBackdrop, &AlertSettings::setChargeGlowBackdrop);
     backdrop->addWidget(backdrop_);
-    on->addWidget(backdropPart_);
-
-    auto* play = smallButton(localized("Play"));
-    play->setObjectName("play");
-    connect(play, &QAbstractButton::clicked, this, [this] {
-        if (services_.playChargeAnimation) services_.playChargeAnimation();
-    });
-    on->addWidget(row(QString(), {nullptr, play}));
-    section->add(onPart_);
-
-    paneStack(this)->addWidget(section);
-    if (services.alerts) connect(services.alerts, &AlertSettings::changed, this, &AnimationPane::sync);
-    sync();
+    return backdropPart_;
 }
 
 void AnimationPane::sync() {

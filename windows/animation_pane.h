@@ -1,7 +1,7 @@
 #pragma once
 
+#include "ui/setting_bindings.h"
 #include "windows/menu_bar_settings_view.h"
-#include "windows/setting_bindings.h"
 
 #include <QAbstractButton>
 #include <QList>
@@ -24,6 +24,11 @@ public:
     QWidget* named(const QString& name) const { return findChild<QWidget*>(name); }
 
 private:
+    QWidget* makeOnPart();
+    QWidget* makeCometRows();
+    QWidget* makeSwatchRow();
+    QWidget* makeBackdropPart();
+
     const MenuBarSettingsView::Services& services_;
     SettingBindings<AlertSettings> alerts_;
     ToggleRow* glow_;

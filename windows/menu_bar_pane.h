@@ -1,7 +1,7 @@
 #pragma once
 
+#include "ui/setting_bindings.h"
 #include "windows/menu_bar_settings_view.h"
-#include "windows/setting_bindings.h"
 
 #include <QAbstractButton>
 #include <QList>

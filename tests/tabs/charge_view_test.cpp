@@ -1,10 +1,10 @@
+#include "tabs/charge_view.h"
 #include "alerts/notification_mirror.h"
 #include "approved_image.h"
 #include "platform/defaults.h"
 #include "platform/linux/linux_settings_link.h"
 #include "platform/sim/sim_desktop_notifications.h"
 #include "settings/alert_settings.h"
-#include "tabs/charge_view.h"
 #include "tabs/charge_view_rules.h"
 #include "tabs/panel_prominent_button.h"
 #include "tabs/power_tab_parts.h"
@@ -42,9 +42,10 @@ TEST(ChargeViewRules, HeatSliderInBothUnits) {
         qint64 stored;
     };
     const Case writes[] = {
-        {"F 130", true, 130, 54}, {"F 131", true, 131, 55}, {"F 106", true, 106, 41}, {"F 104", true, 104, 40},
-        {"F below range", true, 90, 40}, {"C 40", false, 40, 40}, {"C 47", false, 47, 47},
-        {"C 55", false, 55, 55}, {"C above", false, 58, 55}, {"C half", false, 47.5, 48},
+        {"F 130", true, 130, 54},    {"F 131", true, 131, 55},        {"F 106", true, 106, 41},
+        {"F 104", true, 104, 40},    {"F below range", true, 90, 40}, {"C 40", false, 40, 40},
+        {"C 47", false, 47, 47},     {"C 55", false, 55, 55},         {"C above", false, 58, 55},
+        {"C half", false, 47.5, 48},
     };
     for (const Case& c : writes)
         EXPECT_EQ(ChargeViewRules::heatThresholdFromSlider(c.slider, c.fahrenheit), c.stored) << c.name;
@@ -168,11 +169,11 @@ protected:
     // A press at the far left or right of a slider, as the pointer would make it.
     static void pressAtEnd(PanelSlider* slider, bool right) {
         const QPointF at(right ? slider->width() - 1 : 0, slider->height() / 2.0);
-        QMouseEvent press(QEvent::MouseButtonPress, at, slider->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
-                          Qt::NoModifier);
+        QMouseEvent press(QEvent::MouseButtonPress, at, slider->mapToGlobal(at), Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
         QCoreApplication::sendEvent(slider, &press);
-        QMouseEvent release(QEvent::MouseButtonRelease, at, slider->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
-                            Qt::NoModifier);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, slider->mapToGlobal(at), Qt::LeftButton,
+                            Qt::NoButton, Qt::NoModifier);
         QCoreApplication::sendEvent(slider, &release);
     }
 
@@ -195,9 +196,12 @@ TEST_F(PowerTab, AFreshStoreOpensTheBlocksOfTheRowsThatAreOn) {
         const char* value;
     };
     const Case cases[] = {
-        {Row::chargeProtect, true, "80%"}, {Row::lowPredictive, true, "20%"},
-        {Row::heat, true, "45°C"},         {Row::sleepDrain, true, "\u221215%"},
-        {Row::capacityWarning, false, "80%"}, {Row::deviceLow, true, nullptr},
+        {Row::chargeProtect, true, "80%"},
+        {Row::lowPredictive, true, "20%"},
+        {Row::heat, true, "45°C"},
+        {Row::sleepDrain, true, "\u221215%"},
+        {Row::capacityWarning, false, "80%"},
+        {Row::deviceLow, true, nullptr},
         {Row::fullyCharged, false, nullptr},
     };
     for (const Case& c : cases) {
@@ -245,6 +249,86 @@ TEST_F(PowerTab, SwitchesAndSlidersWriteTheirSettings) {
     EXPECT_FALSE(alerts->stickyLow());
     rows().rowSwitch(Row::fullyCharged)->click();
     EXPECT_TRUE(alerts->fullyCharged());
+}
+
+// Every setting the Power tab binds: what the user does to its control is stored under the
+// setting's key, the control shows what was stored, and a change of the setting elsewhere shows.
+TEST_F(PowerTab, EveryBindingStoresTheUsersChangeAndFollowsTheSetting) {
+    using Control = std::function<QWidget*(SmartAlertRows&)>;
+    const auto row = [](Row r) -> Control { return [r](SmartAlertRows& rows) { return rows.rowSwitch(r); }; };
+    const auto sliderOf = [](Row r) -> Control {
+        return [r](SmartAlertRows& rows) { return rows.slider(r); };
+    };
+    const auto flip = [](QWidget* control) { static_cast<PanelSwitch*>(control)->click(); };
+    const auto toTheRight = [](QWidget* control) { pressAtEnd(static_cast<PanelSlider*>(control), true); };
+    const auto isOn = [](bool on) {
+        return [on](QWidget* control) { return static_cast<PanelSwitch*>(control)->isChecked() == on; };
+    };
+    const auto at = [](double value) {
+        return [value](QWidget* control) { return static_cast<PanelSlider*>(control)->value() == value; };
+    };
+    struct Case {
+        const char* name;
+        Control control;
+        std::function<void(QWidget*)> use;
+        const char* key;
+        QVariant stored;
+        std::function<bool(QWidget*)> afterUse;
+        std::function<void(AlertSettings&)> change;  // the setting changed elsewhere
+        std::function<bool(QWidget*)> shows;
+    };
+    const Case cases[] = {
+        {"unplug reminder", row(Row::chargeProtect), flip, "alertChargeProtect", false, isOn(false),
+         [](AlertSettings& a) { a.setChargeProtect(true); }, isOn(true)},
+        {"low warning", row(Row::lowPredictive), flip, "alertLowPredictive", false, isOn(false),
+         [](AlertSettings& a) { a.setLowPredictive(true); }, isOn(true)},
+        {"overheating", row(Row::heat), flip, "alertHeat", false, isOn(false),
+         [](AlertSettings& a) { a.setHeat(true); }, isOn(true)},
+        {"sleep drain", row(Row::sleepDrain), flip, "alertSleepDrain", false, isOn(false),
+         [](AlertSettings& a) { a.setSleepDrain(true); }, isOn(true)},
+        {"capacity warning", row(Row::capacityWarning), flip, "alertCapacityWarning", true, isOn(true),
+         [](AlertSettings& a) { a.setCapacityWarning(false); }, isOn(false)},
+        {"device low", row(Row::deviceLow), flip, "alertDeviceLow", false, isOn(false),
+         [](AlertSettings& a) { a.setDeviceLow(true); }, isOn(true)},
+        {"fully charged", row(Row::fullyCharged), flip, "alertFullyCharged", true, isOn(true),
+         [](AlertSettings& a) { a.setFullyCharged(false); }, isOn(false)},
+        {"sticky low", [](SmartAlertRows& r) { return r.stickyLowSwitch(); }, flip, "alertStickyLow", false,
+         isOn(false), [](AlertSettings& a) { a.setStickyLow(true); }, isOn(true)},
+        {"desktop copy", [](SmartAlertRows& r) { return r.notificationCenterSwitch(); }, flip,
+         "alertLowNotificationCenter", true, isOn(true),
+         [](AlertSettings& a) { a.setLowNotificationCenter(false); }, isOn(false)},
+        {"device sticky", [](SmartAlertRows& r) { return r.deviceStickySwitch(); }, flip, "alertDeviceSticky",
+         false, isOn(false), [](AlertSettings& a) { a.setDeviceSticky(true); }, isOn(true)},
+        {"target", sliderOf(Row::chargeProtect), toTheRight, "alertChargeTarget", qint64(95), at(95),
+         [](AlertSettings& a) { a.setChargeTarget(60); }, at(60)},
+        {"warn at", sliderOf(Row::lowPredictive), toTheRight, "alertLowThreshold", qint64(40), at(40),
+         [](AlertSettings& a) { a.setLowThreshold(15); }, at(15)},
+        {"heat at", sliderOf(Row::heat), toTheRight, "alertHeatThresholdC", qint64(55), at(55),
+         [](AlertSettings& a) { a.setHeatThresholdC(42); }, at(42)},
+        {"drain at", sliderOf(Row::sleepDrain), toTheRight, "alertSleepDrainThreshold", qint64(40), at(40),
+         [](AlertSettings& a) { a.setSleepDrainThreshold(10); }, at(10)},
+        {"capacity at", sliderOf(Row::capacityWarning), toTheRight, "alertCapacityWarningLimit", qint64(90),
+         at(90), [](AlertSettings& a) { a.setCapacityWarningLimit(70); }, at(70)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        defaults.removePersistentDomain();
+        alerts = std::make_unique<AlertSettings>(defaults);
+        // The capacity limit's slider shows only while its warning is on.
+        if (c.key != QStringLiteral("alertCapacityWarning")) alerts->setCapacityWarning(true);
+        make();
+        QWidget* control = c.control(rows());
+        ASSERT_NE(control, nullptr);
+        c.use(control);
+        const QVariant stored =
+            c.stored.typeId() == QMetaType::Bool
+                ? QVariant::fromValue(defaults.boolean(c.key).value_or(!c.stored.toBool()))
+                : QVariant::fromValue(defaults.integer(c.key).value_or(-1));
+        EXPECT_EQ(stored, c.stored);
+        EXPECT_TRUE(c.afterUse(control)) << "the control shows what was stored";
+        c.change(*alerts);
+        EXPECT_TRUE(c.shows(c.control(rows()))) << "the control follows the setting";
+    }
 }
 
 TEST_F(PowerTab, HeatSliderFollowsTheUnitWhenShownAgain) {
@@ -302,7 +386,8 @@ TEST_F(PowerTab, ChargerCardWithoutAReading) {
     make();
     EXPECT_FALSE(view->chargerLine().connected);
     EXPECT_EQ(view->chargerLineView()->line().title, "No charger connected");
-    EXPECT_EQ(view->chargerLineView()->line().detail, "Plug in to see charging speed and estimated time to full.");
+    EXPECT_EQ(view->chargerLineView()->line().detail,
+              "Plug in to see charging speed and estimated time to full.");
     EXPECT_EQ(view->plug()->name(), "powerplug");
 }
 

@@ -1,7 +1,6 @@
 #pragma once
 
-#include "windows/segmented_picker.h"
-#include "windows/settings_blocks.h"
+#include "ui/panel_slider.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -14,10 +13,11 @@
 #include <memory>
 #include <type_traits>
 
-// A settings pane's controls, each bound once to a value of one service: how the control shows the
-// value and what the user's change stores are declared together, and `sync` shows every value
-// again. Nothing is stored while the service is gone. After storing, a control shows what the
-// service kept, so a value the service snaps or refuses never stays on screen.
+// A view's controls (a settings pane's, the Power tab's), each bound once to a value of one
+// service: how the control shows the value and what the user's change stores are declared
+// together, and `sync` shows every value again. Nothing is stored while the service is gone. After
+// storing, a control shows what the service kept, so a value the service snaps or refuses never
+// stays on screen.
 template <class Service>
 class SettingBindings {
 public:
@@ -28,23 +28,34 @@ public:
 
     explicit SettingBindings(QPointer<Service> service) : service_(std::move(service)) {}
 
-    // A switch row showing a Boolean.
-    void toggle(ToggleRow* row, Read<bool> read, Write<bool> write) {
-        const auto show = add([row, read](const Service& service) { row->setOn(read(service)); });
-        QObject::connect(row, &ToggleRow::toggled, row,
+    // A switch showing a Boolean: a checkable button, or a row whose `setOn` shows the value
+    // without sending its `toggled`.
+    template <class Toggle>
+    void toggle(Toggle* control, Read<bool> read, Write<bool> write) {
+        const auto show = add([control, read](const Service& service) {
+            if constexpr (std::is_base_of_v<QAbstractButton, Toggle>) {
+                const QSignalBlocker block(control);
+                control->setChecked(read(service));
+            } else {
+                control->setOn(read(service));
+            }
+        });
+        QObject::connect(control, &Toggle::toggled, control,
                          [service = service_, show, write](bool on) { store(service, *show, write, on); });
     }
 
-    // A segmented picker whose segments stand for `choices`, in their order.
-    template <class T>
-    void picker(SegmentedPicker* picker, QList<T> choices, std::type_identity_t<Read<T>> read,
+    // A segmented picker whose segments stand for `choices`, in their order: its `setCurrent`
+    // shows an index without sending `picked`.
+    template <class T, class Picker>
+    void picker(Picker* picker, QList<T> choices, std::type_identity_t<Read<T>> read,
                 std::type_identity_t<Write<T>> write) {
         const auto show = add([picker, choices, read](const Service& service) {
             picker->setCurrent(static_cast<int>(choices.indexOf(read(service))));
         });
-        QObject::connect(picker, &SegmentedPicker::picked, picker,
+        QObject::connect(picker, &Picker::picked, picker,
                          [service = service_, show, choices, write](int index) {
-                             if (index >= 0 && index < choices.size()) store(service, *show, write, choices[index]);
+                             if (index >= 0 && index < choices.size())
+                                 store(service, *show, write, choices[index]);
                          });
     }
 
@@ -55,9 +66,11 @@ public:
         const auto show = add([menu, choices, read](const Service& service) {
             menu->setCurrentIndex(static_cast<int>(choices.indexOf(read(service))));
         });
-        QObject::connect(menu, &QComboBox::activated, menu, [service = service_, show, choices, write](int index) {
-            if (index >= 0 && index < choices.size()) store(service, *show, write, choices[index]);
-        });
+        QObject::connect(menu, &QComboBox::activated, menu,
+                         [service = service_, show, choices, write](int index) {
+                             if (index >= 0 && index < choices.size())
+                                 store(service, *show, write, choices[index]);
+                         });
     }
 
     // A slider: `read` gives the position that shows the stored value, `write` stores a position.
@@ -66,8 +79,17 @@ public:
             const QSignalBlocker block(slider);
             slider->setValue(read(service));
         });
-        QObject::connect(slider, &QSlider::valueChanged, slider,
-                         [service = service_, show, write](int position) { store(service, *show, write, position); });
+        QObject::connect(
+            slider, &QSlider::valueChanged, slider,
+            [service = service_, show, write](int position) { store(service, *show, write, position); });
+    }
+
+    // A drawn slider: `read` gives the value that shows the stored one, `write` stores the user's.
+    void slider(PanelSlider* slider, Read<double> read, Write<double> write) {
+        const auto show = add([slider, read](const Service& service) { slider->setValue(read(service)); });
+        QObject::connect(
+            slider, &PanelSlider::valueEdited, slider,
+            [service = service_, show, write](double value) { store(service, *show, write, value); });
     }
 
     // Checkable buttons, one for each index from 0: the chosen one is checked, a click chooses.
@@ -80,13 +102,15 @@ public:
             }
         });
         for (qsizetype i = 0; i < buttons.size(); ++i) {
-            QObject::connect(buttons[i], &QAbstractButton::clicked, buttons[i],
-                             [service = service_, show, write, i] { store(service, *show, write, qint64(i)); });
+            QObject::connect(
+                buttons[i], &QAbstractButton::clicked, buttons[i],
+                [service = service_, show, write, i] { store(service, *show, write, qint64(i)); });
         }
     }
 
     // A button that acts on the service when pressed and draws its state from it.
-    void button(QAbstractButton* button, std::function<void(const Service&)> show, std::function<void(Service&)> press) {
+    void button(QAbstractButton* button, std::function<void(const Service&)> show,
+                std::function<void(Service&)> press) {
         const auto shown = add(std::move(show));
         QObject::connect(button, &QAbstractButton::clicked, button, [service = service_, shown, press] {
             if (!service) return;
@@ -94,6 +118,10 @@ public:
             (*shown)(*service);
         });
     }
+
+    // What the view shows of the service beside its controls (a value's text, a row that only
+    // shows while a setting is on), shown again with them.
+    void follow(std::function<void(const Service&)> show) { add(std::move(show)); }
 
     // Shows every bound value as the service holds it.
     void sync() const {
