@@ -3,13 +3,14 @@
 #include "battery/formatting.h"
 #include "platform/localization.h"
 #include "tabs/mac_tab_style.h"
+#include "ui/control_colors.h"
+#include "ui/keyboard_button.h"
 #include "ui/palette.h"
 #include "ui/stat_row.h"
 #include "ui/symbols.h"
 #include "ui/system_colors.h"
 #include "ui/view_appearance.h"
 
-#include <QMouseEvent>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -42,15 +43,15 @@ QString mAh(qint64 value) {
     return value > 0 ? QString::number(value) + QStringLiteral(" mAh") : unknownValueText();
 }
 
-// The clickable health line: heart, "Battery health", the condition capsule and the chevron.
-class DetailsHeader : public QWidget {
+// The health line, a button that shows or hides the details: heart, "Battery health", the
+// condition capsule and the chevron.
+class DetailsHeader : public KeyboardButton {
 public:
-    DetailsHeader() {
+    DetailsHeader() : KeyboardButton(localized("Battery details")) {
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::TabFocus);
     }
-    std::function<void()> onPress;
     std::optional<BatterySnapshot> snapshot;
     bool expanded = false;
 
@@ -60,22 +61,12 @@ public:
     }
 
 protected:
-    void mouseReleaseEvent(QMouseEvent* event) override {
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && onPress)
-            onPress();
-    }
-    void keyPressEvent(QKeyEvent* event) override {
-        if ((event->key() == Qt::Key_Space || event->key() == Qt::Key_Return) && onPress) {
-            onPress();
-            return;
-        }
-        QWidget::keyPressEvent(event);
-    }
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setRenderHint(QPainter::TextAntialiasing);
         const Appearance look = ViewAppearance::of(this);
+        if (showsFocusRing()) paintFocusRing(painter);
         const double centre = height() / 2.0;
         const auto health = BatteryDetailsCard::health(snapshot);
 
@@ -112,6 +103,17 @@ protected:
         painter.drawRoundedRect(capsule, capsuleHeight / 2, capsuleHeight / 2);
         drawLine(painter, capsuleFont(), capsule.left() + kMetrics.capsuleHorizontalPadding,
                  capsule.top() + kMetrics.capsuleVerticalPadding, condition, tint);
+    }
+
+private:
+    // Around the whole line, inside its own rectangle.
+    void paintFocusRing(QPainter& painter) const {
+        constexpr double kInset = PaintedControlButton::kRingWidth / 2;
+        painter.setPen(QPen(ControlColors::focusRing.resolve(ViewAppearance::of(this)),
+                            PaintedControlButton::kRingWidth));
+        painter.setBrush(Qt::NoBrush);
+        const double radius = height() / 2.0 - kInset;
+        painter.drawRoundedRect(QRectF(rect()).adjusted(kInset, kInset, -kInset, -kInset), radius, radius);
     }
 };
 
@@ -235,9 +237,9 @@ BatteryDetailsCard::BatteryDetailsCard(QWidget* parent)
     : CardBackground(new DetailsContent, BatteryDetailsCardMetrics{}.cornerRadius, parent) {
     setObjectName(kIdentifier);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    contentOf(this)->header->onPress = [this] {
+    connect(contentOf(this)->header, &QAbstractButton::clicked, this, [this] {
         if (onToggle) onToggle();
-    };
+    });
     refresh();
 }
 
@@ -256,7 +258,6 @@ void BatteryDetailsCard::refresh() {
     DetailsContent* content = contentOf(this);
     content->header->snapshot = snapshot_;
     content->header->expanded = expanded_;
-    content->header->setAccessibleName(localized("Battery details"));
     content->header->setAccessibleDescription(expanded_ ? localized("Expanded") : localized("Collapsed"));
     content->tiles->tiles = tiles(snapshot_);
     content->setRows(rows(snapshot_));

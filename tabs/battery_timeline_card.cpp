@@ -6,6 +6,7 @@
 #include "power/open_apps_model.h"
 #include "tabs/timeline_chart.h"
 #include "ui/interface_font.h"
+#include "ui/keyboard_button.h"
 #include "ui/palette.h"
 #include "ui/system_colors.h"
 #include "ui/view_appearance.h"
@@ -119,7 +120,8 @@ QList<BatteryTimelineCard::Band> BatteryTimelineCard::joinedBands(QList<Band> st
     for (Band& stretch : stretches) {
         if (stretch.end < stretch.start) std::swap(stretch.start, stretch.end);
     }
-    std::sort(stretches.begin(), stretches.end(), [](const Band& a, const Band& b) { return a.start < b.start; });
+    std::sort(stretches.begin(), stretches.end(),
+              [](const Band& a, const Band& b) { return a.start < b.start; });
     QList<Band> bands;
     for (const Band& stretch : stretches) {
         if (!bands.isEmpty() && !(bands.last().end < stretch.start)) {
@@ -328,12 +330,15 @@ BatteryTimelineCard::BatteryTimelineCard(TimelineStore& timeline, Defaults setti
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
     setAccessibleName(localized("Battery timeline"));
+    for (int position = 0; position < 2; ++position) {
+        auto* button = PaintedControlButton::inPanel(segmentTitle(position), this);
+        button->setObjectName(QStringLiteral("timeline-range-%1").arg(position));
+        button->setCheckable(true);
+        connect(button, &QAbstractButton::clicked, this, [this, position] { setRange(position); });
+        rangeButtons_[static_cast<std::size_t>(position)] = button;
+    }
     connect(&timeline, &TimelineStore::samplesChanged, this, &BatteryTimelineCard::refresh);
     refresh();
-}
-
-QString BatteryTimelineCard::storedRange() const {
-    return settings_.text(kRangeKey).value_or(QString(kDayText));
 }
 
 void BatteryTimelineCard::setRange(int position) {
@@ -367,14 +372,27 @@ void BatteryTimelineCard::refresh() {
     ++contentGeneration_;
     chart_.clear();
     if (heightMayChange) updateGeometry();
+    placeRangeButtons();
     prepareChart();
     update();
 }
 
+// The segments' widths follow the chosen range, whose title is bolder.
+void BatteryTimelineCard::placeRangeButtons() {
+    const Layout layout = currentLayout();
+    const int chosen = position(content_.range);
+    for (int i = 0; i < 2; ++i) {
+        PaintedControlButton* button = rangeButtons_[static_cast<std::size_t>(i)];
+        button->setChecked(i == chosen);
+        button->placeInside(layout.segments[i], Metrics{}.segmentCornerRadius);
+    }
+}
+
 void BatteryTimelineCard::prepareChart() {
     if (!isVisible() || content_.isEmpty() || width() <= 0) return;
-    chart_.prepareFor(*this, contentGeneration_, currentLayout().plot,
-                      [this](const QRectF& plot, Appearance appearance) { return chartMarks(plot, appearance); });
+    chart_.prepareFor(
+        *this, contentGeneration_, currentLayout().plot,
+        [this](const QRectF& plot, Appearance appearance) { return chartMarks(plot, appearance); });
 }
 
 ChartPicture::Draw BatteryTimelineCard::chartMarks(const QRectF& plot, Appearance appearance) const {
@@ -413,6 +431,7 @@ void BatteryTimelineCard::showEvent(QShowEvent* event) {
 
 void BatteryTimelineCard::resizeEvent(QResizeEvent* event) {
     CardBackground::resizeEvent(event);
+    placeRangeButtons();
     prepareChart();
 }
 
@@ -430,12 +449,6 @@ void BatteryTimelineCard::changeEvent(QEvent* event) {
 void BatteryTimelineCard::mousePressEvent(QMouseEvent* event) {
     const Layout layout = currentLayout();
     const QPointF at = event->position();
-    for (int i = 0; i < 2; ++i) {
-        if (layout.segments[i].contains(at)) {
-            setRange(i);
-            return;
-        }
-    }
     if (!content_.isEmpty() && layout.plot.contains(at)) {
         dragging_ = true;
         selectAt(at);
@@ -475,9 +488,8 @@ void paintHeader(QPainter& painter, const BatteryTimelineCard::Layout& layout,
     const QFont title = titleFont();
     painter.setFont(title);
     painter.setPen(SystemColors::label.resolve(appearance));
-    painter.drawText(
-        QPointF(layout.title.left(), layout.title.top() + QFontMetricsF(title).ascent()),
-        MeasuredText::elided(title, localized("Battery timeline"), layout.title.width()));
+    painter.drawText(QPointF(layout.title.left(), layout.title.top() + QFontMetricsF(title).ascent()),
+                     MeasuredText::elided(title, localized("Battery timeline"), layout.title.width()));
 
     // The picker's track, stroked inside its edge.
     const double half = m.pickerBorderWidth / 2;

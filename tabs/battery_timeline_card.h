@@ -14,6 +14,9 @@
 #include <QString>
 #include <QTimeZone>
 
+class PaintedControlButton;
+
+#include <array>
 #include <optional>
 #include <utility>
 
@@ -165,8 +168,6 @@ public:
     explicit BatteryTimelineCard(TimelineStore& timeline, Defaults settings = Defaults::standard(),
                                  QWidget* parent = nullptr);
 
-    // What the settings hold (the stored text; "day" when there is none).
-    QString storedRange() const;
     Range range() const { return rangeFrom(settings_.text(kRangeKey)); }
     // The picker's action: stores "week" for 1 and "day" for 0, and clears the selection.
     void setRange(int position);
@@ -203,6 +204,7 @@ private:
     // Takes the moment afresh and works out what to show.
     void refresh();
     void selectAt(const QPointF& position);
+    void placeRangeButtons();
 
     QPointer<TimelineStore> timeline_;
     Defaults settings_;
@@ -211,6 +213,7 @@ private:
     bool dragging_ = false;  // a press on the plot picks moments until released
     Content content_;
     mutable HistoryDrawing::LayoutsByWidth<Layout> layouts_;  // of content_
-    quint64 contentGeneration_ = 0;  // counts the changes of content_
-    ChartPicture chart_;              // of content_
+    quint64 contentGeneration_ = 0;                           // counts the changes of content_
+    ChartPicture chart_;                                      // of content_
+    std::array<PaintedControlButton*, 2> rangeButtons_{};     // over the picker's segments
 };

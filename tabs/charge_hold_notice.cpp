@@ -2,13 +2,13 @@
 
 #include "platform/localization.h"
 #include "tabs/mac_tab_style.h"
+#include "ui/keyboard_button.h"
 #include "ui/palette.h"
 #include "ui/symbols.h"
 #include "ui/system_colors.h"
 #include "ui/view_appearance.h"
 
 #include <QDesktopServices>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QProcess>
 #include <QUrl>
@@ -66,7 +66,12 @@ class NoticeContent : public QWidget {
 public:
     explicit NoticeContent(bool hasButton) : hasButton_(hasButton) {
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        setMouseTracking(true);
+        if (!hasButton) return;
+        link_ = PaintedControlButton::inPanel(localized("Battery Settings…"), this);
+        link_->setObjectName(QStringLiteral("charge-hold-settings"));
+        connect(link_, &QAbstractButton::clicked, this, [this] {
+            if (onLink) onLink();
+        });
     }
 
     bool hasHeightForWidth() const override { return true; }
@@ -76,15 +81,8 @@ public:
     QSize sizeHint() const override { return {368, heightForWidth(368)}; }
 
 protected:
-    void mouseMoveEvent(QMouseEvent* event) override {
-        // The link pointer over the button.
-        const bool over = layOut(width(), hasButton_).button.contains(event->position());
-        setCursor(over ? Qt::PointingHandCursor : Qt::ArrowCursor);
-    }
-    void mouseReleaseEvent(QMouseEvent* event) override {
-        if (event->button() == Qt::LeftButton &&
-            layOut(width(), hasButton_).button.contains(event->position()))
-            if (onLink) onLink();
+    void resizeEvent(QResizeEvent*) override {
+        if (link_ != nullptr) link_->place(layOut(width(), hasButton_).button, 0);
     }
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
@@ -111,6 +109,7 @@ public:
 
 private:
     bool hasButton_;
+    PaintedControlButton* link_ = nullptr;
 };
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "tabs/keep_awake_segmented_control.h"
 #include "tabs/mac_tab_style.h"
 #include "tabs/steaming_mug.h"
+#include "ui/keyboard_button.h"
 #include "ui/palette.h"
 #include "ui/soft_shadow.h"
 #include "ui/symbols.h"
@@ -16,12 +17,9 @@
 #include "ui/view_appearance.h"
 
 #include <QApplication>
-#include <QHelpEvent>
 #include <QLayout>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QToolTip>
 
 #include <algorithm>
 #include <cmath>
@@ -126,6 +124,14 @@ public:
         setObjectName("keep-awake-content");
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         control_ = new KeepAwakeSegmentedControl(std::nullopt, this);
+        // The safety net's information, named by its tooltip.
+        info_ = PaintedControlButton::inPanel(KeepAwakeCard::safetyTooltip(), this);
+        info_->setObjectName(QStringLiteral("awake-safety-info"));
+        info_->setToolTip(KeepAwakeCard::safetyTooltip());
+        info_->hide();
+        connect(info_, &QAbstractButton::clicked, this, [this] {
+            if (onInfo) onInfo();
+        });
     }
 
     KeepAwakeSegmentedControl* control() const { return control_; }
@@ -133,9 +139,11 @@ public:
     std::function<void()> onInfo;
 
     void setState(const CardState& state) {
+        const bool chipsChange = state.chips != state_.chips;
         state_ = state;
+        if (chipsChange) makeChipButtons();
         updateGeometry();
-        placeControl();
+        placeControls();
         update();
     }
 
@@ -146,33 +154,7 @@ public:
     QSize sizeHint() const override { return {368, heightForWidth(368)}; }
 
 protected:
-    void resizeEvent(QResizeEvent*) override { placeControl(); }
-
-    bool event(QEvent* event) override {
-        if (event->type() == QEvent::ToolTip) {
-            auto* help = static_cast<QHelpEvent*>(event);
-            if (currentLayout().info.contains(help->pos())) {
-                QToolTip::showText(help->globalPos(), KeepAwakeCard::safetyTooltip(), this);
-            } else {
-                QToolTip::hideText();
-            }
-            return true;
-        }
-        return QWidget::event(event);
-    }
-
-    void mouseReleaseEvent(QMouseEvent* event) override {
-        if (event->button() != Qt::LeftButton) return;
-        const ContentLayout layout = currentLayout();
-        const QPointF at = event->position();
-        for (qsizetype i = 0; i < layout.chips.size() && i < state_.chips.size(); ++i) {
-            if (layout.chips[i].contains(at) && onChip) {
-                onChip(state_.chips[i]);
-                return;
-            }
-        }
-        if (!layout.info.isEmpty() && layout.info.contains(at) && onInfo) onInfo();
-    }
+    void resizeEvent(QResizeEvent*) override { placeControls(); }
 
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
@@ -193,7 +175,34 @@ protected:
 private:
     ContentLayout currentLayout() const { return layOut(state_, width(), control_->sizeHint().height()); }
 
-    void placeControl() { control_->setGeometry(currentLayout().control.toRect()); }
+    // A button over each duration chip, named by its label.
+    void makeChipButtons() {
+        qDeleteAll(chipButtons_);
+        chipButtons_.clear();
+        for (qint64 minutes : state_.chips) {
+            auto* chip = PaintedControlButton::inPanel(KeepAwakeCard::chipLabel(minutes), this);
+            chip->setObjectName(QStringLiteral("awake-chip-%1").arg(minutes));
+            chip->setCheckable(true);
+            connect(chip, &QAbstractButton::clicked, this, [this, minutes] {
+                if (onChip) onChip(minutes);
+            });
+            chip->show();
+            chipButtons_.append(chip);
+        }
+        // The information after the durations, as they are drawn.
+        if (!chipButtons_.isEmpty()) setTabOrder(chipButtons_.last(), info_);
+    }
+
+    void placeControls() {
+        const ContentLayout layout = currentLayout();
+        control_->setGeometry(layout.control.toRect());
+        for (qsizetype i = 0; i < chipButtons_.size() && i < layout.chips.size(); ++i) {
+            chipButtons_[i]->place(layout.chips[i], layout.chips[i].height() / 2);
+            chipButtons_[i]->setChecked(i < state_.chipsSelected.size() && state_.chipsSelected[i]);
+        }
+        info_->setVisible(!state_.safety.isEmpty());
+        if (!state_.safety.isEmpty()) info_->place(layout.info, layout.info.height() / 2);
+    }
 
     void paintTile(QPainter& painter, const QRectF& tile, Appearance look) const {
         const KeepAwakeCardMetrics& m = kMetrics;
@@ -275,6 +284,8 @@ private:
     }
 
     KeepAwakeSegmentedControl* control_;
+    QList<PaintedControlButton*> chipButtons_;
+    PaintedControlButton* info_;
     CardState state_;
 };
 
@@ -312,10 +323,6 @@ KeepAwakeCard::KeepAwakeCard(KeepAwake* keepAwake, WideAwake* wideAwake, QWidget
     if (keepAwake_) connect(keepAwake_, &KeepAwake::changed, this, &KeepAwakeCard::refresh);
     if (wideAwake_) connect(wideAwake_, &WideAwake::changed, this, &KeepAwakeCard::refresh);
     refresh();
-}
-
-KeepAwakeSegmentedControl* KeepAwakeCard::segmentedControl() const {
-    return contentOf(this)->control();
 }
 
 void KeepAwakeCard::setPopoverOpen(bool open) {

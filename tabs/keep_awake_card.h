@@ -68,7 +68,6 @@ public:
     void setPopoverOpen(bool open);
     // How the two alerts are shown; by default as modal message boxes.
     void setAlertPresenter(AwakeAlertPresenter presenter);
-    KeepAwakeSegmentedControl* segmentedControl() const;
 
     // --- The rules, on given values ---
     static OptionalAwakeMode currentAwakeMode(bool wideAwakeActive, bool keepAwakeActive);

@@ -2,6 +2,7 @@
 
 #include "platform/localization.h"
 #include "ui/interface_font.h"
+#include "ui/keyboard_button.h"
 #include "ui/palette.h"
 #include "ui/soft_shadow.h"
 #include "ui/spring_animation.h"
@@ -10,12 +11,10 @@
 
 #include <QFontMetricsF>
 #include <QLinearGradient>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 
 #include <cmath>
-#include <utility>
 
 namespace {
 
@@ -63,6 +62,18 @@ KeepAwakeSegmentedControl::KeepAwakeSegmentedControl(OptionalAwakeMode current, 
     : QWidget(parent), current_(current), pillPosition_(indexOf(current)) {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setObjectName(QStringLiteral("keepAwakeSegmentedControl"));
+    for (std::size_t index = 0; index < kSegments.size(); ++index) {
+        const OptionalAwakeMode mode = kSegments[index];
+        auto* button = PaintedControlButton::inPanel(title(mode), this);
+        button->setObjectName(QStringLiteral("awake-segment-%1").arg(index));
+        button->setCheckable(true);
+        // The owner sets the selection: a press only asks for it.
+        connect(button, &QAbstractButton::clicked, this, [this, mode] {
+            updateDescription();
+            if (onSelect) onSelect(mode);
+        });
+        segmentButtons_[index] = button;
+    }
     updateDescription();
 }
 
@@ -91,13 +102,6 @@ KeepAwakeSegmentedControl::Layout KeepAwakeSegmentedControl::layOut(QSizeF size,
                                         std::max(0.0, inner.height()));
     }
     return layout;
-}
-
-std::optional<int> KeepAwakeSegmentedControl::segmentAt(const Layout& layout, QPointF point) {
-    for (std::size_t index = 0; index < layout.segments.size(); ++index) {
-        if (layout.segments[index].contains(point)) return static_cast<int>(index);
-    }
-    return std::nullopt;
 }
 
 int KeepAwakeSegmentedControl::indexOf(OptionalAwakeMode mode) {
@@ -190,26 +194,21 @@ void KeepAwakeSegmentedControl::paintTitles(QPainter& painter, const Layout& lay
     }
 }
 
-void KeepAwakeSegmentedControl::mousePressEvent(QMouseEvent* event) {
-    if (event->button() != Qt::LeftButton) {
-        QWidget::mousePressEvent(event);
-        return;
-    }
-    pressedSegment_ = segmentAt(layOut(size()), event->position());
+void KeepAwakeSegmentedControl::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    placeSegmentButtons();
 }
 
-// A click is a press and a release on the same segment, as a button's.
-void KeepAwakeSegmentedControl::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() != Qt::LeftButton) {
-        QWidget::mouseReleaseEvent(event);
-        return;
-    }
-    const std::optional<int> pressed = std::exchange(pressedSegment_, std::nullopt);
-    const std::optional<int> released = segmentAt(layOut(size()), event->position());
-    if (!pressed || pressed != released) return;
-    if (onSelect) onSelect(kSegments[static_cast<std::size_t>(*released)]);
+void KeepAwakeSegmentedControl::placeSegmentButtons() {
+    const Layout layout = layOut(size());
+    for (std::size_t index = 0; index < segmentButtons_.size(); ++index)
+        segmentButtons_[index]->placeInside(layout.segments[index], Metrics{}.pillRadius);
 }
 
 void KeepAwakeSegmentedControl::updateDescription() {
     setAccessibleDescription(title(current_));
+    for (std::size_t index = 0; index < segmentButtons_.size(); ++index) {
+        if (segmentButtons_[index] != nullptr)
+            segmentButtons_[index]->setChecked(kSegments[index] == current_);
+    }
 }

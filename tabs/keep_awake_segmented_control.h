@@ -5,11 +5,13 @@
 
 #include <QPointer>
 #include <QRectF>
+#include <QString>
 #include <QWidget>
 
 #include <array>
 #include <functional>
 
+class PaintedControlButton;
 class SpringAnimation;
 
 // The sizes of the stay-awake switch, in points.
@@ -38,9 +40,10 @@ struct KeepAwakeSegmentedControlLayout {
 };
 
 // The Off / Screen / Lid Closed switch of the Mac tab's stay-awake card: a rounded track of three
-// equal segments with a pill behind the selected one. A click on a segment hands its value to
-// `onSelect`, also when it is already selected; the control itself changes nothing; its owner
-// sets `current` from the modes' state.
+// equal segments with a pill behind the selected one. Each segment is a button the keyboard reaches
+// (Tab, then Space or Return) and assistive tools read by its title. A press on a segment hands its
+// value to `onSelect`, also when it is already selected; the control itself changes nothing; its
+// owner sets `current` from the modes' state.
 class KeepAwakeSegmentedControl : public QWidget {
     Q_OBJECT
 
@@ -57,16 +60,11 @@ public:
     OptionalAwakeMode current() const { return current_; }
     // With `animated` the pill springs to its new segment; otherwise it jumps.
     void setCurrent(OptionalAwakeMode mode, bool animated = false);
-    // Accepted for the card's sake; nothing in the control depends on it.
-    bool lidLocked() const { return lidLocked_; }
-    void setLidLocked(bool locked) { lidLocked_ = locked; }
 
-    // Called with the clicked segment's value.
+    // Called with the pressed segment's value.
     std::function<void(OptionalAwakeMode)> onSelect;
 
     static Layout layOut(QSizeF size, const Metrics& metrics = {});
-    // The segment under a point, by index; nothing outside the track's segments.
-    static std::optional<int> segmentAt(const Layout& layout, QPointF point);
     static int indexOf(OptionalAwakeMode mode);
     static QString title(OptionalAwakeMode mode);
 
@@ -79,18 +77,17 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void paintTrack(QPainter& painter, const Layout& layout, Appearance appearance) const;
     void paintPill(QPainter& painter, const Layout& layout, Appearance appearance) const;
     void paintTitles(QPainter& painter, const Layout& layout, Appearance appearance) const;
     void updateDescription();
+    void placeSegmentButtons();
 
     OptionalAwakeMode current_;
-    bool lidLocked_ = false;
     double pillPosition_ = 0;  // the pill's segment index, between two while it moves
-    std::optional<int> pressedSegment_;
+    std::array<PaintedControlButton*, 3> segmentButtons_{};
     QPointer<SpringAnimation> pillAnimation_;
 };

@@ -8,6 +8,8 @@ namespace ControlColors {
 // The desktop gives no accent colour we can rely on, so the controls carry their own: the
 // standard blue, a shade lighter in the dark.
 inline const DynamicColor accent{srgb255(0, 122, 255), srgb255(10, 132, 255)};
+// The ring around the control the keyboard is on.
+inline const DynamicColor focusRing{withOpacity(accent.light, 0.5), withOpacity(accent.dark, 0.6)};
 
 inline const DynamicColor sliderTrack{grey(0.0, 0.10), grey(1.0, 0.08)};
 inline const DynamicColor sliderTick{grey(0.0, 0.22), grey(1.0, 0.14)};

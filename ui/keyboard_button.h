@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/dynamic_color.h"
+
 #include <QAbstractButton>
 #include <QRectF>
 
@@ -39,11 +41,18 @@ public:
 
     // `view`: the view that paints the control; the button repaints it when pressed or released.
     PaintedControlButton(const QString& name, QWidget* view);
+    // One of the panel's controls: the pointing hand over it, and the panel's focus ring.
+    static PaintedControlButton* inPanel(const QString& name, QWidget* view);
 
     // Places the button in its view's points: `hit` takes the pointer, `outline` is the drawn
     // control the ring goes around with corners of `radius`.
     void place(const QRectF& hit, const QRectF& outline, double radius);
     void place(const QRectF& control, double radius) { place(control, control, radius); }
+    // Places the button on a control that touches its neighbours (a segment of a row), covering
+    // the control alone: the ring runs just inside its edge, where `radius` rounds its corners.
+    void placeInside(const QRectF& control, double radius);
+    // The ring's colour; by default the launch windows' rim, for their dark ground.
+    void setRingColor(const DynamicColor& color) { ringColor_ = color; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -53,4 +62,5 @@ private:
     QRectF hit_;      // in the button's own points
     QRectF outline_;  // in the button's own points
     double radius_ = 0;
+    DynamicColor ringColor_;
 };

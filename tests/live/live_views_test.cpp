@@ -5,6 +5,7 @@
 #include "app/panel_look.h"
 #include "app/settings_window.h"
 #include "battery/battery_monitor.h"
+#include "battery/timeline_store.h"
 #include "live_harness.h"
 #include "panel/arrow_backdrop_view.h"
 #include "panel/menu_panel_controller.h"
@@ -14,9 +15,16 @@
 #include "panel/tab_scroll_view.h"
 #include "platform/clock.h"
 #include "platform/desktop_color_scheme.h"
+#include "platform/running_apps.h"
+#include "power/keep_awake.h"
+#include "power/wide_awake_rig.h"
 #include "settings/alert_settings.h"
 #include "tabs/awake_question.h"
+#include "tabs/battery_details_card.h"
+#include "tabs/battery_timeline_card.h"
+#include "tabs/charge_hold_notice.h"
 #include "tabs/keep_awake_card.h"
+#include "tabs/keep_awake_segmented_control.h"
 #include "ui/keyboard_button.h"
 #include "ui/panel_switch.h"
 #include "ui/symbols.h"
@@ -37,6 +45,7 @@
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QUuid>
+#include <QVBoxLayout>
 
 #include <functional>
 #include <memory>
@@ -178,8 +187,8 @@ QList<PanelChange> panelChanges() {
                             panel.root()->setAppearance(to);
                         },
                         false, to});
-        changes.append({QStringLiteral("charging, then the desktop switches to ") + lookName(to), kCharging, from,
-                        [to](OpenPanel&) { desktop().switchTo(to); }, true, to});
+        changes.append({QStringLiteral("charging, then the desktop switches to ") + lookName(to), kCharging,
+                        from, [to](OpenPanel&) { desktop().switchTo(to); }, true, to});
     }
     return changes;
 }
@@ -193,9 +202,11 @@ TEST(LivePanel, EveryTabFollowsEachChangeWhileOpen) {
             ASSERT_TRUE(live.isOpen()) << what.toStdString();
             change.change(live);
             settle(live.content());
-            if (change.lookAfter) EXPECT_EQ(ViewAppearance::of(live.root()), *change.lookAfter) << what.toStdString();
+            if (change.lookAfter)
+                EXPECT_EQ(ViewAppearance::of(live.root()), *change.lookAfter) << what.toStdString();
             if (change.lookAfter && change.followsDesktop)
-                EXPECT_EQ(ViewAppearance::of(live.backdrop()), *change.lookAfter) << what.toStdString() << ", behind";
+                EXPECT_EQ(ViewAppearance::of(live.backdrop()), *change.lookAfter)
+                    << what.toStdString() << ", behind";
             expectLikeAFreshPanel(live, tab, what);
         }
     }
@@ -205,15 +216,16 @@ TEST(LivePanel, EveryTabFollowsEachChangeWhileOpen) {
 // The Power tab's switches, each clicked on and off again with the mouse, on battery and plugged in.
 TEST(LivePanel, EveryPowerSwitchMovesAndTheTabKeepsItsRows) {
     const char* const names[] = {
-        "smart-alerts-switch",       "switch-charge-protect", "switch-low-predictive", "sticky-low",
-        "notification-center",       "switch-heat",           "switch-sleep-drain",    "switch-capacity-warning",
-        "switch-device-low",         "device-sticky",         "switch-fully-charged",
+        "smart-alerts-switch", "switch-charge-protect", "switch-low-predictive", "sticky-low",
+        "notification-center", "switch-heat",           "switch-sleep-drain",    "switch-capacity-warning",
+        "switch-device-low",   "device-sticky",         "switch-fully-charged",
     };
     for (const BatteryState& state : {kOnBattery, kHeld}) {
         readBattery(state);
         for (const char* name : names) {
             for (int click = 1; click <= 2; ++click) {
-                const QString what = QStringLiteral("Power tab %1, %2 clicked %3 time(s)").arg(state.name, name).arg(click);
+                const QString what =
+                    QStringLiteral("Power tab %1, %2 clicked %3 time(s)").arg(state.name, name).arg(click);
                 OpenPanel live(Tab::Charge);
                 ASSERT_TRUE(live.isOpen()) << what.toStdString();
                 auto* toggle = live.find<PanelSwitch>(name);
@@ -321,15 +333,44 @@ TEST(LiveSettings, ChoosingALanguageRevealsTheRestartRowAtItsHeight) {
 QString describeControl(const QWidget* widget) {
     QString text = QString::fromLatin1(widget->metaObject()->className());
     if (!widget->objectName().isEmpty()) text += " \"" + widget->objectName() + "\"";
-    if (const auto* button = qobject_cast<const QAbstractButton*>(widget); button && !button->text().isEmpty())
+    if (const auto* button = qobject_cast<const QAbstractButton*>(widget);
+        button && !button->text().isEmpty())
         text += " showing \"" + button->text() + "\"";
     const QRect box(widget->mapTo(widget->window(), QPoint()), widget->size());
     return text + QStringLiteral(" at %1,%2").arg(box.x()).arg(box.y());
 }
 
+// Whether `widget` itself takes the left button: its own handlers keep a press (tried at its
+// middle and near its corners) or a release, where Qt's pass them on to the parent. The release
+// lies outside the widget, so nothing is clicked.
+bool takesMousePresses(QWidget* widget) {
+    if (widget->testAttribute(Qt::WA_TransparentForMouseEvents) || widget->rect().isEmpty()) return false;
+    const QRectF box = QRectF(widget->rect()).adjusted(1, 1, -1, -1);
+    QObject* handler = widget;  // QObject::event is public: the widget's own handlers, unpropagated
+    const auto kept = [&](QEvent::Type type, QPointF at, Qt::MouseButtons buttons) {
+        QMouseEvent event(type, at, widget->mapToGlobal(at), Qt::LeftButton, buttons, Qt::NoModifier);
+        event.setAccepted(true);
+        handler->event(&event);
+        return event.isAccepted();
+    };
+    for (const QPointF at :
+         {box.center(), box.topLeft(), box.topRight(), box.bottomLeft(), box.bottomRight()}) {
+        if (kept(QEvent::MouseButtonPress, at, Qt::LeftButton)) return true;
+    }
+    return kept(QEvent::MouseButtonRelease, QPointF(-1, -1), Qt::NoButton);
+}
+
+// Widgets that take a press only to move the frameless window they make up: the window manager
+// moves a window by the keyboard too.
+bool movesItsWindow(const QWidget* widget) {
+    return qobject_cast<const LaunchWindow*>(widget) != nullptr ||
+           qobject_cast<const AwakeQuestionView*>(widget) != nullptr;
+}
+
 // Every visible control under `root` an assistive tool cannot name: a button, or a widget that
-// takes the keyboard focus or shows the pointing hand, with no accessible name; and any widget
-// named by a symbol's id ("bolt.fill") where a user reads words.
+// takes the keyboard focus or shows the pointing hand, with no accessible name; every visible
+// widget that takes the mouse's presses but is neither a button nor reached by the keyboard; and
+// any widget named by a symbol's id ("bolt.fill") where a user reads words.
 QStringList namingFaults(QWidget* root, const QString& where) {
     QStringList faults;
     QList<QWidget*> widgets = root->findChildren<QWidget*>();
@@ -337,14 +378,20 @@ QStringList namingFaults(QWidget* root, const QString& where) {
     for (QWidget* widget : widgets) {
         if (!widget->isVisible()) continue;
         QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
-        const QString name = accessible != nullptr ? accessible->text(QAccessible::Name).trimmed() : QString();
-        const bool control = qobject_cast<QAbstractButton*>(widget) != nullptr ||
-                             (widget->focusPolicy() & Qt::TabFocus) != 0 ||
-                             (widget->testAttribute(Qt::WA_SetCursor) &&
-                              widget->cursor().shape() == Qt::PointingHandCursor);
+        const QString name =
+            accessible != nullptr ? accessible->text(QAccessible::Name).trimmed() : QString();
+        const bool control =
+            qobject_cast<QAbstractButton*>(widget) != nullptr ||
+            (widget->focusPolicy() & Qt::TabFocus) != 0 ||
+            (widget->testAttribute(Qt::WA_SetCursor) && widget->cursor().shape() == Qt::PointingHandCursor);
         if (control && name.isEmpty()) faults.append(where + ": " + describeControl(widget) + " has no name");
+        const bool reachable =
+            qobject_cast<QAbstractButton*>(widget) != nullptr || (widget->focusPolicy() & Qt::TabFocus) != 0;
+        if (!reachable && !movesItsWindow(widget) && takesMousePresses(widget))
+            faults.append(where + ": " + describeControl(widget) + " takes the mouse but not the keyboard");
         if (!name.isEmpty() && Symbols::exists(name))
-            faults.append(where + ": " + describeControl(widget) + " is named by the symbol \"" + name + "\"");
+            faults.append(where + ": " + describeControl(widget) + " is named by the symbol \"" + name +
+                          "\"");
     }
     return faults;
 }
@@ -382,14 +429,17 @@ TEST(AccessibleNames, EveryControlOfEveryWindowHasAName) {
     Defaults defaults = Defaults::suite("live-names-" + QUuid::createUuid().toString(QUuid::WithoutBraces));
     const auto release = WhatsNewRelease::lookup("0.3.29");
     ASSERT_NE(release, nullptr);
-    auto* notes = new WhatsNewView("0.3.29", *release, [] {}, false, [] {}, defaults);
+    auto* notes = new WhatsNewView(
+        "0.3.29", *release, [] {}, false, [] {}, defaults);
     faults += launchWindowFaults(notes, QSize(560, 640), false, "what's new");
-    auto* prompt = new StarPromptView([] {}, [] {}, RepositoryAddress::parse("https://example.org/kestrin/brightwell"),
-                                      LaunchWindow::kTitleBandHeight);
+    auto* prompt =
+        new StarPromptView([] {}, [] {}, RepositoryAddress::parse("https://example.org/kestrin/brightwell"),
+                           LaunchWindow::kTitleBandHeight);
     faults += launchWindowFaults(prompt, QSize(440, 440), false, "star prompt");
     const auto showcaseRelease = WhatsNewRelease::lookup("0.4.0");
     ASSERT_NE(showcaseRelease, nullptr);
-    auto* showcase = new WhatsNewView("0.4.0", *showcaseRelease, [] {}, true, [] {}, defaults, {false, [] {}});
+    auto* showcase = new WhatsNewView(
+        "0.4.0", *showcaseRelease, [] {}, true, [] {}, defaults, {false, [] {}});
     faults += launchWindowFaults(showcase, QSize(840, 640), false, "what's new showcase");
     defaults.removePersistentDomain();
 
@@ -404,8 +454,8 @@ TEST(AccessibleNames, EveryControlOfEveryWindowHasAName) {
     }
 
     NotchStage stage;
-    const StickyAlert low{StickyAlert::Tone::low, 18, 22, "About 22m left", "Something draws power.",
-                          std::nullopt, std::nullopt};
+    const StickyAlert low{StickyAlert::Tone::low,   18,           22,          "About 22m left",
+                          "Something draws power.", std::nullopt, std::nullopt};
     stage.setCard(low.card());
     stage.setSticky(low);
     stage.setFace(IslandFace::card);
@@ -440,7 +490,9 @@ void openWithKeyboardOn(QWidget* window, QWidget* focus) {
 void typeKey(Qt::Key key) {
     QPointer<QWidget> target = QApplication::focusWidget();
     ASSERT_FALSE(target.isNull()) << "nothing has the keyboard";
-    const QString text = key == Qt::Key_Space ? QStringLiteral(" ") : key == Qt::Key_Tab ? QStringLiteral("\t") : QStringLiteral("\r");
+    const QString text = key == Qt::Key_Space ? QStringLiteral(" ")
+                         : key == Qt::Key_Tab ? QStringLiteral("\t")
+                                              : QStringLiteral("\r");
     QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
     QApplication::sendEvent(target, &press);
     if (target.isNull()) return;
@@ -456,7 +508,8 @@ QString focusName() {
 
 // A launch window around `view` as its controller opens it, the keyboard on the view.
 std::unique_ptr<QWidget> launchWindow(QWidget* view, const QSize& size, bool closeControl) {
-    auto window = std::make_unique<LaunchWindow>(view, size, LaunchWindow::Options{QStringLiteral("test"), QString(), closeControl});
+    auto window = std::make_unique<LaunchWindow>(
+        view, size, LaunchWindow::Options{QStringLiteral("test"), QString(), closeControl});
     window->present();
     openWithKeyboardOn(window.get(), view);
     return window;
@@ -470,16 +523,140 @@ struct KeyboardWindow {
     QList<std::pair<QString, QString>> stops;
 };
 
+// A panel view in a window of its own, the keyboard on the window, and what its controls did.
+template <typename View>
+OpenWindow panelViewWindow(View* view, std::function<QString()> outcome) {
+    auto window = std::make_unique<QWidget>();
+    auto* column = new QVBoxLayout(window.get());
+    column->addWidget(view);
+    window->resize(400, window->sizeHint().height());
+    openWithKeyboardOn(window.get(), window.get());
+    return OpenWindow{std::move(window), std::move(outcome)};
+}
+
+// The stay-awake card's two controllers on fakes, running as `setUp` leaves them, and what the
+// card's controls did to them: the running mode and its minutes, then the questions it asked.
+struct AwakeControllers {
+    WideAwakeRig rig;
+    FakeDisplayAwake display;
+    KeepAwake keep{display, rig.scheduler, rig.clock};
+    std::unique_ptr<WideAwake> wide = rig.make();
+    QStringList asked;
+
+    QString outcome() const {
+        QString state = QStringLiteral("off");
+        if (keep.active()) state = QStringLiteral("screen %1").arg(keep.selectedMinutes());
+        if (wide->active()) state = QStringLiteral("lid %1").arg(wide->selectedMinutes());
+        return asked.isEmpty() ? state : state + ", asked " + asked.join(", ");
+    }
+};
+
+std::function<OpenWindow()> keepAwakeCardWindow(std::function<void(AwakeControllers&)> setUp) {
+    return [setUp] {
+        auto controllers = std::make_shared<AwakeControllers>();
+        setUp(*controllers);
+        auto* card = new KeepAwakeCard(&controllers->keep, controllers->wide.get());
+        card->setAlertPresenter([controllers](const AwakeAlert& alert) {
+            controllers->asked.append(alert.message);
+            return -1;  // closed unanswered
+        });
+        return panelViewWindow(card, [controllers] { return controllers->outcome(); });
+    };
+}
+
+// The panel's painted controls, each a button over the drawing: the stay-awake switch, its
+// durations and the safety net's information, the History range, the hold notice's link and the
+// health line that opens the details.
+QList<KeyboardWindow> panelControlWindows() {
+    QList<KeyboardWindow> windows;
+    windows.append({"stay-awake switch",
+                    [] {
+                        auto done = std::make_shared<QStringList>();
+                        auto* control = new KeepAwakeSegmentedControl();
+                        control->onSelect = [done](OptionalAwakeMode mode) {
+                            done->append(KeepAwakeSegmentedControl::title(mode));
+                        };
+                        return panelViewWindow(control, [done] { return done->join(", "); });
+                    },
+                    {{"Off", "Off"}, {"Screen", "Screen"}, {"Lid Closed", "Lid Closed"}}});
+
+    const QString setupQuestion = KeepAwakeCard::setupAlert(QString(), 0).message;
+    windows.append({"stay-awake card, the screen kept awake for 45 minutes",
+                    keepAwakeCardWindow([](AwakeControllers& c) { c.keep.start(45); }),
+                    {{"Off", "off"},
+                     {"Screen", "screen 0"},
+                     {"Lid Closed", "off, asked " + setupQuestion},
+                     {"Until off", "screen 0"},
+                     {"30m", "screen 30"},
+                     {"1h", "screen 60"},
+                     {"2h", "screen 120"}}});
+    windows.append({"stay-awake card, awake with the lid closed for 45 minutes",
+                    keepAwakeCardWindow([](AwakeControllers& c) {
+                        c.wide->configure(WideAwake::Mode::interactive);
+                        c.wide->start(45);
+                    }),
+                    {{"Off", "off"},
+                     {"Screen", "screen 0"},
+                     {"Lid Closed", "lid 0"},
+                     {"Until off", "lid 0"},
+                     {"1h", "lid 60"},
+                     {"2h", "lid 120"},
+                     {"4h", "lid 240"},
+                     {KeepAwakeCard::safetyTooltip(),
+                      "lid 45, asked " + KeepAwakeCard::safetyNetAlert(QString(), 0, false).message}}});
+
+    windows.append({"History range",
+                    [] {
+                        struct Timeline : RunningApps {
+                            QList<RunningApp> sample(std::optional<double>) override { return {}; }
+                            QTemporaryDir folder;
+                            ManualClock clock{Date::now()};
+                            TimelineStore store{folder.filePath("timeline.jsonl"), clock, *this};
+                            Defaults settings = Defaults::suite(
+                                "live-range-" + QUuid::createUuid().toString(QUuid::WithoutBraces));
+                            ~Timeline() override { settings.removePersistentDomain(); }
+                        };
+                        auto timeline = std::make_shared<Timeline>();
+                        auto* card = new BatteryTimelineCard(timeline->store, timeline->settings);
+                        return panelViewWindow(card, [timeline] {
+                            return timeline->settings.text(BatteryTimelineCard::kRangeKey).value_or("unset");
+                        });
+                    },
+                    {{"24 h", "day"}, {"7 days", "week"}}});
+
+    windows.append(
+        {"charge-hold notice",
+         [] {
+             auto done = std::make_shared<QStringList>();
+             auto* notice = new ChargeHoldNotice(SettingsLink{QStringLiteral("settings://battery")});
+             notice->open = [done](const SettingsLink& link) { done->append("opened " + link.url); };
+             return panelViewWindow(notice, [done] { return done->join(", "); });
+         },
+         {{"Battery Settings…", "opened settings://battery"}}});
+
+    windows.append({"battery details",
+                    [] {
+                        auto done = std::make_shared<QStringList>();
+                        auto* card = new BatteryDetailsCard();
+                        card->onToggle = [done] { done->append("toggled"); };
+                        return panelViewWindow(card, [done] { return done->join(", "); });
+                    },
+                    {{"Battery details", "toggled"}}});
+    return windows;
+}
+
 QList<KeyboardWindow> keyboardWindows() {
     QList<KeyboardWindow> windows;
     windows.append({"onboarding, second step",
                     [] {
                         auto done = std::make_shared<QStringList>();
-                        auto* view = new OnboardingView([done] { done->append("finished"); }, std::nullopt, true);
+                        auto* view =
+                            new OnboardingView([done] { done->append("finished"); }, std::nullopt, true);
                         view->advance();
-                        auto window = launchWindow(view, QSize(OnboardingView::kWidth, OnboardingView::kHeight), true);
-                        QObject::connect(static_cast<LaunchWindow*>(window.get()), &LaunchWindow::closeRequested,
-                                         [done] { done->append("closed"); });
+                        auto window =
+                            launchWindow(view, QSize(OnboardingView::kWidth, OnboardingView::kHeight), true);
+                        QObject::connect(static_cast<LaunchWindow*>(window.get()),
+                                         &LaunchWindow::closeRequested, [done] { done->append("closed"); });
                         QPointer<OnboardingView> shown = view;
                         return OpenWindow{std::move(window), [done, shown] {
                                               if (!done->isEmpty() || shown.isNull()) return done->join(", ");
@@ -493,33 +670,39 @@ QList<KeyboardWindow> keyboardWindows() {
             auto done = std::make_shared<QStringList>();
             // A store of its own, where the banner shows, removed with the window.
             const std::shared_ptr<Defaults> defaults(
-                new Defaults(Defaults::suite("live-keys-" + QUuid::createUuid().toString(QUuid::WithoutBraces))),
+                new Defaults(
+                    Defaults::suite("live-keys-" + QUuid::createUuid().toString(QUuid::WithoutBraces))),
                 [](Defaults* store) {
                     store->removePersistentDomain();
                     delete store;
                 });
             WhatsNewView::ShowcaseHooks played = hooks;
             played.play = [done] { done->append("played"); };
-            auto* view = new WhatsNewView(version, *WhatsNewRelease::lookup(version), [done] { done->append("closed"); },
-                                          false, [done] { done->append("starred"); }, *defaults, played);
+            auto* view = new WhatsNewView(
+                version, *WhatsNewRelease::lookup(version), [done] { done->append("closed"); }, false,
+                [done] { done->append("starred"); }, *defaults, played);
             auto window = launchWindow(view, view->fittingSize().toSize(), false);
             return OpenWindow{std::move(window), [done, defaults] { return done->join(", "); }};
         };
     };
-    windows.append({"what's new with the star banner", listed("0.3.28"),
+    windows.append({"what's new with the star banner",
+                    listed("0.3.28"),
                     {{"Star on GitHub", "starred"}, {"Got it", "closed"}}});
-    windows.append({"what's new showcase", listed("0.4.0"),
+    windows.append({"what's new showcase",
+                    listed("0.4.0"),
                     {{"Play Singularity on your screen", "played"}, {"Got it", "closed"}}});
 
-    windows.append({"star prompt",
-                    [] {
-                        auto done = std::make_shared<QStringList>();
-                        auto* view = new StarPromptView([done] { done->append("starred"); },
-                                                        [done] { done->append("not now"); },
-                                                        RepositoryAddress::parse("https://example.org/kestrin/brightwell"));
-                        return OpenWindow{launchWindow(view, view->sizeHint(), false), [done] { return done->join(", "); }};
-                    },
-                    {{"Star kestrin / brightwell", "starred"}, {"Star on GitHub", "starred"}, {"Not now", "not now"}}});
+    windows.append(
+        {"star prompt",
+         [] {
+             auto done = std::make_shared<QStringList>();
+             auto* view =
+                 new StarPromptView([done] { done->append("starred"); }, [done] { done->append("not now"); },
+                                    RepositoryAddress::parse("https://example.org/kestrin/brightwell"));
+             return OpenWindow{launchWindow(view, view->sizeHint(), false),
+                               [done] { return done->join(", "); }};
+         },
+         {{"Star kestrin / brightwell", "starred"}, {"Star on GitHub", "starred"}, {"Not now", "not now"}}});
 
     const AwakeAlert question = KeepAwakeCard::setupAlert(QStringLiteral("45 °C"), 20);
     QList<std::pair<QString, QString>> answers;
@@ -528,24 +711,37 @@ QList<KeyboardWindow> keyboardWindows() {
     windows.append({"lid-closed question",
                     [question] {
                         auto done = std::make_shared<QStringList>();
-                        auto window = std::make_unique<QWidget>(nullptr, Qt::Window | Qt::FramelessWindowHint);
+                        auto window =
+                            std::make_unique<QWidget>(nullptr, Qt::Window | Qt::FramelessWindowHint);
                         auto* view = new AwakeQuestionView(question, window.get());
                         window->resize(view->size());
-                        QObject::connect(view, &AwakeQuestionView::answered,
-                                         [done](int index) { done->append(QStringLiteral("answer %1").arg(index)); });
+                        QObject::connect(view, &AwakeQuestionView::answered, [done](int index) {
+                            done->append(QStringLiteral("answer %1").arg(index));
+                        });
                         openWithKeyboardOn(window.get(), view);
                         return OpenWindow{std::move(window), [done] { return done->join(", "); }};
                     },
                     answers});
+    windows += panelControlWindows();
     return windows;
 }
 
-// Every button drawn in a launch window or the lid-closed question: Tab goes round them all in
-// order, showing the focus ring only then (never on the one a window opens with), and presses
-// nothing; Space, Return and Enter (in turn through the table) press the one Tab reached.
+// The windows the keyboard drives, the panel's painted controls among them, as assistive tools
+// and the keyboard meet them.
+TEST(AccessibleNames, EveryWindowTheKeyboardDrivesNamesItsControls) {
+    QStringList faults;
+    for (const KeyboardWindow& row : keyboardWindows()) {
+        const OpenWindow opened = row.open();
+        faults += namingFaults(opened.window.get(), row.name);
+    }
+    EXPECT_TRUE(faults.isEmpty()) << faults.join("\n").toStdString();
+}
+
+// Every button drawn in a launch window, the lid-closed question or the panel: Tab goes round them
+// all in order, showing the focus ring only then (never on the one a window opens with), and presses
+// nothing; Space, Return and Enter each press the one Tab reached.
 TEST(KeyboardReach, TabGoesRoundEveryButtonAndTheKeysPressIt) {
     const Qt::Key keys[] = {Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter};
-    int keyIndex = 0;
     for (const KeyboardWindow& row : keyboardWindows()) {
         QStringList expected;
         for (const auto& stop : row.stops) expected.append(stop.first);
@@ -568,19 +764,22 @@ TEST(KeyboardReach, TabGoesRoundEveryButtonAndTheKeysPressIt) {
                 if (const auto* button = qobject_cast<const QAbstractButton*>(QApplication::focusWidget())) {
                     reached.append(button->accessibleName());
                     if (const auto* drawn = qobject_cast<const KeyboardButton*>(button))
-                        EXPECT_TRUE(drawn->showsFocusRing()) << row.name.toStdString() << ", " << focusName().toStdString();
+                        EXPECT_TRUE(drawn->showsFocusRing())
+                            << row.name.toStdString() << ", " << focusName().toStdString();
                 }
             }
             EXPECT_EQ(reached, expected) << row.name.toStdString();
             EXPECT_EQ(opened.outcome(), before) << row.name.toStdString() << ": Tab presses nothing";
         }
         for (const auto& [name, effect] : row.stops) {
-            const Qt::Key key = keys[keyIndex++ % 3];
-            const OpenWindow opened = row.open();
-            for (int tab = 0; tab < 20 && focusName() != name; ++tab) typeKey(Qt::Key_Tab);
-            ASSERT_EQ(focusName(), name) << row.name.toStdString();
-            typeKey(key);
-            EXPECT_EQ(opened.outcome(), effect) << row.name.toStdString() << ", " << name.toStdString() << " pressed by key " << key;
+            for (const Qt::Key key : keys) {
+                const OpenWindow opened = row.open();
+                for (int tab = 0; tab < 20 && focusName() != name; ++tab) typeKey(Qt::Key_Tab);
+                ASSERT_EQ(focusName(), name) << row.name.toStdString();
+                typeKey(key);
+                EXPECT_EQ(opened.outcome(), effect)
+                    << row.name.toStdString() << ", " << name.toStdString() << " pressed by key " << key;
+            }
         }
     }
 }

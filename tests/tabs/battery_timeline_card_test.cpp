@@ -1,5 +1,6 @@
 #include "tabs/battery_timeline_card.h"
 
+#include "mouse_clicks.h"
 #include "platform/running_apps.h"
 #include "test_support.h"
 
@@ -76,7 +77,8 @@ TEST(BatteryTimelineCard, PluggedBandsRunFromTheFirstPluggedSampleToTheSampleAft
         QList<QList<double>> bands;
     };
     const Case cases[] = {
-        {"a plugged stretch is one band", {at(0, 50, true), at(300, 52, true), at(600, 54, true), at(900, 56)},
+        {"a plugged stretch is one band",
+         {at(0, 50, true), at(300, 52, true), at(600, 54, true), at(900, 56)},
          {{0, 900}}},
         {"the first and the last sample", {at(0, 50, true), at(300, 52), at(600, 53, true)}, {{0, 300}}},
         {"an unplugged sample splits",
@@ -225,8 +227,10 @@ TEST(BatteryTimelineCard, XAxisMarksKeepLocalHoursAcrossADaylightSavingChange) {
     ScopedLocale english(kEnglish);
     ScopedTimeZone eastern("EST5EDT,M3.2.0,M11.1.0");
     using Range = BatteryTimelineCard::Range;
-    const Date evening = Date::fromDateTime(QDateTime(QDate(2027, 3, 14), QTime(22, 0), Qt::UTC));  // 6 PM EDT
-    const QList<Date> marks = BatteryTimelineCard::xAxisMarks(Range::Day, evening.addingSeconds(-86400), evening);
+    const Date evening =
+        Date::fromDateTime(QDateTime(QDate(2027, 3, 14), QTime(22, 0), Qt::UTC));  // 6 PM EDT
+    const QList<Date> marks =
+        BatteryTimelineCard::xAxisMarks(Range::Day, evening.addingSeconds(-86400), evening);
     QStringList labels;
     for (const Date& mark : marks) labels.append(BatteryTimelineCard::xAxisLabel(mark, Range::Day));
     // The 24 hours begin at 5 PM EST the day before, an hour earlier on the clock than they end.
@@ -234,7 +238,7 @@ TEST(BatteryTimelineCard, XAxisMarksKeepLocalHoursAcrossADaylightSavingChange) {
     ASSERT_EQ(marks.size(), 5);
     EXPECT_EQ(marks[0], evening.addingSeconds(-23 * 3600.0));
     EXPECT_EQ(marks[1], evening.addingSeconds(-17 * 3600.0));  // midnight EST, 5:00 UTC
-    EXPECT_EQ(marks[2].secondsSince(marks[1]), 5 * 3600.0);     // the skipped hour
+    EXPECT_EQ(marks[2].secondsSince(marks[1]), 5 * 3600.0);    // the skipped hour
     EXPECT_EQ(marks[4], evening);
 }
 
@@ -319,9 +323,7 @@ TEST_F(TimelineCardOnSettings, ClickingSevenDaysStoresWeekAndClearsTheSelection)
     ASSERT_TRUE(card.content().selected);
 
     const QPointF target = card.currentLayout().segments[1].center();
-    QMouseEvent press(QEvent::MouseButtonPress, target, card.mapToGlobal(target), Qt::LeftButton,
-                      Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(&card, &press);
+    ASSERT_TRUE(pressAndRelease(card, target, target));
 
     EXPECT_EQ(settings.text(BatteryTimelineCard::kRangeKey), QString("week"));
     EXPECT_EQ(card.range(), BatteryTimelineCard::Range::Week);

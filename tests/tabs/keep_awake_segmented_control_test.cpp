@@ -1,11 +1,11 @@
 #include "tabs/keep_awake_segmented_control.h"
 
 #include "approved_image.h"
+#include "mouse_clicks.h"
 #include "platform/render.h"
 #include "ui/view_appearance.h"
 
-#include <QCoreApplication>
-#include <QMouseEvent>
+#include <QAbstractButton>
 #include <QPainter>
 
 #include <gtest/gtest.h>
@@ -29,71 +29,53 @@ TEST(KeepAwakeSegmentedControl, ThreeEqualSegmentsInsideThePadding) {
     for (int index = 0; index < 3; ++index)
         EXPECT_EQ(layout.segments[static_cast<std::size_t>(index)], QRectF(3 + share * index, 3, share, 28))
             << index;
-
-    const struct {
-        QPointF point;
-        std::optional<int> segment;
-    } hits[] = {
-        {{3, 3}, 0},
-        {{114, 17}, 0},
-        {{115, 17}, 1},
-        {{336.9, 30.9}, 2},
-        {{1, 17}, std::nullopt},
-        {{170, 1}, std::nullopt},
-        {{170, 32}, std::nullopt},
-        {{338, 17}, std::nullopt},
-    };
-    for (const auto& h : hits)
-        EXPECT_EQ(Control::segmentAt(layout, h.point), h.segment) << h.point.x() << "," << h.point.y();
 }
 
-void send(QWidget& widget, QEvent::Type type, QPointF at, Qt::MouseButton button = Qt::LeftButton) {
-    QMouseEvent event(type, at, widget.mapToGlobal(at), button,
-                      type == QEvent::MouseButtonRelease ? Qt::NoButton : button, Qt::NoModifier);
-    QCoreApplication::sendEvent(&widget, &event);
-}
-
+// Each segment is a button over its part of the track: a press and release on one segment hands
+// its value on, as the mouse delivers them to the buttons.
 TEST(KeepAwakeSegmentedControl, AClickOnASegmentSelectsItsValueEvenWhenSelected) {
     const struct {
         const char* name;
         QPointF press;
         QPointF release;
-        Qt::MouseButton button;
         std::optional<OptionalAwakeMode> selected;  // nothing: no call
     } cases[] = {
-        {"Off", {40, 17}, {40, 17}, Qt::LeftButton, OptionalAwakeMode()},
-        {"Screen", {170, 17}, {175, 20}, Qt::LeftButton, AwakeMode::screen},
-        {"Lid Closed", {300, 17}, {300, 17}, Qt::LeftButton, AwakeMode::lidClosed},
-        {"segment edges", {114.4, 3}, {225.6, 30.9}, Qt::LeftButton, AwakeMode::screen},
-        {"dragged to another segment", {40, 17}, {170, 17}, Qt::LeftButton, std::nullopt},
-        {"released outside", {300, 17}, {300, 60}, Qt::LeftButton, std::nullopt},
-        {"on the padding", {1, 17}, {1, 17}, Qt::LeftButton, std::nullopt},
-        {"right button", {170, 17}, {170, 17}, Qt::RightButton, std::nullopt},
+        {"Off", {40, 17}, {40, 17}, OptionalAwakeMode()},
+        {"Screen", {170, 17}, {175, 20}, AwakeMode::screen},
+        {"Lid Closed", {300, 17}, {300, 17}, AwakeMode::lidClosed},
+        {"segment edges", {114.4, 3}, {225.6, 30.9}, AwakeMode::screen},
+        {"the first segment's last pixel", {113.4, 17}, {113.4, 17}, OptionalAwakeMode()},
+        {"dragged to another segment", {40, 17}, {170, 17}, std::nullopt},
+        {"released outside", {300, 17}, {300, 60}, std::nullopt},
+        {"on the padding", {1, 17}, {1, 17}, std::nullopt},
     };
     for (const OptionalAwakeMode current : Control::kSegments) {
-        for (const bool lidLocked : {false, true}) {
-            for (const auto& c : cases) {
-                Control control(current);
-                control.setLidLocked(lidLocked);
-                control.resize(static_cast<int>(kWidth), 34);
-                QList<OptionalAwakeMode> calls;
-                control.onSelect = [&calls](OptionalAwakeMode mode) { calls.append(mode); };
-                send(control, QEvent::MouseButtonPress, c.press, c.button);
-                send(control, QEvent::MouseButtonRelease, c.release, c.button);
-                const auto expected =
-                    c.selected ? QList<OptionalAwakeMode>{*c.selected} : QList<OptionalAwakeMode>{};
-                EXPECT_EQ(calls, expected) << c.name << " with " << nameOf(current) << " selected"
-                                           << (lidLocked ? ", lid locked" : "");
-                EXPECT_EQ(control.current(), current) << "the owner changes the selection, not the click";
+        for (const auto& c : cases) {
+            Control control(current);
+            control.setAttribute(Qt::WA_DontShowOnScreen);
+            control.resize(static_cast<int>(kWidth), 34);
+            control.show();
+            QList<OptionalAwakeMode> calls;
+            control.onSelect = [&calls](OptionalAwakeMode mode) { calls.append(mode); };
+            pressAndRelease(control, c.press, c.release);
+            const auto expected =
+                c.selected ? QList<OptionalAwakeMode>{*c.selected} : QList<OptionalAwakeMode>{};
+            EXPECT_EQ(calls, expected) << c.name << " with " << nameOf(current) << " selected";
+            EXPECT_EQ(control.current(), current) << "the owner changes the selection, not the click";
+            for (int index = 0; index < 3; ++index) {
+                const auto* button =
+                    control.findChild<QAbstractButton*>(QStringLiteral("awake-segment-%1").arg(index));
+                ASSERT_NE(button, nullptr);
+                EXPECT_EQ(button->isChecked(), Control::kSegments[static_cast<std::size_t>(index)] == current)
+                    << c.name << ": only the selection is checked";
             }
         }
     }
 }
 
 // The control as the stay-awake card shows it, 340 points wide, over the appearance's backdrop.
-QImage render(OptionalAwakeMode current, Appearance appearance, bool lidLocked = false) {
+QImage render(OptionalAwakeMode current, Appearance appearance) {
     Control control(current);
-    control.setLidLocked(lidLocked);
     ViewAppearance::set(&control, appearance);
     control.resize(static_cast<int>(kWidth), control.sizeHint().height());
     const QImage drawn = renderToImage(&control, kScale);
@@ -114,9 +96,6 @@ TEST(KeepAwakeSegmentedControlRender, EachSelectionInBothAppearances) {
                                   QString("tabs/awake-control-%1-%2").arg(appearanceName, nameOf(current)));
         }
     }
-    EXPECT_EQ(render(AwakeMode::lidClosed, Appearance::Light, true),
-              render(AwakeMode::lidClosed, Appearance::Light, false))
-        << "the lid lock changes nothing";
 }
 
 }  // namespace

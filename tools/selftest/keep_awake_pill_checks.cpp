@@ -77,7 +77,6 @@ QImage renderControl(OptionalAwakeMode mode, bool dark) {
     auto* layout = new QVBoxLayout(&frame);
     layout->setContentsMargins(0, 0, 0, 0);
     auto* control = new KeepAwakeSegmentedControl(mode);
-    control->setLidLocked(false);
     control->onSelect = [](OptionalAwakeMode) {};
     layout->addWidget(control);
     frame.resize(static_cast<int>(kControlWidth), control->sizeHint().height());
