@@ -136,53 +136,66 @@ void SmartAlertEngine::evaluate(const BatterySnapshot& snapshot) {
     if (!settings) return;
     const AlertSettings& s = *settings;
     lastSnapshot_ = snapshot;
-    const qint64 percent = snapshot.percent;
-    const bool onPower = isOnPower(snapshot);
-
     const Date now = clock->now();
+    const PlugChange plug = notePlug(snapshot, now, s);
+    const Conditions met = conditionsOf(snapshot, s);
+
+    if (episode_ &&
+        (met.onPower || !s.enabled() || !s.lowPredictive() || snapshot.percent > s.lowThreshold()))
+        endEpisode(met.onPower, snapshot.percent);
+    if (!s.enabled()) return;
+
+    rearmLatches(met, snapshot.percent, s);
+    if (!met.atHeat) {
+        hotSince_.reset();
+    } else if (!hotSince_) {
+        hotSince_ = now;
+    }
+    if (!primed_) {
+        prime(met, s);
+        return;
+    }
+    raiseFirstDue(met, snapshot, s, plug, now);
+    refreshSticky();
+}
+
+SmartAlertEngine::PlugChange SmartAlertEngine::notePlug(const BatterySnapshot& snapshot, Date now,
+                                                        const AlertSettings& s) {
     // A plug change soon after the previous one (a flapping connector) starts nothing again.
-    const bool plugChanged = glowPrimed_ && snapshot.isPluggedIn != wasPlugged_;
-    const std::optional<Date> previousPlugChange = lastPlugChange_;
-    if (plugChanged) lastPlugChange_ = now;
+    const PlugChange plug{glowPrimed_ && snapshot.isPluggedIn != wasPlugged_, lastPlugChange_};
+    if (plug.changed) lastPlugChange_ = now;
     // The charge animation looks at the plug alone, whatever the master switch says.
-    if (plugChanged && snapshot.isPluggedIn && s.chargeGlow() && onPlugIn &&
-        PlugQuiet::allows(now, previousPlugChange, lastPlay_)) {
+    if (plug.changed && snapshot.isPluggedIn && s.chargeGlow() && onPlugIn &&
+        PlugQuiet::allows(now, plug.previous, lastPlay_)) {
         lastPlay_ = now;
         onPlugIn();
     }
     glowPrimed_ = true;
     wasPlugged_ = snapshot.isPluggedIn;
-    // A card that this plug change re-armed comes only once things were quiet; a card held back
-    // counts as shown (its latch is set), so the flapping brings none later either.
-    const auto raiseCard = [&](const SmartAlert& card) {
-        if (plugChanged) {
-            const auto last = lastPlugCard_.find(card.kind);
-            const std::optional<Date> lastStart =
-                last == lastPlugCard_.end() ? std::nullopt : std::optional<Date>(last->second);
-            if (!PlugQuiet::allows(now, previousPlugChange, lastStart)) return;
-        }
-        lastPlugCard_[card.kind] = now;
-        if (emit) emit(card);
-    };
+    return plug;
+}
 
-    if (episode_ && (onPower || !s.enabled() || !s.lowPredictive() || percent > s.lowThreshold()))
-        endEpisode(onPower, percent);
-    if (!s.enabled()) return;
-
-    bool charge = false, full = false, low = false, critical = false;
-    if (onPower) {
-        full = snapshot.isFullyCharged || percent >= kFullPercent;
-        charge = !snapshot.isFullyCharged && percent >= s.chargeTarget();
+SmartAlertEngine::Conditions SmartAlertEngine::conditionsOf(const BatterySnapshot& snapshot,
+                                                            const AlertSettings& s) {
+    Conditions met;
+    const qint64 percent = snapshot.percent;
+    met.onPower = isOnPower(snapshot);
+    if (met.onPower) {
+        met.full = snapshot.isFullyCharged || percent >= kFullPercent;
+        met.charge = !snapshot.isFullyCharged && percent >= s.chargeTarget();
     } else {
-        critical = percent <= kCriticalPercent;
-        low = percent <= s.lowThreshold() && percent > kCriticalPercent;
+        met.critical = percent <= kCriticalPercent;
+        met.low = percent <= s.lowThreshold() && percent > kCriticalPercent;
     }
-    const double thresholdC = static_cast<double>(s.heatThresholdC());
-    const double temperatureC = snapshot.temperatureC.value_or(0);
-    const bool atHeat = temperatureC >= thresholdC;
+    met.temperatureC = snapshot.temperatureC.value_or(0);
+    met.atHeat = met.temperatureC >= static_cast<double>(s.heatThresholdC());
+    return met;
+}
 
-    if (!charge && (!onPower || percent < movedBy(s.chargeTarget(), -kChargeRearmMargin))) chargeLatch_ = false;
-    if (onPower) {
+void SmartAlertEngine::rearmLatches(const Conditions& met, qint64 percent, const AlertSettings& s) {
+    if (!met.charge && (!met.onPower || percent < movedBy(s.chargeTarget(), -kChargeRearmMargin)))
+        chargeLatch_ = false;
+    if (met.onPower) {
         critLatch_ = false;
         lowLatch_ = false;
     } else {
@@ -190,38 +203,35 @@ void SmartAlertEngine::evaluate(const BatterySnapshot& snapshot) {
         if (percent >= kCriticalRearmPercent) critLatch_ = false;
         if (percent > s.lowThreshold()) lowLatch_ = false;
     }
-    if (temperatureC < thresholdC - kHeatRearmMarginC) heatLatch_ = false;
+    if (met.temperatureC < static_cast<double>(s.heatThresholdC()) - kHeatRearmMarginC) heatLatch_ = false;
+}
 
-    if (!atHeat) {
-        hotSince_.reset();
-    } else if (!hotSince_) {
-        hotSince_ = now;
-    }
-
-    // The first reading only primes: a condition that already holds shows no card, and a low
-    // battery at launch (a relaunch mid-episode) reopens the episode without a card or a new copy.
-    if (!primed_) {
-        primed_ = true;
-        chargeLatch_ = charge;
-        fullLatch_ = full;
-        lowLatch_ = low;
-        critLatch_ = critical;
-        heatLatch_ = atHeat;
-        if ((low || critical) && s.lowPredictive()) {
-            episode_ = true;
-            episodeCritical_ = critical;
-            if (s.lowNotificationCenter())
-                notifiedTone_ = critical ? StickyAlert::Tone::critical : StickyAlert::Tone::low;
-            refreshSticky();
-            return;
-        }
-        // A copy left from an earlier run.
-        if (s.lowNotificationCenter() && clearNotification) clearNotification();
+// The first reading only primes: a condition that already holds shows no card, and a low battery
+// at launch (a relaunch mid-episode) reopens the episode without a card or a new copy.
+void SmartAlertEngine::prime(const Conditions& met, const AlertSettings& s) {
+    primed_ = true;
+    chargeLatch_ = met.charge;
+    fullLatch_ = met.full;
+    lowLatch_ = met.low;
+    critLatch_ = met.critical;
+    heatLatch_ = met.atHeat;
+    if ((met.low || met.critical) && s.lowPredictive()) {
+        episode_ = true;
+        episodeCritical_ = met.critical;
+        if (s.lowNotificationCenter())
+            notifiedTone_ = met.critical ? StickyAlert::Tone::critical : StickyAlert::Tone::low;
+        refreshSticky();
         return;
     }
+    // A copy left from an earlier run.
+    if (s.lowNotificationCenter() && clearNotification) clearNotification();
+}
 
-    const bool hot = atHeat && hotSince_ && now.secondsSince(*hotSince_) >= heatSustainSeconds;
-    if (critical && s.lowPredictive() && !critLatch_) {
+// One card at most per reading: the first due in the order critical, low, heat, charge, full.
+void SmartAlertEngine::raiseFirstDue(const Conditions& met, const BatterySnapshot& snapshot,
+                                     const AlertSettings& s, const PlugChange& plug, Date now) {
+    const bool hot = met.atHeat && hotSince_ && now.secondsSince(*hotSince_) >= heatSustainSeconds;
+    if (met.critical && s.lowPredictive() && !critLatch_) {
         critLatch_ = true;
         // The low latch is left as it is: after a straight drop to critical, a climb back into the
         // low range still shows the low card once (the pill stays red).
@@ -229,24 +239,36 @@ void SmartAlertEngine::evaluate(const BatterySnapshot& snapshot) {
         // Reaching critical brings a closed pill back, once per episode.
         if (!episodeCritical_) stickyDismissed_ = false;
         episodeCritical_ = true;
-        raiseCard(criticalCard(snapshot));
+        raiseCard(criticalCard(snapshot), plug, now);
         syncNotification(snapshot);
-    } else if (low && s.lowPredictive() && !lowLatch_) {
+    } else if (met.low && s.lowPredictive() && !lowLatch_) {
         lowLatch_ = true;
         episode_ = true;
-        raiseCard(lowCard(snapshot));
+        raiseCard(lowCard(snapshot), plug, now);
         syncNotification(snapshot);
     } else if (hot && s.heat() && !heatLatch_) {
         heatLatch_ = true;
-        if (emit) emit(heatCard(snapshot, temperatureC));
-    } else if (charge && s.chargeProtect() && !chargeLatch_) {
+        if (emit) emit(heatCard(snapshot, met.temperatureC));
+    } else if (met.charge && s.chargeProtect() && !chargeLatch_) {
         chargeLatch_ = true;
-        raiseCard(chargeProtectCard(snapshot));
-    } else if (full && s.fullyCharged() && !fullLatch_) {
+        raiseCard(chargeProtectCard(snapshot), plug, now);
+    } else if (met.full && s.fullyCharged() && !fullLatch_) {
         fullLatch_ = true;
-        raiseCard(fullCard());
+        raiseCard(fullCard(), plug, now);
     }
-    refreshSticky();
+}
+
+// A card that a plug change re-armed comes only once things were quiet; a card held back counts
+// as shown (its latch is set), so the flapping brings none later either.
+void SmartAlertEngine::raiseCard(const SmartAlert& card, const PlugChange& plug, Date now) {
+    if (plug.changed) {
+        const auto last = lastPlugCard_.find(card.kind);
+        const std::optional<Date> lastStart =
+            last == lastPlugCard_.end() ? std::nullopt : std::optional<Date>(last->second);
+        if (!PlugQuiet::allows(now, plug.previous, lastStart)) return;
+    }
+    lastPlugCard_[card.kind] = now;
+    if (emit) emit(card);
 }
 
 void SmartAlertEngine::endEpisode(bool charging, qint64 percent) {

@@ -133,7 +133,31 @@ public:
     static QString heatTitle(double temperatureC, bool fahrenheit);
 
 private:
+    // Whether this reading's plug differs from the last one's, and when it last changed before.
+    struct PlugChange {
+        bool changed = false;
+        std::optional<Date> previous;
+    };
+    // What a reading meets, before latches and settings switches.
+    struct Conditions {
+        bool onPower = false;
+        bool charge = false;
+        bool full = false;
+        bool low = false;
+        bool critical = false;
+        bool atHeat = false;
+        double temperatureC = 0;
+    };
+
     void subscribe(BatteryMonitor* monitor, AlertSettings* alerts, DeviceWatch& watch);
+    // The steps of `evaluate`, in its order.
+    PlugChange notePlug(const BatterySnapshot& snapshot, Date now, const AlertSettings& s);
+    static Conditions conditionsOf(const BatterySnapshot& snapshot, const AlertSettings& s);
+    void rearmLatches(const Conditions& met, qint64 percent, const AlertSettings& s);
+    void prime(const Conditions& met, const AlertSettings& s);
+    void raiseFirstDue(const Conditions& met, const BatterySnapshot& snapshot, const AlertSettings& s,
+                       const PlugChange& plug, Date now);
+    void raiseCard(const SmartAlert& card, const PlugChange& plug, Date now);
     void endEpisode(bool charging, qint64 percent);
     void syncNotification(const BatterySnapshot& snapshot);
     // The Mac's pill for a reading of the open episode: critical once the episode was, else by percent.

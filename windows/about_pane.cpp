@@ -36,7 +36,8 @@ constexpr double kSupportPadding = 11;
 class ProductIcon : public QWidget {
 public:
     ProductIcon() {
-        setFixedSize(static_cast<int>(kIconSize), static_cast<int>(kIconSize + kIconShadowY + kIconShadowRadius));
+        setFixedSize(static_cast<int>(kIconSize),
+                     static_cast<int>(kIconSize + kIconShadowY + kIconShadowRadius));
         setObjectName("productIcon");
     }
 
@@ -52,7 +53,8 @@ protected:
         const double radius = AppIconView::kCornerRadius * scale;
         for (int step = kShadowSteps; step >= 1; --step) {
             const double grow = kIconShadowRadius * step / kShadowSteps;
-            const QRectF shadow = body.adjusted(-grow / 2, kIconShadowY - grow / 2, grow / 2, kIconShadowY + grow / 2);
+            const QRectF shadow =
+                body.adjusted(-grow / 2, kIconShadowY - grow / 2, grow / 2, kIconShadowY + grow / 2);
             painter.setPen(Qt::NoPen);
             painter.setBrush(grey(0.0, kIconShadowOpacity / kShadowSteps));
             painter.drawPath(AppIconView::continuousRoundedRect(shadow, radius + grow / 2));
@@ -71,8 +73,14 @@ protected:
 AboutPane::AboutPane(const MenuBarSettingsView::Services& services, QWidget* parent)
     : QWidget(parent), services_(services) {
     auto* layout = paneStack(this);
+    layout->addWidget(makeProductCard());
+    layout->addWidget(makeFactsCard());
+    // Support and the maker's pages, when the build names them.
+    if (!services.supportAddress.isEmpty()) layout->addWidget(makeSupportCard());
+    if (!services.makerLinks.isEmpty()) layout->addWidget(makeMakerSection());
+}
 
-    // The product card.
+QWidget* AboutPane::makeProductCard() {
     auto* product = new QWidget;
     auto* productLayout = new QVBoxLayout(product);
     const int productPadding = static_cast<int>(kProductPadding);
@@ -81,7 +89,7 @@ AboutPane::AboutPane(const MenuBarSettingsView::Services& services, QWidget* par
     productLayout->addWidget(new ProductIcon, 0, Qt::AlignHCenter);
     auto* name = new SettingsText("Brightwell", kProductNameSize, QFont::Bold, SystemColors::label);
     name->setSingleLine(true);
-    version_ = new SettingsText(SettingsRules::versionText(services.version, services.build), kCaption,
+    version_ = new SettingsText(SettingsRules::versionText(services_.version, services_.build), kCaption,
                                 QFont::Normal, SystemColors::secondaryLabel);
     version_->setSingleLine(true);
     version_->setTabularDigits(true);
@@ -98,15 +106,17 @@ AboutPane::AboutPane(const MenuBarSettingsView::Services& services, QWidget* par
     productLayout->addLayout(texts);
     // The product card stands on the pane's own ground, which is dark in either appearance.
     ViewAppearance::set(product, Appearance::Dark);
-    layout->addWidget(product);
+    return product;
+}
 
-    // This machine's facts.
+QWidget* AboutPane::makeFactsCard() {
     auto* facts = new QWidget;
     auto* factsLayout = new QVBoxLayout(facts);
     const int cardPadding = static_cast<int>(kCardPadding);
     factsLayout->setContentsMargins(cardPadding, cardPadding, cardPadding, cardPadding);
     factsLayout->setSpacing(kFactsSpacing);
-    auto* factsHeader = new SettingsText(localized("This computer"), kCaption, QFont::DemiBold, SystemColors::secondaryLabel);
+    auto* factsHeader =
+        new SettingsText(localized("This computer"), kCaption, QFont::DemiBold, SystemColors::secondaryLabel);
     factsHeader->setSingleLine(true);
     factsLayout->addWidget(factsHeader);
     // On Linux the version row names the distribution, so it is labelled for any system.
@@ -124,49 +134,47 @@ AboutPane::AboutPane(const MenuBarSettingsView::Services& services, QWidget* par
         factsLayout->addWidget(statRow);
         uptime_ = statRow;
     }
-    layout->addWidget(new CardBackground(facts, kSectionCornerRadius));
+    return new CardBackground(facts, kSectionCornerRadius);
+}
 
-    // Support, when the build names an address.
-    if (!services.supportAddress.isEmpty()) {
-        auto* email = smallButton(localized("Email"));
-        email->setObjectName("email");
-        connect(email, &QAbstractButton::clicked, this, [this] {
-            if (auto* view = qobject_cast<MenuBarSettingsView*>(window())) view->emailSupport();
+QWidget* AboutPane::makeSupportCard() {
+    auto* email = smallButton(localized("Email"));
+    email->setObjectName("email");
+    connect(email, &QAbstractButton::clicked, this, [this] {
+        if (auto* view = qobject_cast<MenuBarSettingsView*>(window())) view->emailSupport();
+    });
+    auto* texts =
+        stackOf({calloutText(localized("Questions or feedback?")), noteText(services_.supportAddress)}, 1);
+    texts->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    auto* support = new QWidget;
+    auto* supportLayout = new QHBoxLayout(support);
+    const int padding = static_cast<int>(kSupportPadding);
+    supportLayout->setContentsMargins(padding, padding, padding, padding);
+    supportLayout->setSpacing(kRowSpacing);
+    supportLayout->addWidget(
+        new SettingsSymbol("lifepreserver", kCallout, Palette::deviceBlue, kSymbolColumn));
+    supportLayout->addWidget(texts, 1);
+    supportLayout->addSpacing(static_cast<int>(kSpacerMinimum));
+    supportLayout->addWidget(email, 0, Qt::AlignVCenter);
+    return new CardBackground(support, kSectionCornerRadius);
+}
+
+QWidget* AboutPane::makeMakerSection() {
+    auto* maker = new SettingsSection(localized("THE MAKER"));
+    bool first = true;
+    for (const auto& link : services_.makerLinks) {
+        if (!first) maker->addDivider();
+        first = false;
+        auto* open = smallButton(localized("Open"));
+        const QUrl address = link.address;
+        connect(open, &QAbstractButton::clicked, this, [this, address] {
+            if (services_.openUrl) services_.openUrl(address);
         });
-        auto* texts = stackOf({calloutText(localized("Questions or feedback?")), noteText(services.supportAddress)}, 1);
+        auto* texts = stackOf({calloutText(link.title), noteText(address.toDisplayString())}, 1);
         texts->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-        auto* support = new QWidget;
-        auto* supportLayout = new QHBoxLayout(support);
-        const int padding = static_cast<int>(kSupportPadding);
-        supportLayout->setContentsMargins(padding, padding, padding, padding);
-        supportLayout->setSpacing(kRowSpacing);
-        supportLayout->addWidget(new SettingsSymbol("lifepreserver", kCallout, Palette::deviceBlue, kSymbolColumn));
-        supportLayout->addWidget(texts, 1);
-        supportLayout->addSpacing(static_cast<int>(kSpacerMinimum));
-        supportLayout->addWidget(email, 0, Qt::AlignVCenter);
-        layout->addWidget(new CardBackground(support, kSectionCornerRadius));
+        maker->add(row("link", {texts, open}));
     }
-
-    // The maker's pages, when the build names any.
-    if (!services.makerLinks.isEmpty()) {
-        auto* maker = new SettingsSection(localized("THE MAKER"));
-        bool first = true;
-        for (const auto& link : services.makerLinks) {
-            if (!first) maker->addDivider();
-            first = false;
-            auto* open = smallButton(localized("Open"));
-            const QUrl address = link.address;
-            connect(open, &QAbstractButton::clicked, this, [this, address] {
-                if (services_.openUrl) services_.openUrl(address);
-            });
-            auto* title = calloutText(link.title);
-            auto* where = noteText(address.toDisplayString());
-            auto* texts = stackOf({title, where}, 1);
-            texts->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-            maker->add(row("link", {texts, open}));
-        }
-        layout->addWidget(maker);
-    }
+    return maker;
 }
 
 void AboutPane::showEvent(QShowEvent* event) {

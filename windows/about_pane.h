@@ -18,7 +18,12 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    QWidget* makeProductCard();
+    QWidget* makeFactsCard();
+    QWidget* makeSupportCard();
+    QWidget* makeMakerSection();
+
     const MenuBarSettingsView::Services& services_;
-    SettingsText* version_;
-    QWidget* uptime_;
+    SettingsText* version_ = nullptr;
+    QWidget* uptime_ = nullptr;
 };
