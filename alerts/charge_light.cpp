@@ -446,10 +446,4 @@ Vec4 light(const SingularityScene& s, Vec2 point) {
     return finish(stream + gathered, veil, s.bodyOpacity, bodyCoverage(s.island, p, s.pixel));
 }
 
-Vec4 pixelLight(ChargeAnimationStyle style, const ChargeUniforms& uniforms, int x, int y) {
-    const Vec2 point = pixelCenter(x, y, uniforms.res.x, std::max(1.0f, uniforms.res.y));
-    if (style == ChargeAnimationStyle::comet) return light(cometScene(uniforms), point);
-    return light(singularityScene(uniforms), point);
-}
-
 }  // namespace ChargeLight

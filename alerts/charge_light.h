@@ -108,9 +108,6 @@ Vec4 light(const CometScene& scene, Vec2 point);
 SingularityScene singularityScene(const ChargeUniforms& uniforms);
 Vec4 light(const SingularityScene& scene, Vec2 point);
 
-// One pixel of a style's frame, from the uniforms alone (slow: the scene is worked out anew).
-Vec4 pixelLight(ChargeAnimationStyle style, const ChargeUniforms& uniforms, int x, int y);
-
 // The centre of pixel (x, y) of a frame of `width` × `height` pixels, in frame heights.
 Vec2 pixelCenter(int x, int y, float width, float height);
 

@@ -64,11 +64,7 @@ struct GlowLayer {
     void addAnimation(const QString& key, const AnimationGroup& group);
     void removeAllAnimations() { animations.clear(); }
 
-    // The shadow's opacity and radius as shown at `seconds`: the stored values where no
-    // animation drives them.
-    double presentedShadowOpacity(double seconds) const {
-        return presented(shadowOpacityKey, shadowOpacity, seconds);
-    }
+    // The shadow's radius as shown at `seconds`: the stored value where no animation drives it.
     double presentedShadowRadius(double seconds) const {
         return presented(shadowRadiusKey, shadowRadius, seconds);
     }

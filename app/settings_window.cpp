@@ -112,8 +112,4 @@ MenuBarSettingsView* open(const std::function<MenuBarSettingsView::Services()>& 
     return gWindow;
 }
 
-MenuBarSettingsView* existing() {
-    return gWindow;
-}
-
 }  // namespace SettingsWindow

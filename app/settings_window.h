@@ -17,8 +17,6 @@ MenuBarSettingsView::Services services(MenuBarSettings* settings, BatteryMonitor
 // services or else the service container's, and lives for the rest of the run; closing only hides
 // it, so its language state lasts until the restart.
 MenuBarSettingsView* open(const std::function<MenuBarSettingsView::Services()>& make = {});
-// The window once made, else null.
-MenuBarSettingsView* existing();
 
 // Where a window of `size` opens on a screen whose free area is `available`: centred in it, and
 // kept inside it (its top left corner first) when it is larger.

@@ -337,9 +337,4 @@ std::optional<BatterySnapshot> read() {
     return merge(*registry, powerSource, lowPowerMode, Date::now(), processGate());
 }
 
-GateState processGateState() {
-    const std::lock_guard lock(gateMutex());
-    return processGate();
-}
-
 }  // namespace BatteryReader

@@ -119,7 +119,4 @@ std::optional<qint64> gateTimeEstimate(std::optional<qint64> appleMinutes, std::
 BatterySnapshot merge(const RegistryReading& registry, const std::optional<PowerSourceReading>& powerSource,
                       bool isLowPowerMode, Date now, GateState& gate);
 
-// A copy of the process-wide gate state (for diagnostics and tests).
-GateState processGateState();
-
 }  // namespace BatteryReader

@@ -109,12 +109,6 @@ void HeatEventLog::receiveTopProcess(const QUuid& id, const QString& name) {
     }
 }
 
-std::optional<QString> HeatEventLog::topProcessName() {
-    auto busiest = Platform::topProcess().busiestProcess();
-    if (!busiest) return std::nullopt;
-    return lastPathComponent(*busiest);
-}
-
 std::optional<QString> HeatEventLog::lastPathComponent(const QString& nameOrPath) {
     const QString name = QFileInfo(nameOrPath.trimmed()).fileName();
     if (name.isEmpty()) return std::nullopt;

@@ -54,8 +54,6 @@ public:
     // Writes the closed episodes, unless the file was there but could not be read or set aside.
     void save();
 
-    // The platform's busiest process as a last path component.
-    static std::optional<QString> topProcessName();
     // "Mail" from "/Applications/Mail.app/Contents/MacOS/Mail"; nothing for an empty name.
     static std::optional<QString> lastPathComponent(const QString& nameOrPath);
 

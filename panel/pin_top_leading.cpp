@@ -65,11 +65,3 @@ void PinTopLeading::setGeometry(const QRect& rect) {
     }
     item->setGeometry(QRect(rect.topLeft(), size));
 }
-
-QWidget* leadingPinned(QWidget* view, bool enabled) {
-    if (!enabled) return view;
-    auto* container = new QWidget;
-    auto* layout = new PinTopLeading(container);
-    layout->addWidget(view);
-    return container;
-}

@@ -35,7 +35,3 @@ public:
 private:
     QList<QLayoutItem*> items_;
 };
-
-// `view` inside a pinning container when `enabled`, else `view` itself. The container takes
-// `view` as its child.
-QWidget* leadingPinned(QWidget* view, bool enabled);

@@ -33,11 +33,6 @@ PropertyValue::Kind PropertyValue::kind() const {
     return static_cast<Kind>(storage_.index());
 }
 
-bool PropertyValue::isNumber() const {
-    const Kind k = kind();
-    return k == Kind::SignedInteger || k == Kind::UnsignedInteger || k == Kind::Real;
-}
-
 std::optional<qint64> PropertyValue::asSignedInteger() const {
     if (const auto* value = std::get_if<qint64>(&storage_)) return *value;
     return std::nullopt;

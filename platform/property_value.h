@@ -30,7 +30,6 @@ public:
     static PropertyValue dictionary(Dictionary value);
 
     Kind kind() const;
-    bool isNumber() const;  // signed, unsigned or real
 
     std::optional<qint64> asSignedInteger() const;     // only a SignedInteger
     std::optional<quint64> asUnsignedInteger() const;  // only an UnsignedInteger

@@ -90,7 +90,6 @@ class AwakeQuestionButton : public KeyboardButton {
 
 public:
     AwakeQuestionButton(const QString& title, bool prominent, QWidget* parent = nullptr);
-    bool isProminent() const { return prominent_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -12,7 +12,6 @@
 namespace {
 
 constexpr double kLineWidth = 8.0;
-constexpr int kAnimationMs = 500;
 constexpr qint64 kGoodHealthPercent = 85;
 constexpr qint64 kFairHealthPercent = 70;
 constexpr double kLabelSpacing = 1.0;
@@ -27,12 +26,6 @@ HealthRingView::HealthRingView(std::optional<qint64> healthPercent, QWidget* par
       shownFraction_(fillFraction(healthPercent.value_or(0))) {
     setFixedSize(kSizePoints, kSizePoints);
     setAttribute(Qt::WA_TranslucentBackground);
-    animation_.setDuration(kAnimationMs);
-    animation_.setEasingCurve(QEasingCurve::InOutQuad);
-    connect(&animation_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
-        shownFraction_ = value.toDouble();
-        update();
-    });
 }
 
 double HealthRingView::fillFraction(qint64 healthPercent) {
@@ -43,20 +36,6 @@ QColor HealthRingView::bandColor(qint64 healthPercent) {
     if (healthPercent >= kGoodHealthPercent) return ReportCardStyle::healthGood();
     if (healthPercent >= kFairHealthPercent) return ReportCardStyle::healthFair();
     return ReportCardStyle::healthPoor();
-}
-
-void HealthRingView::setHealthPercent(std::optional<qint64> healthPercent) {
-    healthPercent_ = healthPercent;
-    const double target = fillFraction(healthPercent.value_or(0));
-    animation_.stop();
-    if (!isVisible()) {
-        shownFraction_ = target;
-        update();
-        return;
-    }
-    animation_.setStartValue(shownFraction_);
-    animation_.setEndValue(target);
-    animation_.start();
 }
 
 void HealthRingView::paintEvent(QPaintEvent*) {

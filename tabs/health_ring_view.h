@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QVariantAnimation>
 #include <QWidget>
 
 #include <optional>
@@ -16,8 +15,6 @@ public:
     explicit HealthRingView(std::optional<qint64> healthPercent, QWidget* parent = nullptr);
 
     std::optional<qint64> healthPercent() const { return healthPercent_; }
-    // Shown on screen, a change of the fill animates (ease in and out, 0.5 s); offscreen it jumps.
-    void setHealthPercent(std::optional<qint64> healthPercent);
 
     // The share of the ring filled: the health over 100, from 0 to 1.
     static double fillFraction(qint64 healthPercent);
@@ -31,5 +28,4 @@ protected:
 private:
     std::optional<qint64> healthPercent_;
     double shownFraction_ = 0;
-    QVariantAnimation animation_;
 };

@@ -102,13 +102,6 @@ BatteryRingView::BatteryRingView(const BatteryRing& ring, QWidget* parent) : QWi
     setFixedSize(sizeHint());
 }
 
-void BatteryRingView::setRing(const BatteryRing& ring) {
-    if (ring == ring_) return;
-    ring_ = ring;
-    setFixedSize(sizeHint());
-    update();
-}
-
 QSize BatteryRingView::sizeHint() const {
     const int side = static_cast<int>(std::ceil(ring_.sizes.size + 2 * margin()));
     return {side, side};

@@ -71,7 +71,6 @@ public:
     explicit BatteryRingView(const BatteryRing& ring, QWidget* parent = nullptr);
 
     const BatteryRing& ring() const { return ring_; }
-    void setRing(const BatteryRing& ring);
     // The margin around the ring's frame on every side.
     double margin() const { return ring_.overhang(); }
 

@@ -23,11 +23,6 @@ void StatRow::setValue(const QString& value) {
     update();
 }
 
-void StatRow::setValueColor(const DynamicColor& color) {
-    valueColor_ = color;
-    update();
-}
-
 QFont StatRow::font() const {
     return interfaceFont(kCalloutPixelSize, QFont::Normal);
 }

@@ -18,7 +18,6 @@ public:
             QWidget* parent = nullptr);
 
     void setValue(const QString& value);
-    void setValueColor(const DynamicColor& color);
     QString label() const { return label_; }
     QString value() const { return value_; }
 

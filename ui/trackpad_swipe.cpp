@@ -32,10 +32,6 @@ TrackpadSwipe::~TrackpadSwipe() {
     detach();
 }
 
-void TrackpadSwipe::setOnSwipe(std::function<void(int)> onSwipe) {
-    coordinator_.onSwipe = std::move(onSwipe);
-}
-
 void TrackpadSwipe::attach() {
     if (qApp == nullptr) return;
     qApp->installEventFilter(this);

@@ -42,8 +42,6 @@ public:
     TrackpadSwipe(QWidget* host, std::function<void(int)> onSwipe);
     ~TrackpadSwipe() override;
 
-    // Replaces the action (the watcher's update).
-    void setOnSwipe(std::function<void(int)> onSwipe);
     const Coordinator& coordinator() const { return coordinator_; }
 
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -68,9 +68,6 @@ std::unique_ptr<QWidget> filmTabFrame(QWidget* view);
 std::unique_ptr<QWidget> filmPillScene(const StickyAlert& sticky);
 QSizeF filmPillSceneSize(const StickyAlert& sticky);
 
-// The frames' names in the order they are written; the icon comes after them.
-QStringList frameNames();
-
 // --- Writing ---
 
 // Draws `scene` at scale 4, transparent, and writes it as "<name>.png": "<name>: WxH pt @4x" (whole
