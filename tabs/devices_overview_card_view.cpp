@@ -5,6 +5,7 @@
 #include "tabs/devices_tab_parts.h"
 #include "ui/battery_ring.h"
 #include "ui/interface_font.h"
+#include "ui/keyboard_button.h"
 #include "ui/symbols.h"
 #include "ui/system_colors.h"
 #include "ui/view_appearance.h"
@@ -12,9 +13,10 @@
 #include <QCoreApplication>
 #include <QFontMetricsF>
 #include <QHBoxLayout>
-#include <QMouseEvent>
+#include <QHelpEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -135,7 +137,6 @@ DevicesOverviewCardView::DevicesOverviewCardView(const QList<Item>& items, std::
                                                  const Clock& clock, QWidget* parent)
     : CardBackground(new QWidget, kCornerRadius, parent), open_(std::move(open)), clock_(clock) {
     setObjectName("devices-card");
-    setCursor(Qt::PointingHandCursor);
     setAccessibleName(localized("Your devices"));
     auto* column = new QVBoxLayout(content());
     column->setContentsMargins(kPadding, kPadding, kPadding, kPadding);
@@ -147,6 +148,12 @@ DevicesOverviewCardView::DevicesOverviewCardView(const QList<Item>& items, std::
     row_->setContentsMargins(0, 0, 0, 0);
     row_->setSpacing(0);
     column->addWidget(rowHost);
+    // The whole card is one button over its content: a click, or Space or Return once Tab has
+    // reached it, opens the Devices tab.
+    opener_ = PaintedControlButton::inPanel(localized("Your devices"), this);
+    opener_->setObjectName("devices-card-open");
+    connect(opener_, &QAbstractButton::clicked, this, &DevicesOverviewCardView::openDevicesTab);
+    opener_->installEventFilter(this);
     setItems(items);
 }
 
@@ -154,6 +161,7 @@ void DevicesOverviewCardView::setItems(const QList<Item>& items) {
     items_ = items;
     static_cast<OverviewHeader*>(header_)->setBadge(DevicesOverviewCard::badgeText(items.size()));
     setAccessibleDescription(DevicesOverviewCard::accessibilityHint(items.size()));
+    opener_->setAccessibleDescription(accessibleDescription());
     fillRow();
 }
 
@@ -182,17 +190,28 @@ void DevicesOverviewCardView::postOpenDevicesTab() {
     NotificationCenter::defaultCenter().post(QString::fromLatin1(DevicesOverviewCard::kOpenDevicesTab));
 }
 
-void DevicesOverviewCardView::mousePressEvent(QMouseEvent* event) {
-    pressed_ = event->button() == Qt::LeftButton;
-    event->accept();
+void DevicesOverviewCardView::resizeEvent(QResizeEvent* event) {
+    CardBackground::resizeEvent(event);
+    opener_->placeInside(QRectF(rect()), kCornerRadius);
 }
 
-void DevicesOverviewCardView::mouseReleaseEvent(QMouseEvent* event) {
-    const bool click =
-        pressed_ && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
-    pressed_ = false;
-    event->accept();
-    if (!click) return;
+// The button lies over the cells: their tooltips (a device's full name) show through it.
+bool DevicesOverviewCardView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != opener_ || event->type() != QEvent::ToolTip)
+        return CardBackground::eventFilter(watched, event);
+    auto* help = static_cast<QHelpEvent*>(event);
+    const QWidget* under = content()->childAt(content()->mapFromGlobal(help->globalPos()));
+    while (under != nullptr && under->toolTip().isEmpty() && under != content())
+        under = under->parentWidget();
+    if (under != nullptr && !under->toolTip().isEmpty()) {
+        QToolTip::showText(help->globalPos(), under->toolTip(), opener_);
+    } else {
+        QToolTip::hideText();
+    }
+    return true;
+}
+
+void DevicesOverviewCardView::openDevicesTab() {
     // On the next turn of the main loop: whoever answers may rebuild (and delete) this card.
     QMetaObject::invokeMethod(
         QCoreApplication::instance(),

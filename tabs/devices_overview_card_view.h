@@ -8,6 +8,7 @@
 
 #include <functional>
 
+class PaintedControlButton;
 class QHBoxLayout;
 
 // The Mac tab's compact card of the user's other devices: the header "Your devices" with a "+N"
@@ -39,16 +40,17 @@ public:
     static void postOpenDevicesTab();
 
 protected:
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void fillRow();
+    void openDevicesTab();
 
     QList<Item> items_;
     std::function<void()> open_;
     const Clock& clock_;
     QWidget* header_ = nullptr;
     QHBoxLayout* row_ = nullptr;
-    bool pressed_ = false;
+    PaintedControlButton* opener_ = nullptr;
 };

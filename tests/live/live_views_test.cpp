@@ -23,6 +23,7 @@
 #include "tabs/battery_details_card.h"
 #include "tabs/battery_timeline_card.h"
 #include "tabs/charge_hold_notice.h"
+#include "tabs/devices_overview_card_view.h"
 #include "tabs/keep_awake_card.h"
 #include "tabs/keep_awake_segmented_control.h"
 #include "ui/keyboard_button.h"
@@ -565,8 +566,8 @@ std::function<OpenWindow()> keepAwakeCardWindow(std::function<void(AwakeControll
 }
 
 // The panel's painted controls, each a button over the drawing: the stay-awake switch, its
-// durations and the safety net's information, the History range, the hold notice's link and the
-// health line that opens the details.
+// durations and the safety net's information, the History range, the hold notice's link, the
+// health line that opens the details and the devices card.
 QList<KeyboardWindow> panelControlWindows() {
     QList<KeyboardWindow> windows;
     windows.append({"stay-awake switch",
@@ -642,6 +643,17 @@ QList<KeyboardWindow> panelControlWindows() {
                         return panelViewWindow(card, [done] { return done->join(", "); });
                     },
                     {{"Battery details", "toggled"}}});
+
+    windows.append({"devices card",
+                    [] {
+                        auto done = std::make_shared<QStringList>();
+                        const QList<DevicesOverviewCardView::Item> items{
+                            {"phone", "Phone", "iphone", 63, false, Date::now()},
+                            {"pods", "Pods", "airpods.pro", 40, false, Date::now()}};
+                        auto* card = new DevicesOverviewCardView(items, [done] { done->append("opened"); });
+                        return panelViewWindow(card, [done] { return done->join(", "); });
+                    },
+                    {{"Your devices", "opened"}}});
     return windows;
 }
 

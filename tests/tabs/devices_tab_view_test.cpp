@@ -7,6 +7,7 @@
 #include "devices/device_watch.h"
 #include "devices/mobile_device_bridge.h"
 #include "fake_device_sources.h"
+#include "mouse_clicks.h"
 #include "platform/clock.h"
 #include "platform/display_sleep.h"
 #include "platform/linux/sysfs_hid_batteries.h"
@@ -468,13 +469,8 @@ TEST(DevicesOverviewCardView, AClickAnywherePostsTheDevicesTab) {
     // Between the cells as well as on them: the filler column is no hole.
     auto* filler = card.findChild<QWidget*>("devices-card-filler");
     ASSERT_NE(filler, nullptr);
-    const QPoint at = filler->rect().center();
-    QMouseEvent press(QEvent::MouseButtonPress, at, filler->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
-                      Qt::NoModifier);
-    QMouseEvent release(QEvent::MouseButtonRelease, at, filler->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
-                        Qt::NoModifier);
-    QApplication::sendEvent(filler, &press);
-    QApplication::sendEvent(filler, &release);
+    const QPointF at = filler->mapTo(&card, QPointF(filler->rect().center()));
+    ASSERT_TRUE(pressAndRelease(card, at, at));
     EXPECT_TRUE(posted.isEmpty()) << "posted once the click's event is over";
     QCoreApplication::sendPostedEvents();
     EXPECT_EQ(posted, QStringList{"app.brightwell.openDevicesTab"});
