@@ -12,6 +12,7 @@
 #include "ui/view_appearance.h"
 
 #include <QFontMetricsF>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -330,6 +331,8 @@ BatteryTimelineCard::BatteryTimelineCard(TimelineStore& timeline, Defaults setti
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
     setAccessibleName(localized("Battery timeline"));
+    // The keyboard picks moments too: Tab reaches the chart, Left and Right walk its samples.
+    setFocusPolicy(Qt::TabFocus);
     for (int position = 0; position < 2; ++position) {
         auto* button = PaintedControlButton::inPanel(segmentTitle(position), this);
         button->setObjectName(QStringLiteral("timeline-range-%1").arg(position));
@@ -470,6 +473,24 @@ void BatteryTimelineCard::mouseMoveEvent(QMouseEvent* event) {
 void BatteryTimelineCard::mouseReleaseEvent(QMouseEvent* event) {
     dragging_ = false;
     CardBackground::mouseReleaseEvent(event);
+}
+
+// Left and Right pick the previous and the next sample (the first from the latest); Escape lets
+// the picked moment go.
+void BatteryTimelineCard::keyPressEvent(QKeyEvent* event) {
+    const int key = event->key();
+    if (key == Qt::Key_Escape && selected_) {
+        setSelected(std::nullopt);
+        return;
+    }
+    if (content_.isEmpty() || (key != Qt::Key_Left && key != Qt::Key_Right)) {
+        CardBackground::keyPressEvent(event);
+        return;
+    }
+    const QList<ChargeSample>& window = content_.window;
+    qsizetype index = window.size() - 1;
+    if (content_.selected) index = window.indexOf(*content_.selected) + (key == Qt::Key_Left ? -1 : 1);
+    setSelected(window[std::clamp<qsizetype>(index, 0, window.size() - 1)].t);
 }
 
 void BatteryTimelineCard::selectAt(const QPointF& position) {

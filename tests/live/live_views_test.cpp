@@ -42,6 +42,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAbstractSlider>
 #include <QAccessible>
 #include <QComboBox>
 #include <QKeyEvent>
@@ -386,8 +387,10 @@ QStringList namingFaults(QWidget* root, const QString& where) {
             (widget->focusPolicy() & Qt::TabFocus) != 0 ||
             (widget->testAttribute(Qt::WA_SetCursor) && widget->cursor().shape() == Qt::PointingHandCursor);
         if (control && name.isEmpty()) faults.append(where + ": " + describeControl(widget) + " has no name");
-        const bool reachable =
-            qobject_cast<QAbstractButton*>(widget) != nullptr || (widget->focusPolicy() & Qt::TabFocus) != 0;
+        // Qt's scroll bars and sliders are controls assistive tools know; the keys scroll their view.
+        const bool reachable = qobject_cast<QAbstractButton*>(widget) != nullptr ||
+                               qobject_cast<QAbstractSlider*>(widget) != nullptr ||
+                               (widget->focusPolicy() & Qt::TabFocus) != 0;
         if (!reachable && !movesItsWindow(widget) && takesMousePresses(widget))
             faults.append(where + ": " + describeControl(widget) + " takes the mouse but not the keyboard");
         if (!name.isEmpty() && Symbols::exists(name))

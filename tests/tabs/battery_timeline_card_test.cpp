@@ -5,6 +5,7 @@
 #include "test_support.h"
 
 #include <QCoreApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QTemporaryDir>
 #include <QUuid>
@@ -353,6 +354,28 @@ TEST_F(TimelineCardOnSettings, PressingOnThePlotPicksTheMomentUnderThePointer) {
     QCoreApplication::sendEvent(&card, &drag);
     EXPECT_EQ(card.selected(), kT0.addingSeconds(-86400));
     EXPECT_EQ(card.content().selected->pct, 80);
+}
+
+// The keyboard walks the samples: the first arrow picks the latest, Left and Right step, the ends
+// hold, and Escape lets go.
+TEST_F(TimelineCardOnSettings, ArrowKeysWalkTheSamplesAndEscapeLetsGo) {
+    timeline.setSamples({at(-7200, 80), at(-3600, 76), at(-300, 70)});
+    ManualClock clock(kT0);
+    BatteryTimelineCard card(timeline, settings);
+    card.setClock(clock);
+    card.resize(368, card.heightForWidth(368));
+    EXPECT_TRUE(card.focusPolicy() & Qt::TabFocus);
+    const auto press = [&card](Qt::Key key) {
+        QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier);
+        QCoreApplication::sendEvent(&card, &event);
+        return card.content().selected ? card.content().selected->pct : -1;
+    };
+    EXPECT_EQ(press(Qt::Key_Left), 70) << "the latest first";
+    EXPECT_EQ(press(Qt::Key_Left), 76);
+    EXPECT_EQ(press(Qt::Key_Left), 80);
+    EXPECT_EQ(press(Qt::Key_Left), 80) << "the first sample holds";
+    EXPECT_EQ(press(Qt::Key_Right), 76);
+    EXPECT_EQ(press(Qt::Key_Escape), -1);
 }
 
 }  // namespace
