@@ -104,7 +104,9 @@ TEST(UeventSocket, TheSocketFilterPassesOnlyItsSubsystem) {
         char buffer[8192];
         const ssize_t received = ::recv(ends[1], buffer, sizeof buffer, MSG_DONTWAIT);
         EXPECT_EQ(received > 0, c.passes) << c.name;
-        if (received > 0) EXPECT_EQ(QByteArray(buffer, received), c.message) << c.name << ": passed whole";
+        if (received > 0) {
+            EXPECT_EQ(QByteArray(buffer, received), c.message) << c.name << ": passed whole";
+        }
         ::close(ends[0]);
         ::close(ends[1]);
     }
