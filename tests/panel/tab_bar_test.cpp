@@ -151,8 +151,9 @@ TEST(TabBarsInEveryLanguage, OneTitleSizeAndAGapBetweenNeighbours) {
             const QList<std::pair<int, int>> spans = inkSpans(picture, items, kScale);
             for (qsizetype i = 0; i < spans.size(); ++i) {
                 ASSERT_GE(spans[i].first, 0) << label << " title " << i << " drawn";
-                if (i > 0)
+                if (i > 0) {
                     EXPECT_GE(spans[i].first - spans[i - 1].second, kLeastGap) << label << " before " << i;
+                }
             }
         }
     }
