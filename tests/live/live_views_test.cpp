@@ -204,11 +204,13 @@ TEST(LivePanel, EveryTabFollowsEachChangeWhileOpen) {
             ASSERT_TRUE(live.isOpen()) << what.toStdString();
             change.change(live);
             settle(live.content());
-            if (change.lookAfter)
+            if (change.lookAfter) {
                 EXPECT_EQ(ViewAppearance::of(live.root()), *change.lookAfter) << what.toStdString();
-            if (change.lookAfter && change.followsDesktop)
+            }
+            if (change.lookAfter && change.followsDesktop) {
                 EXPECT_EQ(ViewAppearance::of(live.backdrop()), *change.lookAfter)
                     << what.toStdString() << ", behind";
+            }
             expectLikeAFreshPanel(live, tab, what);
         }
     }
@@ -778,9 +780,10 @@ TEST(KeyboardReach, TabGoesRoundEveryButtonAndTheKeysPressIt) {
                 seen.append(QApplication::focusWidget());
                 if (const auto* button = qobject_cast<const QAbstractButton*>(QApplication::focusWidget())) {
                     reached.append(button->accessibleName());
-                    if (const auto* drawn = qobject_cast<const KeyboardButton*>(button))
+                    if (const auto* drawn = qobject_cast<const KeyboardButton*>(button)) {
                         EXPECT_TRUE(drawn->showsFocusRing())
                             << row.name.toStdString() << ", " << focusName().toStdString();
+                    }
                 }
             }
             EXPECT_EQ(reached, expected) << row.name.toStdString();
