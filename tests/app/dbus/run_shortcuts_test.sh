@@ -78,8 +78,8 @@ echo "--- a machine without a battery"
 mkdir -p "$scratch/no-battery"
 start_host "" "$scratch/no-battery"
 expect GetBatteryPercentage "(int64 0, 'Your battery is at 0%.')"
-expect GetBatteryHealth "(int64 0, 'Your battery health is 0%.')"
-expect GetCycleCount "(int64 0, 'Your battery has 0 cycles.')"
+expect GetBatteryHealth "(int64 0, 'Your battery health is unknown.')"
+expect GetCycleCount "(int64 0, \"Your battery's cycle count is unknown.\")"
 expect GetBatteryTemperature "(0.0, 'Your battery is at —.')"
 stop_host
 

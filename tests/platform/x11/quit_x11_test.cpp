@@ -52,6 +52,10 @@ TEST(QuitOnX11, ClosingTheWindowEndsTheProgramWithoutASignal) {
 TEST(WindowListOnX11, AProgramsWindowMakesItAnApplication) {
     if (qEnvironmentVariableIsEmpty("DISPLAY")) GTEST_SKIP() << "needs an X server";
     QProcess target;
+    // An instance name of its own, so the class hint's two parts differ.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("RESOURCE_NAME", "quit-target-instance");
+    target.setProcessEnvironment(environment);
     target.start(testpaths::quitTarget(), {});
     ASSERT_TRUE(target.waitForStarted(kWaitMs));
     const auto pid = static_cast<qint32>(target.processId());
