@@ -61,7 +61,8 @@ std::vector<sock_filter> UeventSocket::filterProgram(const QByteArray& subsystem
             const auto toOwnSteps = static_cast<__u8>(kWordBytes - 1 + byte);
             const bool isLast = byte + 1 == kWordBytes;
             const auto toNextWord = static_cast<__u8>(2 * kWordBytes);
-            program.push_back(BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, mask, isLast ? toNextWord : 0, toOwnSteps));
+            const auto whenSet = isLast ? toNextWord : static_cast<__u8>(0);
+            program.push_back(BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, mask, whenSet, toOwnSteps));
         }
         for (unsigned byte = 0; byte < kWordBytes; ++byte) {
             program.push_back(BPF_STMT(BPF_LDX | BPF_W | BPF_IMM, subsystemFieldOffset(first + byte)));

@@ -236,10 +236,16 @@ TEST_F(WidgetSnapshotContainer, APlantedLinkOrAParentOthersCanWriteIsRefused) {
         const QString target = c.linked ? place.filePath("target") : parent + "/group";
         const QString container = parent + "/group";
         ASSERT_TRUE(QDir().mkpath(parent));
-        if (c.targetExists) ASSERT_TRUE(QDir().mkpath(target));
-        if (c.targetExists) ::chmod(QFile::encodeName(target).constData(), 0755);
-        if (c.othersTarget) ASSERT_EQ(::chown(QFile::encodeName(target).constData(), kNobody, kNobody), 0);
-        if (c.linked) ASSERT_TRUE(QFile::link(target, container));
+        if (c.targetExists) {
+            ASSERT_TRUE(QDir().mkpath(target));
+            ::chmod(QFile::encodeName(target).constData(), 0755);
+        }
+        if (c.othersTarget) {
+            ASSERT_EQ(::chown(QFile::encodeName(target).constData(), kNobody, kNobody), 0);
+        }
+        if (c.linked) {
+            ASSERT_TRUE(QFile::link(target, container));
+        }
         ::chmod(QFile::encodeName(parent).constData(), c.parentMode);
         const ScopedEnvironment chosen("KESTRIN_GROUP_DIR", container.toUtf8());
 
