@@ -53,6 +53,7 @@ void ChargeOverlayWindow::showOver(const QRectF& frame) {
     setGeometry(frame.toAlignedRect());
     for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) child->setGeometry(rect());
     WindowHints::skipTaskbarAndPager(this);
+    WindowHints::nameNoTransientParent(this);
     winId();  // the native window, for its input shape
     WindowHints::setInputShape(this, QRegion());
     show();

@@ -47,6 +47,7 @@ void IslandWindow::place(const QRectF& frame) {
 void IslandWindow::showWithoutActivating() {
     wanted_ = true;
     winId();  // the native window, for its shapes
+    WindowHints::nameNoTransientParent(this);
     updateShape();
 }
 

@@ -8,7 +8,6 @@
 #include <QKeyEvent>
 #include <QPainterPath>
 #include <QRegion>
-#include <QWindow>
 
 PanelWindow::PanelWindow(QWidget* content, QWidget* parent)
     : QWidget(parent,
@@ -26,16 +25,8 @@ PanelWindow::PanelWindow(QWidget* content, QWidget* parent)
     }
     // A tool window still shows in some task bars (LXQt's) unless told to stay out.
     WindowHints::skipTaskbarAndPager(this);
-    // The panel has no window to be transient for: it names none (see WindowHints). Qt names one
-    // as it maps the window, after telling that it shows.
-    if (QWindow* native = windowHandle()) {
-        connect(
-            native, &QWindow::visibleChanged, this,
-            [this](bool visible) {
-                if (visible) WindowHints::dropTransientFor(this);
-            },
-            Qt::QueuedConnection);
-    }
+    // The panel has no window to be transient for, and names none.
+    WindowHints::nameNoTransientParent(this);
     shapeMasked_ = usesShapeMask(QGuiApplication::platformName(), WindowHints::compositorRunning());
 }
 

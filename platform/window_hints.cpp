@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 #include <QRegion>
 #include <QWidget>
+#include <QWindow>
 
 #include <xcb/shape.h>
 #include <xcb/xcb.h>
@@ -12,6 +13,9 @@
 #include <memory>
 
 namespace {
+
+// _NET_WM_WINDOW_TYPE_UTILITY among the types Qt's X11 windows are told to take.
+constexpr int kUtilityWindowType = 0x20;
 
 xcb_connection_t* x11Connection() {
     if (QGuiApplication::platformName() != QStringLiteral("xcb")) return nullptr;
@@ -53,11 +57,15 @@ void skipTaskbarAndPager(QWidget* window) {
     xcb_flush(connection);
 }
 
-void dropTransientFor(QWidget* window) {
-    xcb_connection_t* connection = x11Connection();
-    if (!connection || !window) return;
-    xcb_delete_property(connection, static_cast<xcb_window_t>(window->winId()), XCB_ATOM_WM_TRANSIENT_FOR);
-    xcb_flush(connection);
+void nameNoTransientParent(QWidget* window) {
+    if (!x11Connection() || !window || window->parentWidget()) return;
+    window->winId();
+    QWindow* native = window->windowHandle();
+    if (!native) return;
+    // Qt's X11 windows take their _NET_WM_WINDOW_TYPE from this property over the one the window's
+    // type gives, each time they set it.
+    native->setProperty("_q_xcb_wm_window_type", kUtilityWindowType);
+    native->setFlags((native->flags() & ~Qt::WindowType_Mask) | Qt::Window);
 }
 
 bool compositorRunning() {

@@ -12,11 +12,14 @@ namespace WindowHints {
 // maps the window.
 void skipTaskbarAndPager(QWidget* window);
 
-// Takes back the window's WM_TRANSIENT_FOR. Qt names a tool window without a parent transient for
-// its own hidden leader window, which window managers reject ("Invalid WM_TRANSIENT_FOR"); a
-// window with no window to be transient for names none. Call as the window is mapped: Qt sets the
-// property again each time it shows the window.
-void dropTransientFor(QWidget* window);
+// Maps a parentless tool window without a WM_TRANSIENT_FOR. Qt names a tool window without a
+// parent transient for its own hidden leader window, which window managers reject as they map it
+// ("Invalid WM_TRANSIENT_FOR"). The native window is made an ordinary top-level one, for which Qt
+// names none, that still tells the window manager it is a utility window, so hosts place and stack
+// it as before; the widget stays a tool window. Call before the window is first shown (it creates
+// the native window); a native window made anew needs it again. A window with a parent keeps the
+// parent as the window it is transient for.
+void nameNoTransientParent(QWidget* window);
 
 // Whether a compositing manager draws the screen (it owns the selection _NET_WM_CM_S<screen>);
 // without one a translucent window's transparent pixels show black.
