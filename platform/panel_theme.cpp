@@ -107,13 +107,19 @@ PanelTheme::PanelTheme(Desktop desktop, Folders folders, QDBusConnection bus, QO
 }
 
 PanelTheme::Desktop PanelTheme::desktopOf(const QString& currentDesktop) {
+    static const QStringList kOtherShellsNamingGnome{QStringLiteral("gnome-classic"),
+                                                     QStringLiteral("gnome-flashback"), QStringLiteral("budgie")};
+    bool gnome = false;
     for (const QString& name : currentDesktop.split(':', Qt::SkipEmptyParts)) {
         const QString desktop = name.trimmed().toLower();
         if (desktop == QStringLiteral("xfce")) return Desktop::Xfce;
         if (desktop == QStringLiteral("lxqt")) return Desktop::Lxqt;
         if (desktop == QStringLiteral("kde")) return Desktop::Kde;
+        if (kOtherShellsNamingGnome.contains(desktop)) return Desktop::Other;
+        gnome = gnome || desktop == QStringLiteral("gnome");
     }
-    return Desktop::Other;
+    // "GNOME", and a distribution's own session of it: "ubuntu:GNOME".
+    return gnome ? Desktop::GnomeShell : Desktop::Other;
 }
 
 QString PanelTheme::configFile(const QString& relative) const {
@@ -135,6 +141,7 @@ QStringList PanelTheme::watchedFiles() const {
             return {configFile(QStringLiteral("lxqt/lxqt.conf"))};
         case Desktop::Kde:
             return {configFile(QStringLiteral("kdeglobals"))};
+        case Desktop::GnomeShell:
         case Desktop::Other:
             break;
     }
@@ -173,6 +180,9 @@ void PanelTheme::reload() {
         }
         case Desktop::Kde:
             dark = kdeDark(readFile(configFile(QStringLiteral("kdeglobals"))));
+            break;
+        case Desktop::GnomeShell:
+            dark = true;
             break;
         case Desktop::Other:
             break;

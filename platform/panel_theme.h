@@ -25,14 +25,17 @@
 //   start), and taken from xfconfd itself where it runs: it holds a change some seconds before it
 //   writes its file;
 // - LXQt: the theme of lxqt.conf, by its panel style sheet's background (else by its name);
-// - KDE: the window background of kdeglobals' colour scheme.
-// Unknown elsewhere (GNOME's panel follows the portal's colour scheme), and where the files say
-// nothing. The files are read at start and again whenever they or their folders change.
+// - KDE: the window background of kdeglobals' colour scheme;
+// - GNOME Shell: its top bar is dark whatever the light or dark preference. Its classic session
+//   draws a light bar, and a session that names GNOME after another shell (GNOME Flashback's
+//   panel, Budgie's) draws the bar of that shell: those are not GNOME Shell's.
+// Unknown elsewhere, and where the files say nothing. The files are read at start and again
+// whenever they or their folders change.
 class PanelTheme : public QObject {
     Q_OBJECT
 
 public:
-    enum class Desktop { Xfce, Lxqt, Kde, Other };
+    enum class Desktop { Xfce, Lxqt, Kde, GnomeShell, Other };
 
     // Where the settings and themes are looked for.
     struct Folders {

@@ -159,13 +159,34 @@ TEST(PanelThemeTest, KdeByTheWindowBackground) {
     EXPECT_EQ(PanelTheme::kdeDark("[Colors:Window]\nBackgroundNormal=banana\n"), std::nullopt);
 }
 
+// The desktop by its session's names, and what its panel is in a home whose files say nothing:
+// GNOME Shell's bar is dark whatever the light or dark preference; the sessions that name GNOME
+// after another shell have that shell's panel.
 TEST(PanelThemeTest, DesktopNames) {
     using Desktop = PanelTheme::Desktop;
-    EXPECT_EQ(PanelTheme::desktopOf("XFCE"), Desktop::Xfce);
-    EXPECT_EQ(PanelTheme::desktopOf("LXQt"), Desktop::Lxqt);
-    EXPECT_EQ(PanelTheme::desktopOf("KDE"), Desktop::Kde);
-    EXPECT_EQ(PanelTheme::desktopOf("ubuntu:GNOME"), Desktop::Other);
-    EXPECT_EQ(PanelTheme::desktopOf(""), Desktop::Other);
+    struct Case {
+        const char* names;
+        Desktop desktop;
+        std::optional<bool> dark;
+    };
+    const Case cases[] = {
+        {"XFCE", Desktop::Xfce, std::nullopt},
+        {"LXQt", Desktop::Lxqt, std::nullopt},
+        {"KDE", Desktop::Kde, std::nullopt},
+        {"GNOME", Desktop::GnomeShell, true},
+        {"ubuntu:GNOME", Desktop::GnomeShell, true},
+        {"GNOME-Classic:GNOME", Desktop::Other, std::nullopt},
+        {"GNOME-Flashback:GNOME", Desktop::Other, std::nullopt},
+        {"Budgie:GNOME", Desktop::Other, std::nullopt},
+        {"X-Cinnamon", Desktop::Other, std::nullopt},
+        {"", Desktop::Other, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(PanelTheme::desktopOf(c.names), c.desktop) << c.names;
+        QTemporaryDir home;
+        const PanelTheme theme(PanelTheme::desktopOf(c.names), home.path(), {});
+        EXPECT_EQ(shown(theme.prefersDark()), shown(c.dark)) << c.names;
+    }
     EXPECT_TRUE(PanelTheme::isDarkThemeName("Greybird-Dark"));
     EXPECT_FALSE(PanelTheme::isDarkThemeName("Darkish"));
 }
