@@ -152,20 +152,35 @@ SessionApplications::Windows SessionApplications::readWindows() {
 }
 
 // The user's processes, with the display each shows its windows on and the desktop file each was
-// launched from.
-QHash<qint32, SessionApplications::Process> SessionApplications::readProcesses() const {
+// launched from. The unit a process runs in is read each time: a desktop moves a launched process
+// into its application's unit only after starting it.
+QHash<qint32, SessionApplications::Process> SessionApplications::readProcesses() {
     QHash<qint32, Process> processes;
     for (const qint32 pid : ProcFiles::pids(context_.procRoot)) {
         auto stat = ProcFiles::readStat(context_.procRoot, pid);
         if (!stat || stat->isKernelThread() || realUid(context_.procRoot, pid) != context_.uid) continue;
-        const QHash<QByteArray, QByteArray> environment =
-            DesktopApplications::environment(context_.procRoot, pid);
+        const QHash<QByteArray, QByteArray>& environment = environmentOf(*stat);
         processes.insert(pid, {*stat,
                                SessionDisplay::of(QString::fromUtf8(environment.value("DISPLAY")),
                                                   QString::fromUtf8(environment.value("WAYLAND_DISPLAY"))),
                                DesktopApplications::membership(context_.procRoot, pid, environment)});
     }
+    environments_.removeIf([&processes](const auto& known) { return !processes.contains(known.key()); });
     return processes;
+}
+
+const QHash<QByteArray, QByteArray>& SessionApplications::environmentOf(const ProcStat& stat) {
+    static const QByteArrayList kUsed = {"DISPLAY", "WAYLAND_DISPLAY", "GIO_LAUNCHED_DESKTOP_FILE",
+                                         "GIO_LAUNCHED_DESKTOP_FILE_PID"};
+    auto known = environments_.find(stat.pid);
+    if (known != environments_.end() && known->startTicks == stat.startTicks && known->comm == stat.comm)
+        return known->variables;
+    const QHash<QByteArray, QByteArray> all = DesktopApplications::environment(context_.procRoot, stat.pid);
+    Environment read{stat.startTicks, stat.comm, {}};
+    for (const QByteArray& name : kUsed) {
+        if (auto value = all.constFind(name); value != all.cend()) read.variables.insert(name, *value);
+    }
+    return environments_.insert(stat.pid, std::move(read))->variables;
 }
 
 // What each process is by itself. The program itself and the desktop's shell are never listed,

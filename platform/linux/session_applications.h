@@ -107,8 +107,19 @@ private:
         QList<ProcStat> windowOwners;
     };
 
+    // The part of a process's environment the session reads: the variables naming its display and
+    // the desktop file it was launched from. A process's environment is fixed until it runs
+    // another program, so it is read once per process, known by its pid, start time and name (a
+    // new program renames the process, and a reused pid starts later).
+    struct Environment {
+        quint64 startTicks = 0;
+        QString comm;
+        QHash<QByteArray, QByteArray> variables;
+    };
+
     Windows readWindows();
-    QHash<qint32, Process> readProcesses() const;
+    QHash<qint32, Process> readProcesses();
+    const QHash<QByteArray, QByteArray>& environmentOf(const ProcStat& stat);
     Claims ownClaims(const QHash<qint32, Process>& processes, const Windows& windows) const;
     static QMap<QString, Group> groupByApplication(const QHash<qint32, Process>& processes,
                                                    const Claims& claims, const Windows& windows);
@@ -125,4 +136,6 @@ private:
     QList<DesktopApplications::LocatedEntry> installed_;
     QList<QDateTime> installedStamps_;
     bool installedRead_ = false;
+    // The environments of the processes the last look found, by pid.
+    QHash<qint32, Environment> environments_;
 };

@@ -242,6 +242,49 @@ TEST(LinuxRunningAppsRules, OnlyApplicationsOfThisDisplayAreListedUnderTheirDesk
     }
 }
 
+// A process's environment is read once: at later looks the same process keeps the display it was
+// found on, even with its environment file rewritten. A pid given to a later process, or a process
+// that ran another program (and so took its name), is read anew.
+TEST(SessionApplicationsTest, AProcesssEnvironmentIsReadOncePerProcess) {
+    struct Case {
+        const char* name;
+        double startedAt;
+        QString comm;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {"the same process", 20, "notes", {"Notes"}},
+        {"the pid reused", 25, "notes", {}},
+        {"another program run", 20, "notes-sync", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeProc fake;
+        fake.setClock(1000, 1000);
+        fake.desktopFile("org.example.Notes", "Name=Notes\n");
+        const QString login = "/user.slice/user-1000.slice/session-2.scope";
+        const QByteArray file = fake.applications().toUtf8() + "/org.example.Notes.desktop";
+        const auto launchedOn = [&](const QByteArray& display) {
+            return QByteArrayList{"GIO_LAUNCHED_DESKTOP_FILE=" + file, "GIO_LAUNCHED_DESKTOP_FILE_PID=70",
+                                  "DISPLAY=" + display}
+                .join('\0');
+        };
+        fake.add({70, "notes", kUser, login, 20, 0, launchedOn(":0")});
+        FakeWindows noWindows;
+        SessionApplications applications(session(fake), noWindows);
+        const auto names = [&] {
+            QStringList found;
+            for (const SessionApplications::Application& application : applications.find())
+                found.append(application.name);
+            return found;
+        };
+        ASSERT_EQ(names(), QStringList{"Notes"});
+
+        fake.add({70, c.comm, kUser, login, c.startedAt, 0, launchedOn(":1")});
+        EXPECT_EQ(names(), c.expected);
+    }
+}
+
 TEST(SessionDisplay, DisplaysAndMachinesAreComparedByWhatTheyName) {
     struct Case {
         const char* display;

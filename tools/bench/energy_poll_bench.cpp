@@ -1,14 +1,17 @@
 // Prints what one energy poll costs on this machine, as the open panel makes one every 30 s: the
 // processor time of its two readings of every process's figures a moment apart, and of the
-// executables and owners of the busy processes, asked the first time and again at the next poll.
-// A few busy child processes make sure there are rows to look up. A figure for people, not a
-// test: it asserts nothing.
+// executables and owners of the busy processes, asked the first time and again at the next poll,
+// and of one look at the session's applications (which a process not seen before costs), the
+// first time and at later looks. A few busy child processes make sure there are rows to look up.
+// A figure for people, not a test: it asserts nothing.
 //   kestrin_energy_bench [POLLS]   (default 6)
 #include "platform/linux/linux_process_power.h"
 #include "platform/linux/x11_window_list.h"
 #include "power/significant_energy.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QStandardPaths>
 
 #include <algorithm>
 #include <chrono>
@@ -95,6 +98,16 @@ int main(int argc, char** argv) {
         laterOwnersMs += processorMs([&] { askOwners(owners, busy); }) / polls;
     }
 
+    // Looks at the session as the owners make them, on their own: every process's applications.
+    SessionApplications session({"/proc", static_cast<quint32>(::getuid()), static_cast<qint32>(::getpid()),
+                                 QStandardPaths::standardLocations(QStandardPaths::ApplicationsLocation),
+                                 SessionDisplay::current()},
+                                windows);
+    qsizetype found = 0;
+    const double firstLookMs = processorMs([&] { found = session.find().size(); });
+    double laterLookMs = 0;
+    for (int i = 0; i < polls; ++i) laterLookMs += processorMs([&] { session.find(); }) / polls;
+
     for (const pid_t child : children) {
         ::kill(child, SIGKILL);
         ::waitpid(child, nullptr, 0);
@@ -103,5 +116,9 @@ int main(int argc, char** argv) {
                 polls, static_cast<double>(rows) / polls);
     std::printf("the two process readings %.1f ms; their owners %.1f ms the first time, %.1f ms at the next poll\n",
                 readingsMs, firstOwnersMs, laterOwnersMs);
+    std::printf("a look at the session (%lld applications among %lld processes): %.1f ms the first time, "
+                "%.1f ms at a later look\n",
+                static_cast<long long>(found), static_cast<long long>(QDir("/proc").entryList({"[0-9]*"}).size()),
+                firstLookMs, laterLookMs);
     return 0;
 }
