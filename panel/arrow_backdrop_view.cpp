@@ -1,14 +1,12 @@
 #include "panel/arrow_backdrop_view.h"
 
+#include "ui/palette.h"
 #include "ui/view_appearance.h"
 
 #include <QPainter>
 
 namespace {
 
-// The popover material, opaque enough to read on any desktop (there is no blur behind it here).
-const DynamicColor kMaterial{srgb255(246, 246, 247, 0.98), srgb255(40, 40, 43, 0.98)};
-const DynamicColor kEdge{grey(0.0, 0.12), grey(1.0, 0.14)};
 constexpr double kEdgeWidth = 1;
 
 }  // namespace
@@ -39,10 +37,10 @@ void ArrowBackdropView::paintEvent(QPaintEvent*) {
     const QPainterPath shape = this->shape();
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.fillPath(shape, kMaterial.resolve(appearance));
+    painter.fillPath(shape, Palette::panelMaterial.resolve(appearance));
     // A fine edge gives the shape its outline where no window shadow is drawn.
     painter.setClipPath(shape);
-    painter.setPen(QPen(kEdge.resolve(appearance), 2 * kEdgeWidth));
+    painter.setPen(QPen(Palette::panelEdge.resolve(appearance), 2 * kEdgeWidth));
     painter.setBrush(Qt::NoBrush);
     painter.drawPath(shape);
 }

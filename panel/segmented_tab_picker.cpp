@@ -1,6 +1,7 @@
 #include "panel/segmented_tab_picker.h"
 
 #include "platform/localization.h"
+#include "ui/palette.h"
 #include "ui/system_colors.h"
 #include "ui/view_appearance.h"
 
@@ -12,9 +13,6 @@
 
 namespace {
 
-const DynamicColor kTrackFill{grey(0.0, 0.06), grey(1.0, 0.10)};
-const DynamicColor kSelectedFill{grey(1.0), grey(1.0, 0.24)};
-const DynamicColor kSelectedShadow{grey(0.0, 0.12), grey(0.0, 0.30)};
 constexpr double kSeparatorOpacity = 0.14;
 constexpr int kDefaultWidth = 368;
 
@@ -25,7 +23,7 @@ SegmentedTabPicker::SegmentedTabPicker(const QList<PopoverView::Tab>& order, QWi
     setAccessibleName(localized("Tabs"));
     setFixedHeight(static_cast<int>(kHeight));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    const TabSwitcherItem::Style style{kSegmentRadius, kSelectedFill};
+    const TabSwitcherItem::Style style{kSegmentRadius, Palette::tabPickerSelected};
     for (PopoverView::Tab tab : order_) {
         auto* item = new TabSwitcherItem(tab, style, this);
         connect(item, &QAbstractButton::clicked, this, [this, tab] { Q_EMIT tabPicked(tab); });
@@ -97,7 +95,7 @@ void SegmentedTabPicker::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath track;
     track.addRoundedRect(QRectF(rect()), kRadius, kRadius);
-    painter.fillPath(track, kTrackFill.resolve(appearance));
+    painter.fillPath(track, Palette::tabPickerTrack.resolve(appearance));
 
     // A soft edge under the raised segment.
     const qsizetype selected = order_.indexOf(selection_);
@@ -105,7 +103,7 @@ void SegmentedTabPicker::paintEvent(QPaintEvent*) {
         QPainterPath shadow;
         shadow.addRoundedRect(QRectF(items_[selected]->geometry()).translated(0, 0.5), kSegmentRadius,
                               kSegmentRadius);
-        painter.fillPath(shadow, kSelectedShadow.resolve(appearance));
+        painter.fillPath(shadow, Palette::tabPickerSelectedShadow.resolve(appearance));
     }
 
     QColor separator = SystemColors::label.resolve(appearance);

@@ -1,6 +1,7 @@
 #include "panel/stable_tab_bar.h"
 
 #include "platform/localization.h"
+#include "ui/palette.h"
 #include "ui/system_colors.h"
 #include "ui/view_appearance.h"
 
@@ -12,8 +13,6 @@
 
 namespace {
 
-const DynamicColor kWellFill{grey(0.0, 0.08), grey(1.0, 0.07)};
-const DynamicColor kItemHighlight{grey(0.0, 0.22), grey(1.0, 0.16)};
 constexpr double kSeparatorOpacity = 0.14;
 
 }  // namespace
@@ -22,7 +21,7 @@ StableTabBar::StableTabBar(const QList<PopoverView::Tab>& order, QWidget* parent
     : TabSwitcher(parent), order_(order), widths_(tabWidths(order)) {
     setAccessibleName(localized("Tabs"));
     setFixedSize(static_cast<int>(kWidth), static_cast<int>(kHeight));
-    const TabSwitcherItem::Style style{kItemRadius, kItemHighlight};
+    const TabSwitcherItem::Style style{kItemRadius, Palette::tabBarHighlight};
     const int titleSize = titlePixelSize(order_);
     for (PopoverView::Tab tab : order_) {
         auto* item = new TabSwitcherItem(tab, style, this);
@@ -113,7 +112,7 @@ void StableTabBar::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath well;
     well.addRoundedRect(QRectF(rect()), kWellRadius, kWellRadius);
-    painter.fillPath(well, kWellFill.resolve(appearance));
+    painter.fillPath(well, Palette::tabBarWell.resolve(appearance));
 
     const qsizetype selected = order_.indexOf(selection_);
     QColor separator = SystemColors::label.resolve(appearance);

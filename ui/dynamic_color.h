@@ -16,6 +16,11 @@ struct DynamicColor {
     bool operator==(const DynamicColor&) const = default;
 };
 
+// One colour for both appearances.
+inline DynamicColor sameInBoth(const QColor& color) {
+    return {color, color};
+}
+
 // An sRGB colour from 0-255 components and an opacity from 0 to 1.
 inline QColor srgb255(int red, int green, int blue, double opacity = 1.0) {
     return QColor::fromRgbF(static_cast<float>(red / 255.0), static_cast<float>(green / 255.0),

@@ -19,14 +19,14 @@ QColor alertTint(AlertKind kind) {
         case AlertKind::health:
             return alertTintLow;
         case AlertKind::critical:
-            return alertTintCritical;
+            return alertRed.dark;
         case AlertKind::heat:
-            return alertTintHeat;
+            return heatEmber.dark;
         case AlertKind::deviceLow:
-            return alertTintDevice;
+            return deviceBlue.dark;
         case AlertKind::sleepDrain:
         case AlertKind::wideAwake:
-            return alertTintAwake;
+            return violet;
         case AlertKind::chargeProtect:
         case AlertKind::fullyCharged:
             return alertTintCharge;
@@ -36,7 +36,7 @@ QColor alertTint(AlertKind kind) {
 
 QColor alertTint(const SmartAlert& alert) {
     if (alert.kind == AlertKind::deviceLow)
-        return alert.percent > kDeviceCriticalPercent ? alertTintLow : alertTintCritical;
+        return alert.percent > kDeviceCriticalPercent ? alertTintLow : alertRed.dark;
     return alertTint(alert.kind);
 }
 
@@ -88,6 +88,13 @@ const QList<NamedColor>& dynamicColors() {
         {"timelineSegmentShadow", timelineSegmentShadow},
         {"timelineCaptionFill", timelineCaptionFill},
         {"chartGrid", chartGrid},
+        {"panelMaterial", panelMaterial},
+        {"panelEdge", panelEdge},
+        {"tabBarWell", tabBarWell},
+        {"tabBarHighlight", tabBarHighlight},
+        {"tabPickerTrack", tabPickerTrack},
+        {"tabPickerSelected", tabPickerSelected},
+        {"tabPickerSelectedShadow", tabPickerSelectedShadow},
         {"tabRenderBackground", tabRenderBackground},
         {"wordmarkVioletFrom", wordmarkVioletFrom},
         {"wordmarkBlueTo", wordmarkBlueTo},

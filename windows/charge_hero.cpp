@@ -2,6 +2,7 @@
 
 #include "tabs/app_icon_view.h"
 #include "ui/dynamic_color.h"
+#include "ui/palette.h"
 #include "ui/soft_shadow.h"
 #include "ui/symbols.h"
 
@@ -32,13 +33,10 @@ constexpr double kShadowDrop = 14;
 const QString kBoltSymbol = QStringLiteral("bolt.fill");
 
 QColor barTop() {
-    return srgb255(85, 234, 146);
+    return Palette::greenGradientTop.dark;
 }
 QColor barBottom() {
-    return srgb255(32, 188, 107);
-}
-QColor terminalFill() {
-    return srgb255(233, 236, 242);
+    return Palette::greenGradientBottom.dark;
 }
 
 }  // namespace
@@ -72,9 +70,9 @@ void paint(QPainter& painter, const QRectF& frame, double fill) {
     painter.translate(frame.topLeft());
     painter.setPen(Qt::NoPen);
 
-    paintSoftShadow(painter, layout.body, layout.bodyCornerRadius, grey(0, kShadowOpacity), kShadowRadius,
-                    QPointF(0, kShadowDrop));
-    painter.setBrush(Qt::white);
+    paintSoftShadow(painter, layout.body, layout.bodyCornerRadius,
+                    withOpacity(Palette::shadow, kShadowOpacity), kShadowRadius, QPointF(0, kShadowDrop));
+    painter.setBrush(Palette::chargeHeroBody);
     painter.drawPath(AppIconView::continuousRoundedRect(layout.body, layout.bodyCornerRadius));
 
     QLinearGradient bar(layout.bar.topLeft(), layout.bar.bottomLeft());
@@ -83,9 +81,9 @@ void paint(QPainter& painter, const QRectF& frame, double fill) {
     painter.setBrush(bar);
     painter.drawPath(AppIconView::continuousRoundedRect(layout.bar, layout.barCornerRadius));
 
-    Symbols::draw(painter, kBoltSymbol, layout.bolt, Qt::white);
+    Symbols::draw(painter, kBoltSymbol, layout.bolt, Palette::chargeHeroBody);
 
-    painter.setBrush(terminalFill());
+    painter.setBrush(Palette::chargeHeroTerminal);
     const double capsule = layout.terminal.width() / 2;
     painter.drawRoundedRect(layout.terminal, capsule, capsule);
     painter.restore();

@@ -6,6 +6,7 @@
 #include "tabs/this_mac_view.h"
 #include "ui/dynamic_color.h"
 #include "ui/interface_font.h"
+#include "ui/palette.h"
 #include "ui/symbols.h"
 #include "windows/charge_hero.h"
 #include "windows/launch_text.h"
@@ -28,10 +29,6 @@ constexpr double kInsideStroke = kHairline / 2;
 
 const QString kArrowSymbol = QStringLiteral("arrow.up");
 const QString kHandSymbol = QStringLiteral("hand.draw.fill");
-
-QColor white(double opacity) {
-    return grey(1.0, opacity);
-}
 
 Block centred(const QString& text, const QFont& font, double width) {
     return Block{text, font, width, Qt::AlignHCenter, 0};
@@ -80,9 +77,9 @@ void paintWelcome(QPainter& painter, double width, double top, const Scene& scen
     ChargeHero::paint(painter, centredRect(width, top, m.welcomeHero), scene.heroFill);
     double y = top + m.welcomeHero.height() + m.welcomeSpacing;
     const Block title = welcomeTitle(width, m);
-    drawBlock(painter, title, QPointF(0, y), white(1));
+    drawBlock(painter, title, QPointF(0, y), Palette::launchWhite(1));
     y += blockHeight(title) + m.welcomeTextSpacing;
-    drawBlock(painter, welcomeText(width), QPointF(0, y), white(0.85));
+    drawBlock(painter, welcomeText(width), QPointF(0, y), Palette::launchWhite(0.85));
 }
 
 // --- Battery -----------------------------------------------------------------------------------
@@ -176,21 +173,21 @@ BatteryLayout noBatteryLayout(double width, double top, const Metrics& m) {
 
 void paintNoBattery(QPainter& painter, double width, double top, const Metrics& m) {
     const BatteryLayout layout = noBatteryLayout(width, top, m);
-    Symbols::draw(painter, kNoBatterySymbol, layout.ring, white(0.85));
-    drawBlock(painter, noBatteryTitle(width, m), layout.title.topLeft(), white(1));
-    drawBlock(painter, noBatteryText(width, m), layout.verdict.topLeft(), white(0.85));
+    Symbols::draw(painter, kNoBatterySymbol, layout.ring, Palette::launchWhite(0.85));
+    drawBlock(painter, noBatteryTitle(width, m), layout.title.topLeft(), Palette::launchWhite(1));
+    drawBlock(painter, noBatteryText(width, m), layout.verdict.topLeft(), Palette::launchWhite(0.85));
 }
 
 void paintRing(QPainter& painter, const QRectF& ring, const Scene& scene, const Metrics& m) {
     painter.save();
     painter.setBrush(Qt::NoBrush);
-    painter.setPen(QPen(white(0.2), m.ringLineWidth));
+    painter.setPen(QPen(Palette::launchWhite(0.2), m.ringLineWidth));
     painter.drawEllipse(ring);
     const double progress = std::clamp(scene.figures.ringProgress * scene.arc, 0.0, 1.0);
     if (progress > 0) {
         QLinearGradient gradient(ring.topLeft(), ring.bottomRight());
-        gradient.setColorAt(0, srgb255(107, 240, 166));
-        gradient.setColorAt(1, srgb255(35, 196, 112));
+        gradient.setColorAt(0, Palette::onboardingRingStart);
+        gradient.setColorAt(1, Palette::onboardingRingEnd);
         QPen arc(QBrush(gradient), m.ringLineWidth, Qt::SolidLine, Qt::RoundCap);
         painter.setPen(arc);
         // From the top, clockwise (Qt's angles run counter-clockwise in sixteenths of a degree).
@@ -209,13 +206,13 @@ void paintRing(QPainter& painter, const QRectF& ring, const Scene& scene, const 
     const double numberHeight = LaunchText::lineHeight(numberFont);
     const double stackHeight = numberHeight + m.ringTextSpacing + LaunchText::lineHeight(captionFont);
     const double top = ring.center().y() - stackHeight / 2;
-    painter.setPen(white(1));
+    painter.setPen(Palette::launchWhite(1));
     const double numberWidth = TabularText::width(numberFont, number);
     TabularText::draw(painter, numberFont,
                       QPointF(ring.center().x() - numberWidth / 2, top + QFontMetricsF(numberFont).ascent()),
                       number);
     drawBlock(painter, centred(localized(QStringLiteral("Health")), captionFont, ring.width()),
-              QPointF(ring.left(), top + numberHeight + m.ringTextSpacing), white(0.7));
+              QPointF(ring.left(), top + numberHeight + m.ringTextSpacing), Palette::launchWhite(0.7));
     painter.restore();
 }
 
@@ -228,9 +225,9 @@ void paintStats(QPainter& painter, const QRectF& column, const Scene& scene, con
         const QFont label = statLabelFont();
         const QFont value = statValueFont();
         drawBlock(painter, leading(stat.label, label, column.width() + m.statsSlide),
-                  QPointF(column.left(), y), white(0.7));
+                  QPointF(column.left(), y), Palette::launchWhite(0.7));
         const double valueTop = y + LaunchText::lineHeight(label) + m.statLineSpacing;
-        painter.setPen(white(1));
+        painter.setPen(Palette::launchWhite(1));
         const QPointF baseline(column.left(), valueTop + QFontMetricsF(value).ascent());
         if (stat.digits) {
             TabularText::draw(painter, value, baseline, stat.value);
@@ -258,8 +255,8 @@ void paintFeatureCard(QPainter& painter, const QRectF& card, const OnboardingFea
                       const Metrics& m) {
     painter.save();
     const QPainterPath shape = AppIconView::continuousRoundedRect(card, m.featureCornerRadius);
-    painter.fillPath(shape, white(0.14));
-    painter.setPen(QPen(white(0.18), kHairline));
+    painter.fillPath(shape, Palette::launchWhite(0.14));
+    painter.setPen(QPen(Palette::launchWhite(0.18), kHairline));
     painter.setBrush(Qt::NoBrush);
     painter.drawPath(AppIconView::continuousRoundedRect(
         card.adjusted(kInsideStroke, kInsideStroke, -kInsideStroke, -kInsideStroke),
@@ -281,9 +278,9 @@ void paintFeatureCard(QPainter& painter, const QRectF& card, const OnboardingFea
                          iconFrame.center().y() - icon.height() / 2, icon.width(), icon.height()),
                   feature.color);
     const double textTop = card.center().y() - textHeight / 2;
-    drawBlock(painter, title, QPointF(textLeft, textTop), white(1));
+    drawBlock(painter, title, QPointF(textLeft, textTop), Palette::launchWhite(1));
     drawBlock(painter, line, QPointF(textLeft, textTop + blockHeight(title) + m.featureTextSpacing),
-              white(0.82));
+              Palette::launchWhite(0.82));
     painter.restore();
 }
 
@@ -318,7 +315,7 @@ double reasonRowsHeight(const Metrics& m) {
 
 void paintReasons(QPainter& painter, double width, double top, const Metrics& m) {
     const Block title = reasonsTitle(width, m);
-    drawBlock(painter, title, QPointF(0, top), white(1));
+    drawBlock(painter, title, QPointF(0, top), Palette::launchWhite(1));
     double y = top + blockHeight(title) + m.reasonsSpacing;
     const double left = (width - m.reasonRowWidth) / 2;
     for (const OnboardingReason& reason : onboardingReasons()) {
@@ -328,13 +325,14 @@ void paintReasons(QPainter& painter, double width, double top, const Metrics& m)
         Symbols::draw(painter, reason.symbol,
                       QRectF(left + (m.reasonSymbolFrame - symbol.width()) / 2, centreY - symbol.height() / 2,
                              symbol.width(), symbol.height()),
-                      white(1));
+                      Palette::launchWhite(1));
         const double textLeft = left + m.reasonSymbolFrame + m.reasonContentSpacing;
         const double textHeight = blockHeight(blocks.title) + m.reasonTextSpacing + blockHeight(blocks.line);
         const double textTop = centreY - textHeight / 2;
-        drawBlock(painter, blocks.title, QPointF(textLeft, textTop), white(1));
+        drawBlock(painter, blocks.title, QPointF(textLeft, textTop), Palette::launchWhite(1));
         drawBlock(painter, blocks.line,
-                  QPointF(textLeft, textTop + blockHeight(blocks.title) + m.reasonTextSpacing), white(0.82));
+                  QPointF(textLeft, textTop + blockHeight(blocks.title) + m.reasonTextSpacing),
+                  Palette::launchWhite(0.82));
         y += blocks.height + m.reasonRowSpacing;
     }
 }
@@ -383,9 +381,9 @@ void paintSwipeTip(QPainter& painter, const QRectF& tip, double nudge, const Met
     painter.save();
     const double capsule = tip.height() / 2;
     painter.setPen(Qt::NoPen);
-    painter.setBrush(white(0.08));
+    painter.setBrush(Palette::launchWhite(0.08));
     painter.drawRoundedRect(tip, capsule, capsule);
-    painter.setPen(QPen(white(0.12), kHairline));
+    painter.setPen(QPen(Palette::launchWhite(0.12), kHairline));
     painter.setBrush(Qt::NoBrush);
     painter.drawRoundedRect(tip.adjusted(kInsideStroke, kInsideStroke, -kInsideStroke, -kInsideStroke),
                             capsule - kInsideStroke, capsule - kInsideStroke);
@@ -393,13 +391,13 @@ void paintSwipeTip(QPainter& painter, const QRectF& tip, double nudge, const Met
     const QRectF badge(tip.left() + m.tipPaddingX + nudge, tip.center().y() - m.tipBadge / 2, m.tipBadge,
                        m.tipBadge);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(white(0.12));
+    painter.setBrush(Palette::launchWhite(0.12));
     painter.drawEllipse(badge);
     const QSizeF hand = Symbols::size(kHandSymbol, m.tipHandSize);
     Symbols::draw(painter, kHandSymbol,
                   QRectF(badge.center().x() - hand.width() / 2, badge.center().y() - hand.height() / 2,
                          hand.width(), hand.height()),
-                  white(1));
+                  Palette::launchWhite(1));
 
     const QFont proTip = proTipFont(m);
     const QFont line = tipLineFont();
@@ -410,10 +408,11 @@ void paintSwipeTip(QPainter& painter, const QRectF& tip, double nudge, const Met
     // Measured without wrapping (the capsule was sized to the wider line).
     const double textWidth = tip.right() - textLeft;
     drawBlock(painter, leading(localized(QStringLiteral("PRO TIP")), proTip, textWidth),
-              QPointF(textLeft, textTop), srgb255(87, 236, 149));
+              QPointF(textLeft, textTop), Palette::onboardingTipLabel);
     drawBlock(painter,
               leading(localized(QStringLiteral("Two-finger swipe to glide between tabs")), line, textWidth),
-              QPointF(textLeft, textTop + LaunchText::lineHeight(proTip) + m.tipTextSpacing), white(0.92));
+              QPointF(textLeft, textTop + LaunchText::lineHeight(proTip) + m.tipTextSpacing),
+              Palette::launchWhite(0.92));
     painter.restore();
 }
 
@@ -428,7 +427,7 @@ void paintClosing(QPainter& painter, double width, double top, const Scene& scen
     ChargeHero::paint(painter, centredRect(width, top, m.closingHero), 1);
     double y = top + m.closingHero.height() + m.closingSpacing;
     const Block title = closingTitle(width, m);
-    drawBlock(painter, title, QPointF(0, y), white(1));
+    drawBlock(painter, title, QPointF(0, y), Palette::launchWhite(1));
     y += blockHeight(title) + m.closingTextSpacing;
 
     const Block find = findText(width, m);
@@ -438,10 +437,10 @@ void paintClosing(QPainter& painter, double width, double top, const Scene& scen
     const double left = (width - rowWidth) / 2;
     Symbols::draw(painter, kArrowSymbol,
                   QRectF(left, y + (lineHeight - arrow.height()) / 2, arrow.width(), arrow.height()),
-                  white(0.85));
+                  Palette::launchWhite(0.85));
     drawBlock(painter, find,
               QPointF(left + arrow.width() + m.closingArrowSpacing, y + (lineHeight - blockHeight(find)) / 2),
-              white(0.85));
+              Palette::launchWhite(0.85));
     y += lineHeight + m.closingSpacing;
 
     paintSwipeTip(painter, centredRect(width, y, tipSize(m)), scene.nudge, m);
@@ -497,19 +496,19 @@ void paint(QPainter& painter, OnboardingPage page, double width, double top, con
                 return;
             }
             const BatteryLayout layout = batteryLayout(width, top, scene, m);
-            drawBlock(painter, batteryTitle(width, m), layout.title.topLeft(), white(1));
+            drawBlock(painter, batteryTitle(width, m), layout.title.topLeft(), Palette::launchWhite(1));
             paintRing(painter, layout.ring, scene, m);
             paintStats(painter, layout.stats, scene, m);
             painter.save();
             painter.setOpacity(std::clamp(scene.reveal, 0.0, 1.0));
             drawBlock(painter, verdictBlock(scene.figures.verdict, width), layout.verdict.topLeft(),
-                      white(0.9));
+                      Palette::launchWhite(0.9));
             painter.restore();
             return;
         }
         case OnboardingPage::features: {
             const Block title = featuresTitle(width, m);
-            drawBlock(painter, title, QPointF(0, top), white(1));
+            drawBlock(painter, title, QPointF(0, top), Palette::launchWhite(1));
             const double gridTop = top + blockHeight(title) + m.featuresSpacing;
             const double gridWidth = 2 * m.featureCard.width() + m.featureColumnSpacing;
             const double left = (width - gridWidth) / 2;
@@ -536,18 +535,23 @@ void paint(QPainter& painter, OnboardingPage page, double width, double top, con
 
 QList<OnboardingFeature> onboardingFeatureList() {
     return {
-        {QStringLiteral("heart.fill"), srgb255(255, 107, 138), localized(QStringLiteral("Health & Lifetime")),
+        {QStringLiteral("heart.fill"), Palette::onboardingHealthTint,
+         localized(QStringLiteral("Health & Lifetime")),
          localized(QStringLiteral("Capacity, cycles, temp, voltage + lifetime extremes."))},
-        {QStringLiteral("chart.line.uptrend.xyaxis"), srgb255(87, 236, 149),
+        {QStringLiteral("chart.line.uptrend.xyaxis"), Palette::onboardingHistoryTint,
          localized(QStringLiteral("History & Forecast")),
          localized(QStringLiteral("Track health over time; see when you’ll hit 80%."))},
-        {QStringLiteral("bell.badge.fill"), srgb255(255, 213, 74), localized(QStringLiteral("Smart Alerts")),
+        {QStringLiteral("bell.badge.fill"), Palette::onboardingAlertsTint,
+         localized(QStringLiteral("Smart Alerts")),
          localized(QStringLiteral("Top-of-screen alerts: unplug reminders, low-battery & heat."))},
-        {QStringLiteral("clock.fill"), srgb255(111, 182, 255), localized(QStringLiteral("True Time Left")),
+        {QStringLiteral("clock.fill"), Palette::onboardingTimeTint,
+         localized(QStringLiteral("True Time Left")),
          localized(QStringLiteral("The time-left estimate, one glance away."))},
-        {QStringLiteral("iphone"), srgb255(155, 232, 216), localized(QStringLiteral("All Your Devices")),
+        {QStringLiteral("iphone"), Palette::onboardingDevicesTint,
+         localized(QStringLiteral("All Your Devices")),
          localized(QStringLiteral("iPhone, iPad, AirPods — one place."))},
-        {QStringLiteral("sparkles"), srgb255(201, 166, 255), localized(QStringLiteral("Smart Insights")),
+        {QStringLiteral("sparkles"), Palette::onboardingInsightsTint,
+         localized(QStringLiteral("Smart Insights")),
          localized(QStringLiteral("Charging coach, benchmark, shareable report card."))},
     };
 }

@@ -4,6 +4,7 @@
 #include "platform/localization.h"
 #include "ui/dynamic_color.h"
 #include "ui/keyboard_button.h"
+#include "ui/palette.h"
 #include "windows/launch_text.h"
 #include "windows/view_motion.h"
 
@@ -28,10 +29,10 @@ constexpr double kDotSpacing = 8;
 constexpr double kButtonRowInset = 40;
 constexpr double kPrimaryPaddingX = 26;
 constexpr double kPrimaryPaddingY = 12;
-constexpr double kBackHitMargin = 8;  // around Back's text, so the plain button is easy to hit
+constexpr double kBackHitMargin = 8;     // around Back's text, so the plain button is easy to hit
 constexpr double kTextRingPaddingX = 8;  // Skip's and Back's focus rings around their texts
 constexpr double kTextRingPaddingY = 3;
-constexpr double kPageRise = 16;      // a new page rises from this far below its place
+constexpr double kPageRise = 16;  // a new page rises from this far below its place
 
 constexpr double kBrightDot = 0.95;
 constexpr double kDimDot = 0.35;
@@ -54,10 +55,6 @@ constexpr double kLightCentreY = -0.05;
 constexpr double kLightStartRadius = 10;
 constexpr double kLightEndRadius = 540;
 constexpr double kLightOpacity = 0.16;
-
-QColor white(double opacity) {
-    return grey(1.0, opacity);
-}
 
 double mix(double from, double to, double t) {
     return from + (to - from) * t;
@@ -305,14 +302,14 @@ void OnboardingView::paintEvent(QPaintEvent*) {
 void OnboardingView::paintBackground(QPainter& painter) const {
     const QRectF area(0, 0, kWidth, kHeight);
     QLinearGradient diagonal(area.topLeft(), area.bottomRight());
-    diagonal.setColorAt(0, srgb255(138, 108, 240));
-    diagonal.setColorAt(0.5, srgb255(90, 99, 232));
-    diagonal.setColorAt(1, srgb255(75, 123, 234));
+    diagonal.setColorAt(0, Palette::violet);
+    diagonal.setColorAt(0.5, Palette::whatsNewWashIndigo);
+    diagonal.setColorAt(1, Palette::whatsNewWashBlue);
     painter.fillRect(area, diagonal);
     QRadialGradient light(QPointF(kWidth * 0.5, kHeight * kLightCentreY), kLightEndRadius);
-    light.setColorAt(0, white(kLightOpacity));
-    light.setColorAt(kLightStartRadius / kLightEndRadius, white(kLightOpacity));
-    light.setColorAt(1, white(0));
+    light.setColorAt(0, Palette::launchWhite(kLightOpacity));
+    light.setColorAt(kLightStartRadius / kLightEndRadius, Palette::launchWhite(kLightOpacity));
+    light.setColorAt(1, Palette::launchWhite(0));
     painter.fillRect(area, light);
 }
 
@@ -348,7 +345,7 @@ void OnboardingView::paintControls(QPainter& painter, const Layout& layout, doub
     if (skipOpacity > 0 && !skip.isEmpty()) {
         painter.save();
         painter.setOpacity(skipOpacity * (skipButton_->isDown() ? kPlainPressedOpacity : 1));
-        painter.setPen(white(0.75));
+        painter.setPen(Palette::launchWhite(0.75));
         painter.setFont(skipFont());
         painter.drawText(skip, Qt::AlignCenter, localized(QStringLiteral("Skip")));
         painter.restore();
@@ -358,7 +355,7 @@ void OnboardingView::paintControls(QPainter& painter, const Layout& layout, doub
     if (backOpacity > 0 && !back.isEmpty()) {
         painter.save();
         painter.setOpacity(backOpacity * (backButton_->isDown() ? kPlainPressedOpacity : 1));
-        painter.setPen(white(0.8));
+        painter.setPen(Palette::launchWhite(0.8));
         painter.setFont(backFont());
         painter.drawText(back, Qt::AlignCenter, localized(QStringLiteral("Back")));
         painter.restore();
@@ -370,7 +367,7 @@ void OnboardingView::paintControls(QPainter& painter, const Layout& layout, doub
         const qint64 dot = static_cast<qint64>(i);
         const double was = shownBefore_.brightDot == dot ? kBrightDot : kDimDot;
         const double is = now.brightDot == dot ? kBrightDot : kDimDot;
-        painter.setBrush(white(mix(was, is, t)));
+        painter.setBrush(Palette::launchWhite(mix(was, is, t)));
         painter.drawEllipse(layout.dots[i]);
     }
     painter.restore();
@@ -384,10 +381,10 @@ void OnboardingView::paintControls(QPainter& painter, const Layout& layout, doub
         painter.translate(-primary.center());
     }
     painter.setPen(Qt::NoPen);
-    painter.setBrush(Qt::white);
+    painter.setBrush(Palette::launchText);
     const double capsule = primary.height() / 2;
     painter.drawRoundedRect(primary, capsule, capsule);
-    painter.setPen(srgb255(75, 91, 208));
+    painter.setPen(Palette::onboardingPrimaryInk);
     painter.setFont(primaryFont());
     painter.drawText(primary, Qt::AlignCenter, flow_.primaryLabel());
     painter.restore();
@@ -408,7 +405,8 @@ void OnboardingView::placeButtons() {
     }
     backButton_->setVisible(!layout.back.isEmpty());
     if (!layout.back.isEmpty()) {
-        const QRectF hit = layout.back.adjusted(-kBackHitMargin, -kBackHitMargin, kBackHitMargin, kBackHitMargin);
+        const QRectF hit =
+            layout.back.adjusted(-kBackHitMargin, -kBackHitMargin, kBackHitMargin, kBackHitMargin);
         const QRectF ring = textRing(layout.back, backFont(), backButton_->text());
         backButton_->place(hit, ring, ring.height() / 2);
     }

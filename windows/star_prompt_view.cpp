@@ -92,10 +92,6 @@ constexpr double kBadgeDamping = 0.55;
 const QString kStarSymbol = QStringLiteral("star.fill");
 const QString kChipSymbol = QStringLiteral("star");
 
-QColor white(double opacity) {
-    return grey(1.0, opacity);
-}
-
 // The prompt always draws dark.
 QColor gold() {
     return Palette::goldTop.resolve(Appearance::Dark);
@@ -154,10 +150,10 @@ void paintAvatar(QPainter& painter, const QRectF& disc, const QString& owner) {
     painter.setPen(Qt::NoPen);
     painter.setBrush(fill);
     painter.drawEllipse(disc);
-    painter.setPen(white(1));
+    painter.setPen(Palette::launchWhite(1));
     painter.setFont(LaunchText::sized(disc.height() * 0.5, QFont::Bold));
     painter.drawText(disc, Qt::AlignCenter, owner.left(1).toUpper());
-    painter.setPen(QPen(white(0.25), kHairline));
+    painter.setPen(QPen(Palette::launchWhite(0.25), kHairline));
     painter.setBrush(Qt::NoBrush);
     painter.drawEllipse(disc.adjusted(kHairline / 2, kHairline / 2, -kHairline / 2, -kHairline / 2));
     painter.restore();
@@ -189,10 +185,10 @@ StarPromptView::StarPromptView(std::function<void()> onStar, std::function<void(
     setAccessibleName(localized(QStringLiteral("Enjoying Brightwell?")));
     setAccessibleDescription(explanation().text);
     if (repository_) {
-        cardButton_ = new PaintedControlButton(
-            localized(QStringLiteral("Star")) + QLatin1Char(' ') + repository_->owner + QStringLiteral(" / ") +
-                repository_->name,
-            this);
+        cardButton_ =
+            new PaintedControlButton(localized(QStringLiteral("Star")) + QLatin1Char(' ') +
+                                         repository_->owner + QStringLiteral(" / ") + repository_->name,
+                                     this);
         cardButton_->setObjectName(QStringLiteral("starPromptCard"));
         cardButton_->setAccessibleDescription(repository_->host);
         connect(cardButton_, &QAbstractButton::clicked, this, &StarPromptView::star);
@@ -293,11 +289,11 @@ void StarPromptView::paintEvent(QPaintEvent*) {
     paintIcon(painter, layout.icon);
     paintBadge(painter, layout.badge);
 
-    painter.setPen(white(1));
+    painter.setPen(Palette::launchWhite(1));
     painter.setFont(titleFont());
     painter.drawText(layout.title, Qt::AlignHCenter | Qt::AlignTop,
                      localized(QStringLiteral("Enjoying Brightwell?")));
-    LaunchText::draw(painter, explanation(), layout.explanation.topLeft(), white(0.8));
+    LaunchText::draw(painter, explanation(), layout.explanation.topLeft(), Palette::launchWhite(0.8));
 
     if (!layout.card.isEmpty()) {
         painter.save();
@@ -312,7 +308,7 @@ void StarPromptView::paintEvent(QPaintEvent*) {
 
     painter.save();
     if (notNowButton_->isDown()) painter.setOpacity(kPressedOpacity);
-    painter.setPen(white(0.72));
+    painter.setPen(Palette::launchWhite(0.72));
     painter.setFont(notNowFont());
     painter.drawText(layout.notNow, Qt::AlignCenter, localized(QStringLiteral("Not now")));
     painter.restore();
@@ -321,17 +317,17 @@ void StarPromptView::paintEvent(QPaintEvent*) {
 void StarPromptView::paintBackdrop(QPainter& painter) const {
     const QRectF area = rect();
     QLinearGradient sky(QPointF(area.center().x(), area.top()), area.bottomRight());
-    sky.setColorAt(0, srgb255(23, 18, 58));
-    sky.setColorAt(0.5, srgb255(42, 29, 102));
-    sky.setColorAt(1, srgb255(58, 44, 140));
+    sky.setColorAt(0, Palette::launchSkyTop);
+    sky.setColorAt(0.5, Palette::launchSkyMiddle);
+    sky.setColorAt(1, Palette::launchSkyBottom);
     painter.fillRect(area, sky);
 
     // A glow behind the badge: white, then gold, then nothing, from 2 to 190 points out.
     constexpr double kGlowStart = 2;
     constexpr double kGlowEnd = 190;
     QRadialGradient glow(QPointF(area.width() * 0.5, area.height() * 0.18), kGlowEnd);
-    glow.setColorAt(0, white(0.10));
-    glow.setColorAt(kGlowStart / kGlowEnd, white(0.10));
+    glow.setColorAt(0, Palette::launchWhite(0.10));
+    glow.setColorAt(kGlowStart / kGlowEnd, Palette::launchWhite(0.10));
     glow.setColorAt((kGlowStart + (kGlowEnd - kGlowStart) / 2) / kGlowEnd, withOpacity(gold(), 0.12));
     glow.setColorAt(1, withOpacity(gold(), 0));
     painter.fillRect(area, glow);
@@ -339,10 +335,11 @@ void StarPromptView::paintBackdrop(QPainter& painter) const {
     // Violet light rising from below the bottom edge, from 10 to 360 points out.
     constexpr double kRiseStart = 10;
     constexpr double kRiseEnd = 360;
+    constexpr double kRiseOpacity = 0.35;
     QRadialGradient rise(QPointF(area.width() * 0.5, area.height() * 1.1), kRiseEnd);
-    rise.setColorAt(0, srgb255(138, 108, 240, 0.35));
-    rise.setColorAt(kRiseStart / kRiseEnd, srgb255(138, 108, 240, 0.35));
-    rise.setColorAt(1, srgb255(138, 108, 240, 0));
+    rise.setColorAt(0, withOpacity(Palette::violet, kRiseOpacity));
+    rise.setColorAt(kRiseStart / kRiseEnd, withOpacity(Palette::violet, kRiseOpacity));
+    rise.setColorAt(1, withOpacity(Palette::violet, 0));
     painter.fillRect(area, rise);
 
     StarField::paint(painter, area.size());
@@ -353,8 +350,9 @@ void StarPromptView::paintIcon(QPainter& painter, const QRectF& icon) const {
     const QRectF body = AppIconView::bodyRect(AppIconView::kStandardCanvas);
     const QRectF shadowed(icon.left() + body.left() * kScale, icon.top() + body.top() * kScale,
                           body.width() * kScale, body.height() * kScale);
-    paintSoftShadow(painter, shadowed, AppIconView::kCornerRadius * kScale, grey(0, kIconShadowOpacity),
-                    kIconShadowRadius, QPointF(0, kIconShadowDrop));
+    paintSoftShadow(painter, shadowed, AppIconView::kCornerRadius * kScale,
+                    withOpacity(Palette::shadow, kIconShadowOpacity), kIconShadowRadius,
+                    QPointF(0, kIconShadowDrop));
     if (!iconFile_.isNull()) {
         painter.drawImage(icon, iconFile_);
         return;
@@ -386,7 +384,7 @@ void StarPromptView::paintBadge(QPainter& painter, const QRectF& badge) const {
     painter.setPen(Qt::NoPen);
     painter.setBrush(fill);
     painter.drawEllipse(badge);
-    painter.setPen(QPen(white(0.55), kBadgeRing));
+    painter.setPen(QPen(Palette::launchWhite(0.55), kBadgeRing));
     painter.setBrush(Qt::NoBrush);
     painter.drawEllipse(badge.adjusted(kBadgeRing / 2, kBadgeRing / 2, -kBadgeRing / 2, -kBadgeRing / 2));
     const QSizeF star = Symbols::size(kStarSymbol, kBadgeStarSize);
@@ -399,8 +397,8 @@ void StarPromptView::paintBadge(QPainter& painter, const QRectF& badge) const {
 
 void StarPromptView::paintCard(QPainter& painter, const QRectF& card) const {
     const QPainterPath shape = AppIconView::continuousRoundedRect(card, kCardCorner);
-    painter.fillPath(shape, white(0.07));
-    strokeInside(painter, card, kCardCorner, white(0.12), kHairline);
+    painter.fillPath(shape, Palette::launchWhite(0.07));
+    strokeInside(painter, card, kCardCorner, Palette::launchWhite(0.12), kHairline);
 
     const QRectF avatar(card.left() + kCardPaddingX, card.center().y() - kAvatar / 2, kAvatar, kAvatar);
     paintAvatar(painter, avatar, repository_->owner);
@@ -414,13 +412,13 @@ void StarPromptView::paintCard(QPainter& painter, const QRectF& card) const {
         std::max(chipSymbol.height(), LaunchText::lineHeight(chipFont())) + 2 * kChipPaddingY;
     const QRectF chip(card.right() - kCardPaddingX - chipContent - 2 * kChipPaddingX,
                       card.center().y() - chipHeight / 2, chipContent + 2 * kChipPaddingX, chipHeight);
-    painter.fillPath(AppIconView::continuousRoundedRect(chip, kChipCorner), white(0.10));
-    strokeInside(painter, chip, kChipCorner, white(0.18), kHairline);
+    painter.fillPath(AppIconView::continuousRoundedRect(chip, kChipCorner), Palette::launchWhite(0.10));
+    strokeInside(painter, chip, kChipCorner, Palette::launchWhite(0.18), kHairline);
     Symbols::draw(painter, kChipSymbol,
                   QRectF(chip.left() + kChipPaddingX, chip.center().y() - chipSymbol.height() / 2,
                          chipSymbol.width(), chipSymbol.height()),
-                  white(0.9));
-    painter.setPen(white(0.9));
+                  Palette::launchWhite(0.9));
+    painter.setPen(Palette::launchWhite(0.9));
     painter.setFont(chipFont());
     painter.drawText(QRectF(chip.left() + kChipPaddingX + chipSymbol.width() + kChipSpacing, chip.top(),
                             chip.width(), chip.height()),
@@ -435,14 +433,14 @@ void StarPromptView::paintCard(QPainter& painter, const QRectF& card) const {
     const double top = card.center().y() - linesHeight / 2;
     const double baseline = top + QFontMetricsF(name).ascent();
     const QString ownerPart = repository_->owner + QStringLiteral(" / ");
-    painter.setPen(white(0.7));
+    painter.setPen(Palette::launchWhite(0.7));
     painter.setFont(owner);
     painter.drawText(QPointF(textLeft, baseline), ownerPart);
-    painter.setPen(white(1));
+    painter.setPen(Palette::launchWhite(1));
     painter.setFont(name);
     painter.drawText(QPointF(textLeft + LaunchText::lineWidth(owner, ownerPart), baseline),
                      repository_->name);
-    painter.setPen(white(0.45));
+    painter.setPen(Palette::launchWhite(0.45));
     painter.setFont(hostFont());
     painter.drawText(QPointF(textLeft, top + LaunchText::lineHeight(name) + kCardLineGap +
                                            QFontMetricsF(hostFont()).ascent()),
@@ -457,8 +455,8 @@ void StarPromptView::paintStarButton(QPainter& painter, const QRectF& button) co
     fill.setColorAt(1, amber());
     painter.fillPath(AppIconView::continuousRoundedRect(button, kStarCorner), fill);
     QLinearGradient ring(button.topLeft(), button.bottomLeft());
-    ring.setColorAt(0, white(0.6));
-    ring.setColorAt(1, white(0.05));
+    ring.setColorAt(0, Palette::launchWhite(0.6));
+    ring.setColorAt(1, Palette::launchWhite(0.05));
     strokeInside(painter, button, kStarCorner, ring, kStarRing);
 
     const QString label = localized(QStringLiteral("Star on GitHub"));

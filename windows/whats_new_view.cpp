@@ -204,7 +204,7 @@ void WhatsNewView::paintEvent(QPaintEvent*) {
 void WhatsNewView::paintBackground(QPainter& painter) const {
     const QRectF box = rect();
     QLinearGradient wash(box.topLeft(), box.bottomRight());
-    wash.setColorAt(0, Palette::whatsNewWashViolet);
+    wash.setColorAt(0, Palette::violet);
     wash.setColorAt(0.5, Palette::whatsNewWashIndigo);
     wash.setColorAt(1, Palette::whatsNewWashBlue);
     painter.fillRect(box, wash);
