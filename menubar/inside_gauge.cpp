@@ -1,6 +1,7 @@
 #include "menubar/inside_gauge.h"
 
 #include "ui/interface_font.h"
+#include "ui/palette.h"
 #include "ui/symbols.h"
 
 #include <QFontMetricsF>
@@ -48,7 +49,7 @@ double InsideGauge::numberPointSize() const {
 }
 
 QColor InsideGauge::toneColor() const {
-    return tone.value_or(QColor(Qt::black));
+    return tone.value_or(Palette::black);
 }
 
 QSizeF InsideGauge::size() const {
@@ -85,7 +86,7 @@ void InsideGauge::paint(QPainter& painter, const QPointF& origin) const {
             const QPointF baseline((kBodySize.width() - width) / 2,
                                    (kBodySize.height() + metrics.capHeight()) / 2);
             body.setCompositionMode(QPainter::CompositionMode_DestinationOut);
-            body.setPen(Qt::black);
+            body.setPen(Palette::black);
             TabularText::draw(body, font, baseline, number);
         }
     }

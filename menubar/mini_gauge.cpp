@@ -65,7 +65,7 @@ void MiniGauge::paint(QPainter& painter, const QPointF& origin, Appearance appea
         const QSizeF glyph = Symbols::size(symbol, charging ? kBoltPointSize : kPlugPointSize);
         const QRectF box(body.center().x() - glyph.width() / 2, body.center().y() - glyph.height() / 2,
                          glyph.width(), glyph.height());
-        Symbols::draw(painter, symbol, box, Qt::white);
+        Symbols::draw(painter, symbol, box, Palette::white);
     }
     painter.restore();
 }

@@ -87,9 +87,9 @@ void BatteryRing::paint(QPainter& painter, const QPointF& origin, Appearance app
         painter.drawEllipse(badge);
         const QSizeF bolt = Symbols::size(QStringLiteral("bolt.fill"), sizes.badge * kBadgeBoltShare);
         Symbols::draw(painter, QStringLiteral("bolt.fill"),
-                      QRectF(badge.center() - QPointF(bolt.width() / 2, bolt.height() / 2), bolt), Qt::white);
+                      QRectF(badge.center() - QPointF(bolt.width() / 2, bolt.height() / 2), bolt), Palette::white);
         painter.setBrush(Qt::NoBrush);
-        painter.setPen(QPen(grey(0.0, kBadgeOutlineOpacity), badgeOutlineWidth(sizes.badge)));
+        painter.setPen(QPen(withOpacity(Palette::black, kBadgeOutlineOpacity), badgeOutlineWidth(sizes.badge)));
         painter.drawEllipse(badge);
     }
     painter.restore();

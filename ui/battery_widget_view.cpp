@@ -79,7 +79,7 @@ void drawSymbol(QPainter& painter, const QString& name, const QRectF& box, const
     BlurLayer layer(painter, box);
     Symbols::draw(layer.painter(), name, box, color);
     layer.painter().setCompositionMode(QPainter::CompositionMode_DestinationOut);
-    Symbols::drawPalette(layer.painter(), name, box, QBrush(Qt::transparent), QBrush(Qt::black));
+    Symbols::drawPalette(layer.painter(), name, box, QBrush(Qt::transparent), QBrush(Palette::black));
     layer.drawInto(painter);
 }
 

@@ -1,6 +1,7 @@
 #include "ui/symbols.h"
 
 #include "platform/localization.h"
+#include "ui/palette.h"
 
 #include <QFile>
 #include <QHash>
@@ -156,7 +157,7 @@ void drawPalette(QPainter& painter, const QString& name, const QRectF& box, cons
         QImage body = coloured(*svg, kPrimaryGroup, target, primary, painter);
         if (secondary.style() == Qt::NoBrush) {
             // Without a brush the inner group is cut out of the body, leaving the outline.
-            const QImage inner = coloured(*svg, kSecondaryGroup, target, QBrush(Qt::black), painter);
+            const QImage inner = coloured(*svg, kSecondaryGroup, target, QBrush(Palette::black), painter);
             QPainter cut(&body);
             cut.setCompositionMode(QPainter::CompositionMode_DestinationOut);
             cut.drawImage(QRectF(QPointF(0, 0), body.deviceIndependentSize()), inner);

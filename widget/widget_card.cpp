@@ -1,5 +1,7 @@
 #include "widget/widget_card.h"
 
+#include "ui/palette.h"
+
 #include <QLinearGradient>
 #include <QPainterPath>
 
@@ -12,11 +14,11 @@ QSizeF size(WidgetFamily family) {
 }
 
 QColor backgroundTop(Appearance appearance) {
-    return appearance == Appearance::Dark ? grey(0.17) : grey(0.99);
+    return Palette::widgetCardTop.resolve(appearance);
 }
 
 QColor backgroundBottom(Appearance appearance) {
-    return appearance == Appearance::Dark ? grey(0.11) : grey(0.93);
+    return Palette::widgetCardBottom.resolve(appearance);
 }
 
 void paint(QPainter& painter, const QPointF& origin, const BatteryEntry& entry, Appearance appearance) {
