@@ -2,6 +2,7 @@
 
 #include "platform/uptime.h"
 #include "ui/blur_layer.h"
+#include "ui/palette.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -182,7 +183,7 @@ QColor ChargeGlowView::blend(const QColor& from, const QColor& to, double amount
 }
 
 QColor ChargeGlowView::rampColor(double x) const {
-    const QColor white = Qt::white;
+    const QColor& white = Palette::white;
     const QColor bright = p3(config_.palette.bright), brand = p3(config_.palette.brand),
                  deep = p3(config_.palette.deep);
     if (x < 0.07) return blend(white, bright, x / 0.07);
@@ -251,7 +252,7 @@ void ChargeGlowView::paintComet(QPainter& painter, const Comet& comet) const {
         for (int i = 0; i < kBackdropStrokes; ++i) {
             const double m = (i + 0.5) / kBackdropStrokes;
             strokes << Stroke{piece(h - K * (i + 1) / kBackdropStrokes, h - K * i / kBackdropStrokes),
-                              38 - 22 * m, Qt::black, 0.66 * std::pow(1 - m, 1.25), Qt::FlatCap};
+                              38 - 22 * m, Palette::black, 0.66 * std::pow(1 - m, 1.25), Qt::FlatCap};
         }
         drawGroup(painter, strokes, 10);
     }
@@ -278,8 +279,8 @@ void ChargeGlowView::paintComet(QPainter& painter, const Comet& comet) const {
     BlurLayer group(painter, area.adjusted(-reach, -reach, reach, reach));
     drawGroup(group.painter(), {Stroke{head, 30 * k, brand, 0.75}}, 13);
     drawGroup(group.painter(), {Stroke{head, 17 * k, bright, 0.95}}, 5);
-    drawGroup(group.painter(), {Stroke{head, 10.5 * k, Qt::white, 1}}, 0.6);
-    draw(group.painter(), Stroke{head, 4.5 * k, Qt::white, 1});
+    drawGroup(group.painter(), {Stroke{head, 10.5 * k, Palette::white, 1}}, 0.6);
+    draw(group.painter(), Stroke{head, 4.5 * k, Palette::white, 1});
     painter.save();
     painter.setCompositionMode(QPainter::CompositionMode_Plus);
     group.drawInto(painter);
@@ -302,7 +303,7 @@ void ChargeGlowView::paintLanding(QPainter& painter, double t) const {
     const double u = t / 0.16;
     if (u < 1) {
         const double g = 1 - (1 - u) * (1 - u);
-        drawBlurredShape(painter, circle(point, 14 + 52 * g), Qt::white, 0.95 * (1 - u), 11);
+        drawBlurredShape(painter, circle(point, 14 + 52 * g), Palette::white, 0.95 * (1 - u), 11);
         drawBlurredShape(painter, circle(point, 30 + 90 * g), bright, 0.95 * (1 - u), 22);
     }
     if (config_.notch && config_.notch->width() > 0) {
@@ -310,7 +311,7 @@ void ChargeGlowView::paintLanding(QPainter& painter, double t) const {
         const QPolygonF spread = outline.trimmed(0.5 - grow / 2, 0.5 + grow / 2);
         if (!spread.isEmpty()) {
             drawGroup(painter, {Stroke{{spread}, 13, bright, 0.85 * fade}}, 10);
-            drawGroup(painter, {Stroke{{spread}, 4.5, blend(Qt::white, bright, t / 0.6), fade}}, 0.5);
+            drawGroup(painter, {Stroke{{spread}, 4.5, blend(Palette::white, bright, t / 0.6), fade}}, 0.5);
         }
         const QRectF& notch = *config_.notch;
         const double midX = notch.center().x();
@@ -325,5 +326,5 @@ void ChargeGlowView::paintLanding(QPainter& painter, double t) const {
                                     {notch.width() + 10, notch.height() + 8}, 11),
                          bright, 0.3 * ring * fade, 12);
     }
-    drawBlurredShape(painter, circle(point, std::max(2.0, 10 * (1 - t))), Qt::white, (1 - t) * (1 - t), 0.5);
+    drawBlurredShape(painter, circle(point, std::max(2.0, 10 * (1 - t))), Palette::white, (1 - t) * (1 - t), 0.5);
 }

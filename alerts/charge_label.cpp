@@ -1,6 +1,7 @@
 #include "alerts/charge_label.h"
 
 #include "ui/interface_font.h"
+#include "ui/palette.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -101,7 +102,7 @@ ChargeLabel ChargeLabel::make(qint64 percent, std::optional<qint64> minutes, con
     label.percent = {QString::number(percent) + "%", font, accent};
     if (minutes && *minutes > 0) {
         const QString time = QString::number(*minutes / 60) + ":" + QString("%1").arg(*minutes % 60, 2, 10, QChar('0'));
-        label.time = ChargeText{time, font, QColor(Qt::white)};
+        label.time = ChargeText{time, font, Palette::white};
     }
     return label;
 }

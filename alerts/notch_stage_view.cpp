@@ -144,7 +144,7 @@ NotchStageView::Frame NotchStageView::frame(double windowWidth, double restInset
     f.close = QRectF(f.island.topLeft(), QSizeF(m.closeSize, m.closeSize));
     f.closeOpacity = std::clamp(presentation.close, 0.0, 1.0);
     f.shadows = {
-        {grey(0.0, mix(m.pillShadowOpacity, m.cardShadowOpacity, expanded)),
+        {withOpacity(Palette::shadow, mix(m.pillShadowOpacity, m.cardShadowOpacity, expanded)),
          mix(m.pillShadowRadius, m.cardShadowRadius, expanded),
          QPointF(0, mix(m.pillShadowOffset, m.cardShadowOffset, expanded))},
         {withOpacity(tint, mix(m.pillTintShadowOpacity, m.cardTintShadowOpacity, expanded)),

@@ -23,7 +23,7 @@ const QString kLaptop = QStringLiteral("laptopcomputer");
 
 // The body.
 constexpr double kBorderWidth = 2;
-const Shadow kBodyShadow{srgb255(0, 0, 0, 0.32), 42, {0, 28}};
+const Shadow kBodyShadow{Palette::appIconShadow, 42, {0, 28}};
 // The light from the top, in shares of the body and in points.
 constexpr double kLightCentreX = 0.5;
 constexpr double kLightCentreY = 0.1;
@@ -38,10 +38,10 @@ constexpr double kCorner[] = {1.08849323, 0.86840689, 0.63149399, 0.07491100, 0.
 
 
 QColor white(double opacity) {
-    return srgb255(255, 255, 255, opacity);
+    return withOpacity(Palette::white, opacity);
 }
 QColor black(double opacity) {
-    return srgb255(0, 0, 0, opacity);
+    return withOpacity(Palette::black, opacity);
 }
 
 // A w × h box whose centre is `offset` from the origin (the centre of the layer it belongs to).
@@ -106,11 +106,11 @@ void paintGraphite(QPainter& painter) {
     const QRectF body = centred(w, h);
     paintBlurred(painter, body.translated(0, 40), 34,
                  [&](QPainter& layer) { layer.fillPath(rounded(body.translated(0, 40), 64), black(0.30)); });
-    painter.fillPath(rounded(body, 62), topToBottom(body, {srgb255(46, 51, 61), srgb255(23, 27, 34)}));
+    painter.fillPath(rounded(body, 62), topToBottom(body, {Palette::appIconGraphiteBodyTop, Palette::appIconGraphiteBodyBottom}));
     strokeBorder(painter, body, 62, 3, white(0.22));
     const QRectF charge = centred(w - 64, h - 64);
-    paintWithShadows(painter, charge, {{srgb255(43, 212, 124, 0.55), 26, {}}}, [&](QPainter& layer) {
-        layer.fillPath(rounded(charge, 42), topToBottom(charge, {srgb255(87, 236, 149), srgb255(31, 184, 102)}));
+    paintWithShadows(painter, charge, {{withOpacity(Palette::appIconChargeGlow, 0.55), 26, {}}}, [&](QPainter& layer) {
+        layer.fillPath(rounded(charge, 42), topToBottom(charge, {Palette::appIconChargeTop, Palette::appIconChargeBottom}));
     });
     painter.fillPath(capsule(centred(28, 84, {w / 2 + 20, 0})), white(0.85));
     const QRectF gloss = centred(w - 80, 90, {0, 58 - h / 2});
@@ -132,17 +132,17 @@ void paintRing(QPainter& painter) {
     painter.setPen(QPen(white(0.12), t));
     painter.drawEllipse(circle);
     painter.restore();
-    paintWithShadows(painter, circle.adjusted(-t / 2, -t / 2, t / 2, t / 2), {{srgb255(43, 212, 124, 0.5), 22, {}}},
+    paintWithShadows(painter, circle.adjusted(-t / 2, -t / 2, t / 2, t / 2), {{withOpacity(Palette::appIconChargeGlow, 0.5), 22, {}}},
                      [&](QPainter& layer) {
                          QPainterPath arc;
                          arc.arcMoveTo(circle, kTopDegrees);
                          arc.arcTo(circle, kTopDegrees, -kFilled * 360);
-                         const QLinearGradient gradient = diagonal(circle, {srgb255(91, 240, 154), srgb255(33, 192, 110)});
+                         const QLinearGradient gradient = diagonal(circle, {Palette::appIconRingArcStart, Palette::appIconRingArcEnd});
                          layer.setBrush(Qt::NoBrush);
                          layer.setPen(QPen(QBrush(gradient), t, Qt::SolidLine, Qt::RoundCap));
                          layer.drawPath(arc);
                      });
-    paintBolt(painter, 200, {white(1), srgb255(221, 230, 255)}, {{black(0.30), 14, {0, 6}}});
+    paintBolt(painter, 200, {white(1), Palette::appIconRingBoltBottom}, {{black(0.30), 14, {0, 6}}});
 }
 
 void paintEclipse(QPainter& painter) {
@@ -150,8 +150,8 @@ void paintEclipse(QPainter& painter) {
     constexpr double h = 540;
     strokeBorder(painter, centred(w, h), 120, 18, white(0.85));
     painter.fillPath(capsule(centred(96, 26, {0, -26 - h / 2})), white(0.85));
-    paintBolt(painter, 320, {srgb255(107, 240, 166), srgb255(35, 196, 112)},
-              {{srgb255(53, 224, 137, 0.70), 40, {}}, {black(0.25), 12, {0, 6}}});
+    paintBolt(painter, 320, {Palette::appIconEclipseBoltTop, Palette::appIconEclipseBoltBottom},
+              {{Palette::appIconEclipseBoltGlow, 40, {}}, {black(0.25), 12, {0, 6}}});
 }
 
 // The battery on the laptop's screen, centred on the origin.
@@ -159,8 +159,8 @@ void paintScreenBattery(QPainter& painter) {
     constexpr double w = 300;
     constexpr double h = 148;
     const QRectF body = centred(w, h);
-    paintWithShadows(painter, body, {{srgb255(43, 212, 124, 0.60), 22, {}}}, [&](QPainter& layer) {
-        layer.fillPath(rounded(body, 40), topToBottom(body, {srgb255(87, 236, 149), srgb255(31, 184, 102)}));
+    paintWithShadows(painter, body, {{withOpacity(Palette::appIconChargeGlow, 0.60), 22, {}}}, [&](QPainter& layer) {
+        layer.fillPath(rounded(body, 40), topToBottom(body, {Palette::appIconChargeTop, Palette::appIconChargeBottom}));
         strokeBorder(layer, body, 40, 5, white(0.92));
     });
     painter.fillPath(capsule(centred(18, 56, {w / 2 + 14, 0})), white(1));
@@ -173,11 +173,11 @@ void paintMacbook(QPainter& painter, double laptopSize) {
     const QRectF laptop = centred(size.width(), size.height());
     paintWithShadows(painter, laptop, {{black(0.35), 22, {0, 14}}}, [&](QPainter& layer) {
         Symbols::drawPalette(layer, kLaptop, laptop,
-                             topToBottom(laptop, {srgb255(232, 236, 240), srgb255(170, 177, 184)}),
-                             srgb255(12, 14, 18));
+                             topToBottom(laptop, {Palette::appIconLaptopTop, Palette::appIconLaptopBottom}),
+                             Palette::appIconLaptopScreen);
     });
     painter.fillPath(rounded(centred(506, 16, {0, -150}), 3), white(0.07));
-    painter.fillPath(capsule(centred(11, 11, {226, -150})), srgb255(87, 236, 149));
+    painter.fillPath(capsule(centred(11, 11, {226, -150})), Palette::appIconLaptopLight);
     painter.save();
     painter.translate(0, 6);
     painter.scale(kScreenBatteryScale, kScreenBatteryScale);
@@ -191,7 +191,7 @@ void paintPremiumBattery(QPainter& painter, QPointF centre) {
     const QRectF body = centred(w, h, centre);
     paintBlurred(painter, body.translated(0, 32), 40,
                  [&](QPainter& layer) { layer.fillPath(rounded(body.translated(0, 32), 66), black(0.22)); });
-    painter.fillPath(rounded(body, 64), topToBottom(body, {white(1), srgb255(237, 240, 247)}));
+    painter.fillPath(rounded(body, 64), topToBottom(body, {white(1), Palette::appIconPremiumBodyBottom}));
     const QRectF sheen = centred(w - 40, (h - 40) / 2, centre + QPointF(0, (h - 40) / 4 - h / 2 + 12));
     painter.save();
     painter.setCompositionMode(QPainter::CompositionMode_Plus);
@@ -200,12 +200,12 @@ void paintPremiumBattery(QPainter& painter, QPointF centre) {
     painter.restore();
     const QRectF charge = centred(w - 72, h - 72, centre);
     const QPainterPath chargeShape = rounded(charge, 44);
-    painter.fillPath(chargeShape, topToBottom(charge, {srgb255(85, 234, 146), srgb255(32, 188, 107)}));
+    painter.fillPath(chargeShape, topToBottom(charge, {Palette::appIconPremiumChargeTop, Palette::appIconPremiumChargeBottom}));
     glossToMiddle(painter, chargeShape, charge, white(0.35));
-    painter.fillPath(capsule(centred(28, 88, centre + QPointF(w / 2 + 22, 0))), srgb255(233, 236, 242));
+    painter.fillPath(capsule(centred(28, 88, centre + QPointF(w / 2 + 22, 0))), Palette::appIconPremiumTerminal);
     painter.save();
     painter.translate(centre);
-    paintBolt(painter, 124, {white(1)}, {{srgb255(14, 122, 67, 0.35), 8, {0, 3}}});
+    paintBolt(painter, 124, {white(1)}, {{Palette::appIconPremiumBoltShadow, 8, {0, 3}}});
     painter.restore();
 }
 
@@ -215,11 +215,11 @@ void paintKeyboard(QPainter& painter, QPointF centre) {
     const QRectF plate = centred(560, 104, centre);
     painter.fillPath(rounded(plate, 32), white(0.20));
     strokeBorder(painter, plate, 32, 2, white(0.30));
-    const QRgb keys[] = {0xFF5F57, 0xFEBC2E, 0x28C840, 0x3B82F6, 0xC56CF0};
+    const QColor keys[] = {Palette::appIconKeyRed, Palette::appIconKeyYellow, Palette::appIconKeyGreen,
+                           Palette::appIconKeyBlue, Palette::appIconKeyPurple};
     const double count = std::size(keys);
     double x = centre.x() - (count * kKey + (count - 1) * kKeyGap) / 2 + kKey / 2;
-    for (const QRgb key : keys) {
-        const QColor color(key);
+    for (const QColor& color : keys) {
         QColor faded = color;
         faded.setAlphaF(0.96F);
         const QRectF cap = centred(kKey, kKey, {x, centre.y()});
@@ -266,13 +266,13 @@ QList<QColor> backgroundColors(IconStyle style) {
     switch (style) {
         case IconStyle::Graphite:
         case IconStyle::Macbook:
-            return {srgb255(60, 66, 76), srgb255(25, 28, 34)};
+            return {Palette::appIconGraphiteTop, Palette::appIconGraphiteBottom};
         case IconStyle::Ring:
-            return {srgb255(58, 76, 212), srgb255(21, 22, 58)};
+            return {Palette::appIconRingTop, Palette::appIconRingBottom};
         case IconStyle::Eclipse:
-            return {srgb255(91, 60, 196), srgb255(35, 16, 71)};
+            return {Palette::appIconEclipseTop, Palette::appIconEclipseBottom};
         case IconStyle::Premium:
-            return {srgb255(138, 108, 240), srgb255(90, 99, 232), srgb255(75, 123, 234)};
+            return {Palette::violet, Palette::whatsNewWashIndigo, Palette::whatsNewWashBlue};
     }
     return {};
 }
@@ -318,7 +318,7 @@ void AppIconView::paint(QPainter& painter, IconStyle style, double canvas, doubl
         const QPointF lightCentre(body.left() + kLightCentreX * body.width(), body.top() + kLightCentreY * body.height());
         QRadialGradient light(lightCentre, kLightEndRadius, lightCentre, kLightStartRadius);
         light.setColorAt(0, Palette::appIconLight);
-        light.setColorAt(1, QColor(255, 255, 255, 0));
+        light.setColorAt(1, white(0));
         layer.fillPath(shape, light);
         layer.translate(body.center());
         paintGlyph(layer, style, laptopSize);

@@ -114,7 +114,7 @@ struct ModeColors {
 
 ModeColors modeColors(AwakeMode mode) {
     if (mode == AwakeMode::screen) return {Palette::goldTop, Palette::goldBottom, Palette::onGold};
-    return {Palette::violetTop, Palette::violetBottom, grey(1.0)};
+    return {Palette::violetTop, Palette::violetBottom, Palette::onViolet};
 }
 
 // The card's painted content; the segmented control lies on it.
@@ -223,7 +223,7 @@ private:
         fill.setColorAt(1, withOpacity(tint, m.tileBottomOpacity));
         painter.fillPath(shape, fill);
         if (*state_.mode == AwakeMode::screen) {
-            SteamingMug::paint(painter, mug, grey(1.0));
+            SteamingMug::paint(painter, mug, Palette::white);
             return;
         }
         const QSizeF laptop =
@@ -231,7 +231,7 @@ private:
         // A white laptop whose screen shows the tile through it.
         Symbols::drawPalette(painter, QStringLiteral("laptopcomputer"),
                              QRectF(tile.center() - QPointF(laptop.width() / 2, laptop.height() / 2), laptop),
-                             grey(1.0), tint);
+                             Palette::white, tint);
     }
 
     void paintChips(QPainter& painter, const ContentLayout& layout, AwakeMode mode, Appearance look) const {

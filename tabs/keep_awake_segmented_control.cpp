@@ -36,7 +36,7 @@ QPainterPath insideStroke(const QRectF& rect, double radius, double width) {
 QColor titleColor(OptionalAwakeMode mode, bool selected, Appearance appearance) {
     if (!selected) return SystemColors::secondaryLabel.resolve(appearance);
     if (!mode) return SystemColors::label.resolve(appearance);
-    return *mode == AwakeMode::screen ? Palette::onGold : QColor(Qt::white);
+    return *mode == AwakeMode::screen ? Palette::onGold : Palette::onViolet;
 }
 
 QFont titleFont(const Metrics& metrics, bool bold) {

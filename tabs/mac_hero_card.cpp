@@ -36,8 +36,6 @@ constexpr int kVoltDecimals = 2;
 constexpr double kSymbolToFont = 0.9;
 constexpr double kUnboundedWidth = 1e6;  // a line laid out on its own, already cut to its width
 
-const QColor kWhite = grey(1.0);
-
 QFont titleFont() {
     return styleFont(HeroCardLines::kTitlePixelSize, QFont::DemiBold);
 }
@@ -85,9 +83,9 @@ HeroCardLines::Lines HeroCardLines::layOut(const QPointF& topLeft, double width,
         }
         return laid;
     };
-    return {line(titleFont(), topLeft, title, kWhite),
+    return {line(titleFont(), topLeft, title, Palette::white),
             line(subtitleFont(), topLeft + QPointF(0, lineHeight(titleFont()) + kSpacing), subtitle,
-                 withOpacity(kWhite, kSubtitleOpacity))};
+                 withOpacity(Palette::white, kSubtitleOpacity))};
 }
 
 void HeroCardLines::paint(QPainter& painter, const Lines& lines, const std::optional<QRectF>& area) {
@@ -174,8 +172,8 @@ void HeroLetters::erase(QPainter& painter, const QRectF& area) const {
     for (const Glyph& glyph : glyphs_) {
         if (!glyph.reach.intersects(area)) continue;
         outlined(glyph);
-        painter.fillPath(*glyph.shape, Qt::black);
-        painter.fillPath(glyph.margin, Qt::black);
+        painter.fillPath(*glyph.shape, Palette::black);
+        painter.fillPath(glyph.margin, Palette::black);
     }
     painter.setCompositionMode(mode);
 }
@@ -450,18 +448,18 @@ void MacHeroCard::updateColors() {
     const bool charging = snapshot_ && snapshot_->isCharging;
     shadow_->setColor(
         charging ? withOpacity(heroColors(snapshot_).glow.resolve(look), kMetrics.chargingShadowOpacity)
-                 : grey(0.0, kMetrics.restingShadowOpacity));
+                 : withOpacity(Palette::shadow, kMetrics.restingShadowOpacity));
 }
 
 void MacHeroCard::paintLevel(QPainter& painter, const HeroColors& colors, Appearance look) {
     const QRectF card = rect();
     const double filled = fillWidth(card.width(), fraction_);
     QLinearGradient fill(0, 0, std::max(filled, 1.0), 0);
-    fill.setColorAt(0, withOpacity(kWhite, kMetrics.fillStartOpacity));
-    fill.setColorAt(1, withOpacity(kWhite, kMetrics.fillEndOpacity));
+    fill.setColorAt(0, withOpacity(Palette::white, kMetrics.fillStartOpacity));
+    fill.setColorAt(1, withOpacity(Palette::white, kMetrics.fillEndOpacity));
     painter.fillRect(QRectF(0, 0, filled, card.height()), fill);
     painter.fillRect(QRectF(filled, 0, card.width() - filled, card.height()),
-                     grey(0.0, kMetrics.restOpacity));
+                     withOpacity(Palette::black, kMetrics.restOpacity));
 
     const QColor glow = colors.glow.resolve(look);
     if (snapshot_ && snapshot_->isCharging) {
@@ -519,8 +517,8 @@ void MacHeroCard::paintCard(QPainter& painter) {
 
     const double half = kMetrics.borderWidth / 2;
     QLinearGradient border(0, 0, 0, card.height());
-    border.setColorAt(0, withOpacity(kWhite, kMetrics.borderTopOpacity));
-    border.setColorAt(1, withOpacity(kWhite, kMetrics.borderBottomOpacity));
+    border.setColorAt(0, withOpacity(Palette::white, kMetrics.borderTopOpacity));
+    border.setColorAt(1, withOpacity(Palette::white, kMetrics.borderBottomOpacity));
     painter.setPen(QPen(QBrush(border), kMetrics.borderWidth));
     painter.setBrush(Qt::NoBrush);
     painter.drawRoundedRect(card.adjusted(half, half, -half, -half), kMetrics.cornerRadius - half,
@@ -534,5 +532,5 @@ void MacHeroCard::paintCard(QPainter& painter) {
                        card.height() - 2 * kMetrics.padding);
     Symbols::draw(painter, symbol,
                   QRectF(frame.center() - QPointF(size.width() / 2, size.height() / 2), size),
-                  withOpacity(kWhite, kMetrics.symbolOpacity));
+                  withOpacity(Palette::white, kMetrics.symbolOpacity));
 }

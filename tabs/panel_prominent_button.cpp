@@ -1,6 +1,7 @@
 #include "tabs/panel_prominent_button.h"
 
 #include "ui/interface_font.h"
+#include "ui/palette.h"
 #include "ui/symbols.h"
 #include "ui/view_appearance.h"
 
@@ -57,9 +58,9 @@ void PanelProminentButton::paintEvent(QPaintEvent*) {
     painter.setOpacity(drawnOpacity());
     const QPainterPath shape = capsule(QRectF(rect()));
     painter.fillPath(shape, fill_.resolve(ViewAppearance::of(this)));
-    if (isDown()) painter.fillPath(shape, QColor::fromRgbF(0, 0, 0, static_cast<float>(kPressedVeilOpacity)));
+    if (isDown()) painter.fillPath(shape, withOpacity(Palette::black, kPressedVeilOpacity));
 
-    const QColor foreground = QColor::fromRgbF(0, 0, 0, static_cast<float>(kForegroundOpacity));
+    const QColor foreground = withOpacity(Palette::black, kForegroundOpacity);
     const QFont font = titleFont();
     const QFontMetricsF metrics(font);
     const QSizeF glyph = Symbols::size(symbol_, kTextPixelSize);

@@ -1,15 +1,10 @@
 #include "tabs/report_card_style.h"
 
+#include "ui/palette.h"
+
 #include <QStringList>
 
 namespace ReportCardStyle {
-
-namespace {
-constexpr double kBackgroundWhiteLevel = 0.12;
-constexpr double kSecondaryOpacity = 0.55;
-constexpr double kDividerOpacity = 0.14;
-constexpr double kTrackOpacity = 0.08;
-}  // namespace
 
 QFont font(int pixelSize, QFont::Weight weight) {
     QFont result;
@@ -22,28 +17,28 @@ QFont font(int pixelSize, QFont::Weight weight) {
 }
 
 QColor background() {
-    return QColor::fromRgbF(kBackgroundWhiteLevel, kBackgroundWhiteLevel, kBackgroundWhiteLevel);
+    return Palette::reportCardBackground;
 }
 QColor primary() {
-    return Qt::white;
+    return Palette::reportCardText;
 }
 QColor secondary() {
-    return QColor::fromRgbF(1, 1, 1, kSecondaryOpacity);
+    return Palette::reportCardSecondaryText;
 }
 QColor divider() {
-    return QColor::fromRgbF(1, 1, 1, kDividerOpacity);
+    return Palette::reportCardDivider;
 }
 QColor ringTrack() {
-    return QColor::fromRgbF(1, 1, 1, kTrackOpacity);
+    return Palette::reportCardRingTrack;
 }
 QColor healthGood() {
-    return QColor(54, 217, 125);
+    return Palette::reportCardHealthGood;
 }
 QColor healthFair() {
-    return QColor(250, 204, 21);
+    return Palette::reportCardHealthFair;
 }
 QColor healthPoor() {
-    return QColor(255, 146, 48);
+    return Palette::reportCardHealthPoor;
 }
 
 }  // namespace ReportCardStyle

@@ -4,8 +4,8 @@
 #include <QFont>
 
 // The report card's type and colours. The card is always drawn dark (it is made to be shared,
-// whatever the desktop's appearance), so it takes fixed colours rather than the palette's light
-// and dark pairs; they live here, in one place.
+// whatever the desktop's appearance), so it takes the palette's fixed report-card colours rather
+// than its light and dark pairs.
 namespace ReportCardStyle {
 
 // The interface font at a pixel size (one design point is one logical pixel), Inter with DejaVu
