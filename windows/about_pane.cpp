@@ -56,7 +56,7 @@ protected:
             const QRectF shadow =
                 body.adjusted(-grow / 2, kIconShadowY - grow / 2, grow / 2, kIconShadowY + grow / 2);
             painter.setPen(Qt::NoPen);
-            painter.setBrush(grey(0.0, kIconShadowOpacity / kShadowSteps));
+            painter.setBrush(withOpacity(Palette::shadow, kIconShadowOpacity / kShadowSteps));
             painter.drawPath(AppIconView::continuousRoundedRect(shadow, radius + grow / 2));
         }
         // The icon is drawn at its own 1024-point canvas, scaled down.

@@ -3,7 +3,7 @@
 #include "platform/localization.h"
 #include "platform/platform.h"
 #include "platform/screen_provider.h"
-#include "ui/dynamic_color.h"
+#include "ui/palette.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>
@@ -22,7 +22,7 @@ constexpr double kMarkWidth = 1.2;
 constexpr double kRimWidth = 0.5;
 
 QColor closeFill(bool pressed) {
-    return pressed ? srgb255(191, 64, 58) : srgb255(255, 95, 87);
+    return pressed ? Palette::launchCloseFillPressed : Palette::launchCloseFill;
 }
 
 }  // namespace
@@ -124,12 +124,12 @@ void LaunchCloseControl::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF circle(width() / 2.0 - kDiameter / 2, height() / 2.0 - kDiameter / 2, kDiameter, kDiameter);
-    painter.setPen(QPen(grey(0, 0.2), kRimWidth));
+    painter.setPen(QPen(Palette::launchCloseRim, kRimWidth));
     painter.setBrush(closeFill(isDown()));
     painter.drawEllipse(circle.adjusted(kRimWidth / 2, kRimWidth / 2, -kRimWidth / 2, -kRimWidth / 2));
     if (!hovered_ && !isDown() && !showsFocusRing()) return;
     const QRectF mark = circle.adjusted(kMarkInset, kMarkInset, -kMarkInset, -kMarkInset);
-    painter.setPen(QPen(srgb255(77, 0, 0, 0.75), kMarkWidth, Qt::SolidLine, Qt::RoundCap));
+    painter.setPen(QPen(Palette::launchCloseMark, kMarkWidth, Qt::SolidLine, Qt::RoundCap));
     painter.drawLine(mark.topLeft(), mark.bottomRight());
     painter.drawLine(mark.topRight(), mark.bottomLeft());
 }

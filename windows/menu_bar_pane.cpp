@@ -85,7 +85,7 @@ protected:
                              capsuleSize);
         const double radius = capsule.height() / 2;
         painter.setPen(Qt::NoPen);
-        painter.setBrush(grey(0.0, kCapsuleFillOpacity));
+        painter.setBrush(withOpacity(Palette::black, kCapsuleFillOpacity));
         painter.drawRoundedRect(capsule, radius, radius);
         const QRectF edge = capsule.adjusted(kHairline / 2, kHairline / 2, -kHairline / 2, -kHairline / 2);
         painter.setBrush(Qt::NoBrush);
@@ -147,7 +147,7 @@ protected:
             painter.setPen(QPen(Palette::hairline.resolve(look), kHairline));
             painter.drawRoundedRect(edge, kTileRadius, kTileRadius);
         }
-        const QColor ink = state_.isOn ? QColor(Qt::white) : SystemColors::label.resolve(look);
+        const QColor ink = state_.isOn ? Palette::white : SystemColors::label.resolve(look);
         double x = kTilePaddingX;
         const double middle = box.height() / 2;
         const QRectF symbolBox(x, middle - kTileSymbolSize / 2, kTileSymbolColumn, kTileSymbolSize);
@@ -162,7 +162,7 @@ protected:
         painter.drawText(QPointF(x, middle + (metrics.ascent() - metrics.descent()) / 2), title);
         const QRectF checkBox(checkX, middle - kTileSymbolSize / 2, kTileSymbolSize, kTileSymbolSize);
         if (state_.isOn) {
-            Symbols::draw(painter, "checkmark.circle.fill", checkBox, Qt::white);
+            Symbols::draw(painter, "checkmark.circle.fill", checkBox, Palette::white);
         } else {
             Symbols::draw(painter, "circle", checkBox, SystemColors::secondaryLabel.resolve(look));
         }

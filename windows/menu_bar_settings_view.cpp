@@ -3,7 +3,9 @@
 #include "platform/localization.h"
 #include "platform/render.h"
 #include "settings/alert_settings.h"
+#include "ui/control_colors.h"
 #include "ui/interface_font.h"
+#include "ui/palette.h"
 #include "ui/symbols.h"
 #include "ui/system_colors.h"
 #include "ui/view_appearance.h"
@@ -79,22 +81,21 @@ private:
 // Qt's own pickers, sliders and buttons drawn for the view's appearance.
 QPalette controlPalette(Appearance look) {
     QPalette palette;
-    const bool dark = look == Appearance::Dark;
     const QColor text = SystemColors::label.resolve(look);
-    palette.setColor(QPalette::Window, dark ? grey(0.16) : grey(0.93));
+    palette.setColor(QPalette::Window, ControlColors::qtWindow.resolve(look));
     palette.setColor(QPalette::WindowText, text);
-    palette.setColor(QPalette::Base, dark ? grey(0.12) : grey(1.0));
-    palette.setColor(QPalette::AlternateBase, dark ? grey(0.18) : grey(0.96));
+    palette.setColor(QPalette::Base, ControlColors::qtBase.resolve(look));
+    palette.setColor(QPalette::AlternateBase, ControlColors::qtAlternateBase.resolve(look));
     palette.setColor(QPalette::Text, text);
-    palette.setColor(QPalette::Button, dark ? grey(0.30) : grey(0.98));
+    palette.setColor(QPalette::Button, ControlColors::qtButton.resolve(look));
     palette.setColor(QPalette::ButtonText, text);
-    palette.setColor(QPalette::Highlight, dark ? srgb255(10, 132, 255) : srgb255(0, 122, 255));
-    palette.setColor(QPalette::HighlightedText, Qt::white);
-    palette.setColor(QPalette::Light, dark ? grey(0.40) : grey(1.0));
-    palette.setColor(QPalette::Midlight, dark ? grey(0.34) : grey(0.90));
-    palette.setColor(QPalette::Mid, dark ? grey(0.22) : grey(0.75));
-    palette.setColor(QPalette::Dark, dark ? grey(0.08) : grey(0.60));
-    palette.setColor(QPalette::Shadow, grey(0.0));
+    palette.setColor(QPalette::Highlight, ControlColors::accent.resolve(look));
+    palette.setColor(QPalette::HighlightedText, ControlColors::onAccent);
+    palette.setColor(QPalette::Light, ControlColors::qtLight.resolve(look));
+    palette.setColor(QPalette::Midlight, ControlColors::qtMidlight.resolve(look));
+    palette.setColor(QPalette::Mid, ControlColors::qtMid.resolve(look));
+    palette.setColor(QPalette::Dark, ControlColors::qtDark.resolve(look));
+    palette.setColor(QPalette::Shadow, Palette::shadow);
     palette.setColor(QPalette::Disabled, QPalette::WindowText, SystemColors::tertiaryLabel.resolve(look));
     palette.setColor(QPalette::Disabled, QPalette::Text, SystemColors::tertiaryLabel.resolve(look));
     palette.setColor(QPalette::Disabled, QPalette::ButtonText, SystemColors::tertiaryLabel.resolve(look));
@@ -305,7 +306,7 @@ QImage MenuBarSettingsView::render(double scale) {
 void MenuBarSettingsView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     // The window's own background; under a preview pane the render's wrapper colour.
-    painter.fillRect(rect(), ViewAppearance::of(this) == Appearance::Dark ? grey(0.17) : grey(0.93));
+    painter.fillRect(rect(), Palette::menuBarSettingsBackground.resolve(ViewAppearance::of(this)));
 }
 
 void MenuBarSettingsView::alertsChanged() {

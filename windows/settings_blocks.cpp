@@ -2,6 +2,7 @@
 
 #include "ui/card_background.h"
 #include "ui/interface_font.h"
+#include "ui/palette.h"
 #include "ui/symbols.h"
 #include "ui/system_colors.h"
 #include "ui/view_appearance.h"
@@ -164,8 +165,8 @@ void SettingsPane::add(QWidget* widget) {
 void SettingsPane::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     QLinearGradient gradient(0, 0, 0, height());
-    gradient.setColorAt(0, grey(kGradientTop));
-    gradient.setColorAt(1, grey(kGradientBottom));
+    gradient.setColorAt(0, Palette::settingsPaneTop);
+    gradient.setColorAt(1, Palette::settingsPaneBottom);
     painter.fillRect(rect(), gradient);
 }
 

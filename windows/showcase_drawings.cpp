@@ -16,14 +16,6 @@
 #include <algorithm>
 #include <cmath>
 
-namespace ShowcaseColors {
-QColor green() {
-    return srgb255(48, 209, 88);
-}
-QColor mint() {
-    return srgb255(156, 242, 180);
-}
-}  // namespace ShowcaseColors
 
 namespace SingularityPreview {
 
@@ -216,7 +208,7 @@ void SingularityScreen::paintEvent(QPaintEvent*) {
             p.setCompositionMode(QPainter::CompositionMode_SourceOver);
         }
         p.setPen(Qt::NoPen);
-        p.setBrush(Qt::black);
+        p.setBrush(Palette::notch);
         p.drawPath(roundedAt(SingularityPreview::notchRect(w, screen), kNotchCorner, true));
         p.setClipping(false);
         p.setBrush(Qt::NoBrush);
@@ -226,9 +218,9 @@ void SingularityScreen::paintEvent(QPaintEvent*) {
         // The fade: opaque to half the height, clear at the bottom.
         p.setCompositionMode(QPainter::CompositionMode_DestinationIn);
         QLinearGradient fade(shown.topLeft(), shown.bottomLeft());
-        fade.setColorAt(0, Qt::black);
-        fade.setColorAt(0.5, Qt::black);
-        fade.setColorAt(1, QColor(0, 0, 0, 0));
+        fade.setColorAt(0, Palette::black);
+        fade.setColorAt(0.5, Palette::black);
+        fade.setColorAt(1, withOpacity(Palette::black, 0));
         p.fillRect(shown, fade);
     }
     painter.drawImage(QPointF(0, 0), layer);
@@ -261,21 +253,21 @@ void CometSketch::paintEvent(QPaintEvent*) {
     QPainterPath card;
     card.addRoundedRect(rect(), kCorner, kCorner);
     painter.setClipPath(card);
-    painter.fillRect(rect(), srgb255(31, 31, 31));  // grey 0.12
+    painter.fillRect(rect(), Palette::showcaseCardFill);
 
     QPainterPath trail(g.trailStart);
     trail.lineTo(g.trailStart.x(), kCurveStart);
     trail.quadTo(QPointF(g.trailStart.x(), g.trailEnd.y()), QPointF(kCurveStart, g.trailEnd.y()));
     trail.lineTo(g.trailEnd);
     QLinearGradient stroke(QPointF(0, h), QPointF(w / 2, 0));
-    QColor clear = ShowcaseColors::green();
+    QColor clear = Palette::showcaseGreen;
     clear.setAlphaF(0);
     stroke.setColorAt(0, clear);
-    stroke.setColorAt(0.5, ShowcaseColors::green());
-    stroke.setColorAt(1, ShowcaseColors::mint());
+    stroke.setColorAt(0.5, Palette::showcaseGreen);
+    stroke.setColorAt(1, Palette::showcaseMint);
     // The glow under the trail: wider, fainter strokes of the same path.
     for (double spread : {7.0, 4.5}) {
-        QColor glow = ShowcaseColors::green();
+        QColor glow = Palette::showcaseGreen;
         glow.setAlphaF(0.18);
         painter.setPen(QPen(glow, kTrailWidth + spread, Qt::SolidLine, Qt::RoundCap, Qt::MiterJoin));
         painter.drawPath(trail);
@@ -286,16 +278,16 @@ void CometSketch::paintEvent(QPaintEvent*) {
     painter.drawPath(trail);
 
     const QPainterPath notch = roundedAt(g.notch, kNotchCorner, true);
-    QColor glow = ShowcaseColors::green();
+    QColor glow = Palette::showcaseGreen;
     glow.setAlphaF(0.35);
     painter.setPen(QPen(glow, kNotchStroke + 3));
     painter.setBrush(Qt::NoBrush);
     painter.drawPath(notch);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(Qt::black);
+    painter.setBrush(Palette::notch);
     painter.drawPath(notch);
     painter.setBrush(Qt::NoBrush);
-    painter.setPen(QPen(ShowcaseColors::green(), kNotchStroke));
+    painter.setPen(QPen(Palette::showcaseGreen, kNotchStroke));
     painter.drawPath(notch);
 }
 
@@ -326,14 +318,14 @@ void ForecastSketch::paintEvent(QPaintEvent*) {
     const Geometry g = geometry(width(), height());
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    QPen guide(QColor(255, 255, 255, int(0.15 * 255)), 1, Qt::CustomDashLine, Qt::FlatCap, Qt::MiterJoin);
+    QPen guide(Palette::showcaseGuide, 1, Qt::CustomDashLine, Qt::FlatCap, Qt::MiterJoin);
     guide.setDashPattern({3, 3});
     painter.setPen(guide);
     painter.drawLine(QPointF(0, g.upperGuideY), QPointF(width(), g.upperGuideY));
     painter.drawLine(QPointF(0, g.lowerGuideY), QPointF(width(), g.lowerGuideY));
-    painter.setPen(QPen(ShowcaseColors::green(), 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.setPen(QPen(Palette::showcaseGreen, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     painter.drawPolyline(g.history.data(), int(g.history.size()));
-    QColor faint = ShowcaseColors::green();
+    QColor faint = Palette::showcaseGreen;
     faint.setAlphaF(0.5);
     QPen forecast(faint, 2, Qt::CustomDashLine, Qt::RoundCap, Qt::MiterJoin);
     forecast.setDashPattern({2, 2});  // 4 on, 4 off in points: Qt counts dashes in pen widths

@@ -11,12 +11,6 @@
 #include <functional>
 #include <optional>
 
-// The showcase's two greens (sRGB), shared by its cards and drawings.
-namespace ShowcaseColors {
-QColor green();
-QColor mint();
-}  // namespace ShowcaseColors
-
 // The mock laptop screen of the showcase's hero: the geometry of its picture.
 namespace SingularityPreview {
 

@@ -1,6 +1,6 @@
 #include "windows/star_field.h"
 
-#include "ui/dynamic_color.h"
+#include "ui/palette.h"
 
 namespace StarField {
 
@@ -42,7 +42,7 @@ void paint(QPainter& painter, const QSizeF& size) {
     painter.save();
     painter.setPen(Qt::NoPen);
     for (const Dot& dot : dots(size)) {
-        painter.setBrush(grey(1.0, dot.opacity));
+        painter.setBrush(Palette::launchWhite(dot.opacity));
         painter.drawEllipse(dot.centre, dot.radius, dot.radius);
     }
     painter.restore();

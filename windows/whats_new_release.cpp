@@ -1,34 +1,11 @@
 #include "windows/whats_new_release.h"
 
 #include "platform/localization.h"
+#include "ui/palette.h"
 
 #include <QHash>
 
 #include <span>
-
-namespace WhatsNewTint {
-QColor mint() {
-    return QColor(107, 240, 166);
-}
-QColor sky() {
-    return QColor(159, 192, 255);
-}
-QColor lavender() {
-    return QColor(205, 187, 255);
-}
-QColor honey() {
-    return QColor(255, 196, 107);
-}
-QColor tangerine() {
-    return QColor(255, 178, 61);
-}
-QColor sunflower() {
-    return QColor(255, 194, 77);
-}
-QColor violet() {
-    return QColor(192, 166, 255);
-}
-}  // namespace WhatsNewTint
 
 namespace {
 
@@ -382,21 +359,21 @@ const ReleaseText kReleases[] = {
 QColor colorOf(Tint tint) {
     switch (tint) {
         case Tint::Mint:
-            return WhatsNewTint::mint();
+            return Palette::whatsNewTintMint;
         case Tint::Sky:
-            return WhatsNewTint::sky();
+            return Palette::whatsNewTintSky;
         case Tint::Lavender:
-            return WhatsNewTint::lavender();
+            return Palette::whatsNewTintLavender;
         case Tint::Honey:
-            return WhatsNewTint::honey();
+            return Palette::whatsNewTintHoney;
         case Tint::Tangerine:
-            return WhatsNewTint::tangerine();
+            return Palette::whatsNewTintTangerine;
         case Tint::Sunflower:
-            return WhatsNewTint::sunflower();
+            return Palette::whatsNewTintSunflower;
         case Tint::Violet:
-            return WhatsNewTint::violet();
+            return Palette::whatsNewTintViolet;
     }
-    return WhatsNewTint::mint();
+    return Palette::whatsNewTintMint;
 }
 
 WhatsNewRelease build(const ReleaseText& text) {

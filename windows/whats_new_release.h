@@ -16,17 +16,6 @@ struct WhatsNewItem {
     bool operator==(const WhatsNewItem&) const = default;
 };
 
-// The tints of the rows' symbols (sRGB, opaque).
-namespace WhatsNewTint {
-QColor mint();
-QColor sky();
-QColor lavender();
-QColor honey();
-QColor tangerine();
-QColor sunflower();
-QColor violet();
-}  // namespace WhatsNewTint
-
 // What the notes of one version show: a list of items under an intro, or the showcase.
 struct WhatsNewRelease {
     QString intro;

@@ -188,9 +188,9 @@ void AirPodsLevelRow::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::TextAntialiasing);
     painter.setFont(font);
-    painter.setPen(grey(0.5));
+    painter.setPen(Palette::showcaseDimText);
     painter.drawText(QPointF(0, metrics.ascent()), label_);
-    painter.setPen(dimmed_ ? grey(0.5) : grey(0.95));
+    painter.setPen(dimmed_ ? Palette::showcaseDimText : Palette::showcaseStatValue);
     TabularText::draw(painter, font, QPointF(metrics.horizontalAdvance(label_) + kSpacing, metrics.ascent()),
                       value_);
 }
@@ -219,15 +219,15 @@ ShowcaseCard::ShowcaseCard(QWidget* visual, QString stat, QString unit, QString 
         statLayout->setSpacing(4);
         QFont statFont = interfaceFont(36, QFont::Bold);
         statFont.setLetterSpacing(QFont::AbsoluteSpacing, -0.5);
-        auto* statText = new ShowcaseText(stat_, statFont, ShowcaseColors::green(),
+        auto* statText = new ShowcaseText(stat_, statFont, Palette::showcaseGreen,
                                           Qt::AlignLeft | Qt::AlignBottom, statRow);
-        statText->setTopGradient(ShowcaseColors::mint(), ShowcaseColors::green());
+        statText->setTopGradient(Palette::showcaseMint, Palette::showcaseGreen);
         statText->setFixedSize(statText->sizeHint());
         statLayout->addWidget(statText, 0, Qt::AlignBottom);
         if (!unit.isEmpty()) {
             auto* unitText = new ShowcaseText(unit, interfaceFont(17, QFont::DemiBold),
-                                              ShowcaseColors::green(), Qt::AlignLeft, statRow);
-            unitText->setTopGradient(ShowcaseColors::mint(), ShowcaseColors::green());
+                                              Palette::showcaseGreen, Qt::AlignLeft, statRow);
+            unitText->setTopGradient(Palette::showcaseMint, Palette::showcaseGreen);
             unitText->setFixedSize(unitText->sizeHint());
             // Bottom-aligned with the stat, less the difference of their descents: one baseline.
             const int drop = int(std::lround(QFontMetricsF(statFont).descent() -
@@ -244,10 +244,10 @@ ShowcaseCard::ShowcaseCard(QWidget* visual, QString stat, QString unit, QString 
         layout->addSpacing(kNoStatGap);
     }
     auto* titleText =
-        new ShowcaseText(title, interfaceFont(15, QFont::DemiBold), Qt::white, Qt::AlignLeft, this);
+        new ShowcaseText(title, interfaceFont(15, QFont::DemiBold), Palette::showcaseText, Qt::AlignLeft, this);
     layout->addWidget(spaced(titleText, stat_.isEmpty() ? 0 : kStatTitleGap, this));
     auto* detailText =
-        new ShowcaseText(detail, interfaceFont(12, QFont::Normal), grey(0.6), Qt::AlignLeft, this);
+        new ShowcaseText(detail, interfaceFont(12, QFont::Normal), Palette::showcaseDetailText, Qt::AlignLeft, this);
     layout->addWidget(spaced(detailText, kDetailTop, this));
     layout->addStretch();
 }
@@ -323,7 +323,7 @@ void WhatsNewShowcase::keyPressEvent(QKeyEvent* event) {
 }
 
 void WhatsNewShowcase::paintEvent(QPaintEvent*) {
-    QPainter(this).fillRect(rect(), Qt::black);
+    QPainter(this).fillRect(rect(), Palette::whatsNewBackdrop);
 }
 
 QWidget* WhatsNewShowcase::makeHero(const QString& version, bool reduceMotion) {
@@ -335,18 +335,18 @@ QWidget* WhatsNewShowcase::makeHero(const QString& version, bool reduceMotion) {
     const Qt::Alignment centred = Qt::AlignHCenter | Qt::AlignTop;
 
     auto* title = new ShowcaseText("Brightwell " + version, interfaceFont(13, QFont::DemiBold),
-                                   ShowcaseColors::green(), centred, hero);
+                                   Palette::showcaseGreen, centred, hero);
     layout->addWidget(title);
     QFont headlineFont = interfaceFont(44, QFont::Bold);
     headlineFont.setLetterSpacing(QFont::AbsoluteSpacing, -0.8);
     auto* headline = new ShowcaseText(localized(QStringLiteral("Every battery. One glance.")), headlineFont,
-                                      Qt::white, centred, hero);
-    headline->setTopGradient(Qt::white, grey(0.72));
+                                      Palette::showcaseText, centred, hero);
+    headline->setTopGradient(Palette::showcaseText, Palette::showcaseHeadlineFoot);
     layout->addWidget(spaced(headline, kHeadlineTop, hero));
     auto* sub = new ShowcaseText(
         localized(QStringLiteral("Your laptop, iPhone, Apple Watch and AirPods, in one place. And "
                                  "Singularity: plug in, and light pours into the top of the screen.")),
-        interfaceFont(15, QFont::Normal), grey(0.62), centred, hero);
+        interfaceFont(15, QFont::Normal), Palette::showcaseSubheadline, centred, hero);
     sub->setMaximumWidth(kSubheadlineWidth);
     auto* subBox = spaced(sub, kSubheadlineTop, hero);
     subBox->setMaximumWidth(kSubheadlineWidth);
@@ -456,7 +456,7 @@ QWidget* WhatsNewShowcase::makeFooter() {
     layout->setContentsMargins(kFooterSide, kFooterTop, kFooterSide, 0);
     layout->setSpacing(kFooterSpacing);
     auto* note = new ShowcaseText(localized(QStringLiteral("Many of these began as your emails. Thank you.")),
-                                  interfaceFont(11.5, QFont::Normal), grey(0.5),
+                                  interfaceFont(11.5, QFont::Normal), Palette::showcaseDimText,
                                   Qt::AlignLeft | Qt::AlignVCenter, box);
     layout->addWidget(note, 1, Qt::AlignVCenter);
     const QString label = localized(QStringLiteral("Got it"));
@@ -480,7 +480,7 @@ QWidget* WhatsNewShowcase::makeFooter() {
                 painter.drawRoundedRect(ring, ring.height() / 2, ring.height() / 2);
             }
             painter.setFont(font);
-            painter.setPen(Qt::white);
+            painter.setPen(Palette::showcaseText);
             painter.drawText(r, Qt::AlignCenter, label);
         },
         box);

@@ -52,10 +52,6 @@ void styleScrollBar(QScrollBar* bar) {
             .arg(Palette::whatsNewScrollThumbPressed.name(QColor::HexArgb)));
 }
 
-QColor white(double opacity) {
-    return srgb255(255, 255, 255, opacity);
-}
-
 void drawText(QPainter& painter, const QRectF& box, const QFont& font, const QColor& color, int flags,
               const QString& text) {
     painter.setFont(font);
@@ -126,8 +122,8 @@ void WhatsNewView::buildShowcase(bool scrolls, ShowcaseHooks hooks) {
         scrollArea_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         scrollArea_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
         QPalette black = scrollArea_->palette();
-        black.setColor(QPalette::Window, Qt::black);
-        black.setColor(QPalette::Base, Qt::black);
+        black.setColor(QPalette::Window, Palette::whatsNewBackdrop);
+        black.setColor(QPalette::Base, Palette::whatsNewBackdrop);
         scrollArea_->setPalette(black);
         scrollArea_->setAutoFillBackground(true);
         scrollArea_->viewport()->setPalette(black);
@@ -187,7 +183,7 @@ void WhatsNewView::keyPressEvent(QKeyEvent* event) {
 void WhatsNewView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     if (showcase_) {
-        painter.fillRect(rect(), Qt::black);
+        painter.fillRect(rect(), Palette::whatsNewBackdrop);
         return;
     }
     painter.setRenderHint(QPainter::Antialiasing);
@@ -195,7 +191,7 @@ void WhatsNewView::paintEvent(QPaintEvent*) {
     paintBackground(painter);
     paintHeader(painter);
     paintRows(painter);
-    drawText(painter, layout_.footer, fonts_.footer, white(0.78), Qt::AlignHCenter | Qt::AlignTop,
+    drawText(painter, layout_.footer, fonts_.footer, Palette::launchWhite(0.78), Qt::AlignHCenter | Qt::AlignTop,
              release_.footer);
     if (layout_.banner) paintBanner(painter);
     paintGotIt(painter);
@@ -212,19 +208,19 @@ void WhatsNewView::paintBackground(QPainter& painter) const {
     const double start = kGlowStartRadius / kGlowEndRadius;
     glow.setColorAt(0, Palette::whatsNewGlow);
     glow.setColorAt(start, Palette::whatsNewGlow);
-    glow.setColorAt(1, white(0));
+    glow.setColorAt(1, Palette::launchWhite(0));
     painter.fillRect(box, glow);
 }
 
 void WhatsNewView::paintHeader(QPainter& painter) const {
     Symbols::draw(painter, QStringLiteral("sparkles"), layout_.symbol.translated(0, kSymbolShadowOffsetY),
-                  srgb255(0, 0, 0, kSymbolShadowOpacity));
-    Symbols::draw(painter, QStringLiteral("sparkles"), layout_.symbol, Qt::white);
-    drawText(painter, layout_.title, fonts_.title, Qt::white, Qt::AlignHCenter | Qt::AlignTop, texts_.title);
+                  withOpacity(Palette::shadow, kSymbolShadowOpacity));
+    Symbols::draw(painter, QStringLiteral("sparkles"), layout_.symbol, Palette::launchText);
+    drawText(painter, layout_.title, fonts_.title, Palette::launchText, Qt::AlignHCenter | Qt::AlignTop, texts_.title);
     if (!texts_.version.isEmpty())
-        drawText(painter, layout_.version, fonts_.version, white(0.7), Qt::AlignHCenter | Qt::AlignTop,
+        drawText(painter, layout_.version, fonts_.version, Palette::launchWhite(0.7), Qt::AlignHCenter | Qt::AlignTop,
                  texts_.version);
-    drawText(painter, layout_.intro, fonts_.intro, white(0.9), Qt::AlignHCenter | Qt::AlignTop,
+    drawText(painter, layout_.intro, fonts_.intro, Palette::launchWhite(0.9), Qt::AlignHCenter | Qt::AlignTop,
              release_.intro);
 }
 
@@ -237,8 +233,8 @@ void WhatsNewView::paintRows(QPainter& painter) const {
         painter.setBrush(Palette::whatsNewTileFill);
         painter.drawRoundedRect(row.tile, m.tileCorner, m.tileCorner);
         Symbols::draw(painter, item.symbol, row.symbol, item.tint);
-        drawText(painter, row.title, fonts_.itemTitle, Qt::white, Qt::AlignLeft | Qt::AlignTop, item.title);
-        drawText(painter, row.detail, fonts_.itemDetail, white(0.84), Qt::AlignLeft | Qt::AlignTop,
+        drawText(painter, row.title, fonts_.itemTitle, Palette::launchText, Qt::AlignLeft | Qt::AlignTop, item.title);
+        drawText(painter, row.detail, fonts_.itemDetail, Palette::launchWhite(0.84), Qt::AlignLeft | Qt::AlignTop,
                  item.detail);
     }
 }
@@ -273,9 +269,9 @@ void WhatsNewView::paintBanner(QPainter& painter) const {
                   QRectF(banner.badge.center() - QPointF(star.width(), star.height()) / 2, star),
                   Palette::onGold);
 
-    drawText(painter, banner.title, fonts_.bannerTitle, Qt::white, Qt::AlignLeft | Qt::AlignTop,
+    drawText(painter, banner.title, fonts_.bannerTitle, Palette::launchText, Qt::AlignLeft | Qt::AlignTop,
              texts_.bannerTitle);
-    drawText(painter, banner.text, fonts_.bannerText, white(0.8), Qt::AlignLeft | Qt::AlignTop,
+    drawText(painter, banner.text, fonts_.bannerText, Palette::launchWhite(0.8), Qt::AlignLeft | Qt::AlignTop,
              texts_.bannerText);
 
     painter.setPen(Qt::NoPen);
@@ -291,7 +287,7 @@ void WhatsNewView::paintBanner(QPainter& painter) const {
 void WhatsNewView::paintGotIt(QPainter& painter) const {
     const WhatsNewListMetrics m;
     painter.setPen(Qt::NoPen);
-    painter.setBrush(Qt::white);
+    painter.setBrush(Palette::launchText);
     painter.drawRoundedRect(layout_.gotIt, m.buttonCorner, m.buttonCorner);
     painter.setFont(fonts_.gotIt);
     painter.setPen(Palette::whatsNewWashIndigo);

@@ -1,3 +1,4 @@
+#include "ui/palette.h"
 #include "ui/symbols.h"
 #include "windows/whats_new_release.h"
 #include "platform/localization.h"
@@ -62,14 +63,14 @@ TEST(WhatsNewRelease, RowsCarryTheirSymbolsTintsAndTitlesInOrder) {
     EXPECT_EQ(release->items[0].symbol, "thermometer.medium");
     EXPECT_EQ(release->items[0].tint, QColor(255, 178, 61));
     EXPECT_EQ(release->items[1].title, "Set your own threshold");
-    EXPECT_EQ(release->items[2].tint, WhatsNewTint::sky());
+    EXPECT_EQ(release->items[2].tint, Palette::whatsNewTintSky);
     EXPECT_EQ(release->footer,
               QString::fromUtf8("Keep the feedback coming — it’s exactly how Brightwell gets better."));
 
     const auto banner = WhatsNewRelease::lookup("0.3.28");
     ASSERT_NE(banner, nullptr);
     EXPECT_EQ(banner->items[1].symbol, "pause.circle.fill");
-    EXPECT_EQ(banner->items[1].tint, WhatsNewTint::honey());
+    EXPECT_EQ(banner->items[1].tint, Palette::whatsNewTintHoney);
 }
 
 TEST(WhatsNewRelease, EarlyRecordsAreKeptWhileLaterOnesAreBuiltAtEachLookup) {
