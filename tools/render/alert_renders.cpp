@@ -11,6 +11,7 @@
 #include "platform/localization.h"
 #include "platform/render.h"
 #include "tools/render/render_frame.h"
+#include "ui/palette.h"
 #include "ui/render_flags.h"
 
 #include <QLinearGradient>
@@ -38,17 +39,11 @@ const QString kIPhoneSymbol = QStringLiteral("iphone");
 // Below this an AirPods pill of the pictures is critical.
 constexpr qint64 kAirPodsLowFrom = 11;
 
-// The island scene's desktop and notch.
-const QColor kDesktopTop = QColor::fromRgbF(0.2f, 0.22f, 0.4f);
-const QColor kDesktopMiddle = QColor::fromRgbF(0.42f, 0.26f, 0.46f);
-const QColor kDesktopBottom = QColor::fromRgbF(0.13f, 0.13f, 0.22f);
+// The island scene's notch and the menu-bar strip's opacity.
 constexpr double kStripOpacity = 0.34;
 constexpr double kNotchWidth = 186;
 constexpr double kNotchHeight = 33;
 constexpr double kNotchCornerRadius = 11;
-// The card's backdrop in the alert scene.
-const QColor kAlertSceneTop = QColor::fromRgbF(0.16f, 0.17f, 0.22f);
-const QColor kAlertSceneBottom = QColor::fromRgbF(0.07f, 0.07f, 0.1f);
 // The pill's surface alone.
 constexpr double kPillCornerRadius = 16;
 
@@ -128,12 +123,12 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         QLinearGradient desktop(QPointF(0, 0), QPointF(width(), height()));
-        desktop.setColorAt(0, kDesktopTop);
-        desktop.setColorAt(0.5, kDesktopMiddle);
-        desktop.setColorAt(1, kDesktopBottom);
+        desktop.setColorAt(0, Palette::islandSceneDesktopTop);
+        desktop.setColorAt(0.5, Palette::islandSceneDesktopMiddle);
+        desktop.setColorAt(1, Palette::islandSceneDesktopBottom);
         painter.fillRect(rect(), desktop);
-        painter.fillRect(QRectF(0, 0, width(), stripHeight_), QColor::fromRgbF(0, 0, 0, kStripOpacity));
-        painter.fillPath(notchPath(), Qt::black);
+        painter.fillRect(QRectF(0, 0, width(), stripHeight_), withOpacity(Palette::black, kStripOpacity));
+        painter.fillPath(notchPath(), Palette::notch);
     }
 
 private:
@@ -217,8 +212,8 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         QLinearGradient backdrop(QPointF(0, 0), QPointF(0, height()));
-        backdrop.setColorAt(0, kAlertSceneTop);
-        backdrop.setColorAt(1, kAlertSceneBottom);
+        backdrop.setColorAt(0, Palette::alertSceneTop);
+        backdrop.setColorAt(1, Palette::alertSceneBottom);
         painter.fillRect(rect(), backdrop);
     }
 };

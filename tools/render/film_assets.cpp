@@ -106,7 +106,7 @@ protected:
         // The tinted shadow lies under the dark one.
         paintRoundedShadows(painter, pill, kPillCornerRadius,
                             {Shadow{tint, kTintShadowRadius, QPointF(0, kTintShadowDrop)},
-                             Shadow{QColor::fromRgbF(0, 0, 0, kDarkShadowOpacity), kDarkShadowRadius,
+                             Shadow{withOpacity(Palette::shadow, kDarkShadowOpacity), kDarkShadowRadius,
                                     QPointF(0, kDarkShadowDrop)}});
         QPainterPath clip;
         clip.addRoundedRect(pill, kPillCornerRadius, kPillCornerRadius);

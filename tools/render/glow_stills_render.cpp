@@ -5,6 +5,7 @@
 #include "platform/scheduler.h"
 #include "platform/uptime.h"
 #include "tools/render/render_frame.h"
+#include "ui/palette.h"
 
 #include <QLinearGradient>
 #include <QPainter>
@@ -16,9 +17,6 @@ namespace {
 
 constexpr qint64 kLaps = 2;
 constexpr double kSpeedScale = 1.0;
-// The light backdrop's greys, top-leading to bottom-trailing.
-constexpr float kGradientStartWhite = 0.97f;
-constexpr float kGradientEndWhite = 0.82f;
 
 // The stage: its background drawn explicitly (black, or the grey gradient), whatever the
 // application's appearance, and the comet's still over it.
@@ -37,12 +35,12 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         if (!gradient_) {
-            painter.fillRect(rect(), Qt::black);
+            painter.fillRect(rect(), Palette::glowStillBackdrop);
             return;
         }
         QLinearGradient light(QPointF(0, 0), QPointF(width(), height()));
-        light.setColorAt(0, QColor::fromRgbF(kGradientStartWhite, kGradientStartWhite, kGradientStartWhite));
-        light.setColorAt(1, QColor::fromRgbF(kGradientEndWhite, kGradientEndWhite, kGradientEndWhite));
+        light.setColorAt(0, Palette::glowStillLightStart);
+        light.setColorAt(1, Palette::glowStillLightEnd);
         painter.fillRect(rect(), light);
     }
 

@@ -26,17 +26,12 @@ namespace {
 
 constexpr double kCellPaddingX = 14.0;
 constexpr double kCellPaddingY = 7.0;
-constexpr double kDarkBarWhite = 0.13;
-constexpr double kLightBarWhite = 0.93;
 constexpr double kFailedTextPixelSize = 13.0;
 
 constexpr QSizeF kGlyphFrame{39.0, 13.0};
 constexpr double kGlyphSpacing = 18.0;
 constexpr double kStripPaddingX = 16.0;
 constexpr double kStripHeight = 24.0;
-constexpr double kLightStripWhite = 0.93;
-constexpr double kDarkStripWhite = 0.16;
-constexpr double kLightStripInkOpacity = 0.85;
 constexpr qint64 kRedGlyphAtOrBelowPercent = 20;
 
 // The reading a freshly built monitor publishes: the reader's snapshot with the system's cached
@@ -139,7 +134,7 @@ QImage menuBarCell(Appearance appearance, bool keepAwakeActive,
     if (content.isNull() || content.width() <= 0) content = failedCell(appearance);
 
     const QSizeF inner = RenderFrame::pointSize(content);
-    const QColor bar = grey(appearance == Appearance::Dark ? kDarkBarWhite : kLightBarWhite);
+    const QColor bar = Palette::menuBarRenderBar.resolve(appearance);
     QImage cell = blankImage(QSizeF(inner.width() + 2 * kCellPaddingX, inner.height() + 2 * kCellPaddingY),
                              kLabelScale, bar);
     if (cell.isNull()) return {};
@@ -195,9 +190,8 @@ QImage insideGlyphCell(const InsideGlyph& glyph, Appearance appearance) {
         renderMenuBarImage(InsideGauge{glyph.percent, false, glyph.plugged, std::nullopt}, kGlyphFrame);
     if (!image) return {};
     const bool lowOnBattery = glyph.percent <= kRedGlyphAtOrBelowPercent && !glyph.plugged;
-    const QColor ink = lowOnBattery                      ? SystemColors::red.resolve(appearance)
-                       : appearance == Appearance::Light ? grey(0.0, kLightStripInkOpacity)
-                                                         : grey(1.0);
+    const QColor ink = lowOnBattery ? SystemColors::red.resolve(appearance)
+                                    : Palette::menuBarRenderGlyph.resolve(appearance);
     return tinted(*image, ink);
 }
 
@@ -208,9 +202,8 @@ QImage insideGlyphRows(const QList<InsideGlyph>& glyphs) {
         for (const InsideGlyph& glyph : glyphs) cells.append(insideGlyphCell(glyph, appearance));
         const QImage row = stack(cells, Qt::Horizontal, kGlyphSheetScale, kGlyphSpacing);
         const QSizeF rowSize = RenderFrame::pointSize(row);
-        const double white = appearance == Appearance::Light ? kLightStripWhite : kDarkStripWhite;
         QImage strip = blankImage(QSizeF(rowSize.width() + 2 * kStripPaddingX, kStripHeight),
-                                  kGlyphSheetScale, grey(white));
+                                  kGlyphSheetScale, Palette::menuBarRenderStrip.resolve(appearance));
         if (strip.isNull()) return {};
         QPainter painter(&strip);
         painter.drawImage(QRectF(QPointF(kStripPaddingX, (kStripHeight - rowSize.height()) / 2), rowSize),

@@ -1,15 +1,15 @@
 #include "tools/render/mock_tokens.h"
 
+#include "ui/palette.h"
+
 namespace {
 
-const QColor kInk = mockRgb(27, 29, 34);  // the light set's text
-
 QColor white(double opacity) {
-    return QColor::fromRgbF(1, 1, 1, static_cast<float>(opacity));
+    return withOpacity(Palette::white, opacity);
 }
 
 QColor black(double opacity) {
-    return QColor::fromRgbF(0, 0, 0, static_cast<float>(opacity));
+    return withOpacity(Palette::black, opacity);
 }
 
 }  // namespace
@@ -20,40 +20,36 @@ QColor mockOpacity(const QColor& color, double opacity) {
     return c;
 }
 
-QColor mockRgb(int red, int green, int blue) {
-    return QColor(red, green, blue);
-}
-
 QColor MockTokens::text() const {
-    return dark ? white(1) : kInk;
+    return dark ? white(1) : Palette::mockupInk;
 }
 
 QColor MockTokens::secondaryText() const {
-    return dark ? white(0.55) : mockOpacity(kInk, 0.55);
+    return dark ? white(0.55) : mockOpacity(Palette::mockupInk, 0.55);
 }
 
 QColor MockTokens::tertiaryText() const {
-    return dark ? white(0.35) : mockOpacity(kInk, 0.38);
+    return dark ? white(0.35) : mockOpacity(Palette::mockupInk, 0.38);
 }
 
 QColor MockTokens::green() const {
-    return dark ? mockRgb(54, 217, 125) : mockRgb(29, 138, 75);
+    return Palette::goodGreen.resolve(appearance());
 }
 
 QColor MockTokens::amber() const {
-    return dark ? mockRgb(255, 160, 40) : mockRgb(238, 146, 16);
+    return Palette::awakeOrange.resolve(appearance());
 }
 
 QColor MockTokens::amberDeep() const {
-    return dark ? mockRgb(255, 160, 40) : mockRgb(179, 100, 0);
+    return Palette::warnAmber.resolve(appearance());
 }
 
 QColor MockTokens::amberTop() const {
-    return dark ? mockRgb(255, 185, 69) : mockRgb(255, 181, 52);
+    return Palette::goldTop.resolve(appearance());
 }
 
 QColor MockTokens::amberBottom() const {
-    return dark ? mockRgb(238, 134, 0) : mockRgb(232, 127, 0);
+    return Palette::goldBottom.resolve(appearance());
 }
 
 QColor MockTokens::cardFill() const {

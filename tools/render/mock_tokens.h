@@ -1,10 +1,12 @@
 #pragma once
 
+#include "ui/dynamic_color.h"
+
 #include <QColor>
 
-// The colours of the promotional mock-ups, for the dark or the light appearance. The mock-ups read
-// no setting or palette: every colour they draw comes from here (or is fixed in the panel that
-// draws it), so one drawing serves both appearances.
+// The colours of the promotional mock-ups, for the dark or the light appearance: the palette's
+// colours picked for the set drawn. The mock-ups read no setting, so one drawing serves both
+// appearances.
 struct MockTokens {
     bool dark = true;
 
@@ -23,9 +25,10 @@ struct MockTokens {
 
     // A value of the dark set or of the light one.
     double pick(double darkValue, double lightValue) const { return dark ? darkValue : lightValue; }
+
+private:
+    Appearance appearance() const { return dark ? Appearance::Dark : Appearance::Light; }
 };
 
 // `color` with its opacity multiplied by `opacity`.
 QColor mockOpacity(const QColor& color, double opacity);
-// An opaque sRGB colour from components out of 255.
-QColor mockRgb(int red, int green, int blue);

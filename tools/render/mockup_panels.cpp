@@ -1,6 +1,7 @@
 #include "tools/render/mockup_panels.h"
 
 #include "ui/blur_layer.h"
+#include "ui/palette.h"
 #include "ui/soft_shadow.h"
 #include "ui/symbols.h"
 
@@ -96,10 +97,10 @@ QLinearGradient diagonal(const QRectF& rect, const QColor& start, const QColor& 
 }
 
 QColor white(double opacity) {
-    return QColor::fromRgbF(1, 1, 1, static_cast<float>(opacity));
+    return withOpacity(Palette::white, opacity);
 }
 QColor black(double opacity) {
-    return QColor::fromRgbF(0, 0, 0, static_cast<float>(opacity));
+    return withOpacity(Palette::black, opacity);
 }
 
 // --- Power card A ---
@@ -146,12 +147,12 @@ struct HeroColours {
 
 HeroColours heroColours(bool charging) {
     if (charging) {
-        const QColor accent = mockRgb(61, 240, 140);
-        return {mockRgb(14, 95, 56), mockRgb(8, 59, 36), accent, mockOpacity(accent, 0.25),
+        const QColor accent = Palette::heroChargingAccent.dark;
+        return {Palette::heroChargingStart.dark, Palette::heroChargingEnd.dark, accent, mockOpacity(accent, 0.25),
                 {accent, 7, {}}, {mockOpacity(accent, 0.6), 16, {}}};
     }
-    const QColor accent = mockRgb(54, 217, 125);
-    return {mockRgb(43, 52, 64), mockRgb(26, 33, 43), accent, black(0.3),
+    const QColor accent = Palette::goodGreen.dark;
+    return {Palette::mockupHeroTop, Palette::mockupHeroBottom, accent, black(0.3),
             {mockOpacity(accent, 0.85), 5, {}}, {mockOpacity(accent, 0.45), 12, {}}};
 }
 
@@ -206,7 +207,6 @@ const QStringList kSegments{QStringLiteral("Off"), QStringLiteral("Screen"), QSt
 constexpr qsizetype kSelectedSegment = 1;
 const QStringList kChips{QStringLiteral("Until off"), QStringLiteral("30m"), QStringLiteral("1h"), QStringLiteral("2h")};
 constexpr qsizetype kSelectedChip = 0;
-const QColor kOnGold = mockRgb(42, 24, 0);
 
 constexpr double kTileSize = 30;
 constexpr double kTileCornerRadius = 8;
@@ -285,9 +285,9 @@ void paintAwake(QPainter& painter, const QRectF& card, const MockTokens& t, Awak
     MockCard{t}.paint(painter, card, [&](QPainter& p, const QRectF& content) {
         const AwakeLayout l = layOutAwake(content, style);
         // The cup tile.
-        const QColor tileStart = b ? mockRgb(255, 176, 58) : mockOpacity(t.amberDeep(), 0.95);
-        const QColor tileEnd = b ? mockRgb(240, 138, 0) : mockOpacity(t.amberDeep(), 0.72);
-        const QColor tileShadow = b ? mockOpacity(mockRgb(240, 138, 0), 0.4) : mockOpacity(t.amberDeep(), 0.35);
+        const QColor tileStart = b ? Palette::heroLowAccent.dark : mockOpacity(t.amberDeep(), 0.95);
+        const QColor tileEnd = b ? Palette::mockupTileBottom : mockOpacity(t.amberDeep(), 0.72);
+        const QColor tileShadow = b ? mockOpacity(Palette::mockupTileBottom, 0.4) : mockOpacity(t.amberDeep(), 0.35);
         paintSoftShadow(p, l.tile, kTileCornerRadius, tileShadow, kTileShadowRadius, QPointF(0, kTileShadowOffsetY));
         fillRounded(p, l.tile, kTileCornerRadius, diagonal(l.tile, tileStart, tileEnd));
         Symbols::draw(p, kCup, MockText::symbolBox(kCup, kCupPointSize, l.tile.center()), white(1));
@@ -311,7 +311,7 @@ void paintAwake(QPainter& painter, const QRectF& card, const MockTokens& t, Awak
                 paintSoftShadow(p, segment, kSegmentCornerRadius, black(t.pick(0.3, 0.14)), 3, QPointF(0, 1));
                 fillRounded(p, segment, kSegmentCornerRadius, t.dark ? white(0.17) : white(1));
             }
-            const QColor label = selected ? (b ? kOnGold : t.amberDeep()) : t.secondaryText();
+            const QColor label = selected ? (b ? Palette::onGold : t.amberDeep()) : t.secondaryText();
             drawCentred(p, segmentFont(style, selected), segment, kSegments[i], label);
         }
 
@@ -330,7 +330,7 @@ void paintAwake(QPainter& painter, const QRectF& card, const MockTokens& t, Awak
             } else {
                 strokeInside(p, chip, r, t.hairline(), kOutlineWidth);
             }
-            const QColor label = selected ? (b ? kOnGold : t.amberDeep()) : t.secondaryText();
+            const QColor label = selected ? (b ? Palette::onGold : t.amberDeep()) : t.secondaryText();
             drawCentred(p, chipFont(style), chip, kChips[i], label);
         }
     });

@@ -3,6 +3,7 @@
 #include "platform/render.h"
 #include "tools/render/mockup_panels.h"
 #include "tools/render/render_frame.h"
+#include "ui/palette.h"
 #include "ui/render_flags.h"
 
 #include <QPainter>
@@ -13,9 +14,6 @@
 namespace MockupRender {
 
 namespace {
-
-const QColor kLightPage = mockRgb(238, 239, 243);
-const QColor kDarkPage = QColor::fromRgbF(0.11f, 0.11f, 0.11f);
 
 // The panel on its page.
 class MockupPage : public QWidget {
@@ -33,7 +31,7 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setRenderHint(QPainter::TextAntialiasing);
-        painter.fillRect(rect(), choice_.light ? kLightPage : kDarkPage);
+        painter.fillRect(rect(), choice_.light ? Palette::mockupLightPage : Palette::mockupDarkPage);
         const QRectF panel(kPagePadding, kPagePadding, kPanelWidth, height() - 2 * kPagePadding);
         if (choice_.panelB) {
             MockupB{tokens(), choice_.charging}.paint(painter, panel);

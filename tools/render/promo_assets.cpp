@@ -189,8 +189,8 @@ void PopoverChrome::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QPainterPath outline = kShape.path(shapeRect());
-    painter.fillPath(outline, grey(kFillWhite));
-    QPen edge(grey(1.0, kEdgeOpacity), kEdgeWidth, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
+    painter.fillPath(outline, Palette::promoPopoverFill);
+    QPen edge(Palette::promoPopoverEdge, kEdgeWidth, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
     edge.setMiterLimit(kEdgeMiterLimit);
     painter.strokePath(outline, edge);
 }

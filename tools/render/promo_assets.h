@@ -46,8 +46,6 @@ public:
     static constexpr double kArrowRoom = 11;
     static constexpr double kMargin = 28;
     static constexpr double kWidth = kContentWidth + 2 * kPadding + 2 * kMargin;
-    static constexpr double kFillWhite = 0.13;
-    static constexpr double kEdgeOpacity = 0.1;
     static constexpr double kEdgeWidth = 1;
     static constexpr double kEdgeMiterLimit = 10;
     static constexpr PopoverShape kShape{14, 22, 11};

@@ -1,6 +1,7 @@
 #include "tools/render/widget_render.h"
 
 #include "tools/render/render_frame.h"
+#include "ui/palette.h"
 #include "ui/render_flags.h"
 
 #include <QLinearGradient>
@@ -70,9 +71,8 @@ void paintCard(QPainter& painter, const QPointF& origin, const std::optional<Wid
     shape.addRoundedRect(frame, kCardCornerRadius, kCardCornerRadius);
     painter.setClipPath(shape, Qt::IntersectClip);
     QLinearGradient background(frame.topLeft(), frame.bottomLeft());
-    const bool dark = appearance == Appearance::Dark;
-    background.setColorAt(0, dark ? grey(0.17) : grey(0.99));
-    background.setColorAt(1, dark ? grey(0.11) : grey(0.93));
+    background.setColorAt(0, Palette::widgetCardTop.resolve(appearance));
+    background.setColorAt(1, Palette::widgetCardBottom.resolve(appearance));
     painter.fillRect(frame, background);
 
     BatteryWidgetView::Inputs inputs;
@@ -144,8 +144,8 @@ QImage widgetSheet(const WidgetSnapshot& base, Date now) {
     QImage image = blankImage(sheet, kSheetScale, Qt::transparent);
     QPainter painter(&image);
     QLinearGradient backdrop(QPointF(0, 0), QPointF(sheet.width(), sheet.height()));
-    backdrop.setColorAt(0, srgbUnit(0.32, 0.38, 0.62));
-    backdrop.setColorAt(1, srgbUnit(0.55, 0.36, 0.58));
+    backdrop.setColorAt(0, Palette::widgetSheetBackdropStart);
+    backdrop.setColorAt(1, Palette::widgetSheetBackdropEnd);
     painter.fillRect(QRectF(QPointF(0, 0), sheet), backdrop);
     double y = kSheetPadding;
     for (const QList<Card>& row : rows)

@@ -3,6 +3,7 @@
 #include "tools/selftest/pill_measure.h"
 #include "tools/selftest/scenarios.h"
 #include "tools/selftest/self_test.h"
+#include "ui/palette.h"
 #include "ui/view_appearance.h"
 
 #include <QVBoxLayout>
@@ -50,8 +51,6 @@ namespace {
 
 constexpr double kControlWidth = 340;
 constexpr double kScale = 2;
-constexpr double kLightBackdrop = 0.97;
-constexpr double kDarkBackdrop = 0.17;
 constexpr double kLeastPillShare = 0.75;
 constexpr int kMostGapDifference = 2;
 
@@ -69,10 +68,11 @@ const Selection kSelections[] = {
 // The control 340 points wide over the appearance's backdrop, at twice the scale.
 QImage renderControl(OptionalAwakeMode mode, bool dark) {
     QWidget frame;
-    ViewAppearance::set(&frame, dark ? Appearance::Dark : Appearance::Light);
+    const Appearance appearance = dark ? Appearance::Dark : Appearance::Light;
+    ViewAppearance::set(&frame, appearance);
     frame.setAutoFillBackground(true);
     QPalette palette = frame.palette();
-    palette.setColor(QPalette::Window, grey(dark ? kDarkBackdrop : kLightBackdrop));
+    palette.setColor(QPalette::Window, Palette::selfTestBackdrop.resolve(appearance));
     frame.setPalette(palette);
     auto* layout = new QVBoxLayout(&frame);
     layout->setContentsMargins(0, 0, 0, 0);

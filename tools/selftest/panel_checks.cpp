@@ -8,6 +8,7 @@
 #include "tools/selftest/scenarios.h"
 #include "tools/selftest/self_test.h"
 #include "tools/selftest/self_test_text.h"
+#include "ui/palette.h"
 #include "ui/panel_switch.h"
 #include "ui/view_appearance.h"
 
@@ -123,8 +124,6 @@ SwitchGeometry assumedGeometry(ControlSize size) {
 constexpr double kPadding = 4;
 constexpr double kSampleInset = 3;  // from the track's end, away from the knob
 constexpr double kScale = 2;
-constexpr double kLightBackdrop = 0.97;
-constexpr double kDarkBackdrop = 0.17;
 
 std::optional<Rgb> sampleSwitchColor(bool isOn, bool dark, ControlSize size) {
     const SwitchGeometry g = assumedGeometry(size);
@@ -133,7 +132,7 @@ std::optional<Rgb> sampleSwitchColor(bool isOn, bool dark, ControlSize size) {
     ViewAppearance::set(&frame, appearance);
     frame.setAutoFillBackground(true);
     QPalette palette = frame.palette();
-    palette.setColor(QPalette::Window, grey(dark ? kDarkBackdrop : kLightBackdrop));
+    palette.setColor(QPalette::Window, Palette::selfTestBackdrop.resolve(appearance));
     frame.setPalette(palette);
     auto* layout = new QVBoxLayout(&frame);
     const int padding = static_cast<int>(kPadding);

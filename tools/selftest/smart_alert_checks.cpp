@@ -175,8 +175,8 @@ QString colourText(const QColor& colour) {
 }
 
 void deviceCardChecks() {
-    const QColor lowAmber = QColor::fromRgbF(245 / 255.0f, 166 / 255.0f, 35 / 255.0f);
-    const QColor criticalRed = QColor::fromRgbF(1.0f, 77 / 255.0f, 94 / 255.0f);
+    const QColor lowAmber = Palette::alertTintLow;
+    const QColor criticalRed = Palette::alertRed.dark;
     struct Tint {
         const char* name;
         qint64 percent;
