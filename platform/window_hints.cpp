@@ -1,6 +1,7 @@
 #include "platform/window_hints.h"
 
 #include <QGuiApplication>
+#include <QHash>
 #include <QRegion>
 #include <QWidget>
 #include <QWindow>
@@ -23,13 +24,22 @@ xcb_connection_t* x11Connection() {
     return x11 ? x11->connection() : nullptr;
 }
 
+// An atom stands for its name as long as the X server runs, and asking for it waits for the
+// server: each name is asked once per connection (main thread only, as every window is).
 xcb_atom_t atom(xcb_connection_t* connection, const QByteArray& name) {
+    static xcb_connection_t* askedOn = nullptr;
+    static QHash<QByteArray, xcb_atom_t> known;
+    if (askedOn != connection) known.clear();
+    askedOn = connection;
+    if (const auto it = known.constFind(name); it != known.cend()) return *it;
     const std::unique_ptr<xcb_intern_atom_reply_t, decltype(&free)> reply(
         xcb_intern_atom_reply(connection,
                               xcb_intern_atom(connection, 0, static_cast<uint16_t>(name.size()), name.constData()),
                               nullptr),
         &free);
-    return reply ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
+    if (!reply) return XCB_ATOM_NONE;
+    known.insert(name, reply->atom);
+    return reply->atom;
 }
 
 // The X screen Qt draws on: the one the display name gives (":0.1" is screen 1), as Qt connects.
