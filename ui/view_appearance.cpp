@@ -10,15 +10,22 @@ namespace ViewAppearance {
 namespace {
 
 constexpr const char* kProperty = "kestrinAppearance";
+// The appearance a widget was last told, so a tree moved or set again within one look (a panel's
+// content put into its window) is not told again.
+constexpr const char* kToldProperty = "kestrinToldAppearance";
 
-// Sends the change event to each widget in turn; one rebuilding its colours may add or remove
-// widgets of its own.
+// Sends the change event to each widget in turn whose appearance is not the one it was told last;
+// one rebuilding its colours may add or remove widgets of its own.
 void tell(const QList<QWidget*>& widgets) {
     QList<QPointer<QWidget>> guarded;
     guarded.reserve(widgets.size());
     for (QWidget* widget : widgets) guarded.append(widget);
     for (const QPointer<QWidget>& widget : guarded) {
         if (widget.isNull()) continue;
+        const int look = static_cast<int>(of(widget));
+        const QVariant told = widget->property(kToldProperty);
+        if (told.isValid() && told.toInt() == look) continue;
+        widget->setProperty(kToldProperty, look);
         QEvent changed(changeEventType());
         QCoreApplication::sendEvent(widget, &changed);
         widget->update();

@@ -20,7 +20,8 @@ class QWidget;
 namespace ViewAppearance {
 
 // Sets the appearance on `root`, sends `root` and every widget below it an event of
-// `changeEventType()`, and redraws them.
+// `changeEventType()`, and redraws them: each widget whose appearance is not the one it was last
+// sent, so a tree set again, or moved, within the same appearance is told nothing more.
 void set(QWidget* root, Appearance appearance);
 Appearance of(const QWidget* widget);
 

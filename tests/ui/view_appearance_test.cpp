@@ -1,0 +1,51 @@
+#include "ui/view_appearance.h"
+
+#include <gtest/gtest.h>
+
+#include <QWidget>
+
+namespace {
+
+// Counts the appearance changes it is told, as a view rebuilding its colours would.
+class Listener : public QWidget {
+public:
+    using QWidget::QWidget;
+    int told = 0;
+
+protected:
+    bool event(QEvent* event) override {
+        if (event->type() == ViewAppearance::changeEventType()) ++told;
+        return QWidget::event(event);
+    }
+};
+
+// A panel's content is built, given the look, put into its window and the window given the look:
+// each widget hears of it once. Only a real change is told again, to the widgets it changes.
+TEST(ViewAppearanceTest, EachWidgetIsToldOnlyAChangeOfItsOwnAppearance) {
+    QWidget window;
+    auto* content = new QWidget;
+    auto* leaf = new Listener(new Listener(content));
+    auto* card = static_cast<Listener*>(leaf->parentWidget());
+    ViewAppearance::set(content, Appearance::Dark);
+    EXPECT_EQ(leaf->told, 1);
+
+    content->setParent(&window);
+    ViewAppearance::set(&window, Appearance::Dark);
+    ViewAppearance::set(content, Appearance::Dark);
+    EXPECT_EQ(leaf->told, 1) << "moved and set again within the same look";
+
+    ViewAppearance::set(&window, Appearance::Light);
+    EXPECT_EQ(leaf->told, 1) << "the content keeps its own dark";
+    ViewAppearance::set(content, Appearance::Light);
+    EXPECT_EQ(leaf->told, 2);
+    EXPECT_EQ(ViewAppearance::of(leaf), Appearance::Light);
+
+    // Moved under a dark one: the moved card's widgets learn it from the move.
+    auto* dark = new QWidget(&window);
+    ViewAppearance::set(dark, Appearance::Dark);
+    card->setParent(dark);
+    EXPECT_EQ(leaf->told, 3);
+    EXPECT_EQ(ViewAppearance::of(leaf), Appearance::Dark);
+}
+
+}  // namespace
