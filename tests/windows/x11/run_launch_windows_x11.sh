@@ -49,7 +49,13 @@ ends_on_term() {
 }
 
 # Whether a window carries an icon of its own (_NET_WM_ICON) at the task bars' smallest size.
-has_icon() { xprop -id "$1" _NET_WM_ICON 2>/dev/null | grep -q "Icon (16 x 16)"; }
+# xprop's drawing of the icons runs to some 70 KB: it is read whole before it is searched, since
+# a reader that stops at the first match (grep -q) ends xprop by SIGPIPE, which pipefail counts as
+# a failure whenever xprop is still writing then.
+has_icon() {
+  local icons
+  icons=$(xprop -id "$1" _NET_WM_ICON 2>/dev/null) && [[ "$icons" == *"Icon (16 x 16)"* ]]
+}
 
 wait_setting() {
   local deadline=$(( $(date +%s) + $3 ))
