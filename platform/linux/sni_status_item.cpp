@@ -10,6 +10,7 @@
 #include <QDBusVariant>
 #include <QGuiApplication>
 #include <QPointer>
+#include <QTimer>
 
 #include <atomic>
 
@@ -53,12 +54,27 @@ SniStatusItem::SniStatusItem(QDBusConnection bus, const QString& id, const QStri
     });
     connect(&watcherWatch_, &QDBusServiceWatcher::serviceRegistered, this, [this] { watcherAppeared(); });
     connect(&watcherWatch_, &QDBusServiceWatcher::serviceUnregistered, this, [this] { watcherVanished(); });
+    connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, &SniStatusItem::leaveBeforeTheEnd);
     publish();
 }
 
 SniStatusItem::~SniStatusItem() {
+    if (leaving_) leaving_->quit();
     if (!published_ || removed_) return;
     unpublish();
+}
+
+void SniStatusItem::leaveBeforeTheEnd() {
+    if (removed_ || !published_ || leaving_) return;
+    const bool listed = registered_;
+    removeFromStatusBar();
+    if (!listed || !bus_.isConnected()) return;
+    QEventLoop leaving;
+    leaving_ = &leaving;
+    const QPointer<SniStatusItem> self(this);
+    QTimer::singleShot(kLeaveWaitMs, &leaving, &QEventLoop::quit);
+    leaving.exec(QEventLoop::ExcludeUserInputEvents);
+    if (self) leaving_ = nullptr;
 }
 
 void SniStatusItem::unpublish() {
@@ -200,6 +216,7 @@ void SniStatusItem::watcherAppeared() {
 
 void SniStatusItem::watcherVanished() {
     setState(false, false);
+    if (leaving_) leaving_->quit();
 }
 
 bool SniStatusItem::isOwnEntry(const QString& entry) const {
@@ -214,7 +231,9 @@ void SniStatusItem::onItemRegistered(const QString& service) {
 }
 
 void SniStatusItem::onItemUnregistered(const QString& service) {
-    if (service == serviceName_ || service.startsWith(serviceName_ + "/")) setState(false, hostPresent_);
+    if (service != serviceName_ && !service.startsWith(serviceName_ + "/")) return;
+    setState(false, hostPresent_);
+    if (leaving_) leaving_->quit();
 }
 
 void SniStatusItem::onHostRegistered() {

@@ -6,6 +6,7 @@
 
 #include <QDBusConnection>
 #include <QDBusServiceWatcher>
+#include <QEventLoop>
 #include <QString>
 
 
@@ -44,6 +45,14 @@ public:
     // The protocol's pictures for a set of images, each at its pixels (null images left out).
     static SniPixmaps pixmapsFor(const QList<QImage>& images);
 
+    // At the application's end (it runs at aboutToQuit): the item gives up its bus name, and waits
+    // until the watcher has dropped it, or kLeaveWaitMs, before the process closes its connection.
+    // GNOME's host watches both the name and the connection and drops the item half a second after
+    // one goes; both going within that time make it handle the item a second time, after it was
+    // dropped, which writes a JS error in the shell's log.
+    void leaveBeforeTheEnd();
+    static constexpr int kLeaveWaitMs = 1500;
+
 private Q_SLOTS:
     // The watcher's signals.
     void onItemRegistered(const QString& service);
@@ -74,4 +83,5 @@ private:
     bool removed_ = false;
     bool registered_ = false;
     bool hostPresent_ = false;
+    QEventLoop* leaving_ = nullptr;  // the wait of leaveBeforeTheEnd, while it runs
 };

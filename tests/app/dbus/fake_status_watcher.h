@@ -9,10 +9,13 @@
 #include <QDBusPendingCallWatcher>
 #include <QDBusServiceWatcher>
 #include <QDBusVariant>
+#include <QHash>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QObject>
+#include <QSet>
 #include <QStringList>
+#include <QTimer>
 
 #include <optional>
 #include <utility>
@@ -41,6 +44,11 @@ struct FakeHostRules {
     // GNOME's extension reads the item's `IconAccessibleDesc` again at every NewIcon, and writes a
     // JS error in the shell's log when the item has none.
     bool readsDescriptionAtNewIcon = false;
+    // GNOME's extension watches both the bus name an item registered with and its connection, and
+    // drops the item half a second after one of them goes. When both go within that time (the
+    // process ended without leaving first), the second check finds the item already dropped and
+    // writes a JS error in the shell's log.
+    bool dropsItemLate = false;
 
     static FakeHostRules forDesktop(const QString& desktop) {
         FakeHostRules rules{desktop};
@@ -49,6 +57,7 @@ struct FakeHostRules {
         rules.needsIdAndMenu = gnome;
         rules.menuTakesLeftClick = gnome;
         rules.readsDescriptionAtNewIcon = gnome;
+        rules.dropsItemLate = gnome;
         if (gnome || name.contains("xfce")) rules.rightWithoutMenu = Click::nothing;
         return rules;
     }
@@ -191,6 +200,11 @@ public Q_SLOTS:
         const QString owner = pathOnly ? message().service() : service;
         const QString entry = pathOnly ? owner + service : service;
         owners_.addWatchedService(owner);
+        if (rules_.dropsItemLate && !pathOnly) {
+            const QString connection = bus_.interface()->serviceOwner(service);
+            connectionOf_.insert(entry, connection);
+            owners_.addWatchedService(connection);
+        }
         // The host reads the item, and its menu, before it shows it.
         QDBusMessage getAll = QDBusMessage::createMethodCall(owner, address(entry).second,
                                                              "org.freedesktop.DBus.Properties", "GetAll");
@@ -344,15 +358,40 @@ private:
     }
 
     void ownerGone(const QString& owner) {
+        if (rules_.dropsItemLate) {
+            for (auto at = connectionOf_.cbegin(); at != connectionOf_.cend(); ++at) {
+                if (at.key() != owner && at.value() != owner) continue;
+                const QString entry = at.key();
+                if (droppingLate_.contains(entry)) {
+                    addToLog(QStringLiteral("JS ERROR: TypeError: this._proxy is undefined (%1)").arg(entry));
+                    continue;
+                }
+                droppingLate_.insert(entry);
+                QTimer::singleShot(kLateDropMs, this, [this, entry] {
+                    droppingLate_.remove(entry);
+                    connectionOf_.remove(entry);
+                    forget({entry});
+                });
+            }
+        }
         QStringList gone;
         {
             QMutexLocker lock(&mutex_);
             for (const QString& entry : std::as_const(items_)) {
+                // Those the late drop follows go when it says.
+                if (connectionOf_.contains(entry)) continue;
                 if (entry == owner || entry.startsWith(owner + "/")) gone.append(entry);
             }
-            for (const QString& entry : gone) items_.removeAll(entry);
         }
         owners_.removeWatchedService(owner);
+        forget(gone);
+    }
+
+    void forget(const QStringList& gone) {
+        {
+            QMutexLocker lock(&mutex_);
+            for (const QString& entry : gone) items_.removeAll(entry);
+        }
         for (const QString& entry : gone) Q_EMIT StatusNotifierItemUnregistered(entry);
     }
 
@@ -365,4 +404,9 @@ private:
     QStringList descriptionsRead_;
     bool hostPresent_ = true;
     bool refusesItems_ = false;
+    // Under the late drop (watcher's thread only): the connection of each item registered by a
+    // bus name, and the items whose drop is on its way.
+    static constexpr int kLateDropMs = 500;
+    QHash<QString, QString> connectionOf_;
+    QSet<QString> droppingLate_;
 };

@@ -551,8 +551,10 @@ TEST_F(ProgramOnBus, OnEachDesktopTheHostShowsTheItemAndAnswersItsClicks) {
             }
         }
         if (c.right != Click::menu) {
+            // The item leaves before the program ends: the host drops it once, without an error.
             program.process.terminate();
             EXPECT_TRUE(program.process.waitForFinished(5000));
+            EXPECT_TRUE(waitFor([&] { return host->watcher->RegisteredStatusNotifierItems().isEmpty(); }, 3000));
             EXPECT_EQ(host->log(), QStringList());
             continue;
         }
