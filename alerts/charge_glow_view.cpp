@@ -326,5 +326,6 @@ void ChargeGlowView::paintLanding(QPainter& painter, double t) const {
                                     {notch.width() + 10, notch.height() + 8}, 11),
                          bright, 0.3 * ring * fade, 12);
     }
-    drawBlurredShape(painter, circle(point, std::max(2.0, 10 * (1 - t))), Palette::white, (1 - t) * (1 - t), 0.5);
+    drawBlurredShape(painter, circle(point, std::max(2.0, 10 * (1 - t))), Palette::white, (1 - t) * (1 - t),
+                     0.5);
 }

@@ -106,12 +106,15 @@ void paintGraphite(QPainter& painter) {
     const QRectF body = centred(w, h);
     paintBlurred(painter, body.translated(0, 40), 34,
                  [&](QPainter& layer) { layer.fillPath(rounded(body.translated(0, 40), 64), black(0.30)); });
-    painter.fillPath(rounded(body, 62), topToBottom(body, {Palette::appIconGraphiteBodyTop, Palette::appIconGraphiteBodyBottom}));
+    painter.fillPath(rounded(body, 62), topToBottom(body, {Palette::appIconGraphiteBodyTop,
+                                                           Palette::appIconGraphiteBodyBottom}));
     strokeBorder(painter, body, 62, 3, white(0.22));
     const QRectF charge = centred(w - 64, h - 64);
-    paintWithShadows(painter, charge, {{withOpacity(Palette::appIconChargeGlow, 0.55), 26, {}}}, [&](QPainter& layer) {
-        layer.fillPath(rounded(charge, 42), topToBottom(charge, {Palette::appIconChargeTop, Palette::appIconChargeBottom}));
-    });
+    paintWithShadows(
+        painter, charge, {{withOpacity(Palette::appIconChargeGlow, 0.55), 26, {}}}, [&](QPainter& layer) {
+            layer.fillPath(rounded(charge, 42),
+                           topToBottom(charge, {Palette::appIconChargeTop, Palette::appIconChargeBottom}));
+        });
     painter.fillPath(capsule(centred(28, 84, {w / 2 + 20, 0})), white(0.85));
     const QRectF gloss = centred(w - 80, 90, {0, 58 - h / 2});
     painter.save();
@@ -132,12 +135,13 @@ void paintRing(QPainter& painter) {
     painter.setPen(QPen(white(0.12), t));
     painter.drawEllipse(circle);
     painter.restore();
-    paintWithShadows(painter, circle.adjusted(-t / 2, -t / 2, t / 2, t / 2), {{withOpacity(Palette::appIconChargeGlow, 0.5), 22, {}}},
-                     [&](QPainter& layer) {
+    paintWithShadows(painter, circle.adjusted(-t / 2, -t / 2, t / 2, t / 2),
+                     {{withOpacity(Palette::appIconChargeGlow, 0.5), 22, {}}}, [&](QPainter& layer) {
                          QPainterPath arc;
                          arc.arcMoveTo(circle, kTopDegrees);
                          arc.arcTo(circle, kTopDegrees, -kFilled * 360);
-                         const QLinearGradient gradient = diagonal(circle, {Palette::appIconRingArcStart, Palette::appIconRingArcEnd});
+                         const QLinearGradient gradient =
+                             diagonal(circle, {Palette::appIconRingArcStart, Palette::appIconRingArcEnd});
                          layer.setBrush(Qt::NoBrush);
                          layer.setPen(QPen(QBrush(gradient), t, Qt::SolidLine, Qt::RoundCap));
                          layer.drawPath(arc);
@@ -159,10 +163,12 @@ void paintScreenBattery(QPainter& painter) {
     constexpr double w = 300;
     constexpr double h = 148;
     const QRectF body = centred(w, h);
-    paintWithShadows(painter, body, {{withOpacity(Palette::appIconChargeGlow, 0.60), 22, {}}}, [&](QPainter& layer) {
-        layer.fillPath(rounded(body, 40), topToBottom(body, {Palette::appIconChargeTop, Palette::appIconChargeBottom}));
-        strokeBorder(layer, body, 40, 5, white(0.92));
-    });
+    paintWithShadows(
+        painter, body, {{withOpacity(Palette::appIconChargeGlow, 0.60), 22, {}}}, [&](QPainter& layer) {
+            layer.fillPath(rounded(body, 40),
+                           topToBottom(body, {Palette::appIconChargeTop, Palette::appIconChargeBottom}));
+            strokeBorder(layer, body, 40, 5, white(0.92));
+        });
     painter.fillPath(capsule(centred(18, 56, {w / 2 + 14, 0})), white(1));
     paintBolt(painter, 92, {white(1)}, {{black(0.20), 6, {0, 3}}});
 }
@@ -200,9 +206,11 @@ void paintPremiumBattery(QPainter& painter, QPointF centre) {
     painter.restore();
     const QRectF charge = centred(w - 72, h - 72, centre);
     const QPainterPath chargeShape = rounded(charge, 44);
-    painter.fillPath(chargeShape, topToBottom(charge, {Palette::appIconPremiumChargeTop, Palette::appIconPremiumChargeBottom}));
+    painter.fillPath(chargeShape, topToBottom(charge, {Palette::appIconPremiumChargeTop,
+                                                       Palette::appIconPremiumChargeBottom}));
     glossToMiddle(painter, chargeShape, charge, white(0.35));
-    painter.fillPath(capsule(centred(28, 88, centre + QPointF(w / 2 + 22, 0))), Palette::appIconPremiumTerminal);
+    painter.fillPath(capsule(centred(28, 88, centre + QPointF(w / 2 + 22, 0))),
+                     Palette::appIconPremiumTerminal);
     painter.save();
     painter.translate(centre);
     paintBolt(painter, 124, {white(1)}, {{Palette::appIconPremiumBoltShadow, 8, {0, 3}}});

@@ -87,9 +87,11 @@ void BatteryRing::paint(QPainter& painter, const QPointF& origin, Appearance app
         painter.drawEllipse(badge);
         const QSizeF bolt = Symbols::size(QStringLiteral("bolt.fill"), sizes.badge * kBadgeBoltShare);
         Symbols::draw(painter, QStringLiteral("bolt.fill"),
-                      QRectF(badge.center() - QPointF(bolt.width() / 2, bolt.height() / 2), bolt), Palette::white);
+                      QRectF(badge.center() - QPointF(bolt.width() / 2, bolt.height() / 2), bolt),
+                      Palette::white);
         painter.setBrush(Qt::NoBrush);
-        painter.setPen(QPen(withOpacity(Palette::black, kBadgeOutlineOpacity), badgeOutlineWidth(sizes.badge)));
+        painter.setPen(
+            QPen(withOpacity(Palette::black, kBadgeOutlineOpacity), badgeOutlineWidth(sizes.badge)));
         painter.drawEllipse(badge);
     }
     painter.restore();

@@ -243,11 +243,11 @@ ShowcaseCard::ShowcaseCard(QWidget* visual, QString stat, QString unit, QString 
     } else {
         layout->addSpacing(kNoStatGap);
     }
-    auto* titleText =
-        new ShowcaseText(title, interfaceFont(15, QFont::DemiBold), Palette::showcaseText, Qt::AlignLeft, this);
+    auto* titleText = new ShowcaseText(title, interfaceFont(15, QFont::DemiBold), Palette::showcaseText,
+                                       Qt::AlignLeft, this);
     layout->addWidget(spaced(titleText, stat_.isEmpty() ? 0 : kStatTitleGap, this));
-    auto* detailText =
-        new ShowcaseText(detail, interfaceFont(12, QFont::Normal), Palette::showcaseDetailText, Qt::AlignLeft, this);
+    auto* detailText = new ShowcaseText(detail, interfaceFont(12, QFont::Normal), Palette::showcaseDetailText,
+                                        Qt::AlignLeft, this);
     layout->addWidget(spaced(detailText, kDetailTop, this));
     layout->addStretch();
 }

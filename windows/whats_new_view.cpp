@@ -191,8 +191,8 @@ void WhatsNewView::paintEvent(QPaintEvent*) {
     paintBackground(painter);
     paintHeader(painter);
     paintRows(painter);
-    drawText(painter, layout_.footer, fonts_.footer, Palette::launchWhite(0.78), Qt::AlignHCenter | Qt::AlignTop,
-             release_.footer);
+    drawText(painter, layout_.footer, fonts_.footer, Palette::launchWhite(0.78),
+             Qt::AlignHCenter | Qt::AlignTop, release_.footer);
     if (layout_.banner) paintBanner(painter);
     paintGotIt(painter);
 }
@@ -216,10 +216,11 @@ void WhatsNewView::paintHeader(QPainter& painter) const {
     Symbols::draw(painter, QStringLiteral("sparkles"), layout_.symbol.translated(0, kSymbolShadowOffsetY),
                   withOpacity(Palette::shadow, kSymbolShadowOpacity));
     Symbols::draw(painter, QStringLiteral("sparkles"), layout_.symbol, Palette::launchText);
-    drawText(painter, layout_.title, fonts_.title, Palette::launchText, Qt::AlignHCenter | Qt::AlignTop, texts_.title);
+    drawText(painter, layout_.title, fonts_.title, Palette::launchText, Qt::AlignHCenter | Qt::AlignTop,
+             texts_.title);
     if (!texts_.version.isEmpty())
-        drawText(painter, layout_.version, fonts_.version, Palette::launchWhite(0.7), Qt::AlignHCenter | Qt::AlignTop,
-                 texts_.version);
+        drawText(painter, layout_.version, fonts_.version, Palette::launchWhite(0.7),
+                 Qt::AlignHCenter | Qt::AlignTop, texts_.version);
     drawText(painter, layout_.intro, fonts_.intro, Palette::launchWhite(0.9), Qt::AlignHCenter | Qt::AlignTop,
              release_.intro);
 }
@@ -233,9 +234,10 @@ void WhatsNewView::paintRows(QPainter& painter) const {
         painter.setBrush(Palette::whatsNewTileFill);
         painter.drawRoundedRect(row.tile, m.tileCorner, m.tileCorner);
         Symbols::draw(painter, item.symbol, row.symbol, item.tint);
-        drawText(painter, row.title, fonts_.itemTitle, Palette::launchText, Qt::AlignLeft | Qt::AlignTop, item.title);
-        drawText(painter, row.detail, fonts_.itemDetail, Palette::launchWhite(0.84), Qt::AlignLeft | Qt::AlignTop,
-                 item.detail);
+        drawText(painter, row.title, fonts_.itemTitle, Palette::launchText, Qt::AlignLeft | Qt::AlignTop,
+                 item.title);
+        drawText(painter, row.detail, fonts_.itemDetail, Palette::launchWhite(0.84),
+                 Qt::AlignLeft | Qt::AlignTop, item.detail);
     }
 }
 

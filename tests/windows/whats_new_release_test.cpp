@@ -1,7 +1,7 @@
-#include "ui/palette.h"
-#include "ui/symbols.h"
 #include "windows/whats_new_release.h"
 #include "platform/localization.h"
+#include "ui/palette.h"
+#include "ui/symbols.h"
 
 #include <gtest/gtest.h>
 

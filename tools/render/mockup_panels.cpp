@@ -148,12 +148,20 @@ struct HeroColours {
 HeroColours heroColours(bool charging) {
     if (charging) {
         const QColor accent = Palette::heroChargingAccent.dark;
-        return {Palette::heroChargingStart.dark, Palette::heroChargingEnd.dark, accent, mockOpacity(accent, 0.25),
-                {accent, 7, {}}, {mockOpacity(accent, 0.6), 16, {}}};
+        return {Palette::heroChargingStart.dark,
+                Palette::heroChargingEnd.dark,
+                accent,
+                mockOpacity(accent, 0.25),
+                {accent, 7, {}},
+                {mockOpacity(accent, 0.6), 16, {}}};
     }
     const QColor accent = Palette::goodGreen.dark;
-    return {Palette::mockupHeroTop, Palette::mockupHeroBottom, accent, black(0.3),
-            {mockOpacity(accent, 0.85), 5, {}}, {mockOpacity(accent, 0.45), 12, {}}};
+    return {Palette::mockupHeroTop,
+            Palette::mockupHeroBottom,
+            accent,
+            black(0.3),
+            {mockOpacity(accent, 0.85), 5, {}},
+            {mockOpacity(accent, 0.45), 12, {}}};
 }
 
 double heroHeight(double width, const MockPowerSample& sample) {
@@ -287,7 +295,8 @@ void paintAwake(QPainter& painter, const QRectF& card, const MockTokens& t, Awak
         // The cup tile.
         const QColor tileStart = b ? Palette::heroLowAccent.dark : mockOpacity(t.amberDeep(), 0.95);
         const QColor tileEnd = b ? Palette::mockupTileBottom : mockOpacity(t.amberDeep(), 0.72);
-        const QColor tileShadow = b ? mockOpacity(Palette::mockupTileBottom, 0.4) : mockOpacity(t.amberDeep(), 0.35);
+        const QColor tileShadow =
+            b ? mockOpacity(Palette::mockupTileBottom, 0.4) : mockOpacity(t.amberDeep(), 0.35);
         paintSoftShadow(p, l.tile, kTileCornerRadius, tileShadow, kTileShadowRadius, QPointF(0, kTileShadowOffsetY));
         fillRounded(p, l.tile, kTileCornerRadius, diagonal(l.tile, tileStart, tileEnd));
         Symbols::draw(p, kCup, MockText::symbolBox(kCup, kCupPointSize, l.tile.center()), white(1));
