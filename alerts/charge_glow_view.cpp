@@ -30,10 +30,6 @@ struct Stroke {
     Qt::PenCapStyle cap = Qt::RoundCap;
 };
 
-QColor p3(const P3Color& colour) {
-    return QColor::fromRgbF(colour.red, colour.green, colour.blue);
-}
-
 QColor lit(QColor colour, double opacity) {
     colour.setAlphaF(static_cast<float>(std::clamp(opacity, 0.0, 1.0)));
     return colour;
@@ -184,8 +180,8 @@ QColor ChargeGlowView::blend(const QColor& from, const QColor& to, double amount
 
 QColor ChargeGlowView::rampColor(double x) const {
     const QColor& white = Palette::white;
-    const QColor bright = p3(config_.palette.bright), brand = p3(config_.palette.brand),
-                 deep = p3(config_.palette.deep);
+    const QColor bright = config_.palette.bright.toQColor(), brand = config_.palette.brand.toQColor(),
+                 deep = config_.palette.deep.toQColor();
     if (x < 0.07) return blend(white, bright, x / 0.07);
     if (x < 0.42) return blend(bright, brand, (x - 0.07) / 0.35);
     return blend(brand, deep, (x - 0.42) / 0.58);
@@ -242,8 +238,8 @@ void ChargeGlowView::paintMoment(QPainter& painter, const Moment& moment) const 
 void ChargeGlowView::paintComet(QPainter& painter, const Comet& comet) const {
     const double h = comet.head, L = comet.trail, k = comet.pulse;
     auto piece = [this](double from, double to) { return path_.piece(from, to); };
-    const QColor bright = p3(config_.palette.bright), brand = p3(config_.palette.brand),
-                 deep = p3(config_.palette.deep);
+    const QColor bright = config_.palette.bright.toQColor(), brand = config_.palette.brand.toQColor(),
+                 deep = config_.palette.deep.toQColor();
 
     if (config_.backdrop) {
         constexpr int kBackdropStrokes = 8;
@@ -295,7 +291,7 @@ std::optional<QPointF> ChargeGlowView::landingPoint() const {
 
 void ChargeGlowView::paintLanding(QPainter& painter, double t) const {
     const QPointF point = landingPoint().value_or(QPointF(config_.size.width() * 0.5, config_.inset));
-    const QColor bright = p3(config_.palette.bright), brand = p3(config_.palette.brand);
+    const QColor bright = config_.palette.bright.toQColor(), brand = config_.palette.brand.toQColor();
     const double grow = t <= 0 ? 0 : 1 - std::pow(1 - std::min(1.0, t / 0.32), 2);
     const double fade = t < 0.72 ? 1 : 1 - (t - 0.72) / 0.28;
     const double ring = (t >= 0.1 && t <= 0.72) ? std::sin(std::numbers::pi * (t - 0.1) / 0.62) : 0;

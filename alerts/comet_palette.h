@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QList>
 #include <QString>
 #include <QtGlobal>
@@ -9,6 +10,9 @@ struct P3Color {
     float red = 0;
     float green = 0;
     float blue = 0;
+
+    // The colour for Qt's painter, its components taken as they stand.
+    QColor toQColor() const { return QColor::fromRgbF(red, green, blue); }
 
     bool operator==(const P3Color&) const = default;
 };

@@ -23,10 +23,6 @@ constexpr int kSwatchSpacing = 10;
 constexpr double kSwatchHalo = 4;
 constexpr double kSwatchBox = kSwatchDiameter + 2 * kSwatchHalo;
 
-QColor p3(const P3Color& color) {
-    return QColor::fromRgbF(color.red, color.green, color.blue);
-}
-
 // One colour preset: its brand colour in a circle, ringed, with a halo when it is the chosen one.
 class ColorSwatch : public QAbstractButton {
 public:
@@ -44,7 +40,7 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         const Appearance look = ViewAppearance::of(this);
-        const QColor brand = p3(CometPalette::at(index_).brand);
+        const QColor brand = CometPalette::at(index_).brand.toQColor();
         const QRectF circle(kSwatchHalo, kSwatchHalo, kSwatchDiameter, kSwatchDiameter);
         const bool selected = isChecked();
         if (selected) {
