@@ -6,8 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-
 namespace {
 
 constexpr double kResponseSeconds = 0.2;
@@ -20,27 +18,26 @@ public:
     QPointer<SpringAnimation> running;
 };
 
-void runUntilStopped(const QPointer<SpringAnimation>& running, QList<double>* seen, const double& value) {
+void runUntilStopped(const QPointer<SpringAnimation>& running) {
     QElapsedTimer clock;
     clock.start();
-    while (running && clock.elapsed() < 5000) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        seen->append(value);
-    }
+    while (running && clock.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
 }
 
 TEST(SpringAnimation, DrivesAValueToItsTargetAndFreesItself) {
     Driven widget;
     SpringAnimation::drive(widget, widget.running, widget.value, 2, kResponseSeconds, kDampingFraction);
     ASSERT_TRUE(widget.running);
-    QList<double> seen;
-    runUntilStopped(widget.running, &seen, widget.value);
+    // The swing is read at moments of the animation's own time: the event loop's turns come only
+    // as often as a busy machine lets them, and may pass over the short swing entirely.
+    widget.running->setCurrentTime(60);
+    EXPECT_GT(widget.value, 0) << "on its way";
+    EXPECT_LT(widget.value, 2) << "on its way";
+    widget.running->setCurrentTime(200);
+    EXPECT_GT(widget.value, 2) << "an underdamped spring swings past its target before it settles";
+    runUntilStopped(widget.running);
     EXPECT_FALSE(widget.running) << "the animation deletes itself when it stops";
     EXPECT_EQ(widget.value, 2);
-    EXPECT_TRUE(std::any_of(seen.begin(), seen.end(), [](double v) { return v > 0 && v < 2; }))
-        << "passes between the ends";
-    // An underdamped spring swings past its target before it settles.
-    EXPECT_GT(*std::max_element(seen.begin(), seen.end()), 2);
 }
 
 TEST(SpringAnimation, TheWidgetsEndEndsItsAnimation) {
