@@ -2,6 +2,7 @@
 // the property lists), and its translation of the library's events, errors and values.
 #include "platform/linux/linux_mobile_devices.h"
 
+#include "event_wait.h"
 #include "qt_printers.h"
 
 #include <dlfcn.h>
@@ -9,14 +10,13 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QList>
 #include <QTemporaryDir>
 
 #include <deque>
-#include <tuple>
 #include <limits>
+#include <tuple>
 
 namespace {
 
@@ -375,15 +375,6 @@ TEST_F(LinuxBackend, SubscribersGetTheAttachmentsSoFarThenEveryChange) {
     EXPECT_EQ(library.devicesMade, 0) << "the library's device is made at the first read, not on its thread";
 }
 
-// Runs the event loop until `done`, for at most five seconds.
-template <typename Done>
-bool eventually(Done done) {
-    QElapsedTimer waited;
-    waited.start();
-    while (!done() && waited.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
-    return done();
-}
-
 // The library's event thread retries a missing daemon every second: it runs only while the daemon's
 // socket exists, and what it attached is detached when the daemon goes.
 TEST_F(LinuxBackend, TheLibraryIsSubscribedToOnlyWhileTheDaemonsSocketExists) {
@@ -406,13 +397,13 @@ TEST_F(LinuxBackend, TheLibraryIsSubscribedToOnlyWhileTheDaemonsSocketExists) {
     };
     daemon(true);
     // The folder's watcher follows the daemon by itself.
-    EXPECT_TRUE(eventually([&] { return library.subscriptions == 1; }));
+    EXPECT_TRUE(waitFor([&] { return library.subscriptions == 1; }));
     announce(IDEVICE_DEVICE_ADD, "U1", CONNECTION_USBMUXD);
     announce(IDEVICE_DEVICE_ADD, "U2", CONNECTION_NETWORK);
     announce(IDEVICE_DEVICE_REMOVE, "U2", CONNECTION_NETWORK);
 
     daemon(false);
-    EXPECT_TRUE(eventually([&] { return library.unsubscriptions == 1; }));
+    EXPECT_TRUE(waitFor([&] { return library.unsubscriptions == 1; }));
     EXPECT_EQ(events, (QList<std::pair<Kind, MobileDeviceKey>>{
                           {Kind::attached, 1}, {Kind::attached, 2}, {Kind::detached, 2}, {Kind::detached, 1}}))
         << "what was still attached is detached with the daemon";

@@ -1,14 +1,14 @@
 #include "platform/panel_theme.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
-#include <QDir>
 #include <QDBusConnection>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+#include "event_wait.h"
 #include "test_paths.h"
 
 #include <cstdio>
@@ -208,8 +208,7 @@ TEST(PanelThemeTest, FollowsAChangedFile) {
     // Saved as xfconf does: a new file moved over the old one.
     QFile::remove(folder + "/xfce4-panel.xml");
     write("xfce4-panel-dark.xml");
-    QDeadlineTimer deadline(3000);
-    while (changes == 0 && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    waitFor([&] { return changes > 0; });
     EXPECT_EQ(changes, 1);
     EXPECT_EQ(theme.prefersDark(), true);
 }
@@ -237,9 +236,7 @@ TEST(PanelThemeTest, FollowsLxqtConfHoweverItIsSaved) {
     PanelTheme theme(PanelTheme::Desktop::Lxqt, home.path(), {});
     ASSERT_EQ(shown(theme.prefersDark()), "light");
     const auto becomes = [&](const std::string& expected) {
-        QDeadlineTimer deadline(3000);
-        while (shown(theme.prefersDark()) != expected && !deadline.hasExpired())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        waitFor([&] { return shown(theme.prefersDark()) == expected; });
         return shown(theme.prefersDark());
     };
     inPlace("lxqt-named-dark.conf");

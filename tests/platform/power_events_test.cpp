@@ -1,3 +1,4 @@
+#include "event_wait.h"
 #include "platform/linux/linux_lid.h"
 #include "platform/linux/linux_power_events.h"
 #include "platform/linux/uevent_socket.h"
@@ -7,7 +8,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QSaveFile>
 #include <QTemporaryDir>
@@ -143,9 +143,7 @@ TEST(UeventSocket, AnotherSubsystemsEventsWakeNothing) {
         GTEST_SKIP() << "the kernel's events do not reach this namespace";
     }
     ::close(plain);
-    QElapsedTimer waited;
-    waited.start();
-    while (waited.elapsed() < 300) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    runEventLoopFor(300);
     EXPECT_EQ(wakes, 0);
 }
 
@@ -189,23 +187,6 @@ protected:
         ASSERT_TRUE(out.commit());
     }
 
-    // Runs the loop until `done` or a generous deadline.
-    template <typename Condition>
-    bool waitFor(Condition done, int milliseconds = 5000) {
-        QElapsedTimer waited;
-        waited.start();
-        while (!done() && waited.elapsed() < milliseconds)
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
-        return done();
-    }
-
-    // Lets any stray notices settle.
-    void settle() {
-        QElapsedTimer waited;
-        waited.start();
-        while (waited.elapsed() < 300) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
-    }
-
     QTemporaryDir folder;
 };
 
@@ -219,13 +200,13 @@ TEST_F(SimEvents, EditingAFixtureFileIsOneChange) {
 
     write("powersources.json", R"({"sources": [{"Type": "InternalBattery"}]})");
     ASSERT_TRUE(waitFor([&] { return !changes.isEmpty(); }));
-    settle();
+    runEventLoopFor(300);  // stray notices arrive
     EXPECT_EQ(changes, QStringList{"powersources.json"});
 
     // Rewriting the same content, or touching another file, is no change.
     write("powersources.json", R"({"sources": [{"Type": "InternalBattery"}]})");
     write("registry.json", "{}");
-    settle();
+    runEventLoopFor(300);
     EXPECT_EQ(changes.size(), 1);
 
     // In place, twice: once again seen (the rename above dropped the file from the watch).
@@ -279,7 +260,7 @@ TEST_F(SimEvents, SleepAndWakeAreWrittenIntoTheirFile) {
     });
     EXPECT_EQ(events.startWakeSignals(), QList<PowerEvents::Wake>{PowerEvents::Wake::systemResumed});
     write("sleepwake.txt", "sleep\n");
-    settle();
+    runEventLoopFor(300);
     EXPECT_TRUE(seen.isEmpty()) << "the announcement is not followed yet";
     write("sleepwake.txt", "wake\n");
     ASSERT_TRUE(waitFor([&] { return !seen.isEmpty(); }));
@@ -288,7 +269,7 @@ TEST_F(SimEvents, SleepAndWakeAreWrittenIntoTheirFile) {
     write("sleepwake.txt", "sleep");
     ASSERT_TRUE(waitFor([&] { return seen.size() == 2; }));
     write("sleepwake.txt", "nonsense");
-    settle();
+    runEventLoopFor(300);
     write("sleepwake.txt", " wake ");
     ASSERT_TRUE(waitFor([&] { return seen.size() == 3; }));
     EXPECT_EQ(seen, (QStringList{"wake", "sleep", "wake"}));

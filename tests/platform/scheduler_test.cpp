@@ -1,8 +1,8 @@
 #include "platform/scheduler.h"
+#include "event_wait.h"
 #include "platform/manual_scheduler.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 
 #include <gtest/gtest.h>
 
@@ -25,11 +25,7 @@ TEST(Scheduler, MainLoopTimerRunsItsWorkAfterTheFiringAndStopsWithItsOwner) {
     QObject context;
     int runs = 0;
     auto timer = Scheduler::main().repeating(0.01, 0, &context, [&] { ++runs; });
-    QElapsedTimer waited;
-    waited.start();
-    while (runs < 2 && waited.elapsed() < 5000)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-    EXPECT_GE(runs, 2);
+    EXPECT_TRUE(waitFor([&] { return runs >= 2; }));
 
     // A firing queued before the timer went away does nothing.
     timer.reset();
@@ -39,10 +35,7 @@ TEST(Scheduler, MainLoopTimerRunsItsWorkAfterTheFiringAndStopsWithItsOwner) {
 
     bool delayed = false;
     Scheduler::main().after(0.01, &context, [&] { delayed = true; });
-    waited.restart();
-    while (!delayed && waited.elapsed() < 5000)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-    EXPECT_TRUE(delayed);
+    EXPECT_TRUE(waitFor([&] { return delayed; }));
 }
 
 TEST(ManualScheduler, RunsDueWorkInTimeOrderAndKeepsSleepOutOfTheAwakeClock) {

@@ -1,21 +1,15 @@
 #include "platform/serial_queue.h"
+#include "event_wait.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QThread>
 
 #include <memory>
 
 namespace {
-
-void spinUntil(const std::function<bool()>& done) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-}
 
 TEST(SerialQueueTest, RunsInOrderOffTheMainThreadAndHandsBackOnIt) {
     SerialQueue queue("test.queue");
@@ -35,7 +29,7 @@ TEST(SerialQueueTest, RunsInOrderOffTheMainThreadAndHandsBackOnIt) {
                 order.append(value);
             });
     }
-    spinUntil([&] { return order.size() == 3; });
+    ASSERT_TRUE(waitFor([&] { return order.size() == 3; }));
     EXPECT_EQ(order, QList<int>({0, 1, 2}));
     EXPECT_NE(workThread, QThread::currentThread());
     EXPECT_EQ(workThread->objectName(), "test.queue");

@@ -1,14 +1,13 @@
 #include "platform/sim/sim_screen_provider.h"
+#include "event_wait.h"
+#include "test_paths.h"
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QFile>
 #include <QJsonDocument>
 #include <QTemporaryDir>
-#include <QThread>
-#include "test_paths.h"
 
 namespace {
 
@@ -24,15 +23,6 @@ public:
 
 QJsonObject json(const char* text) {
     return QJsonDocument::fromJson(text).object();
-}
-
-bool waitFor(const std::function<bool()>& condition, int timeoutMs = 5000) {
-    QDeadlineTimer deadline(timeoutMs);
-    while (!condition() && !deadline.hasExpired()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(5);
-    }
-    return condition();
 }
 
 bool write(const QString& path, const QByteArray& content) {

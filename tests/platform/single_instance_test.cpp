@@ -1,7 +1,7 @@
 #include "platform/single_instance.h"
+#include "event_wait.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -21,18 +21,10 @@
 
 namespace {
 
-// Runs the main loop until `done` holds or the time is up; whether it holds.
-template <typename Condition>
-bool processEventsUntil(Condition done, int milliseconds) {
-    const QDeadlineTimer deadline(milliseconds);
-    while (!done() && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
-}
-
 // Asks from another thread, as a second start would, while this thread serves.
 bool askWhileServing(const QString& folder) {
     auto asked = std::async(std::launch::async, [folder] { return SingleInstance::askRunningToShow(folder, 4000); });
-    processEventsUntil([&] { return asked.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, 5000);
+    waitFor([&] { return asked.wait_for(std::chrono::seconds(0)) == std::future_status::ready; });
     return asked.get();
 }
 
@@ -80,7 +72,7 @@ TEST(SingleInstance, ASecondStartAsksTheFirstToShowAndStepsAside) {
     QObject::connect(first.instance.get(), &SingleInstance::showRequested, [&shows] { ++shows; });
 
     auto second = std::async(std::launch::async, [&] { return SingleInstance::acquire(folder.path()).outcome; });
-    processEventsUntil([&] { return second.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, 5000);
+    waitFor([&] { return second.wait_for(std::chrono::seconds(0)) == std::future_status::ready; });
     EXPECT_EQ(second.get(), SingleInstance::Outcome::AnotherRuns);
     EXPECT_EQ(shows, 1);
     EXPECT_TRUE(askWhileServing(folder.path()));
@@ -98,11 +90,11 @@ TEST(SingleInstance, AFloodOfIdleConnectionsNeitherBlocksNorEndsIt) {
         if (const int client = idleConnection(folder.path()); client >= 0) flood.push_back(client);
         if (i % 10 == 0) QCoreApplication::processEvents();
     }
-    processEventsUntil([] { return false; }, 200);
+    runEventLoopFor(200);
     EXPECT_LE(instance.connectionsServed(), SingleInstance::kMostConnectionsServed);
     EXPECT_TRUE(askWhileServing(folder.path())) << "a real start still gets through";
-    EXPECT_TRUE(processEventsUntil([&] { return instance.connectionsServed() == 0; },
-                                   2 * SingleInstance::kRequestTimeoutMilliseconds))
+    EXPECT_TRUE(waitFor([&] { return instance.connectionsServed() == 0; },
+                        2 * SingleInstance::kRequestTimeoutMilliseconds))
         << "connections that say nothing are closed";
     for (const int client : flood) ::close(client);
 }
@@ -128,7 +120,7 @@ TEST(SingleInstance, RunningOutOfDescriptorsKeepsTheSocket) {
     for (int i = 0; i < 8; ++i) {
         if (const int client = idleConnection(folder.path()); client >= 0) clients.push_back(client);
     }
-    processEventsUntil([] { return false; }, 300);
+    runEventLoopFor(300);
     EXPECT_TRUE(instance.isListening());
     for (const int client : clients) ::close(client);
     ::setrlimit(RLIMIT_NOFILE, &previous);

@@ -88,7 +88,8 @@ protected:
     }
 
     bool start() {
-        return bus_.registerObject(kPath, &xfconfd_, QDBusConnection::ExportAllSlots) && bus_.registerService(kService);
+        return bus_.registerObject(kPath, &xfconfd_, QDBusConnection::ExportAllSlots) &&
+               bus_.registerService(kService);
     }
     void stop() {
         bus_.unregisterObject(kPath);
@@ -99,7 +100,8 @@ protected:
     bool set(const QString& channel, const QString& property, const QVariant& value) {
         QMetaObject::invokeMethod(&xfconfd_, [&] { xfconfd_.values[channel + property] = value; },
                                   Qt::BlockingQueuedConnection);
-        QDBusMessage message = QDBusMessage::createSignal(kPath, kInterface, QStringLiteral("PropertyChanged"));
+        QDBusMessage message =
+            QDBusMessage::createSignal(kPath, kInterface, QStringLiteral("PropertyChanged"));
         message << channel << property << QVariant::fromValue(QDBusVariant(value));
         return bus_.send(message);
     }
@@ -126,7 +128,7 @@ TEST_F(XfconfdBus, ItsValuesComeBeforeTheFilesAndItsChangesAreFollowedAtOnce) {
     ASSERT_TRUE(set("xsettings", "/Net/ThemeName", QStringLiteral("Plain")));
     EXPECT_TRUE(waitFor([&] { return theme.prefersDark() == false; }, 1000)) << "a theme without a dark variant";
     ASSERT_TRUE(set("xfwm4", "/general/theme", QStringLiteral("Midnight-dark")));
-    waitFor([] { return false; }, 300);
+    runEventLoopFor(300);
     EXPECT_EQ(changes, 2) << "other properties change nothing";
 }
 

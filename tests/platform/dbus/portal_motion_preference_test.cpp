@@ -38,11 +38,6 @@ public Q_SLOTS:
     }
 };
 
-// Lets the replies and signals in flight arrive.
-void settle() {
-    waitFor([] { return false; }, 300);
-}
-
 class PrivateSessionBus : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -92,7 +87,7 @@ private:
 
 TEST_F(PrivateSessionBus, MotionIsAllowedWhenNoPortalAnswers) {
     PortalMotionPreference preference(QDBusConnection::sessionBus());
-    settle();
+    runEventLoopFor(300);
     EXPECT_FALSE(preference.reduceMotion());
     qputenv("KESTRIN_REDUCE_MOTION", "1");
     EXPECT_TRUE(preference.reduceMotion());
@@ -112,7 +107,7 @@ TEST_F(PrivateSessionBus, TheDesktopsAnswersAndTheirChanges) {
     EXPECT_TRUE(waitFor([&] { return !gnome.reduceMotion(); })) << "followed through the change signal";
     EXPECT_EQ(changes, 2);
     ASSERT_TRUE(changeSetting("org.gnome.desktop.interface", "gtk-theme", "Adwaita"));
-    settle();
+    runEventLoopFor(300);
     EXPECT_EQ(changes, 2) << "other settings change nothing";
 
     portal_.values.clear();
@@ -136,7 +131,7 @@ TEST_F(PrivateSessionBus, TheColorSchemeIsReadAndFollowed) {
     ASSERT_TRUE(changeSetting("org.freedesktop.appearance", "color-scheme", 0U));
     EXPECT_TRUE(waitFor([&] { return !scheme.prefersDark().has_value(); })) << "no preference";
     ASSERT_TRUE(changeSetting("org.freedesktop.appearance", "accent-color", 1U));
-    settle();
+    runEventLoopFor(300);
     EXPECT_EQ(changes, 3) << "other settings change nothing";
 }
 
@@ -145,7 +140,7 @@ TEST_F(PrivateSessionBus, TheColorSchemeIsReadAndFollowed) {
 TEST_F(PrivateSessionBus, APortalThatComesLaterOrRestartsIsReadAndFollowed) {
     DesktopColorScheme scheme(QDBusConnection::sessionBus());
     PortalMotionPreference motion(QDBusConnection::sessionBus());
-    settle();
+    runEventLoopFor(300);
     ASSERT_EQ(scheme.prefersDark(), std::nullopt) << "no portal yet";
 
     portal_.values["org.freedesktop.appearance color-scheme"] = 1U;
@@ -160,7 +155,7 @@ TEST_F(PrivateSessionBus, APortalThatComesLaterOrRestartsIsReadAndFollowed) {
 
     // Restarted: gone a moment, back with the value it now holds.
     ASSERT_TRUE(unpublish());
-    settle();
+    runEventLoopFor(300);
     portal_.values["org.freedesktop.appearance color-scheme"] = 1U;
     ASSERT_TRUE(publish());
     EXPECT_TRUE(waitFor([&] { return scheme.prefersDark() == true; })) << "read again after a restart";
@@ -181,7 +176,7 @@ TEST_F(PrivateSessionBus, ABurstOfSwitchesIsToldOnce) {
         ASSERT_TRUE(changeSetting("org.freedesktop.appearance", "color-scheme", i % 2 == 1 ? 1U : 2U));
     ASSERT_TRUE(changeSetting("org.freedesktop.appearance", "color-scheme", 1U));
     EXPECT_TRUE(waitFor([&] { return scheme.prefersDark() == true; }));
-    settle();
+    runEventLoopFor(300);
     EXPECT_EQ(changes, 1) << "one change for the burst";
     EXPECT_EQ(scheme.prefersDark(), true) << "its last value";
 }

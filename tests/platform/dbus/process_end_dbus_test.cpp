@@ -1,9 +1,9 @@
+#include "event_wait.h"
 #include "platform/process_end.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
-#include <QElapsedTimer>
 #include <QObject>
 
 #include <gtest/gtest.h>
@@ -27,7 +27,8 @@ TEST(ProcessEndOnBus, WhatWasSentJustBeforeTheEndReachesThePeer) {
     QDBusConnection bus = QDBusConnection::sessionBus();
     ASSERT_TRUE(bus.isConnected());
     Listener listener;
-    ASSERT_TRUE(bus.connect(QString(), kPath, kInterface, QStringLiteral("Sent"), &listener, SLOT(sent(QByteArray))));
+    ASSERT_TRUE(bus.connect(QString(), kPath, kInterface, QStringLiteral("Sent"), &listener,
+                            SLOT(sent(QByteArray))));
 
     // Larger than a socket's buffer: the connection still holds most of it when the process ends.
     constexpr qsizetype kSize = 1 << 20;
@@ -43,9 +44,7 @@ TEST(ProcessEndOnBus, WhatWasSentJustBeforeTheEndReachesThePeer) {
         },
         ::testing::ExitedWithCode(0), "");
 
-    QElapsedTimer waited;
-    waited.start();
-    while (listener.received < 0 && waited.elapsed() < 10000) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    waitFor([&] { return listener.received >= 0; }, 10000);
     EXPECT_EQ(listener.received, kSize);
 }
 
