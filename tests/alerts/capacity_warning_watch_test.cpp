@@ -1,9 +1,9 @@
 #include "alerts/capacity_warning_watch.h"
+#include "event_wait.h"
 #include "settings/alert_settings.h"
 #include "test_support.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QUuid>
 
 #include <gtest/gtest.h>
@@ -164,14 +164,6 @@ TEST(CapacityWarningWatchTest, NoSettingsNoSnapshotAndABadLatch) {
     watch->evaluate(days({70, 70, 70}));
     ASSERT_EQ(f.cards.size(), 2);
     EXPECT_EQ(f.cards[1].detail, f.cards[0].detail);
-}
-
-bool waitFor(const std::function<bool()>& condition, int timeoutMs = 2000) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition() && timer.elapsed() < timeoutMs)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return condition();
 }
 
 TEST(CapacityWarningWatchTest, StartDebouncesHistoryAndSettings) {

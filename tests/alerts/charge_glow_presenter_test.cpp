@@ -2,6 +2,7 @@
 #include "alerts/charge_glow_view.h"
 #include "alerts/charge_renderer.h"
 #include "alerts/charge_shader_view.h"
+#include "event_wait.h"
 #include "platform/clock.h"
 #include "platform/manual_scheduler.h"
 #include "platform/motion_preference.h"
@@ -16,7 +17,6 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QEvent>
 #include <QPointer>
 #include <QUuid>
@@ -374,10 +374,7 @@ TEST(ChargeShaderView, MidPlayFrame) {
     view->start();
     uptime.advance(1.5);
     view->step();
-    QElapsedTimer waited;
-    waited.start();
-    while (view->framesDrawn() == 0 && waited.elapsed() < 20000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    waitFor([&] { return view->framesDrawn() > 0; }, 20000);
     ASSERT_EQ(view->framesDrawn(), 1);
     const QImage image = renderToImage(view.get(), 1);
     // The light runs along the edges; the middle of the screen stays clear.

@@ -1,6 +1,7 @@
 #include "alerts/smart_alert_presenter.h"
 #include "alerts/smart_alert_samples.h"
 #include "alerts/sticky_walkthrough.h"
+#include "event_wait.h"
 #include "platform/manual_scheduler.h"
 #include "platform/platform.h"
 #include "platform/screen_provider.h"
@@ -8,8 +9,6 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
-#include <QThread>
 
 #include <functional>
 
@@ -282,16 +281,6 @@ TEST(IslandGeometry, TheRememberedScreenThenThePrimaryThenTheFirst) {
     EXPECT_EQ(SmartAlertPresenter::notchScreen({}, QString("a"), std::nullopt), std::nullopt);
 }
 
-bool waitFor(const std::function<bool()>& condition, int timeoutMs = 5000) {
-    QDeadlineTimer deadline(timeoutMs);
-    while (!deadline.hasExpired()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        if (condition()) return true;
-        QThread::msleep(10);
-    }
-    return condition();
-}
-
 TEST(IslandPresenter, TheWindowExistsOnlyWhileTheIslandShows) {
     SmartAlertPresenter presenter;
     presenter.onStickyDismissed = [] {};
@@ -321,7 +310,7 @@ TEST(IslandPresenter, TheWindowExistsOnlyWhileTheIslandShows) {
     const QPointer<IslandWindow> second = presenter.window();
     presenter.dismiss();
     presenter.updateSticky(pill(Tone::low, 15, 16));
-    waitFor([] { return false; }, 900);
+    runEventLoopFor(900);
     EXPECT_TRUE(second);
     EXPECT_EQ(presenter.window(), second);
 }

@@ -1,10 +1,10 @@
 #include "battery/apple_battery_health.h"
+#include "event_wait.h"
 #include "platform/clock.h"
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -118,13 +118,6 @@ protected:
         });
     }
 
-    static bool settle(const AppleBatteryHealth& health) {
-        const QDeadlineTimer deadline(5000);
-        while (health.inFlight() && !deadline.hasExpired())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        return !health.inFlight();
-    }
-
     QTemporaryDir folder_;
     QByteArray previous_;
     std::optional<Defaults> defaults_;
@@ -155,7 +148,7 @@ TEST_F(AppleBatteryHealthInstance, OneRunAtATimeAndTheFigureIsCached) {
     EXPECT_TRUE(health->inFlight());
     health->refreshIfDue(clock_.now());
     clock_.advance(3);
-    ASSERT_TRUE(settle(*health));
+    ASSERT_TRUE(waitFor([&] { return !health->inFlight(); }));
     EXPECT_EQ(runs_, 1);
     EXPECT_EQ(updates, 1);
     EXPECT_EQ(health->maximumCapacityPercent(), 87);
@@ -171,7 +164,7 @@ TEST_F(AppleBatteryHealthInstance, OneRunAtATimeAndTheFigureIsCached) {
     // Due after six hours; the same figure stamps the time but is no update.
     clock_.advance(1);
     health->refreshIfDue(clock_.now());
-    ASSERT_TRUE(settle(*health));
+    ASSERT_TRUE(waitFor([&] { return !health->inFlight(); }));
     EXPECT_EQ(runs_, 2);
     EXPECT_EQ(updates, 1);
     EXPECT_EQ(health->readAt(), clock_.now());
@@ -183,7 +176,7 @@ TEST_F(AppleBatteryHealthInstance, AFailedReadKeepsTheFigureAndStampsTheTime) {
     int updates = 0;
     health->onUpdate = [&updates] { ++updates; };
     health->refreshIfDue(clock_.now());
-    ASSERT_TRUE(settle(*health));
+    ASSERT_TRUE(waitFor([&] { return !health->inFlight(); }));
     EXPECT_EQ(health->maximumCapacityPercent(), 90);
     EXPECT_EQ(health->readAt(), clock_.now());
     EXPECT_EQ(defaults_->date("appleMaxCapacityReadAt"), clock_.now());
@@ -197,7 +190,7 @@ TEST_F(AppleBatteryHealthInstance, ARelaunchWithinSixHoursDoesNotRunTheProfiler)
     EXPECT_FALSE(health->inFlight());
     clock_.advance(3600);
     health->refreshIfDue(clock_.now());
-    ASSERT_TRUE(settle(*health));
+    ASSERT_TRUE(waitFor([&] { return !health->inFlight(); }));
     EXPECT_EQ(runs_, 1);
 }
 

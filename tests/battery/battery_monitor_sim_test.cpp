@@ -2,11 +2,11 @@
 
 #include "battery/battery_reader.h"
 #include "battery/monitor_test_support.h"
+#include "event_wait.h"
 #include "platform/sim/sim_backends.h"
 #include "platform/sim/sim_power_events.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -20,16 +20,6 @@
 // A monitor on the simulated laptop with the real main loop, timers and fixture watcher: plugging
 // the charger in is an edit of the power-source file.
 namespace {
-
-// Runs the main loop until `done` or a generous deadline; no timing is asserted.
-template <typename Condition>
-bool waitFor(Condition done, int milliseconds) {
-    QElapsedTimer waited;
-    waited.start();
-    while (!done() && waited.elapsed() < milliseconds)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
-    return done();
-}
 
 bool copyFolder(const QString& from, const QString& to) {
     for (const QString& file : QDir(from).entryList(QDir::Files)) {

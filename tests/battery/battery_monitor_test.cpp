@@ -1,9 +1,8 @@
 #include "battery/battery_monitor.h"
 
 #include "battery/monitor_test_support.h"
+#include "event_wait.h"
 #include "test_support.h"
-
-#include <QDeadlineTimer>
 
 #include <gtest/gtest.h>
 
@@ -140,9 +139,7 @@ TEST_F(BatteryMonitorTest, TheSystemsCapacityFigureReplacesTheReadersAndAnUpdate
     h.clock.advance(AppleBatteryHealth::kRefreshIntervalSeconds);
     monitor.refresh("timer");
     EXPECT_TRUE(health.inFlight());
-    const QDeadlineTimer deadline(10000);
-    while (monitor.snapshot()->appleMaximumCapacityPercent != 88 && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    waitFor([&] { return monitor.snapshot()->appleMaximumCapacityPercent == 88; }, 10000);
     EXPECT_EQ(monitor.snapshot()->appleMaximumCapacityPercent, 88) << "the update read the battery again";
     EXPECT_EQ(h.reads, 3);
 

@@ -1,11 +1,11 @@
 #include "battery/heat_event_log.h"
 
+#include "event_wait.h"
 #include "file_access.h"
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QSemaphore>
 #include <QTemporaryDir>
@@ -21,14 +21,6 @@ BatterySnapshot readingAt(std::optional<double> temperatureC, double secondsIn =
     snapshot.temperatureC = temperatureC;
     snapshot.isCharging = charging;
     return snapshot;
-}
-
-// Runs the main loop until `done` holds or two seconds pass.
-template <typename Condition>
-bool waitFor(Condition done) {
-    QDeadlineTimer deadline(2000);
-    while (!done() && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return done();
 }
 
 HeatEventLog::HeatEvent event(int index) {

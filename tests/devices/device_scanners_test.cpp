@@ -1,17 +1,17 @@
 #include "battery/energy_log.h"
+#include "device_printers.h"
 #include "devices/bluetooth_hid_battery.h"
 #include "devices/bluetooth_scanner.h"
 #include "devices/device_scanner.h"
 #include "devices/devices_overview_card.h"
 #include "devices/mobile_device_bridge.h"
-#include "device_printers.h"
+#include "event_wait.h"
 #include "fake_device_sources.h"
 #include "platform/clock.h"
 #include "platform/linux/sysfs_usb_devices.h"
 #include "platform/manual_scheduler.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QRegularExpression>
 #include <QStringList>
 
@@ -47,14 +47,6 @@ protected:
     FakeBatteryPeripherals le;
     BluetoothScanner::Sources sources{report, hid, le};
 };
-
-// Runs the main loop until `done` or two seconds pass.
-template <typename Condition>
-bool waitFor(Condition done) {
-    QDeadlineTimer deadline(2000);
-    while (!done() && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return done();
-}
 
 }  // namespace
 

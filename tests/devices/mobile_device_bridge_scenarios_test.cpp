@@ -3,6 +3,7 @@
 #include "battery/energy_log.h"
 #include "devices/mobile_device_bridge.h"
 #include "devices/stored_readings.h"
+#include "event_wait.h"
 #include "platform/linux/linux_mobile_devices.h"
 #include "platform/manual_scheduler.h"
 #include "platform/sim/sim_mobile_devices.h"
@@ -10,7 +11,6 @@
 #include "qt_printers.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QJsonArray>
@@ -174,19 +174,17 @@ TEST_F(LiveBridgeScenario, AResultThatFinishesAfterTheDetachIsStoredFirstThenHel
 TEST_F(LiveBridgeScenario, EditingTheFixtureDetachesAndAttaches) {
     writeDevices({phone(80)});
     start();
-    const auto waitFor = [this](bool connected) {
-        QElapsedTimer waited;
-        waited.start();
-        while (isConnected(kPhone) != connected && waited.elapsed() < 5000) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    // The bridge's worker finishes what a turn of the loop handed it before each look.
+    const auto becomesConnected = [this](bool connected) {
+        return waitFor([&] {
             bridge->waitForWork();
-        }
-        return isConnected(kPhone) == connected;
+            return isConnected(kPhone) == connected;
+        });
     };
     writeDevices({});
-    EXPECT_TRUE(waitFor(false)) << "the file's change detaches the phone";
+    EXPECT_TRUE(becomesConnected(false)) << "the file's change detaches the phone";
     writeDevices({phone(70)});
-    EXPECT_TRUE(waitFor(true)) << "and attaches it again";
+    EXPECT_TRUE(becomesConnected(true)) << "and attaches it again";
     EXPECT_EQ(listed(kPhone)->batteryPercent, 70);
 }
 

@@ -2,12 +2,12 @@
 // a private session bus.
 #include "alerts/dbus/fake_notification_server.h"
 #include "alerts/notification_mirror.h"
+#include "event_wait.h"
 #include "platform/linux/freedesktop_notifications.h"
 #include "qt_printers.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
-#include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -15,18 +15,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-template <typename Condition>
-bool waitFor(Condition done, int milliseconds = 5000) {
-    QDeadlineTimer deadline(milliseconds);
-    while (!done() && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return done();
-}
-
-void settle(int milliseconds = 150) {
-    QDeadlineTimer deadline(milliseconds);
-    while (!deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-}
 
 StickyAlert pill(StickyAlert::Tone tone, qint64 percent, QString detail = QStringLiteral("Safari is using the most")) {
     StickyAlert alert;
@@ -177,13 +165,13 @@ TEST_F(MirrorOnTheBus, OnlyTheServersClickOnOurCopyOpensThePanel) {
     forged.setArguments({QVariant::fromValue(id), QStringLiteral("default")});
     impostor.send(forged);
     server.emitSignal("ActionInvoked", {QVariant::fromValue(id + 7), QStringLiteral("default")});
-    settle();
+    runEventLoopFor(150);
     EXPECT_EQ(shown, 0);
 
     server.emitSignal("ActionInvoked", {QVariant::fromValue(id), QStringLiteral("default")});
     ASSERT_TRUE(waitFor([&] { return shown == 1; }));
     impostor.send(forged);
-    settle();
+    runEventLoopFor(150);
     EXPECT_EQ(shown, 1);
     QDBusConnection::disconnectFromBus(impostorName);
 }

@@ -1,6 +1,7 @@
 // The status item on a private session bus with a stand-in status-area host: the item object in
 // this process, and the whole program as a child process on the simulated laptop.
 #include "battery/store_file.h"
+#include "event_wait.h"
 #include "fake_status_watcher.h"
 #include "menubar/menu_bar_image.h"
 #include "menubar/menu_bar_label.h"
@@ -16,7 +17,6 @@
 #include <QDBusArgument>
 #include <QDBusInterface>
 #include <QDBusReply>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -39,13 +39,6 @@
 namespace {
 
 constexpr int kStartMilliseconds = 15000;
-
-template <typename Condition>
-bool waitFor(Condition done, int milliseconds) {
-    QDeadlineTimer deadline(milliseconds);
-    while (!done() && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return done();
-}
 
 // A blocking bus call made on another thread while this one keeps answering the bus (the item
 // under test lives here).

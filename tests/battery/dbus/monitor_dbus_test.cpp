@@ -1,6 +1,7 @@
 #include "battery/battery_monitor.h"
 #include "battery/clamshell_monitor.h"
 #include "battery/monitor_test_support.h"
+#include "event_wait.h"
 #include "platform/dbus/fake_daemons.h"
 #include "platform/linux/linux_lid.h"
 #include "platform/linux/linux_power_events.h"
@@ -22,16 +23,6 @@ namespace {
 using Wake = PowerEvents::Wake;
 
 const QString kProperties = QStringLiteral("org.freedesktop.DBus.Properties");
-
-// Runs the main loop until `done` or a generous deadline; no timing is asserted.
-template <typename Condition>
-bool waitFor(Condition done, int milliseconds = 10000) {
-    QElapsedTimer waited;
-    waited.start();
-    while (!done() && waited.elapsed() < milliseconds)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
-    return done();
-}
 
 QVariantList propertiesChanged(const QString& interface, const QVariantMap& changed) {
     return {interface, changed, QStringList{}};

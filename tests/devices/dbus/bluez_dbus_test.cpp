@@ -1,14 +1,14 @@
+#include "device_printers.h"
 #include "devices/airpods_broadcast_listener.h"
 #include "devices/bluetooth_le_battery.h"
 #include "devices/bluetooth_scanner.h"
 #include "devices/dbus/fake_bluez.h"
-#include "device_printers.h"
+#include "event_wait.h"
 #include "platform/clock.h"
 #include "platform/linux/linux_bluetooth_radio.h"
 #include "platform/manual_scheduler.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QFileInfo>
 
@@ -26,18 +26,6 @@ const QString kBatteryService = QStringLiteral("0000180f-0000-1000-8000-00805f9b
 // The AirPods broadcast as BlueZ gives it: without the company identifier 4C 00.
 const QByteArray kBroadcast =
     QByteArray::fromHex("07 19 01 27 20 21 88 8F 11 00 04 44 57 57 FF 7D 9A 84 00 00 00 01 1F 15 CF BB F6");
-
-template <typename Condition>
-bool waitFor(Condition done, int milliseconds = 3000) {
-    QDeadlineTimer deadline(milliseconds);
-    while (!done() && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return done();
-}
-
-// Lets what is on its way arrive.
-void settle(int milliseconds = 200) {
-    waitFor([] { return false; }, milliseconds);
-}
 
 FakeInterfaces adapter(bool powered) {
     return {{"org.bluez.Adapter1", {{"Powered", powered}, {"Address", "00:1A:7D:DA:71:13"}}}};
@@ -92,7 +80,7 @@ protected:
     void startScanning(Listening& on, std::optional<double> duration = std::nullopt, bool stopOnFirst = false) {
         on.listener.scan(duration, stopOnFirst);
         ASSERT_TRUE(waitFor([&] { return bluez().count("StartDiscovery") == 1; }));
-        settle();
+        runEventLoopFor(200);
     }
 
 private:
@@ -132,7 +120,7 @@ TEST_F(FakeBlueZTest, ScanAskedForWhileOffStartsAtPowerOn) {
     Listening on;
     on.listener.scan(std::nullopt, false);
     ASSERT_TRUE(waitFor([&] { return on.radio.state() == BluetoothRadioState::poweredOff; }));
-    settle();
+    runEventLoopFor(200);
     EXPECT_EQ(bluez().count("StartDiscovery"), 0);
 
     ASSERT_TRUE(fake().emitSignal(FakeBlueZ::kAdapterPath, "org.freedesktop.DBus.Properties", "PropertiesChanged",
@@ -197,7 +185,7 @@ TEST_F(FakeBlueZTest, BatteryReachesTheReportAndTheLEList) {
     BluetoothLEBattery le(peripherals);
     le.start();
     ASSERT_TRUE(waitFor([&] { return !le.devices().isEmpty(); }));
-    settle();
+    runEventLoopFor(200);
     EXPECT_EQ(le.devices(), (QList<BTDevice>{{"ble-Tr", "Travel Keys", BTDevice::Kind::keyboard, 64, {}, {}, {}}}));
     EXPECT_EQ(le.names().value("Wr"), "Wrong Type") << "tracked, though its level is of another type";
     le.stop();
@@ -230,7 +218,7 @@ TEST_F(FakeBlueZTest, MalformedPropertiesGiveNoReadingOrACleanedName) {
     ASSERT_TRUE(impostor.send(forged));
 
     ASSERT_TRUE(waitFor([&] { return !on.listener.readings().isEmpty(); }));
-    settle(500);
+    runEventLoopFor(500);
     EXPECT_EQ(on.listener.readings().keys(), QStringList{"[2J" + QString(61, 'A')});
     QDBusConnection::disconnectFromBus("impostor");
 }
