@@ -1,11 +1,11 @@
 #include "panel/geometry_probe.h"
 
+#include "event_wait.h"
 #include "platform/defaults.h"
 #include "test_support.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QPainter>
 #include <QScrollArea>
@@ -181,21 +181,15 @@ TEST(GeometryProbeTest, DelayedPassesRunWhileTheShowingIsCurrent) {
     GeometryProbe::scheduleProbePasses(
         context.get(), "show", [&] { return current; }, [&](const QString& label) { labels.append(label); },
         50);
-    QElapsedTimer clock;
-    clock.start();
-    while (labels.size() < 2 && clock.elapsed() < 5000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    ASSERT_TRUE(waitFor([&] { return labels.size() >= 2; }));
     current = false;  // the showing ended after the 3 s pass
-    QElapsedTimer rest;
-    rest.start();
-    while (rest.elapsed() < 500) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    runEventLoopFor(500);
     EXPECT_EQ(labels, QStringList({"show+1s", "show+3s"}));
 
     GeometryProbe::scheduleProbePasses(
         context.get(), "tab", {}, [&](const QString& label) { labels.append(label); }, 5);
     context.reset();  // the controller is gone
-    rest.restart();
-    while (rest.elapsed() < 100) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    runEventLoopFor(100);
     EXPECT_EQ(labels.size(), 2);
 }
 

@@ -1,4 +1,5 @@
 #include "panel/menu_panel_controller.h"
+#include "event_wait.h"
 #include "panel/arrow_backdrop_view.h"
 #include "panel/panel_test_support.h"
 #include "panel/tab_band.h"
@@ -12,7 +13,6 @@
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QCursor>
-#include <QDeadlineTimer>
 #include <QMouseEvent>
 
 namespace {
@@ -178,9 +178,7 @@ TEST_F(ClassicPanelTest, AFocusLossWithThePointerOverThePanelWaitsAMoment) {
     QWidget other;  // the focus really went elsewhere
     other.show();
     other.activateWindow();
-    QDeadlineTimer deadline(MenuPanelController::kFocusSettleMs * 3);
-    while (controller.isShown() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    waitFor([&] { return !controller.isShown(); }, MenuPanelController::kFocusSettleMs * 3);
     EXPECT_FALSE(controller.isShown());
     QCursor::setPos(0, 0);
 }

@@ -1,4 +1,5 @@
 #include "approved_image.h"
+#include "event_wait.h"
 #include "panel/panel_test_support.h"
 #include "panel/popover_footer.h"
 #include "panel/tab_page.h"
@@ -16,7 +17,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFontMetricsF>
 #include <QHBoxLayout>
@@ -76,14 +76,10 @@ TEST(CardBackgroundTest, OnScreenAndInARenderTheCardLooksTheSame) {
     auto* card = new CardBackground(label, 12, column);
     card->setGeometry(20, 30, 200, 80);
     ViewAppearance::set(&holder, Appearance::Light);
-    const auto spin = [] {
-        const QDeadlineTimer deadline(100);
-        while (!deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    };
     holder.show();
-    spin();
+    runEventLoopFor(100);
     label->setText("Cycles");
-    spin();
+    runEventLoopFor(100);
 
     const QImage screen = holder.screen()->grabWindow(holder.winId()).toImage().convertToFormat(
         QImage::Format_ARGB32_Premultiplied);
@@ -121,11 +117,8 @@ TEST(RevealInScrollTest, BringsTheElementToTheBottomEdge) {
     view.resize(368, 400);
     layOutOffscreen(&view);
     RevealInScroll::reveal(section, "battery-details");
-    QDeadlineTimer deadline(3000);
     const int target = section->mapTo(view.widget(), QPoint(0, 100)).y() - view.viewport()->height();
-    while (!deadline.hasExpired() && view.verticalScrollBar()->value() != target) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
+    waitFor([&] { return view.verticalScrollBar()->value() == target; });
     EXPECT_EQ(view.verticalScrollBar()->value(), target);
 }
 

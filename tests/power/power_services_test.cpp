@@ -1,4 +1,5 @@
 #include "battery/energy_log.h"
+#include "event_wait.h"
 #include "platform/clock.h"
 #include "platform/manual_scheduler.h"
 #include "power/keep_awake.h"
@@ -6,22 +7,10 @@
 #include "power/sleep_drain_detective.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
-
-namespace {
-
-template <typename Condition>
-bool waitFor(Condition done) {
-    QDeadlineTimer deadline(2000);
-    while (!done() && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return done();
-}
-
-}  // namespace
 
 TEST(SignificantEnergy, StartsOnceSamplesAtOnceAndPublishesOnlyChanges) {
     QStringList lines;

@@ -1,11 +1,11 @@
+#include "power/sleep_drain_detective.h"
 #include "battery/monitor_test_support.h"
+#include "event_wait.h"
 #include "file_access.h"
 #include "platform/power_events.h"
-#include "power/sleep_drain_detective.h"
 #include "settings/alert_settings.h"
 #include "test_support.h"
 
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -26,13 +26,6 @@ constexpr qint64 kOwnPid = 1;
 using Session = SleepDrainDetective::Session;
 using Culprit = SleepDrainDetective::Culprit;
 using Pending = SleepDrainDetective::PendingSleep;
-
-template <typename Condition>
-bool waitFor(Condition done, int milliseconds = 3000) {
-    QDeadlineTimer deadline(milliseconds);
-    while (!done() && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return done();
-}
 
 // The sleeps and wakes a test announces by hand; it notes what the detective asks of it.
 class ScriptedPowerEvents final : public PowerEvents {

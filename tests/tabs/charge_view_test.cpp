@@ -1,6 +1,7 @@
 #include "tabs/charge_view.h"
 #include "alerts/notification_mirror.h"
 #include "approved_image.h"
+#include "event_wait.h"
 #include "platform/defaults.h"
 #include "platform/linux/linux_settings_link.h"
 #include "platform/sim/sim_desktop_notifications.h"
@@ -14,7 +15,6 @@
 #include "ui/panel_slider.h"
 #include "ui/panel_switch.h"
 
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QMouseEvent>
@@ -26,13 +26,6 @@
 namespace {
 
 using Row = ChargeViewRules::Row;
-
-template <typename Condition>
-bool waitFor(Condition done, int milliseconds = 3000) {
-    QDeadlineTimer deadline(milliseconds);
-    while (!done() && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return done();
-}
 
 TEST(ChargeViewRules, HeatSliderInBothUnits) {
     struct Case {

@@ -1,13 +1,13 @@
 #include "windows/onboarding_view.h"
 
 #include "approved_image.h"
+#include "event_wait.h"
 #include "platform/render.h"
 #include "test_support.h"
 #include "windows/launch_window.h"
 #include "windows/onboarding_pages.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 
 #include <gtest/gtest.h>
 
@@ -38,16 +38,6 @@ struct CountedView {
         });
     }
 };
-
-bool waitFor(const std::function<bool()>& condition, int milliseconds = 5000) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > milliseconds) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
 
 TEST(OnboardingView, AForcedRevealedStepShowsItsFinalStateAtOnce) {
     CountedView counted(1, true);

@@ -2,6 +2,7 @@
 // the battery and the busiest processes all come from the fixture.
 #include "approved_image.h"
 #include "battery/battery_monitor.h"
+#include "event_wait.h"
 #include "panel/popover_view.h"
 #include "panel/view_tab_page.h"
 #include "power/significant_energy.h"
@@ -10,18 +11,10 @@
 #include "test_support.h"
 
 #include <QAbstractButton>
-#include <QDeadlineTimer>
 
 #include <gtest/gtest.h>
 
 namespace {
-
-template <typename Condition>
-bool waitFor(Condition done) {
-    QDeadlineTimer deadline(5000);
-    while (!done() && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return done();
-}
 
 TEST(AppsPageOnTheSimulatedLaptop, ApplicationsByEnergyUnderTheEnergyCard) {
     ScopedLocale english(kEnglish);

@@ -2,6 +2,7 @@
 // as the monitor records them from it.
 #include "approved_image.h"
 #include "battery/battery_monitor.h"
+#include "event_wait.h"
 #include "panel/content_areas.h"
 #include "panel/hosting_view.h"
 #include "panel/popover_view.h"
@@ -16,7 +17,6 @@
 #include "tabs/view_render_support.h"
 #include "test_support.h"
 
-#include <QDeadlineTimer>
 #include <QScrollBar>
 
 #include <cstdio>
@@ -29,10 +29,8 @@ namespace {
 // As in the program, the system's own maximum-capacity figure (89 %) reaches the reading once the
 // profiler has answered; the gap to the gauge's 85 % then brings the Benchmark card's note.
 bool waitForTheSystemFigure(BatteryMonitor& monitor) {
-    const auto arrived = [&] { return monitor.snapshot() && monitor.snapshot()->appleMaximumCapacityPercent == 89; };
-    QDeadlineTimer deadline(5000);
-    while (!arrived() && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return arrived();
+    return waitFor(
+        [&] { return monitor.snapshot() && monitor.snapshot()->appleMaximumCapacityPercent == 89; });
 }
 
 TEST(InsightsPageOnTheSimulatedLaptop, TheLiveBatteryAndItsRecords) {

@@ -1,36 +1,23 @@
 // The panel on a real X server: it opens under its anchor, and a click on another program's
 // window closes it. Run by run_under_xvfb.sh, which provides the server and a window manager.
-#include "test_paths.h"
+#include "event_wait.h"
 #include "panel/menu_panel_controller.h"
 #include "panel/panel_geometry.h"
 #include "panel/panel_test_support.h"
 #include "platform/platform_version.h"
+#include "test_paths.h"
 
 #include <gtest/gtest.h>
 
-#include <QDeadlineTimer>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QScreen>
-#include <QThread>
-
-#include <functional>
 
 namespace {
 
 // Generous: a busy machine (a parallel test run) can be slow to map and focus windows.
 constexpr int kWaitMs = 10000;
-
-bool waitFor(const std::function<bool()>& condition, int timeoutMs = kWaitMs) {
-    QDeadlineTimer deadline(timeoutMs);
-    while (!deadline.hasExpired()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        if (condition()) return true;
-        QThread::msleep(10);
-    }
-    return condition();
-}
 
 // Runs xdotool and gives its standard output, or nothing when it failed.
 std::optional<QString> xdotool(const QStringList& arguments) {
@@ -89,15 +76,15 @@ TEST_P(PanelOnX11Test, OpensUnderItsAnchorAndClosesOnAClickElsewhere) {
     if (GetParam()) {
         controller.buildStablePanel(fixture.makeRoot());
         controller.warmUp(PanelAnchor::fixed(button));
-        ASSERT_TRUE(waitFor([&] { return controller.hasWarmedUp() && !controller.isWarmingUp(); }));
+        ASSERT_TRUE(waitFor([&] { return controller.hasWarmedUp() && !controller.isWarmingUp(); }, kWaitMs));
     }
     controller.onClose = [&] { ++closes; };
     controller.present(fixture.makeRoot(), PanelAnchor::fixed(button));
     PanelWindow* panel = controller.panel();
     ASSERT_NE(panel, nullptr);
-    ASSERT_TRUE(waitFor([&] { return panel->isVisible() && panel->isActiveWindow(); }))
+    ASSERT_TRUE(waitFor([&] { return panel->isVisible() && panel->isActiveWindow(); }, kWaitMs))
         << "the panel never took the focus";
-    waitFor([] { return false; }, 300);
+    runEventLoopFor(300);
     ASSERT_TRUE(panel->isActiveWindow()) << "something took the focus from the panel";
 
     const QScreen* screen = QGuiApplication::primaryScreen();
@@ -114,13 +101,14 @@ TEST_P(PanelOnX11Test, OpensUnderItsAnchorAndClosesOnAClickElsewhere) {
     const QPoint inside = panel->geometry().center();
     ASSERT_TRUE(
         xdotool({"mousemove", QString::number(inside.x()), QString::number(inside.y()), "click", "1"}));
-    waitFor([] { return false; }, 300);
+    runEventLoopFor(300);
     EXPECT_TRUE(controller.isShown());
 
     // A click on the other program's window closes it.
     ASSERT_TRUE(xdotool({"mousemove", QString::number(ClickTarget::kX + 100),
                          QString::number(ClickTarget::kY + 100), "click", "1"}));
-    EXPECT_TRUE(waitFor([&] { return !controller.isShown(); })) << "a click elsewhere left the panel open";
+    EXPECT_TRUE(waitFor([&] { return !controller.isShown(); }, kWaitMs))
+        << "a click elsewhere left the panel open";
     EXPECT_EQ(closes, 1);
 }
 

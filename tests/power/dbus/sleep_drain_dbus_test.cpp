@@ -1,4 +1,5 @@
 #include "battery/monitor_test_support.h"
+#include "event_wait.h"
 #include "file_access.h"
 #include "platform/linux/linux_power_events.h"
 #include "platform/linux/linux_power_log.h"
@@ -24,13 +25,6 @@
 namespace {
 
 using Lock = LogindInhibitor::Lock;
-
-template <typename Condition>
-bool waitFor(Condition done, int milliseconds = 3000) {
-    QDeadlineTimer deadline(milliseconds);
-    while (!done() && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return done();
-}
 
 quint32 ownPid() {
     return static_cast<quint32>(QCoreApplication::applicationPid());

@@ -1,3 +1,4 @@
+#include "event_wait.h"
 #include "platform/linux/linux_display_awake.h"
 #include "platform/linux/linux_sleep_lock.h"
 #include "platform/linux/system_bus.h"
@@ -6,7 +7,6 @@
 #include "power/wide_awake.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
@@ -20,13 +20,6 @@
 namespace {
 
 using Mode = WideAwake::Mode;
-
-template <typename Condition>
-bool waitFor(Condition done, int milliseconds = 3000) {
-    QDeadlineTimer deadline(milliseconds);
-    while (!done() && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return done();
-}
 
 quint32 ownPid() {
     return static_cast<quint32>(QCoreApplication::applicationPid());

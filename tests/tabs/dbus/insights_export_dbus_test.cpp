@@ -1,20 +1,20 @@
 // The Insights tab's five exports on a private session bus with a stand-in file manager: each
 // control writes its file into $HOME/Downloads and asks the file manager to show it.
 #include "battery/battery_monitor.h"
+#include "event_wait.h"
 #include "platform/defaults.h"
 #include "platform/linux/linux_file_viewer.h"
 #include "power/sleep_drain_detective.h"
+#include "tabs/fixed_reading_monitor.h"
 #include "tabs/insights_demo.h"
 #include "tabs/insights_export_area.h"
 #include "tabs/insights_view.h"
-#include "tabs/fixed_reading_monitor.h"
 
 #include <QAbstractButton>
 #include <QAction>
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusError>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -65,13 +65,6 @@ public:
 private:
     QDBusConnection bus_;
 };
-
-template <typename Condition>
-bool waitFor(Condition done, int milliseconds = 5000) {
-    QDeadlineTimer deadline(milliseconds);
-    while (!done() && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return done();
-}
 
 QString downloads() {
     return QDir::homePath() + "/Downloads";

@@ -1,3 +1,4 @@
+#include "event_wait.h"
 #include "platform/linux/linux_widget_center.h"
 #include "platform/widget_center_bus.h"
 #include "widget/widget_host.h"
@@ -11,25 +12,16 @@
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusPendingCall>
-#include <QDeadlineTimer>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QThread>
 #include "test_paths.h"
 
 // These run on a private session bus (which also stands in for the system bus, where no power
 // daemon answers) over an empty sysfs tree: the Mac reading is the file's.
 namespace {
 
-bool waitFor(const std::function<bool()>& condition, int milliseconds = 20000) {
-    QDeadlineTimer deadline(milliseconds);
-    while (!condition()) {
-        if (deadline.hasExpired()) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(5);
-    }
-    return true;
-}
+// A started program claims its name and shows its cards within this, even on a busy machine.
+constexpr int kProgramStartMilliseconds = 20000;
 
 QList<WidgetConfiguration> askConfigurations(WidgetCenter& center) {
     QObject context;
@@ -123,11 +115,11 @@ TEST_F(WidgetBus, TheRunningProgramAnswersAndASecondStartStepsAside) {
     first.setProcessEnvironment(environment);
     first.start(testpaths::buildDir() + "/kestrin-widget", {"--small", "--medium"});
     ASSERT_TRUE(first.waitForStarted());
-    ASSERT_TRUE(waitFor([] { return nameOwned(); }));
+    ASSERT_TRUE(waitFor([] { return nameOwned(); }, kProgramStartMilliseconds));
 
     LinuxWidgetCenter center(client_);
     // The cards show a moment after the name is claimed.
-    EXPECT_TRUE(waitFor([&] { return askConfigurations(center) == kBoth; }));
+    EXPECT_TRUE(waitFor([&] { return askConfigurations(center) == kBoth; }, kProgramStartMilliseconds));
 
     QProcess second;
     second.setProcessEnvironment(environment);
