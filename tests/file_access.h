@@ -63,9 +63,10 @@ private:
     void (*previousHandler_)(int) = nullptr;
 };
 
-inline void writeFile(const QString& path, const QByteArray& bytes) {
+// Writes `bytes` as the whole file at `path`; whether all of them were written.
+inline bool writeFile(const QString& path, const QByteArray& bytes) {
     QFile file(path);
-    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate)) file.write(bytes);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
 }
 
 inline QByteArray readFile(const QString& path) {

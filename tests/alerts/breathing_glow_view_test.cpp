@@ -18,9 +18,9 @@
 namespace {
 
 const DynamicColor kGreen = SystemColors::green;
-constexpr int kWidth = 82;
-constexpr int kHeight = 60;
-constexpr double kScale = 2;
+constexpr int kViewWidth = 82;
+constexpr int kViewHeight = 60;
+constexpr double kViewScale = 2;
 
 bool breathes(const GlowLayer& layer) {
     return layer.animation(BreathingGlowView::breatheKey) != nullptr;
@@ -182,12 +182,12 @@ int largestDifference(const QImage& a, const QImage& b) {
 // picture blurred at its phase, and nothing of the glow lies outside the area the view repaints.
 TEST(BreathingGlowFrames, BlendsMatchThePictureBlurredAtTheirPhase) {
     for (const Appearance look : {Appearance::Light, Appearance::Dark}) {
-        const BreathingGlowFrames::Key key{QSizeF(kWidth, kHeight), kScale, kGreen.resolve(look)};
+        const BreathingGlowFrames::Key key{QSizeF(kViewWidth, kViewHeight), kViewScale, kGreen.resolve(look)};
         BreathingGlowFrames frames;
         frames.prepare(key);
         const QRect reach = frames.reach();
         ASSERT_FALSE(reach.isEmpty());
-        EXPECT_LT(reach.width(), kWidth * kScale) << "the glow fades out before the view's sides";
+        EXPECT_LT(reach.width(), kViewWidth * kViewScale) << "the glow fades out before the view's sides";
         for (const double phase : {0.0, 0.06, 0.2, 0.5, 0.81, 0.97, 1.0}) {
             QImage whole = BreathingGlowFrames::drawn(key, phase);
             const QImage blended = frames.at(phase);
@@ -195,7 +195,8 @@ TEST(BreathingGlowFrames, BlendsMatchThePictureBlurredAtTheirPhase) {
             EXPECT_LE(largestDifference(blended, whole.copy(reach)), 3) << phase;
             QPainter cut(&whole);
             cut.setCompositionMode(QPainter::CompositionMode_Clear);
-            cut.fillRect(QRectF(QPointF(reach.topLeft()) / kScale, QSizeF(reach.size()) / kScale), Qt::transparent);
+            cut.fillRect(QRectF(QPointF(reach.topLeft()) / kViewScale, QSizeF(reach.size()) / kViewScale),
+                         Qt::transparent);
             cut.end();
             bool outside = false;
             for (int y = 0; y < whole.height() && !outside; ++y)
@@ -207,22 +208,22 @@ TEST(BreathingGlowFrames, BlendsMatchThePictureBlurredAtTheirPhase) {
 
 // The glow's alpha a few points beside the line, in the middle of its height.
 int glowAlphaBeside(const QImage& image, double points) {
-    const int x = static_cast<int>(std::lround((kWidth / 2.0 + points) * kScale));
+    const int x = static_cast<int>(std::lround((kViewWidth / 2.0 + points) * kViewScale));
     return qAlpha(image.pixel(x, image.height() / 2));
 }
 
 TEST(BreathingGlowRender, PixelsFollowTheModelsOpacityAndRadius) {
     Host host;
     BreathingGlowView rest(&host.uptime);
-    rest.resize(kWidth, kHeight);
+    rest.resize(kViewWidth, kViewHeight);
     rest.setParent(host.content);
     rest.configure(kGreen, 0.0);
-    const QImage restImage = renderToImage(&rest, kScale);
+    const QImage restImage = renderToImage(&rest, kViewScale);
     BreathingGlowView peak(&host.uptime);
-    peak.resize(kWidth, kHeight);
+    peak.resize(kViewWidth, kViewHeight);
     peak.setParent(host.content);
     peak.configure(kGreen, 1.0);
-    const QImage peakImage = renderToImage(&peak, kScale);
+    const QImage peakImage = renderToImage(&peak, kViewScale);
 
     // The line itself is opaque in both; the glow beside it is brighter and reaches further at
     // the peak.
@@ -236,14 +237,14 @@ TEST(BreathingGlowRender, PixelsFollowTheModelsOpacityAndRadius) {
 
     // A running breath: at its start it shows the rest state, half a swing on halfway to the peak.
     BreathingGlowView breathing(&host.uptime);
-    breathing.resize(kWidth, kHeight);
+    breathing.resize(kViewWidth, kViewHeight);
     breathing.setParent(host.content);
     breathing.configure(kGreen, std::nullopt);
-    const QImage first = renderToImage(&breathing, kScale);
+    const QImage first = renderToImage(&breathing, kViewScale);
     EXPECT_EQ(first, restImage);
     host.uptime.advance(1.4);
     EXPECT_NEAR(breathing.line.presentedShadowRadius(breathing.now()), 5.25, 1e-6);
-    const QImage second = renderToImage(&breathing, kScale);
+    const QImage second = renderToImage(&breathing, kViewScale);
     for (double beside : {3.0, 6.0}) {
         EXPECT_GT(glowAlphaBeside(second, beside), glowAlphaBeside(restImage, beside)) << beside;
         EXPECT_LT(glowAlphaBeside(second, beside), glowAlphaBeside(peakImage, beside)) << beside;
@@ -252,12 +253,12 @@ TEST(BreathingGlowRender, PixelsFollowTheModelsOpacityAndRadius) {
     QDir().mkpath(out);
     // Side by side on the dark panel's grey, to look at.
     QImage sheet(restImage.width() * 3, restImage.height(), QImage::Format_ARGB32_Premultiplied);
-    sheet.setDevicePixelRatio(kScale);
+    sheet.setDevicePixelRatio(kViewScale);
     sheet.fill(QColor(28, 28, 30));
     QPainter painter(&sheet);
     painter.drawImage(0, 0, restImage);
-    painter.drawImage(kWidth, 0, second);
-    painter.drawImage(kWidth * 2, 0, peakImage);
+    painter.drawImage(kViewWidth, 0, second);
+    painter.drawImage(kViewWidth * 2, 0, peakImage);
     painter.end();
     writePng(sheet, out + "/rest-half-peak@2x.png");
     for (BreathingGlowView* view : {&rest, &peak, &breathing}) view->setParent(nullptr);
@@ -305,7 +306,7 @@ struct GlowScene {
         backdrop->setGeometry(0, 0, 220, 100);
         card->setGeometry(10, 20, 160, 60);
         glow->setParent(card);
-        glow->setGeometry(110, 0, kWidth, 60);
+        glow->setGeometry(110, 0, kViewWidth, 60);
         glow->configure(kGreen, 0.6);
         if (underlay) glow->setUnderlay([this](QPainter& painter) { card->paintOver(painter); });
         glow->raise();
@@ -372,10 +373,10 @@ TEST(BreathingGlowView, DrawsAFrameWhenTheBreathMovedAVisibleStep) {
     Host host;
     auto* glow = new BreathingGlowView(&host.uptime);
     glow->setParent(host.content);
-    glow->resize(kWidth, kHeight);
+    glow->resize(kViewWidth, kViewHeight);
     glow->configure(kGreen, std::nullopt);
     BreathingGlowFrames frames;
-    frames.prepare({QSizeF(kWidth, kHeight), kScale, kGreen.resolve(Appearance::Light)});
+    frames.prepare({QSizeF(kViewWidth, kViewHeight), kViewScale, kGreen.resolve(Appearance::Light)});
 
     const double start = host.uptime.seconds();
     double seconds = start;

@@ -1,5 +1,5 @@
-#include "alerts/charge_geometry.h"
 #include "alerts/charge_renderer.h"
+#include "alerts/charge_geometry.h"
 #include "alerts/charge_timing.h"
 #include "alerts/comet_palette.h"
 #include "test_support.h"
@@ -16,16 +16,17 @@ namespace {
 
 using ChargeAnimationStyles::timing;
 
-constexpr int kWidth = 432;
-constexpr int kHeight = 279;
+constexpr int kScreenWidth = 432;
+constexpr int kScreenHeight = 279;
 
 ChargeUniforms uniforms(ChargeAnimationStyle style, float t, std::optional<QRectF> notch = QRectF(166, 0, 100, 16),
                         bool drawnPill = false) {
-    const ChargeGeometry::Island island = ChargeGeometry::island(notch, drawnPill, kWidth, kHeight);
+    const ChargeGeometry::Island island =
+        ChargeGeometry::island(notch, drawnPill, kScreenWidth, kScreenHeight);
     const CometPalette& palette = CometPalette::at(style == ChargeAnimationStyle::comet ? 0 : 3);
     const ChargeAnimationStyles::Timing times = timing(style, 1, 1.0);
     ChargeUniforms u;
-    u.res = {kWidth, kHeight};
+    u.res = {kScreenWidth, kScreenHeight};
     u.t = t;
     u.setIsland(island);
     u.side = -1;
@@ -60,10 +61,10 @@ Totals totals(const QImage& frame, QRect area = {}) {
 
 TEST(ChargeRendererTest, FramesAreRgbaPremultipliedInDisplayP3) {
     const QImage frame = render(ChargeAnimationStyle::singularity, uniforms(ChargeAnimationStyle::singularity, 2));
-    EXPECT_EQ(frame.size(), QSize(kWidth, kHeight));
+    EXPECT_EQ(frame.size(), QSize(kScreenWidth, kScreenHeight));
     EXPECT_EQ(frame.format(), QImage::Format_RGBA8888_Premultiplied);
     EXPECT_EQ(frame.colorSpace(), QColorSpace(QColorSpace::DisplayP3));
-    EXPECT_EQ(frame.bytesPerLine(), kWidth * 4) << "rows follow each other without padding";
+    EXPECT_EQ(frame.bytesPerLine(), kScreenWidth * 4) << "rows follow each other without padding";
 }
 
 TEST(ChargeRendererTest, TheSameBytesWhateverTheThreads) {
@@ -168,7 +169,8 @@ TEST(ChargeRendererTest, SingularityGathersOnEveryIsland) {
         EXPECT_EQ(body[3], 255) << c.name;
         EXPECT_EQ(body[0] + body[1] + body[2], 0) << c.name << ": no light inside the island";
         EXPECT_GT(totals(frame, QRect(136, 0, 160, 50)).light, 5000) << c.name;
-        EXPECT_EQ(totals(frame, QRect(0, 150, kWidth, 129)).light, 0) << c.name << ": the lower half stays dark";
+        EXPECT_EQ(totals(frame, QRect(0, 150, kScreenWidth, 129)).light, 0)
+            << c.name << ": the lower half stays dark";
     }
 }
 
@@ -180,10 +182,11 @@ TEST(ChargeRendererTest, TheChargerSideMirrorsTheLight) {
         right.side = 1;
         const QImage leftFrame = render(style, left);
         EXPECT_EQ(render(style, right), leftFrame.mirrored(true, false)) << ChargeAnimationStyles::caseName(style).toStdString();
-        EXPECT_GT(totals(leftFrame, QRect(0, 0, kWidth / 2, kHeight)).light, 0);
+        EXPECT_GT(totals(leftFrame, QRect(0, 0, kScreenWidth / 2, kScreenHeight)).light, 0);
     }
     const QImage singularity = render(ChargeAnimationStyle::singularity, uniforms(ChargeAnimationStyle::singularity, 0.8f));
-    EXPECT_EQ(totals(singularity, QRect(kWidth / 2, 0, kWidth / 2, kHeight)).light, 0) << "it starts on one side";
+    EXPECT_EQ(totals(singularity, QRect(kScreenWidth / 2, 0, kScreenWidth / 2, kScreenHeight)).light, 0)
+        << "it starts on one side";
 }
 
 // Before it lands the comet lights only the band along the frame's edge.
@@ -191,7 +194,7 @@ TEST(ChargeRendererTest, TheCometRunsAlongTheEdge) {
     for (float t : {0.3f, 1.0f, 1.8f, 2.5f}) {
         const QImage frame = render(ChargeAnimationStyle::comet, uniforms(ChargeAnimationStyle::comet, t));
         EXPECT_GT(totals(frame).light, 2000) << t;
-        EXPECT_EQ(totals(frame, QRect(60, 60, kWidth - 120, kHeight - 120)).light, 0) << t;
+        EXPECT_EQ(totals(frame, QRect(60, 60, kScreenWidth - 120, kScreenHeight - 120)).light, 0) << t;
     }
 }
 

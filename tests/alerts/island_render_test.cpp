@@ -21,7 +21,7 @@
 namespace {
 
 using Tone = StickyAlert::Tone;
-constexpr double kScale = 3;
+constexpr double kRenderScale = 3;
 
 void keep(const QImage& image, const QString& name) {
     writePng(image, testpaths::buildDir() + "/island/" + name + ".png");
@@ -29,7 +29,7 @@ void keep(const QImage& image, const QString& name) {
 }
 
 QColor at(const QImage& image, const QPointF& point) {
-    return QColor::fromRgba(image.pixel((point * kScale).toPoint()));
+    return QColor::fromRgba(image.pixel((point * kRenderScale).toPoint()));
 }
 
 // How far apart two colours are, 0-255 per channel at most.
@@ -69,7 +69,7 @@ TEST(IslandRender, CardsWithTheirTintAndLiquid) {
         SCOPED_TRACE(name.toStdString());
         const SmartAlert alert = SmartAlertSamples::sample(name);
         SmartAlertView view(alert, 1);
-        const QImage image = renderToImage(&view, kScale);
+        const QImage image = renderToImage(&view, kRenderScale);
         keep(image, "card-" + name);
 
         const SmartAlertContent::Layout layout = SmartAlertContent::layOut(alert);
@@ -84,7 +84,7 @@ TEST(IslandRender, CardsWithTheirTintAndLiquid) {
         }
         // Its surface lies at the level: the last tinted pixel along a row near the top.
         double edge = inner.left();
-        for (double x = inner.left(); x < inner.right(); x += 1 / kScale) {
+        for (double x = inner.left(); x < inner.right(); x += 1 / kRenderScale) {
             if (distance(at(image, QPointF(x, probeY)), Palette::alertTint(alert)) < 90) edge = x;
         }
         EXPECT_NEAR(edge - inner.left(), std::max(level, 0.0), 3.0);
@@ -100,8 +100,8 @@ TEST(IslandRender, CardsWithTheirTintAndLiquid) {
 
 QImage pillImage(const StickyAlert& sticky) {
     const QSizeF size = StickyPillContent::size(sticky);
-    QImage image((size * kScale).toSize(), QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(kScale);
+    QImage image((size * kRenderScale).toSize(), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(kRenderScale);
     image.fill(Qt::transparent);
     QPainter painter(&image);
     NotchIslandSurface::paint(painter, QRectF(QPointF(), size), NotchStageMetrics().pillCornerRadius);
@@ -147,7 +147,7 @@ TEST(IslandRender, Stage) {
         stage.setFace(f.face);
         NotchStageView view(stage, {});
         view.resize(480, 263);
-        const QImage image = renderToImage(&view, kScale);
+        const QImage image = renderToImage(&view, kRenderScale);
         keep(image, QString("stage-") + f.name);
 
         const NotchStageView::Frame frame = view.currentFrame();
@@ -193,14 +193,14 @@ TEST(IslandRender, ACardThatDroppedInLooksLikeOneDrawnAtRest) {
     while (tops.size() < kMostFrames && view.presentation() != NotchStageView::target(stage)) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         clock.step(1000 / 60);
-        (void)renderToImage(&view, kScale);
+        (void)renderToImage(&view, kRenderScale);
         tops << view.currentFrame().island.top();
     }
     ASSERT_EQ(view.presentation(), NotchStageView::target(stage)) << "the animations ended";
     ASSERT_GT(tops.size(), 5) << "drawn on the way";
     for (const double top : tops.mid(0, tops.size() - 1))
         EXPECT_EQ(top, std::round(top)) << "moving in whole points";
-    keep(renderToImage(&view, kScale), "stage-card");
+    keep(renderToImage(&view, kRenderScale), "stage-card");
 }
 
 }  // namespace

@@ -18,7 +18,7 @@ namespace {
 
 using Tone = StickyAlert::Tone;
 
-StickyAlert pill(Tone tone, qint64 percent, std::optional<qint64> minutes = std::nullopt) {
+StickyAlert islandPill(Tone tone, qint64 percent, std::optional<qint64> minutes = std::nullopt) {
     return {tone, percent, minutes, "About 22m left", "Wrap up or plug in.", std::nullopt, std::nullopt};
 }
 
@@ -69,20 +69,21 @@ TEST(StickyPillContent, LabelByTone) {
         for (const auto& s : segments) list << s.text;
         return list;
     };
-    const Segments critical = StickyPillContent::segments(pill(Tone::critical, 4, 5));
+    const Segments critical = StickyPillContent::segments(islandPill(Tone::critical, 4, 5));
     EXPECT_EQ(texts(critical), QStringList({"4%", "·", "5m"}));
-    EXPECT_EQ(critical.first().color, pill(Tone::critical, 4).tint());
-    EXPECT_EQ(StickyPillContent::segments(pill(Tone::low, 18, 22)).first().color, Palette::islandText);
+    EXPECT_EQ(critical.first().color, islandPill(Tone::critical, 4).tint());
+    EXPECT_EQ(StickyPillContent::segments(islandPill(Tone::low, 18, 22)).first().color, Palette::islandText);
     EXPECT_TRUE(critical.first().tabular && critical.last().tabular);
 
     for (const std::optional<qint64> minutes : {std::optional<qint64>(), std::optional<qint64>(0)})
-        EXPECT_EQ(texts(StickyPillContent::segments(pill(Tone::low, 18, minutes))), QStringList({"18%"}));
-    EXPECT_EQ(texts(StickyPillContent::segments(pill(Tone::charging, 4))),
+        EXPECT_EQ(texts(StickyPillContent::segments(islandPill(Tone::low, 18, minutes))),
+                  QStringList({"18%"}));
+    EXPECT_EQ(texts(StickyPillContent::segments(islandPill(Tone::charging, 4))),
               QStringList({"Charging", "·", "4%"}));
     // A device pill's symbol takes the gauge's place.
     EXPECT_LT(StickyPillContent::size(devicePill(Tone::low, 9)).width(),
-              StickyPillContent::size(pill(Tone::low, 9)).width());
-    EXPECT_EQ(StickyPillContent::size(pill(Tone::low, 9)).height(), 32);
+              StickyPillContent::size(islandPill(Tone::low, 9)).width());
+    EXPECT_EQ(StickyPillContent::size(islandPill(Tone::low, 9)).height(), 32);
 }
 
 struct StageCase {
@@ -100,10 +101,10 @@ void setUp(NotchStage& stage, const StageCase& c) {
 
 TEST(NotchStageView, DisplayedCardAndAccessibilityText) {
     const SmartAlert heat = SmartAlertSamples::sample("heat");
-    const StickyAlert low = pill(Tone::low, 17, 20);
-    SmartAlert staleSticky = pill(Tone::low, 18, 22).card();
+    const StickyAlert low = islandPill(Tone::low, 17, 20);
+    SmartAlert staleSticky = islandPill(Tone::low, 18, 22).card();
     staleSticky.title = "About 22m left (stale)";
-    const StickyAlert charging = pill(Tone::charging, 18);
+    const StickyAlert charging = islandPill(Tone::charging, 18);
     const struct {
         StageCase stage;
         std::optional<qint64> displayedPercent;
@@ -132,7 +133,8 @@ TEST(NotchStageView, DisplayedCardAndAccessibilityText) {
 
 TEST(NotchStageView, HiddenIsTransparentAndAboveTheWindow) {
     NotchStage stage;
-    setUp(stage, {"hidden", IslandFace::hidden, SmartAlertSamples::sample("heat"), pill(Tone::low, 18, 22)});
+    setUp(stage,
+          {"hidden", IslandFace::hidden, SmartAlertSamples::sample("heat"), islandPill(Tone::low, 18, 22)});
     NotchStageView view(stage, {});
     view.resize(480, 263);
     const NotchStageView::Frame frame = view.currentFrame();
@@ -146,14 +148,14 @@ TEST(NotchStageView, HiddenIsTransparentAndAboveTheWindow) {
 
 TEST(NotchStageView, DismissActionAndClickOnTheIsland) {
     NotchStage stage;
-    setUp(stage, {"pill", IslandFace::pill, std::nullopt, pill(Tone::low, 18, 22)});
+    setUp(stage, {"pill", IslandFace::pill, std::nullopt, islandPill(Tone::low, 18, 22)});
     int dismissals = 0;
     NotchStageView view(stage, [&] { ++dismissals; });
     view.resize(480, 263);
     QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(&view);
     ASSERT_NE(accessible, nullptr);
     EXPECT_EQ(accessible->role(), QAccessible::Button);
-    EXPECT_EQ(accessible->text(QAccessible::Name), pill(Tone::low, 18, 22).announcement());
+    EXPECT_EQ(accessible->text(QAccessible::Name), islandPill(Tone::low, 18, 22).announcement());
     QAccessibleActionInterface* actions = accessible->actionInterface();
     ASSERT_NE(actions, nullptr);
     ASSERT_EQ(actions->actionNames(), QStringList({"Dismiss"}));

@@ -9,7 +9,7 @@
 
 namespace {
 
-StickyAlert pill(StickyAlert::Tone tone, qint64 percent, QString title, QString detail) {
+StickyAlert titledPill(StickyAlert::Tone tone, qint64 percent, QString title, QString detail) {
     StickyAlert alert;
     alert.tone = tone;
     alert.percent = percent;
@@ -19,25 +19,27 @@ StickyAlert pill(StickyAlert::Tone tone, qint64 percent, QString title, QString 
 }
 
 TEST(NotificationMirror, CopiesOfThePills) {
-    const auto low = NotificationMirror::copyOf(pill(StickyAlert::Tone::low, 18, "About 14 min left", "Safari"));
+    const auto low =
+        NotificationMirror::copyOf(titledPill(StickyAlert::Tone::low, 18, "About 14 min left", "Safari"));
     ASSERT_TRUE(low);
     EXPECT_EQ(low->summary, "Low battery · 18%");
     EXPECT_EQ(low->body, "About 14 min left\nSafari");
     EXPECT_TRUE(low->silent);
     EXPECT_TRUE(low->soundName.isEmpty());
 
-    const auto bare = NotificationMirror::copyOf(pill(StickyAlert::Tone::low, 18, "Low battery", ""));
+    const auto bare = NotificationMirror::copyOf(titledPill(StickyAlert::Tone::low, 18, "Low battery", ""));
     ASSERT_TRUE(bare);
     EXPECT_EQ(bare->body, "Low battery");
 
-    const auto critical = NotificationMirror::copyOf(pill(StickyAlert::Tone::critical, 5, "Plug in", "Now"));
+    const auto critical =
+        NotificationMirror::copyOf(titledPill(StickyAlert::Tone::critical, 5, "Plug in", "Now"));
     ASSERT_TRUE(critical);
     EXPECT_EQ(critical->summary, "Battery critical · 5%");
     EXPECT_EQ(critical->body, "Now");
     EXPECT_FALSE(critical->silent);
     EXPECT_EQ(critical->soundName, "message-new-instant");
 
-    EXPECT_FALSE(NotificationMirror::copyOf(pill(StickyAlert::Tone::charging, 6, "Charging", "")));
+    EXPECT_FALSE(NotificationMirror::copyOf(titledPill(StickyAlert::Tone::charging, 6, "Charging", "")));
 }
 
 TEST(NotificationMirror, PostsClearsAndReadsTheStatusOfTheSimulatedDesktop) {
@@ -47,8 +49,8 @@ TEST(NotificationMirror, PostsClearsAndReadsTheStatusOfTheSimulatedDesktop) {
     EXPECT_EQ(mirror.status(), NotificationStatus::NotDetermined);
 
     mirror.clear();  // a leftover copy removed before anything was posted
-    mirror.post(pill(StickyAlert::Tone::low, 18, "About 14 min left", "Safari"));
-    mirror.post(pill(StickyAlert::Tone::charging, 19, "Charging", ""));
+    mirror.post(titledPill(StickyAlert::Tone::low, 18, "About 14 min left", "Safari"));
+    mirror.post(titledPill(StickyAlert::Tone::charging, 19, "Charging", ""));
     ASSERT_EQ(desktop.posted().size(), 1);
     EXPECT_EQ(desktop.posted().at(0).summary, "Low battery · 18%");
     EXPECT_EQ(desktop.removals(), 1);

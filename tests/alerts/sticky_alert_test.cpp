@@ -12,7 +12,7 @@ StickyAlert macPill(Tone tone, qint64 percent, std::optional<qint64> minutes = s
     return {tone, percent, minutes, "About 22m left", "Wrap up or plug in soon.", std::nullopt, std::nullopt};
 }
 
-StickyAlert devicePill(Tone tone, qint64 percent) {
+StickyAlert airPodsPill(Tone tone, qint64 percent) {
     return {tone,
             percent,
             std::nullopt,
@@ -23,8 +23,8 @@ StickyAlert devicePill(Tone tone, qint64 percent) {
 }
 
 TEST(StickyAlert, EqualOnlyWhenEveryFieldIs) {
-    const StickyAlert base = devicePill(Tone::low, 19);
-    EXPECT_EQ(base, devicePill(Tone::low, 19));
+    const StickyAlert base = airPodsPill(Tone::low, 19);
+    EXPECT_EQ(base, airPodsPill(Tone::low, 19));
     struct Case {
         const char* name;
         std::function<void(StickyAlert&)> change;
@@ -55,9 +55,9 @@ TEST(StickyAlert, CardsByToneAndOwner) {
         {"Mac low", macPill(Tone::low, 18, 22), AlertKind::lowPredictive, false, std::nullopt},
         {"Mac critical", macPill(Tone::critical, 4), AlertKind::critical, false, std::nullopt},
         {"Mac charging", macPill(Tone::charging, 18), AlertKind::fullyCharged, true, "bolt.fill"},
-        {"device low", devicePill(Tone::low, 19), AlertKind::deviceLow, false, "airpods.pro"},
-        {"device critical", devicePill(Tone::critical, 9), AlertKind::deviceLow, false, "airpods.pro"},
-        {"device charging", devicePill(Tone::charging, 9), AlertKind::fullyCharged, true, "bolt.fill"},
+        {"device low", airPodsPill(Tone::low, 19), AlertKind::deviceLow, false, "airpods.pro"},
+        {"device critical", airPodsPill(Tone::critical, 9), AlertKind::deviceLow, false, "airpods.pro"},
+        {"device charging", airPodsPill(Tone::charging, 9), AlertKind::fullyCharged, true, "bolt.fill"},
     };
     for (const Case& c : cases) {
         const SmartAlert card = c.pill.card();
@@ -82,9 +82,9 @@ TEST(StickyAlert, TintsAreAmberRedOrGreenNeverBlue) {
         {"Mac low", macPill(Tone::low, 18), amber},
         {"Mac critical", macPill(Tone::critical, 4), red},
         {"Mac charging", macPill(Tone::charging, 4), green},
-        {"device at 11", devicePill(Tone::low, 11), amber},
-        {"device at 10", devicePill(Tone::critical, 10), red},
-        {"device charging at 3", devicePill(Tone::charging, 3), green},
+        {"device at 11", airPodsPill(Tone::low, 11), amber},
+        {"device at 10", airPodsPill(Tone::critical, 10), red},
+        {"device charging at 3", airPodsPill(Tone::charging, 3), green},
     };
     for (const Case& c : cases) EXPECT_EQ(c.pill.tint(), c.tint) << c.name;
 }
@@ -113,8 +113,8 @@ TEST(StickyAlert, AnnouncementsSpellOutTheTimeLeft) {
         {"whole hours", macPill(Tone::low, 20, 180), "Low battery: 20%, 3 hours left",
          "Akku schwach: 20 %, noch 3 Stunden"},
         {"Mac charging", macPill(Tone::charging, 21, 30), "Charging: 21%", "Lädt: 21 %"},
-        {"device", devicePill(Tone::critical, 9), "AirPods Pro at 9%", "AirPods Pro at 9%"},
-        {"device charging", devicePill(Tone::charging, 9), "AirPods Pro at 9%: charging",
+        {"device", airPodsPill(Tone::critical, 9), "AirPods Pro at 9%", "AirPods Pro at 9%"},
+        {"device charging", airPodsPill(Tone::charging, 9), "AirPods Pro at 9%: charging",
          "AirPods Pro at 9%: lädt"},
     };
     for (const Spoken& c : cases) EXPECT_EQ(c.pill.announcement(), QString::fromUtf8(c.english)) << c.name;

@@ -14,7 +14,7 @@ namespace {
 const QTimeZone kZone(2 * 3600);
 const Date kMarch1Noon = Date::fromUnixSeconds(1772359200);  // 2026-03-01T10:00:00Z, 12:00 local
 
-BatterySnapshot reading(Date at, qint64 maxCapacitymAh = 4500, qint64 cycles = 100) {
+BatterySnapshot dailyReading(Date at, qint64 maxCapacitymAh = 4500, qint64 cycles = 100) {
     BatterySnapshot snapshot;
     snapshot.timestamp = at;
     snapshot.designCapacitymAh = 5000;
@@ -41,9 +41,9 @@ TEST_F(HistoryStoreTest, SameDayReadingsWriteOnlyOnAChange) {
     int changes = 0;
     QObject::connect(store.get(), &HistoryStore::samplesChanged, [&changes] { ++changes; });
 
-    store->record(reading(kMarch1Noon));
+    store->record(dailyReading(kMarch1Noon));
     const QByteArray afterFirst = readFile(path());
-    store->record(reading(kMarch1Noon.addingSeconds(3 * 3600)));  // same values, later that day
+    store->record(dailyReading(kMarch1Noon.addingSeconds(3 * 3600)));  // same values, later that day
 
     ASSERT_EQ(store->samples().size(), 1);
     EXPECT_EQ(store->samples().first().date, kMarch1Noon);  // the earlier reading's date stays
@@ -51,7 +51,7 @@ TEST_F(HistoryStoreTest, SameDayReadingsWriteOnlyOnAChange) {
     EXPECT_EQ(readFile(path()), afterFirst);
 
     const Date later = kMarch1Noon.addingSeconds(4 * 3600);
-    store->record(reading(later, 4500, 101));
+    store->record(dailyReading(later, 4500, 101));
     ASSERT_EQ(store->samples().size(), 1);
     EXPECT_EQ(store->samples().first(), (HealthSample{later, 90, 101, 4500}));
     EXPECT_EQ(changes, 2);
@@ -59,7 +59,7 @@ TEST_F(HistoryStoreTest, SameDayReadingsWriteOnlyOnAChange) {
 
 TEST_F(HistoryStoreTest, RecordsTheMeasuredHealthUncapped) {
     auto store = open();
-    BatterySnapshot fresh = reading(kMarch1Noon, 5300);
+    BatterySnapshot fresh = dailyReading(kMarch1Noon, 5300);
     fresh.appleMaximumCapacityPercent = 100;
     store->record(fresh);
     ASSERT_EQ(store->samples().size(), 1);
@@ -71,24 +71,24 @@ TEST_F(HistoryStoreTest, DaysFollowTheLocalCalendar) {
     auto store = open();
     const Date beforeMidnight = Date::fromUnixSeconds(1772402400 - 60);  // 23:59 local
     const Date afterMidnight = Date::fromUnixSeconds(1772402400 + 60);   // 00:01 local, same UTC day
-    store->record(reading(beforeMidnight));
-    store->record(reading(afterMidnight));
+    store->record(dailyReading(beforeMidnight));
+    store->record(dailyReading(afterMidnight));
     EXPECT_EQ(store->samples().size(), 2);
 
     // The clock set back: an earlier day without a sample is inserted in order, one with a
     // sample updates it.
     const Date dayBefore = kMarch1Noon.addingSeconds(-86400);
-    store->record(reading(dayBefore, 4600));
+    store->record(dailyReading(dayBefore, 4600));
     ASSERT_EQ(store->samples().size(), 3);
     EXPECT_EQ(store->samples().first().date, dayBefore);
-    store->record(reading(dayBefore.addingSeconds(60), 4601));
+    store->record(dailyReading(dayBefore.addingSeconds(60), 4601));
     ASSERT_EQ(store->samples().size(), 3);
     EXPECT_EQ(store->samples().first().maxCapacitymAh, 4601);
 }
 
 TEST_F(HistoryStoreTest, AReadingWithoutDesignCapacityChangesNothing) {
     auto store = open();
-    BatterySnapshot unknown = reading(kMarch1Noon);
+    BatterySnapshot unknown = dailyReading(kMarch1Noon);
     unknown.designCapacitymAh = 0;
     store->record(unknown);
     EXPECT_TRUE(store->samples().isEmpty());
@@ -98,8 +98,8 @@ TEST_F(HistoryStoreTest, AReadingWithoutDesignCapacityChangesNothing) {
 TEST_F(HistoryStoreTest, SurvivesARelaunchSortedByDate) {
     {
         auto store = open();
-        store->record(reading(kMarch1Noon));
-        store->record(reading(kMarch1Noon.addingSeconds(86400), 4490, 102));
+        store->record(dailyReading(kMarch1Noon));
+        store->record(dailyReading(kMarch1Noon.addingSeconds(86400), 4490, 102));
     }
     auto reloaded = open();
     ASSERT_EQ(reloaded->samples().size(), 2);
@@ -131,7 +131,7 @@ TEST_F(HistoryStoreTest, ADamagedFileIsSetAsideAndANewOneStarted) {
     EXPECT_EQ(asideFiles(), QStringList{"history.corrupt-2026-03-01T09-15-00Z.json"});
     EXPECT_EQ(readFile(folder.filePath("history.corrupt-2026-03-01T09-15-00Z.json")), "{ not valid json");
 
-    store->record(reading(kMarch1Noon));
+    store->record(dailyReading(kMarch1Noon));
     ASSERT_TRUE(HistoryStore::decode(readFile(path())).has_value());
     EXPECT_EQ(HistoryStore::decode(readFile(path()))->size(), 1);
 }
@@ -144,7 +144,7 @@ TEST_F(HistoryStoreTest, ADamagedFileThatCannotBeMovedIsNeverSavedOver) {
         writeFile(stem + QString("-%1.json").arg(attempt), "taken");
 
     auto store = open();
-    store->record(reading(kMarch1Noon));
+    store->record(dailyReading(kMarch1Noon));
     EXPECT_EQ(store->samples().size(), 1);
     EXPECT_EQ(readFile(path()), "{ not valid json");
 }
@@ -159,7 +159,7 @@ TEST_F(HistoryStoreTest, AFileThatCannotBeReadIsLeftAloneAndNotSavedOver) {
         if (!user.active()) GTEST_SKIP() << "cannot drop root's file access";
         auto store = open();
         EXPECT_TRUE(store->samples().isEmpty());
-        store->record(reading(kMarch1Noon));
+        store->record(dailyReading(kMarch1Noon));
         EXPECT_EQ(store->samples().size(), 1);
     }
     setMode(path(), 0600);
@@ -169,11 +169,11 @@ TEST_F(HistoryStoreTest, AFileThatCannotBeReadIsLeftAloneAndNotSavedOver) {
 
 TEST_F(HistoryStoreTest, AWriteThatFailsKeepsTheFileWhole) {
     auto store = open();
-    store->record(reading(kMarch1Noon));
+    store->record(dailyReading(kMarch1Noon));
     const QByteArray stored = readFile(path());
     {
         const FileSizeLimit fullDisk(static_cast<rlim_t>(stored.size()) / 2);
-        store->record(reading(kMarch1Noon.addingSeconds(86400)));
+        store->record(dailyReading(kMarch1Noon.addingSeconds(86400)));
     }
     EXPECT_EQ(store->samples().size(), 2) << "the new day stays in memory";
     EXPECT_EQ(readFile(path()), stored);
@@ -183,7 +183,7 @@ TEST_F(HistoryStoreTest, AWriteThatFailsKeepsTheFileWhole) {
     const QString notAFolder = folder.filePath("file");
     writeFile(notAFolder, "kept");
     HistoryStore blocked(notAFolder + "/history.json", kZone, clock);
-    blocked.record(reading(kMarch1Noon));
+    blocked.record(dailyReading(kMarch1Noon));
     EXPECT_EQ(blocked.samples().size(), 1);
     EXPECT_EQ(readFile(notAFolder), "kept");
 }

@@ -5,12 +5,12 @@
 namespace {
 
 // 2027-01-15T08:00:00Z, on the hour.
-const Date kStart = Date::fromUnixSeconds(1800000000);
+const Date kSummaryStart = Date::fromUnixSeconds(1800000000);
 const QTimeZone kUtc = QTimeZone::utc();
 
 ChargeSample at(double offset, qint64 percent, bool plugged = false,
                 std::optional<QList<AppDrain>> apps = std::nullopt) {
-    return {kStart.addingSeconds(offset), percent, plugged, false, std::nullopt, apps};
+    return {kSummaryStart.addingSeconds(offset), percent, plugged, false, std::nullopt, apps};
 }
 
 TEST(TimelineSummary, UsageTimeGapsAndSteepestHour) {
@@ -36,7 +36,7 @@ TEST(TimelineSummary, UsageTimeGapsAndSteepestHour) {
          3,
          120,
          0,
-         TimelineSummary::Steepest{kStart, 3}},
+         TimelineSummary::Steepest{kSummaryStart, 3}},
         {"two points an hour is not steep",
          {at(0, 60), at(600, 58), at(3600, 57), at(4200, 55)},
          4,
@@ -48,7 +48,7 @@ TEST(TimelineSummary, UsageTimeGapsAndSteepestHour) {
          8,
          1200,
          1,
-         TimelineSummary::Steepest{kStart, 4}},
+         TimelineSummary::Steepest{kSummaryStart, 4}},
         {"plugged pairs count nothing",
          {at(0, 60), at(600, 50, true), at(1200, 45, true)},
          0,
@@ -71,8 +71,8 @@ TEST(TimelineSummary, UsageTimeGapsAndSteepestHour) {
 TEST(TimelineSummary, GapsCarryTheirLevels) {
     const TimelineSummary summary = TimelineStore::summary({at(0, 80), at(60, 79), at(7260, 75)}, kUtc);
     ASSERT_EQ(summary.gaps.size(), 1);
-    EXPECT_EQ(summary.gaps.first(),
-              (TimelineSummary::Gap{kStart.addingSeconds(60), kStart.addingSeconds(7260), 79, 75}));
+    EXPECT_EQ(summary.gaps.first(), (TimelineSummary::Gap{kSummaryStart.addingSeconds(60),
+                                                          kSummaryStart.addingSeconds(7260), 79, 75}));
 }
 
 TEST(TimelineSummary, HoursFollowTheCalendarsZone) {
@@ -82,7 +82,7 @@ TEST(TimelineSummary, HoursFollowTheCalendarsZone) {
     const TimelineSummary summary =
         TimelineStore::summary({at(600, 60), at(1200, 57), at(1800, 56), at(2400, 53)}, halfHour);
     ASSERT_TRUE(summary.steepest.has_value());
-    EXPECT_EQ(summary.steepest->start, kStart.addingSeconds(1800));
+    EXPECT_EQ(summary.steepest->start, kSummaryStart.addingSeconds(1800));
     EXPECT_EQ(summary.steepest->drop, 4);
 }
 
@@ -112,11 +112,11 @@ TEST(TimelineSummary, TopAppWithinTheWindowBothEndsIncluded) {
     const QList<ChargeSample> samples = {at(-1860, 80, false, QList<AppDrain>{{"Far", 5.0}}),
                                          at(-1800, 79, false, QList<AppDrain>{{"Edge", 0.3}}),
                                          at(600, 78, false, QList<AppDrain>{{"Near", 0.2}, {"Edge", 0.1}})};
-    const auto top = TimelineStore::topApp(kStart, samples, 1800);
+    const auto top = TimelineStore::topApp(kSummaryStart, samples, 1800);
     ASSERT_TRUE(top.has_value());
     EXPECT_EQ(top->name, "Edge");
     EXPECT_DOUBLE_EQ(top->wh, 0.4);
-    EXPECT_FALSE(TimelineStore::topApp(kStart.addingSeconds(10000), samples, 1800).has_value());
+    EXPECT_FALSE(TimelineStore::topApp(kSummaryStart.addingSeconds(10000), samples, 1800).has_value());
 }
 
 }  // namespace

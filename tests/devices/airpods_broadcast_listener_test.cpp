@@ -1,4 +1,5 @@
 #include "devices/airpods_broadcast_listener.h"
+#include "devices/devices_test_support.h"
 #include "fake_device_sources.h"
 #include "platform/clock.h"
 #include "platform/manual_scheduler.h"
@@ -9,12 +10,7 @@
 
 namespace {
 
-const Date kNow{780000000.0};
-// AirPods Pro heard with both buds at 87 % (the 1 % bytes), no case level.
-const QByteArray kReal = QByteArray::fromHex(
-    "4C 00 07 19 01 27 20 21 88 8F 11 00 04 44 57 57 FF 7D 9A 84 00 00 00 01 1F 15 CF BB F6");
-
-AirPodsReading reading(const QString& name, Date seen, std::optional<qint64> caseLevel = std::nullopt) {
+AirPodsReading podsReading(const QString& name, Date seen, std::optional<qint64> caseLevel = std::nullopt) {
     AirPodsReading r;
     r.name = name;
     r.model = 0x2027;
@@ -168,12 +164,12 @@ TEST_F(Listener, AThousandForgedNamesLeaveTheSixtyFourHeardLast) {
 }
 
 TEST_F(Listener, MergeCarriesTheCaseAndPruneDropsAtTwoHours) {
-    listener.injectReadings({reading("Pods", kNow.addingSeconds(-3 * 3600), 60)});
-    listener.merge(reading("Pods", kNow));
+    listener.injectReadings({podsReading("Pods", kNow.addingSeconds(-3 * 3600), 60)});
+    listener.merge(podsReading("Pods", kNow));
     EXPECT_EQ(listener.readings()["Pods"].caseLevel, 60) << "heard three hours before";
     EXPECT_FALSE(listener.readings()["Pods"].caseCharging);
 
-    listener.injectReadings({reading("Old", kNow.addingSeconds(-100))});
+    listener.injectReadings({podsReading("Old", kNow.addingSeconds(-100))});
     const auto published = counter(&listener, &AirPodsBroadcastListener::readingsChanged);
     listener.prune(kNow.addingSeconds(7199 - 100));
     EXPECT_EQ(*published, 0) << "nothing pruned, nothing published";

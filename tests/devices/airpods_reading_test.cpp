@@ -1,16 +1,12 @@
 #include "devices/airpods_reading.h"
 
+#include "devices/devices_test_support.h"
 #include "qt_printers.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-const Date kNow{780000000.0};
-
-// Heard from AirPods Pro (0x2027): status bit 5 set, both 10 % fields 8, no case, 1 % bytes 87 and 87.
-const QByteArray kReal = QByteArray::fromHex(
-    "4C 00 07 19 01 27 20 21 88 8F 11 00 04 44 57 57 FF 7D 9A 84 00 00 00 01 1F 15 CF BB F6");
 // 10 % fields only: left 30 (charging), right 90, case 50.
 const QByteArray kShort = QByteArray::fromHex("4C 00 07 19 01 14 20 01 39 25 00");
 

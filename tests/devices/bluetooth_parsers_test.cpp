@@ -1,6 +1,6 @@
 #include "devices/bluetooth_hid_battery.h"
-#include "fake_device_sources.h"
 #include "devices/bluetooth_scanner.h"
+#include "fake_device_sources.h"
 
 #include "device_printers.h"
 #include "qt_printers.h"
@@ -224,7 +224,7 @@ TEST(BluetoothHIDBattery, DevicesLeaveOutBuiltInOnesAndRepeats) {
     EXPECT_EQ(BluetoothHIDBattery::devices(raws), expected);
 }
 
-BTDevice accessory(const QString& id, const QString& name, qint64 battery) {
+BTDevice hidAccessory(const QString& id, const QString& name, qint64 battery) {
     return BTDevice{id,           name,        BTDevice::classify(std::nullopt, name), battery, std::nullopt,
                     std::nullopt, std::nullopt};
 }
@@ -239,17 +239,19 @@ TEST(BluetoothHIDBattery, MergeKeepsTheFirstListsNamesAddsTheRestAndSorts) {
         QList<BTDevice> merged;
     } cases[] = {
         {"the first list's device keeps its name",
-         {accessory("r", "MX Master 4", 50)},
-         {accessory("h", "mx master 4", 49), accessory("k", "Keys", 90)},
-         {accessory("k", "Keys", 90), accessory("r", "MX Master 4", 50)}},
+         {hidAccessory("r", "MX Master 4", 50)},
+         {hidAccessory("h", "mx master 4", 49), hidAccessory("k", "Keys", 90)},
+         {hidAccessory("k", "Keys", 90), hidAccessory("r", "MX Master 4", 50)}},
         {"two new devices of one name both stay, in id order",
-         {accessory("b", "Magic Mouse", 55)},
-         {accessory("o1", "magic mouse", 20), accessory("o2", "MX KEYS S", 35), accessory("o3", "Desk", 10),
-          accessory("o4", "Desk", 11)},
-         {accessory("o3", "Desk", 10), accessory("o4", "Desk", 11), accessory("o2", "MX KEYS S", 35),
-          accessory("b", "Magic Mouse", 55)}},
-        {"only new names", {}, {accessory("z", "Zed", 1), accessory("a", "Ann", 2)},
-         {accessory("a", "Ann", 2), accessory("z", "Zed", 1)}},
+         {hidAccessory("b", "Magic Mouse", 55)},
+         {hidAccessory("o1", "magic mouse", 20), hidAccessory("o2", "MX KEYS S", 35),
+          hidAccessory("o3", "Desk", 10), hidAccessory("o4", "Desk", 11)},
+         {hidAccessory("o3", "Desk", 10), hidAccessory("o4", "Desk", 11), hidAccessory("o2", "MX KEYS S", 35),
+          hidAccessory("b", "Magic Mouse", 55)}},
+        {"only new names",
+         {},
+         {hidAccessory("z", "Zed", 1), hidAccessory("a", "Ann", 2)},
+         {hidAccessory("a", "Ann", 2), hidAccessory("z", "Zed", 1)}},
         {"nothing", {}, {}, {}},
     };
     for (const auto& c : cases) EXPECT_EQ(BluetoothHIDBattery::merge(c.base, c.other), c.merged) << c.name;

@@ -4,6 +4,7 @@
 #include "devices/bluetooth_scanner.h"
 #include "devices/device_scanner.h"
 #include "devices/devices_overview_card.h"
+#include "devices/devices_test_support.h"
 #include "devices/mobile_device_bridge.h"
 #include "event_wait.h"
 #include "fake_device_sources.h"
@@ -19,8 +20,6 @@
 #include "test_paths.h"
 
 namespace {
-
-const Date kNow{780000000.0};
 
 BTDevice accessory(const QString& id, const QString& name, BTDevice::Kind kind, std::optional<qint64> battery,
                    std::optional<qint64> left = {}, std::optional<qint64> right = {}) {

@@ -1,6 +1,7 @@
 #include "devices/device_watch.h"
 
 #include "battery/monitor_test_support.h"
+#include "devices/devices_test_support.h"
 #include "devices/mobile_device_bridge.h"
 #include "devices/widget_feed.h"
 #include "fake_device_sources.h"
@@ -27,10 +28,8 @@
 
 namespace {
 
-const Date kNow{780000000.0};
-
-IOSDevice phone(const QString& id, const QString& name, std::optional<QString> model,
-                std::optional<qint64> percent, std::optional<Date> readAt) {
+IOSDevice iosPhone(const QString& id, const QString& name, std::optional<QString> model,
+                   std::optional<qint64> percent, std::optional<Date> readAt) {
     IOSDevice device{.id = id, .name = name, .model = std::move(model)};
     device.batteryPercent = percent;
     device.readAt = readAt;
@@ -44,25 +43,25 @@ AirPodsReading pods(const QString& name, quint16 model, std::optional<qint64> le
     return reading;
 }
 
-QStringList idsOf(const QList<DeviceLevel>& levels) {
+QStringList levelIds(const QList<DeviceLevel>& levels) {
     QStringList ids;
     for (const DeviceLevel& level : levels) ids << level.id;
     return ids;
 }
 
 TEST(DeviceWatch, MakeLevelsKeepsFreshTrustedReadingsThenAirPodsByName) {
-    IOSDevice untrusted = phone("untrusted-1", "iPhone / iPad", std::nullopt, 50, std::nullopt);
+    IOSDevice untrusted = iosPhone("untrusted-1", "iPhone / iPad", std::nullopt, 50, std::nullopt);
     untrusted.needsTrust = true;
-    IOSDevice charging = phone("c", "Charging Phone", "iPhone15,2", 30, kNow);
+    IOSDevice charging = iosPhone("c", "Charging Phone", "iPhone15,2", 30, kNow);
     charging.isCharging = true;
     const QList<IOSDevice> devices = {
-        phone("z", "Zed’s iPhone", "iPhone19,7", 40, kNow.addingSeconds(-1799)),
-        phone("old", "Old iPhone", "iPhone19,7", 40, kNow.addingSeconds(-1800)),
+        iosPhone("z", "Zed’s iPhone", "iPhone19,7", 40, kNow.addingSeconds(-1799)),
+        iosPhone("old", "Old iPhone", "iPhone19,7", 40, kNow.addingSeconds(-1800)),
         untrusted,
-        phone("none", "No Percent", "iPhone19,7", std::nullopt, kNow),
-        phone("w", "Anything", "Watch6,1", 70, std::nullopt),
-        phone("pad", "Ivo’s iPad", "iPad13,1", 80, kNow),
-        phone("pod", "Music", "iPod9,1", 90, kNow),
+        iosPhone("none", "No Percent", "iPhone19,7", std::nullopt, kNow),
+        iosPhone("w", "Anything", "Watch6,1", 70, std::nullopt),
+        iosPhone("pad", "Ivo’s iPad", "iPad13,1", 80, kNow),
+        iosPhone("pod", "Music", "iPod9,1", 90, kNow),
         charging,
     };
     AirPodsReading chargingBud = pods("B Pods", 0x200A, std::nullopt, std::nullopt, 10);
@@ -76,8 +75,8 @@ TEST(DeviceWatch, MakeLevelsKeepsFreshTrustedReadingsThenAirPodsByName) {
         pods("Case Only", 0x2014, std::nullopt, std::nullopt, 0), chargingCase};
 
     const QList<DeviceLevel> levels = DeviceWatch::makeLevels(devices, readings, kNow);
-    EXPECT_EQ(idsOf(levels), (QStringList{"z", "w", "pad", "pod", "c", "airpods:A Pods", "airpods:B Pods",
-                                          "airpods:C Pods"}));
+    EXPECT_EQ(levelIds(levels), (QStringList{"z", "w", "pad", "pod", "c", "airpods:A Pods", "airpods:B Pods",
+                                             "airpods:C Pods"}));
     ASSERT_EQ(levels.size(), 8);
     const QList<DeviceLevel> expected = {
         {"z", "Zed’s iPhone", DeviceLevel::Kind::iPhone, "iphone.gen3", 40, false, kNow.addingSeconds(-1799)},
@@ -347,7 +346,7 @@ TEST_F(Cadence, TheSwitchIsSavedAndActedOnOnlyWhenItChangesAndPersists) {
     EXPECT_EQ(windows(), 0) << "nothing starts while it does not persist";
     watch->listener().injectReadings({pods});
     watch->rebuildLevels(clock.now());
-    ASSERT_EQ(idsOf(watch->levels()), QStringList({"airpods:Pods"}));
+    ASSERT_EQ(levelIds(watch->levels()), QStringList({"airpods:Pods"}));
 
     watch->setPersists(true);
     watch->setAirPodsNearby(false);

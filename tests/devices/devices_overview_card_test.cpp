@@ -1,4 +1,5 @@
 #include "devices/devices_overview_card.h"
+#include "devices/devices_test_support.h"
 #include "platform/localization.h"
 
 #include "qt_printers.h"
@@ -6,8 +7,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-const Date kNow{780000000.0};
 
 using Item = DevicesOverviewCard::Item;
 
@@ -21,7 +20,7 @@ QList<Item> items(std::initializer_list<int> percents) {
     return list;
 }
 
-QStringList idsOf(const QList<Item>& list) {
+QStringList itemIds(const QList<Item>& list) {
     QStringList ids;
     for (const Item& item : list) ids << item.id;
     return ids;
@@ -43,7 +42,7 @@ TEST(DevicesOverviewCard, VisibleItemsKeepUrgentOnesFirstInListOrder) {
         {"a low device that charges is not urgent", items({60, 60, 60, 60, -15}), {"0", "1", "2", "3"}},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(idsOf(DevicesOverviewCard::visibleItems(c.items)), c.visible) << c.name;
+        EXPECT_EQ(itemIds(DevicesOverviewCard::visibleItems(c.items)), c.visible) << c.name;
     }
 }
 

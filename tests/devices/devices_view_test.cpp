@@ -1,4 +1,5 @@
 #include "devices/devices_view.h"
+#include "devices/devices_test_support.h"
 #include "platform/localization.h"
 #include "test_support.h"
 
@@ -7,8 +8,6 @@
 #include <limits>
 
 namespace {
-
-const Date kNow{780000000.0};
 
 class DevicesViewTexts : public ::testing::Test {
 protected:
@@ -77,7 +76,7 @@ IOSDevice iosDevice(const QString& name, std::optional<QString> model) {
     return device;
 }
 
-BTDevice accessory(const QString& name, BTDevice::Kind kind = BTDevice::Kind::headphones) {
+BTDevice shownAccessory(const QString& name, BTDevice::Kind kind = BTDevice::Kind::headphones) {
     BTDevice device;
     device.id = name;
     device.name = name;
@@ -138,15 +137,15 @@ TEST(DevicesViewRules, AirPodsRowsSkipAccessoriesOfExactlyTheirNameAndSortByName
     };
     EXPECT_TRUE(DevicesView::airPodsRows(false, {}, readings).isEmpty()) << "listening off";
     EXPECT_EQ(names(DevicesView::airPodsRows(true, {}, readings)), (QStringList{"A", "B", "C"}));
-    EXPECT_EQ(names(DevicesView::airPodsRows(true, {accessory("A"), accessory("c")}, readings)),
+    EXPECT_EQ(names(DevicesView::airPodsRows(true, {shownAccessory("A"), shownAccessory("c")}, readings)),
               (QStringList{"B", "C"}))
         << "only an exact, case-sensitive name hides a pair";
 }
 
 TEST(DevicesViewRules, AirPodsCardShowsTheNoticeOrTheListeningNote) {
     using Note = DevicesView::AirPodsCardNote;
-    const QList<BTDevice> keyboard{accessory("K", BTDevice::Kind::keyboard)};
-    const QList<BTDevice> headphones{accessory("H")};
+    const QList<BTDevice> keyboard{shownAccessory("K", BTDevice::Kind::keyboard)};
+    const QList<BTDevice> headphones{shownAccessory("H")};
     const struct {
         const char* name;
         bool listening, authorized, hasRows;
@@ -230,7 +229,7 @@ TEST(DevicesViewRules, FiguresAreRedToTenAmberToTwentyAndSecondaryWhenDimmed) {
 }
 
 TEST_F(DevicesViewTexts, AccessoryChipsAndRing) {
-    BTDevice buds = accessory("Buds");
+    BTDevice buds = shownAccessory("Buds");
     buds.left = 40;
     buds.right = 90;
     EXPECT_EQ(DevicesView::accessoryPercent(buds), 40);
@@ -240,18 +239,18 @@ TEST_F(DevicesViewTexts, AccessoryChipsAndRing) {
     EXPECT_EQ(DevicesView::accessoryPercent(buds), 70);
     EXPECT_EQ(DevicesView::accessoryChips(buds).size(), 2) << "the battery chip only without a left bud";
 
-    BTDevice rightOnly = accessory("Half");
+    BTDevice rightOnly = shownAccessory("Half");
     rightOnly.right = 30;
     rightOnly.battery = 55;
     rightOnly.caseLevel = 80;
     EXPECT_EQ(DevicesView::accessoryChips(rightOnly), (QList<Chip>{{"R", false, 30, false, {}},
                                                                    {"Case", false, 80, false, {}},
                                                                    {std::nullopt, false, 55, false, {}}}));
-    EXPECT_EQ(DevicesView::accessoryPercent(accessory("Mute")), std::nullopt);
+    EXPECT_EQ(DevicesView::accessoryPercent(shownAccessory("Mute")), std::nullopt);
 
     EXPECT_TRUE(DevicesView::accessoryShowsWarnControl(buds, true));
     EXPECT_FALSE(DevicesView::accessoryShowsWarnControl(buds, false));
-    EXPECT_FALSE(DevicesView::accessoryShowsWarnControl(accessory("K", BTDevice::Kind::keyboard), true));
+    EXPECT_FALSE(DevicesView::accessoryShowsWarnControl(shownAccessory("K", BTDevice::Kind::keyboard), true));
     EXPECT_EQ(DevicesView::airPodsWarnID("Buds"), "airpods:Buds");
     EXPECT_EQ(DevicesView::chipsDescription(DevicesView::accessoryChips(rightOnly)), "R 30%, Case 80%, 55%");
     EXPECT_EQ(DevicesView::chipsDescription({{"L", true, 72, false, {}}}), "L 72% Charging");

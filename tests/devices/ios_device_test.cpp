@@ -6,7 +6,7 @@
 
 namespace {
 
-IOSDevice reading(const QString& id, qint64 percent) {
+IOSDevice deviceReading(const QString& id, qint64 percent) {
     IOSDevice record{.id = id, .name = "iPhone"};
     record.batteryPercent = percent;
     record.isCharging = percent % 2 == 0;
@@ -14,8 +14,8 @@ IOSDevice reading(const QString& id, qint64 percent) {
     return record;
 }
 
-IOSDevice full(const QString& id) {
-    IOSDevice record = reading(id, 55);
+IOSDevice fullDevice(const QString& id) {
+    IOSDevice record = deviceReading(id, 55);
     record.healthPercent = 92;
     record.currentChargemAh = 2000;
     record.fullChargemAh = 3680;
@@ -27,9 +27,9 @@ IOSDevice full(const QString& id) {
 }
 
 TEST(IOSDevice, AThinReadingCarriesAllSevenDiagnosticsOfTheSameDevice) {
-    const IOSDevice thin = reading("U", 56);
-    const IOSDevice carried = IOSDevice::carryingDiagnostics(thin, full("U"));
-    IOSDevice expected = full("U");
+    const IOSDevice thin = deviceReading("U", 56);
+    const IOSDevice carried = IOSDevice::carryingDiagnostics(thin, fullDevice("U"));
+    IOSDevice expected = fullDevice("U");
     expected.batteryPercent = thin.batteryPercent;
     expected.isCharging = thin.isCharging;
     expected.readAt = thin.readAt;
@@ -37,11 +37,11 @@ TEST(IOSDevice, AThinReadingCarriesAllSevenDiagnosticsOfTheSameDevice) {
 }
 
 TEST(IOSDevice, DiagnosticsAreCarriedOnlyToAThinReadingOfTheSameId) {
-    IOSDevice cyclesOnly = reading("U", 40);
+    IOSDevice cyclesOnly = deviceReading("U", 40);
     cyclesOnly.cycleCount = 12;
-    IOSDevice healthOnly = reading("U", 57);
+    IOSDevice healthOnly = deviceReading("U", 57);
     healthOnly.healthPercent = 91;
-    IOSDevice temperatureOnly = reading("U", 58);
+    IOSDevice temperatureOnly = deviceReading("U", 58);
     temperatureOnly.temperatureC = 29.0;
     IOSDevice placeholder{.id = "untrusted-7", .name = "iPhone / iPad"};
     placeholder.needsTrust = true;
@@ -51,11 +51,12 @@ TEST(IOSDevice, DiagnosticsAreCarriedOnlyToAThinReadingOfTheSameId) {
         std::optional<IOSDevice> previous;
         IOSDevice expected;
     } const cases[] = {
-        {"no previous reading", reading("U", 56), std::nullopt, reading("U", 56)},
-        {"another id, same name", reading("V", 56), full("U"), reading("V", 56)},
-        {"the untrusted placeholder", placeholder, full("U"), placeholder},
-        {"a fresh health value keeps all its own fields", healthOnly, full("U"), healthOnly},
-        {"a previous reading without diagnostics", reading("U", 56), reading("U", 40), reading("U", 56)},
+        {"no previous reading", deviceReading("U", 56), std::nullopt, deviceReading("U", 56)},
+        {"another id, same name", deviceReading("V", 56), fullDevice("U"), deviceReading("V", 56)},
+        {"the untrusted placeholder", placeholder, fullDevice("U"), placeholder},
+        {"a fresh health value keeps all its own fields", healthOnly, fullDevice("U"), healthOnly},
+        {"a previous reading without diagnostics", deviceReading("U", 56), deviceReading("U", 40),
+         deviceReading("U", 56)},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(IOSDevice::carryingDiagnostics(c.fresh, c.previous), c.expected) << c.name;

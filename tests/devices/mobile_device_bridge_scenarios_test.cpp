@@ -26,7 +26,7 @@ namespace {
 
 const QString kPhone = "PHONE-UDID";
 
-QJsonObject phone(qint64 percent, const QJsonArray& reads = {}) {
+QJsonObject phoneEntry(qint64 percent, const QJsonArray& reads = {}) {
     QJsonObject device{
         {"udid", kPhone},
         {"lockdown", QJsonObject{{"UniqueDeviceID", kPhone}, {"DeviceName", "Phone"}, {"ProductType", "iPhone15,2"}}},
@@ -110,7 +110,7 @@ protected:
 };
 
 TEST_F(LiveBridgeScenario, ThreeRefusedReReadsHoldThePhoneAndAGoodOneListsItAgain) {
-    writeDevices({phone(80, {"ok", "refuse", "nosession", "refuse", "ok", "refuse"})});
+    writeDevices({phoneEntry(80, {"ok", "refuse", "nosession", "refuse", "ok", "refuse"})});
     start();
     ASSERT_TRUE(isConnected(kPhone));
     EXPECT_EQ(listed(kPhone)->batteryPercent, 80);
@@ -131,7 +131,7 @@ TEST_F(LiveBridgeScenario, ThreeRefusedReReadsHoldThePhoneAndAGoodOneListsItAgai
 }
 
 TEST_F(LiveBridgeScenario, AHungReadHitsItsDeadlineAndTheDeviceIsSkippedForAWhile) {
-    QJsonObject device = phone(80, {"ok", "hang", "ok"});
+    QJsonObject device = phoneEntry(80, {"ok", "hang", "ok"});
     device.insert("hangSeconds", 2.0);
     writeDevices({device});
     start({.readDeadlineSeconds = 0.3, .skipSeconds = 1.0});
@@ -155,9 +155,9 @@ TEST_F(LiveBridgeScenario, AHungReadHitsItsDeadlineAndTheDeviceIsSkippedForAWhil
 }
 
 TEST_F(LiveBridgeScenario, AResultThatFinishesAfterTheDetachIsStoredFirstThenHeld) {
-    QJsonObject slow = phone(75, {"ok", "hang"});
+    QJsonObject slow = phoneEntry(75, {"ok", "hang"});
     slow.insert("hangSeconds", 0.5);
-    writeDevices({phone(80)});
+    writeDevices({phoneEntry(80)});
     start();
     changeDevices({slow});  // the same attachment, now answering slowly with 75 %
     bridge->refresh();
@@ -172,7 +172,7 @@ TEST_F(LiveBridgeScenario, AResultThatFinishesAfterTheDetachIsStoredFirstThenHel
 }
 
 TEST_F(LiveBridgeScenario, EditingTheFixtureDetachesAndAttaches) {
-    writeDevices({phone(80)});
+    writeDevices({phoneEntry(80)});
     start();
     // The bridge's worker finishes what a turn of the loop handed it before each look.
     const auto becomesConnected = [this](bool connected) {
@@ -183,13 +183,13 @@ TEST_F(LiveBridgeScenario, EditingTheFixtureDetachesAndAttaches) {
     };
     writeDevices({});
     EXPECT_TRUE(becomesConnected(false)) << "the file's change detaches the phone";
-    writeDevices({phone(70)});
+    writeDevices({phoneEntry(70)});
     EXPECT_TRUE(becomesConnected(true)) << "and attaches it again";
     EXPECT_EQ(listed(kPhone)->batteryPercent, 70);
 }
 
 TEST_F(LiveBridgeScenario, AnUntrustedDeviceIsAPlaceholderAtAttachOnlyAndNeverHeldOrSaved) {
-    QJsonObject device = phone(80);
+    QJsonObject device = phoneEntry(80);
     device.insert("trusted", false);
     writeDevices({device});
     start();
@@ -211,10 +211,10 @@ TEST_F(LiveBridgeScenario, AnUntrustedDeviceIsAPlaceholderAtAttachOnlyAndNeverHe
 }
 
 TEST_F(LiveBridgeScenario, OnlyAPhoneAsksForItsWatches) {
-    QJsonObject tablet = withWatch(phone(70), 50);
+    QJsonObject tablet = withWatch(phoneEntry(70), 50);
     tablet.insert("udid", "TABLET");
     tablet.insert("lockdown", QJsonObject{{"UniqueDeviceID", "TABLET"}, {"DeviceName", "Tablet"}, {"ProductType", "iPad13,4"}});
-    writeDevices({tablet, withWatch(phone(80), 60)});
+    writeDevices({tablet, withWatch(phoneEntry(80), 60)});
     start();
     refresh();
     EXPECT_EQ(link->counters("TABLET").companionRequests, 0);
@@ -223,7 +223,7 @@ TEST_F(LiveBridgeScenario, OnlyAPhoneAsksForItsWatches) {
 }
 
 TEST_F(ClockedBridgeScenario, AWatchReReadWithoutAPercentKeepsItsLastLevelAndTheCachesSpareRequests) {
-    writeDevices({withWatch(phone(80), 64)});
+    writeDevices({withWatch(phoneEntry(80), 64)});
     start();
     const Date firstRead = clock.now();
     ASSERT_TRUE(listed("watch:W1"));
@@ -233,7 +233,7 @@ TEST_F(ClockedBridgeScenario, AWatchReReadWithoutAPercentKeepsItsLastLevelAndThe
     const SimMobileDevices::Counters& asked = link->counters(kPhone);
     EXPECT_EQ(asked.companionRequests, 5) << "the list, the percent, the charging flag, the model and the version";
 
-    changeDevices({withWatch(phone(79), std::nullopt)});
+    changeDevices({withWatch(phoneEntry(79), std::nullopt)});
     scheduler.advance(10);
     refresh();
     EXPECT_EQ(asked.companionRequests, 5) << "watches are read at most once a minute";
@@ -247,7 +247,7 @@ TEST_F(ClockedBridgeScenario, AWatchReReadWithoutAPercentKeepsItsLastLevelAndThe
     EXPECT_EQ(kept.readAt, firstRead) << "the read time stays the old one";
     EXPECT_EQ(kept.model, "Watch6,1");
 
-    changeDevices({withWatch(phone(78), 50)});
+    changeDevices({withWatch(phoneEntry(78), 50)});
     scheduler.advance(61);
     refresh();
     EXPECT_EQ(listed("watch:W1")->batteryPercent, 50) << "a fresh percent wins";
@@ -255,7 +255,7 @@ TEST_F(ClockedBridgeScenario, AWatchReReadWithoutAPercentKeepsItsLastLevelAndThe
 }
 
 TEST_F(ClockedBridgeScenario, ADetachHoldsThePhoneAndItsWatchWithALevelUntilTheHoldLapses) {
-    writeDevices({withWatch(phone(80), 64)});
+    writeDevices({withWatch(phoneEntry(80), 64)});
     start();
     changeDevices({});
     bridge->waitForWork();
@@ -302,7 +302,7 @@ TEST_F(ClockedBridgeScenario, AnUndecodableStoredValueRestoresNothingAndIsKept) 
 }
 
 TEST_F(ClockedBridgeScenario, PublishedReadingsAreSavedExceptWhilePersistenceIsDisabled) {
-    writeDevices({withWatch(phone(80), 64)});
+    writeDevices({withWatch(phoneEntry(80), 64)});
     {
         PersistenceSwitch disabled(true);
         start();

@@ -1,5 +1,6 @@
 #include "devices/mobile_device_bridge.h"
 
+#include "devices/devices_test_support.h"
 #include "qt_printers.h"
 
 #include <QElapsedTimer>
@@ -10,8 +11,6 @@
 #include <thread>
 
 namespace {
-
-const Date kNow{780000000.0};
 
 IOSDevice device(const QString& id, const QString& name, std::optional<qint64> percent = 50,
                  std::optional<Date> readAt = std::nullopt) {
@@ -28,7 +27,7 @@ IOSDevice watchOf(const QString& id, const QString& phone, const QString& name =
     return watch;
 }
 
-QStringList idsOf(const QList<IOSDevice>& devices) {
+QStringList deviceIds(const QList<IOSDevice>& devices) {
     QStringList ids;
     for (const IOSDevice& record : devices) ids << record.id;
     return ids;
@@ -100,7 +99,7 @@ TEST(MobileDeviceBridge, MergeListsHeldReadingsOnlyInTheirWindowAndWithoutALiveC
                                    {device("gone", "Gone", 20), kNow.addingSeconds(-1)},
                                    {device("t", "Tablet", 10), kNow.addingSeconds(60)}};
     const QList<IOSDevice> merged = MobileDeviceBridge::mergeDevices({live}, held, kNow);
-    EXPECT_EQ(idsOf(merged), (QStringList{"p", "t"})) << "a window ending now is over";
+    EXPECT_EQ(deviceIds(merged), (QStringList{"p", "t"})) << "a window ending now is over";
     EXPECT_EQ(merged[0].batteryPercent, 55) << "a live reading wins over its held copy";
     EXPECT_EQ(merged[1].batteryPercent, 70) << "the first held copy of an id";
 }
@@ -109,7 +108,7 @@ TEST(MobileDeviceBridge, OrderListsEachPhoneWithItsWatchesThenByName) {
     const QList<IOSDevice> live = {watchOf("w1", "Zoe’s iPhone"), device("pad", "An iPad"),
                                    device("z", "Zoe’s iPhone"), device("ab", "Apple Watch Fan"),
                                    watchOf("w0", "Zoe’s iPhone", "Alpha Watch")};
-    EXPECT_EQ(idsOf(MobileDeviceBridge::mergeDevices(live, {}, kNow)),
+    EXPECT_EQ(deviceIds(MobileDeviceBridge::mergeDevices(live, {}, kNow)),
               (QStringList{"pad", "ab", "z", "w0", "w1"}))
         << "a phone whose name sorts after \"Apple Watch\" still leads its watches";
 }
@@ -118,17 +117,17 @@ TEST(MobileDeviceBridge, OrderComparesNamesByScalarValuesAndBreaksTiesOnId) {
     // Both called "iPhone": the id decides, whatever order they arrive in.
     const IOSDevice b = device("B", "iPhone");
     const IOSDevice a = device("A", "iPhone");
-    EXPECT_EQ(idsOf(MobileDeviceBridge::mergeDevices({b, a}, {}, kNow)), (QStringList{"A", "B"}));
-    EXPECT_EQ(idsOf(MobileDeviceBridge::mergeDevices({a, b}, {}, kNow)), (QStringList{"A", "B"}));
+    EXPECT_EQ(deviceIds(MobileDeviceBridge::mergeDevices({b, a}, {}, kNow)), (QStringList{"A", "B"}));
+    EXPECT_EQ(deviceIds(MobileDeviceBridge::mergeDevices({a, b}, {}, kNow)), (QStringList{"A", "B"}));
     // "é" composed and decomposed are one name; the id decides.
     const IOSDevice composed = device("2", "Andr\u00E9");
     const IOSDevice decomposed = device("1", "Andre\u0301");
-    EXPECT_EQ(idsOf(MobileDeviceBridge::mergeDevices({composed, decomposed}, {}, kNow)),
+    EXPECT_EQ(deviceIds(MobileDeviceBridge::mergeDevices({composed, decomposed}, {}, kNow)),
               (QStringList{"1", "2"}));
     // U+FF21 sorts before U+1D400 by scalar value, though its UTF-16 unit is larger.
     const IOSDevice fullwidth = device("x", "\uFF21");
     const IOSDevice mathematical = device("y", "\U0001D400");
-    EXPECT_EQ(idsOf(MobileDeviceBridge::mergeDevices({mathematical, fullwidth}, {}, kNow)),
+    EXPECT_EQ(deviceIds(MobileDeviceBridge::mergeDevices({mathematical, fullwidth}, {}, kNow)),
               (QStringList{"x", "y"}));
     EXPECT_FALSE(MobileDeviceBridge::deviceOrder(a, a));
 }

@@ -1,5 +1,6 @@
 #include "devices/stored_readings.h"
 
+#include "devices/devices_test_support.h"
 #include "qt_printers.h"
 
 #include <QJsonArray>
@@ -11,8 +12,6 @@
 #include <limits>
 
 namespace {
-
-const Date kNow{780000000.0};
 
 IOSDevice fullRecord() {
     IOSDevice device{.id = "UDID", .name = "Ada’s iPhone"};

@@ -2,6 +2,7 @@
 
 #include "battery/monitor_test_support.h"
 #include "devices/device_watch.h"
+#include "devices/devices_test_support.h"
 #include "fake_device_sources.h"
 #include "platform/widget_center_bus.h"
 #include "widgetdata/widget_snapshot_file.h"
@@ -16,14 +17,12 @@ namespace {
 
 using Change = WidgetFeed::Change;
 
-const Date kNow{780000000.0};
-
 WidgetSnapshot::Mac mac(qint64 percent) {
     return {percent, false, false, 120, std::nullopt, 95};
 }
 
-WidgetSnapshot::Device phone(const QString& id, qint64 percent, double seenOffset = 0,
-                             bool charging = false) {
+WidgetSnapshot::Device snapshotPhone(const QString& id, qint64 percent, double seenOffset = 0,
+                                     bool charging = false) {
     return {id, "iPhone", "iPhone", "iphone.gen3", percent, charging, kNow.addingSeconds(seenOffset)};
 }
 
@@ -33,7 +32,7 @@ WidgetSnapshot snapshot(std::optional<WidgetSnapshot::Mac> macPart,
 }
 
 TEST(WidgetFeed, ClassifiesHowMuchASnapshotChanged) {
-    const WidgetSnapshot base = snapshot(mac(61), {phone("p", 64), phone("w", 50)});
+    const WidgetSnapshot base = snapshot(mac(61), {snapshotPhone("p", 64), snapshotPhone("w", 50)});
     const auto changed = [&base](auto change) {
         WidgetSnapshot next = base;
         change(next);
@@ -72,7 +71,8 @@ TEST(WidgetFeed, ClassifiesHowMuchASnapshotChanged) {
         {"charging", changed([](auto& s) { s.mac->charging = true; }), Change::structure},
         {"plugged", changed([](auto& s) { s.mac->plugged = true; }), Change::structure},
         {"the Mac gone", changed([](auto& s) { s.mac.reset(); }), Change::structure},
-        {"a device appears", changed([](auto& s) { s.devices.append(phone("a", 80)); }), Change::structure},
+        {"a device appears", changed([](auto& s) { s.devices.append(snapshotPhone("a", 80)); }),
+         Change::structure},
         {"two devices swap", changed([](auto& s) { s.devices.swapItemsAt(0, 1); }), Change::structure},
         {"a device starts charging", changed([](auto& s) { s.devices[1].charging = true; }),
          Change::structure},

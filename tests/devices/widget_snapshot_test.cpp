@@ -20,7 +20,7 @@ namespace {
 // A moment a quarter of a second after a whole second, as the file must keep it.
 const Date kSeen = Date::fromUnixSeconds(1781000000.25);
 
-WidgetSnapshot full() {
+WidgetSnapshot fullSnapshot() {
     WidgetSnapshot snapshot;
     snapshot.written = Date::fromUnixSeconds(1781000100.75);
     snapshot.mac = WidgetSnapshot::Mac{64, true, true, std::nullopt, 47, 0};
@@ -45,7 +45,7 @@ private:
 };
 
 TEST(WidgetSnapshot, RoundTripKeepsFractionsAndLeavesOutAbsentOptionals) {
-    const WidgetSnapshot snapshot = full();
+    const WidgetSnapshot snapshot = fullSnapshot();
     const QByteArray json = snapshot.toJson();
     EXPECT_FALSE(json.contains('\n')) << "compact";
     const QJsonObject mac = QJsonDocument::fromJson(json).object().value("mac").toObject();
@@ -97,16 +97,16 @@ TEST(WidgetSnapshotFile, WritesIntoAPrivateContainerAndReadsItBack) {
     EXPECT_EQ(WidgetSnapshotFile::fileURL(), expected);
     EXPECT_FALSE(WidgetSnapshotFile::read()) << "no file yet";
 
-    ASSERT_TRUE(WidgetSnapshotFile::write(full()));
+    ASSERT_TRUE(WidgetSnapshotFile::write(fullSnapshot()));
     EXPECT_EQ(QFileInfo(data.path() + "/Kestrin/group").permissions() & 0x7777,
               QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadUser | QFile::WriteUser |
                   QFile::ExeUser);
-    EXPECT_EQ(WidgetSnapshotFile::read(), full());
+    EXPECT_EQ(WidgetSnapshotFile::read(), fullSnapshot());
 
     // A damaged file counts as none; the next write replaces it whole.
     QFile damaged(expected);
     ASSERT_TRUE(damaged.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    damaged.write(full().toJson().left(30));
+    damaged.write(fullSnapshot().toJson().left(30));
     damaged.close();
     EXPECT_FALSE(WidgetSnapshotFile::read());
 }
@@ -117,7 +117,7 @@ TEST(WidgetSnapshotFile, WithoutAContainerNothingIsWritten) {
     for (const QByteArray& unusable : {QByteArray(), QByteArray("relative/folder")}) {
         const ScopedEnvironment group("KESTRIN_GROUP_DIR", unusable);
         EXPECT_FALSE(WidgetSnapshotFile::fileURL()) << unusable.constData();
-        EXPECT_FALSE(WidgetSnapshotFile::write(full())) << unusable.constData();
+        EXPECT_FALSE(WidgetSnapshotFile::write(fullSnapshot())) << unusable.constData();
         EXPECT_FALSE(WidgetSnapshotFile::read()) << unusable.constData();
     }
     EXPECT_TRUE(QDir(data.path()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)) << "nothing created";
@@ -127,7 +127,7 @@ TEST(WidgetSnapshotFile, WithoutAContainerNothingIsWritten) {
     QFile taken(data.path() + "/taken");
     ASSERT_TRUE(taken.open(QIODevice::WriteOnly));
     taken.close();
-    EXPECT_FALSE(WidgetSnapshotFile::write(full()));
+    EXPECT_FALSE(WidgetSnapshotFile::write(fullSnapshot()));
 }
 
 // Another user may reach the container when it is open to others or theirs: a link placed under
@@ -163,10 +163,10 @@ protected:
 TEST_F(WidgetSnapshotContainer, ALinkInTheFilesPlaceIsReplacedNeverFollowed) {
     const ScopedEnvironment chosen("KESTRIN_GROUP_DIR", group().toUtf8());
     ASSERT_TRUE(QFile::link(victimPath(), snapshotPath()));
-    ASSERT_TRUE(WidgetSnapshotFile::write(full()));
+    ASSERT_TRUE(WidgetSnapshotFile::write(fullSnapshot()));
     EXPECT_EQ(victim(), kVictim) << "written through the link";
     EXPECT_FALSE(QFileInfo(snapshotPath()).isSymLink());
-    EXPECT_EQ(WidgetSnapshotFile::read(), full());
+    EXPECT_EQ(WidgetSnapshotFile::read(), fullSnapshot());
     EXPECT_EQ(QDir(group()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
               QStringList{WidgetSnapshotFile::kFileName})
         << "no temporary file is left";
@@ -181,10 +181,10 @@ TEST_F(WidgetSnapshotContainer, ALinkInTheFilesPlaceIsReplacedNeverFollowed) {
 TEST_F(WidgetSnapshotContainer, AFolderOpenToOthersIsMadePrivateFirst) {
     const ScopedEnvironment chosen("KESTRIN_GROUP_DIR", group().toUtf8());
     ::chmod(QFile::encodeName(group()).constData(), 0777);
-    ASSERT_TRUE(WidgetSnapshotFile::write(full()));
+    ASSERT_TRUE(WidgetSnapshotFile::write(fullSnapshot()));
     EXPECT_EQ(groupMode(), 0700u);
     ::chmod(QFile::encodeName(group()).constData(), 0757);
-    EXPECT_EQ(WidgetSnapshotFile::read(), full());
+    EXPECT_EQ(WidgetSnapshotFile::read(), fullSnapshot());
     EXPECT_EQ(groupMode(), 0700u);
 }
 
@@ -192,7 +192,7 @@ TEST_F(WidgetSnapshotContainer, AnotherUsersFolderOrFileIsNeverUsed) {
     if (::geteuid() != 0) GTEST_SKIP() << "needs root to give a folder to another user";
     constexpr uid_t kNobody = 65534;
     const ScopedEnvironment chosen("KESTRIN_GROUP_DIR", group().toUtf8());
-    ASSERT_TRUE(WidgetSnapshotFile::write(full()));
+    ASSERT_TRUE(WidgetSnapshotFile::write(fullSnapshot()));
 
     // A snapshot file of another user's in the user's folder is not read.
     ASSERT_EQ(::chown(QFile::encodeName(snapshotPath()).constData(), kNobody, kNobody), 0);
@@ -203,7 +203,7 @@ TEST_F(WidgetSnapshotContainer, AnotherUsersFolderOrFileIsNeverUsed) {
     ASSERT_TRUE(QFile::link(victimPath(), snapshotPath()));
     ASSERT_EQ(::chown(QFile::encodeName(group()).constData(), kNobody, kNobody), 0);
     ::chmod(QFile::encodeName(group()).constData(), 0777);
-    EXPECT_FALSE(WidgetSnapshotFile::write(full()));
+    EXPECT_FALSE(WidgetSnapshotFile::write(fullSnapshot()));
     EXPECT_FALSE(WidgetSnapshotFile::read());
     EXPECT_EQ(victim(), kVictim);
     EXPECT_TRUE(QFileInfo(snapshotPath()).isSymLink());
@@ -249,7 +249,7 @@ TEST_F(WidgetSnapshotContainer, APlantedLinkOrAParentOthersCanWriteIsRefused) {
         ::chmod(QFile::encodeName(parent).constData(), c.parentMode);
         const ScopedEnvironment chosen("KESTRIN_GROUP_DIR", container.toUtf8());
 
-        EXPECT_FALSE(WidgetSnapshotFile::write(full())) << c.name;
+        EXPECT_FALSE(WidgetSnapshotFile::write(fullSnapshot())) << c.name;
         EXPECT_FALSE(WidgetSnapshotFile::read()) << c.name;
         if (c.targetExists) {
             struct stat status {};

@@ -1,5 +1,6 @@
 #include "platform/outside_file.h"
 
+#include "file_access.h"
 #include "platform/linux/desktop_applications.h"
 #include "qt_printers.h"
 
@@ -15,12 +16,6 @@
 #include <unistd.h>
 
 namespace {
-
-void writeFile(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
 
 // Every open of the file at `path` from now on, as the kernel reports it (inotify's IN_OPEN): an
 // open that is refused a moment later still counts, which comparing results alone cannot see.
@@ -71,7 +66,7 @@ protected:
 };
 
 TEST_F(OutsideFileTest, ReadsOnlyRegularFilesUpToTheLimit) {
-    writeFile(path("entry.desktop"), "[Desktop Entry]\nName=Notes\n");
+    ASSERT_TRUE(writeFile(path("entry.desktop"), "[Desktop Entry]\nName=Notes\n"));
     QDir(folder.path()).mkdir("folder.desktop");
     QFile::link(path("entry.desktop"), path("link.desktop"));
     WatchedFifo fifo(path("fifo.desktop"));
@@ -124,8 +119,9 @@ TEST_F(OutsideFileTest, DesktopEntriesAndListsThatAreFifosAreNeverOpened) {
 }
 
 TEST_F(OutsideFileTest, AnIconFileIsAPictureOnlyWhenItIsARegularFile) {
-    writeFile(path("icon.svg"),
-              R"(<svg xmlns="http://www.w3.org/2000/svg" width="16" height="8"><rect width="16" height="8"/></svg>)");
+    ASSERT_TRUE(writeFile(
+        path("icon.svg"),
+        R"(<svg xmlns="http://www.w3.org/2000/svg" width="16" height="8"><rect width="16" height="8"/></svg>)"));
     WatchedFifo fifo(path("fifo.svg"));
     ASSERT_TRUE(fifo.made());
     EXPECT_EQ(OutsideFile::image(path("icon.svg"), 128).size(), QSize(128, 64)) << "a drawing at the size asked";

@@ -1,5 +1,6 @@
 #include "platform/sim/sim_screen_provider.h"
 #include "event_wait.h"
+#include "file_access.h"
 #include "test_paths.h"
 
 #include <gtest/gtest.h>
@@ -23,11 +24,6 @@ public:
 
 QJsonObject json(const char* text) {
     return QJsonDocument::fromJson(text).object();
-}
-
-bool write(const QString& path, const QByteArray& content) {
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(content) == content.size();
 }
 
 TEST(SimScreenProvider, TheLaptopFixtureHasOneScreenWithACutoutUnderItsTopPanel) {
@@ -81,7 +77,7 @@ TEST(SimScreenProvider, WithoutTheFileTheLinuxScreensAndAnEditIsAChange) {
 
     int changes = 0;
     QObject::connect(&provider, &ScreenProvider::changed, [&] { ++changes; });
-    ASSERT_TRUE(write(folder.filePath("screens.json"), R"({"screens": [{"frame": [0, 0, 640, 480]}]})"));
+    ASSERT_TRUE(writeFile(folder.filePath("screens.json"), R"({"screens": [{"frame": [0, 0, 640, 480]}]})"));
     EXPECT_TRUE(waitFor([&] { return changes > 0; })) << "editing the file is the change signal";
     EXPECT_EQ(provider.primary()->frame, QRectF(0, 0, 640, 480));
     EXPECT_TRUE(provider.compositorRunning()) << "compositing unless the file says otherwise";
@@ -92,9 +88,9 @@ TEST(SimMotionPreference, TheFileFlagOrTheEnvironment) {
     qunsetenv("KESTRIN_REDUCE_MOTION");
     SimMotionPreference preference(folder.path());
     EXPECT_FALSE(preference.reduceMotion()) << "no file: motion allowed";
-    ASSERT_TRUE(write(folder.filePath("screens.json"), R"({"screens": [], "reduceMotion": true})"));
+    ASSERT_TRUE(writeFile(folder.filePath("screens.json"), R"({"screens": [], "reduceMotion": true})"));
     EXPECT_TRUE(preference.reduceMotion()) << "read at each call";
-    ASSERT_TRUE(write(folder.filePath("screens.json"), R"({"screens": [], "reduceMotion": false})"));
+    ASSERT_TRUE(writeFile(folder.filePath("screens.json"), R"({"screens": [], "reduceMotion": false})"));
     EXPECT_FALSE(preference.reduceMotion());
     qputenv("KESTRIN_REDUCE_MOTION", "1");
     EXPECT_TRUE(preference.reduceMotion());

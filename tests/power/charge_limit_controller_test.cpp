@@ -11,7 +11,7 @@
 namespace {
 
 using Mode = ChargeLimitController::Mode;
-using Status = ChargeLimitController::Status;
+using LimitStatus = ChargeLimitController::Status;
 
 // A scratch store and a controller folder: the simulated laptop's, or an empty one (no controller).
 struct ChargeLimitRig {
@@ -30,7 +30,7 @@ TEST(ChargeLimitController, DefaultsAreReadWithoutBeingWritten) {
     EXPECT_FALSE(controller.enabled());
     EXPECT_EQ(controller.limitPercent(), 80);
     EXPECT_EQ(controller.mode(), Mode::limit);
-    EXPECT_EQ(controller.status(), Status::preview);
+    EXPECT_EQ(controller.status(), LimitStatus::preview);
     EXPECT_TRUE(controller.smcAvailable());
     for (const char* key : {ChargeLimitController::kEnabledKey, ChargeLimitController::kPercentKey,
                             ChargeLimitController::kModeKey})
@@ -74,7 +74,7 @@ TEST(ChargeLimitController, StoredValuesAndTheirFallbacks) {
         EXPECT_EQ(controller.enabled(), c.enabled) << c.name;
         EXPECT_EQ(controller.limitPercent(), c.percent) << c.name;
         EXPECT_EQ(controller.mode(), c.mode) << c.name;
-        EXPECT_EQ(controller.status(), Status::preview) << c.name;
+        EXPECT_EQ(controller.status(), LimitStatus::preview) << c.name;
         EXPECT_EQ(rig.store.text(ChargeLimitController::kModeKey), storedMode)
             << c.name << ": nothing written back";
         EXPECT_EQ(rig.store.contains(ChargeLimitController::kPercentKey), storedPercent) << c.name;
@@ -90,14 +90,14 @@ TEST(ChargeLimitController, SettingsPersistAtOnceAndNothingIsEverApplied) {
     EXPECT_EQ(rig.store.integer(ChargeLimitController::kPercentKey), 70);
     controller.setMode(Mode::sailing);
     EXPECT_EQ(rig.store.text(ChargeLimitController::kModeKey), "Sailing");
-    EXPECT_EQ(controller.status(), Status::preview);
+    EXPECT_EQ(controller.status(), LimitStatus::preview);
 
     const ChargeLimitController reread(rig.store, rig.noSmc);
     EXPECT_TRUE(reread.enabled());
     EXPECT_EQ(reread.limitPercent(), 70);
     EXPECT_EQ(reread.mode(), Mode::sailing);
     EXPECT_FALSE(reread.smcAvailable()) << "no controller, and the settings still work";
-    EXPECT_EQ(reread.status(), Status::preview);
+    EXPECT_EQ(reread.status(), LimitStatus::preview);
 
     for (const Mode mode : {Mode::off, Mode::limit, Mode::sailing})
         EXPECT_EQ(ChargeLimitController::modeNamed(ChargeLimitController::modeName(mode)), mode);

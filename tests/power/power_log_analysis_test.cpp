@@ -67,7 +67,7 @@ QString released(const char* stamp, const char* process, const char* name, const
 }
 
 // The program's own process in the logs (log A's keep-awake assertion).
-constexpr qint64 kOwnPid = 999;
+constexpr qint64 kLoggingPid = 999;
 
 struct ParseCase {
     const char* name;
@@ -159,8 +159,8 @@ TEST(PowerLogAnalysis, CountsDarkWakesAndBlamesTheLongestHolders) {
          kWindowStart, kWindowEnd, kNight, {{"Kestrin", 7210, "x"}, {"Keep Awake (Brightwell)", 3610, "x"}}, 0},
     };
     for (const ParseCase& c : cases) {
-        const auto result =
-            SleepDrainDetective::parsePmsetLog(c.lines.join('\n'), c.windowStart, c.windowEnd, c.cap, kOwnPid);
+        const auto result = SleepDrainDetective::parsePmsetLog(c.lines.join('\n'), c.windowStart, c.windowEnd,
+                                                               c.cap, kLoggingPid);
         EXPECT_EQ(result.culprits.size(), c.culprits.size()) << c.name;
         for (qsizetype i = 0; i < std::min(result.culprits.size(), c.culprits.size()); ++i) {
             EXPECT_EQ(result.culprits[i].name, c.culprits[i].name) << c.name << " #" << i;
@@ -189,7 +189,8 @@ TEST(PowerLogAnalysis, FriendlyNames) {
 
 TEST(PowerLogAnalysis, OurOwnNameIsNeverTranslated) {
     Localization::setLanguage("de");
-    const auto result = SleepDrainDetective::parsePmsetLog(kLogA.join('\n'), kSleepAt, kWakeAt, kNight, kOwnPid);
+    const auto result =
+        SleepDrainDetective::parsePmsetLog(kLogA.join('\n'), kSleepAt, kWakeAt, kNight, kLoggingPid);
     ASSERT_EQ(result.culprits.size(), 2);
     EXPECT_EQ(result.culprits[1].name, "Keep Awake (Brightwell)");
     EXPECT_EQ(SleepDrainDetective::friendlyName("coreaudiod"), "Audiowiedergabe (coreaudiod)");

@@ -35,7 +35,7 @@
 
 namespace {
 
-const Date kNow{780000000.0};
+const Date kTabNow{780000000.0};
 
 class StillLowPowerMode final : public LowPowerMode {
 public:
@@ -86,7 +86,7 @@ protected:
         watch->listener().injectReadings(readings);
     }
 
-    ManualClock clock{kNow};
+    ManualClock clock{kTabNow};
     ManualUptime uptime{100};
     ManualScheduler scheduler{clock, uptime};
     FakeAdvertisements radio;
@@ -114,7 +114,7 @@ IOSDevice phone(const QString& id, const QString& name, std::optional<qint64> pe
     device.iosVersion = QStringLiteral("17.2");
     device.batteryPercent = percent;
     device.isCharging = false;
-    device.readAt = kNow.addingSeconds(-readSecondsAgo);
+    device.readAt = kTabNow.addingSeconds(-readSecondsAgo);
     return device;
 }
 
@@ -249,8 +249,8 @@ TEST_F(DevicesTab, AirPodsRowsAndTheWarnControlFollowTheSwitches) {
     forged.name = QStringLiteral("<img src=x><b>Pods</b>");
     forged.left = 30;
     forged.caseLevel = 50;
-    forged.seen = kNow;
-    forged.caseSeen = kNow.addingSeconds(-600);
+    forged.seen = kTabNow;
+    forged.caseSeen = kTabNow.addingSeconds(-600);
     listen({forged});
     bluetooth.injectDevices({headphones("Buds")});
     auto view = makeView();
@@ -365,8 +365,8 @@ TEST_F(DevicesTab, RendersTheTab) {
     pods.right = 68;
     pods.leftCharging = true;
     pods.caseLevel = 41;
-    pods.seen = kNow.addingSeconds(-30);
-    pods.caseSeen = kNow.addingSeconds(-3600);
+    pods.seen = kTabNow.addingSeconds(-30);
+    pods.caseSeen = kTabNow.addingSeconds(-3600);
     listen({pods});
 
     const bool wasRendering = RenderFlags::assetRenderMode;
@@ -409,14 +409,14 @@ QList<DevicesOverviewCard::Item> cardItems(int count) {
     for (int index = 0; index < count; ++index) {
         const auto& a = all[index];
         items.append({QString::number(index), a.name, a.symbol, a.percent, a.charging,
-                      kNow.addingSeconds(-a.secondsAgo)});
+                      kTabNow.addingSeconds(-a.secondsAgo)});
     }
     return items;
 }
 
 TEST(DevicesOverviewCardView, SixItemsShowFourWithTheBadgeAndOneKeepsAThird) {
     Localization::setLanguage("en");
-    ManualClock clock{kNow};
+    ManualClock clock{kTabNow};
     DevicesOverviewCardView six(
         cardItems(6), [] {}, clock);
     EXPECT_EQ(six.findChildren<QWidget*>("devices-card-cell").size(), 4);
@@ -447,7 +447,7 @@ TEST(DevicesOverviewCardView, SixItemsShowFourWithTheBadgeAndOneKeepsAThird) {
 
 TEST(DevicesOverviewCardView, CellsNameTheirDevicesAsPlainText) {
     Localization::setLanguage("en");
-    ManualClock clock{kNow};
+    ManualClock clock{kTabNow};
     QList<DevicesOverviewCard::Item> items = cardItems(1);
     items.first().name = "<b>Halvard</b>";
     DevicesOverviewCardView card(items, {}, clock);
@@ -460,7 +460,7 @@ TEST(DevicesOverviewCardView, CellsNameTheirDevicesAsPlainText) {
 }
 
 TEST(DevicesOverviewCardView, AClickAnywherePostsTheDevicesTab) {
-    ManualClock clock{kNow};
+    ManualClock clock{kTabNow};
     DevicesOverviewCardView card(cardItems(2), {}, clock);
     renderView(card, 368, Appearance::Dark);
     QStringList posted;

@@ -8,7 +8,7 @@ using HeroGlow::BreathingUpdate;
 using HeroGlow::Conditions;
 using HeroGlow::EdgeLineForm;
 
-Conditions charging() {
+Conditions chargingConditions() {
     Conditions c;
     c.panelOpen = true;
     c.hasSnapshot = true;
@@ -26,12 +26,17 @@ TEST(HeroGlow, EdgeLineFormAndBreathingUpdate) {
         BreathingUpdate update;
     };
     auto with = [](auto change) {
-        Conditions c = charging();
+        Conditions c = chargingConditions();
         change(c);
         return c;
     };
     const Case cases[] = {
-        {"charging on the open panel", charging(), std::nullopt, false, EdgeLineForm::layer, {false, false}},
+        {"charging on the open panel",
+         chargingConditions(),
+         std::nullopt,
+         false,
+         EdgeLineForm::layer,
+         {false, false}},
         {"panel closed",
          with([](Conditions& c) { c.panelOpen = false; }),
          std::nullopt,
@@ -81,7 +86,7 @@ TEST(HeroGlow, EdgeLineFormAndBreathingUpdate) {
          EdgeLineForm::painted,
          {false, false}},
         {"a frozen phase alone changes nothing on the layer line",
-         charging(),
+         chargingConditions(),
          1.0,
          false,
          EdgeLineForm::layer,

@@ -18,11 +18,11 @@
 namespace {
 
 // 2027-01-15 08:00:00 UTC.
-const Date kT0 = Date::fromUnixSeconds(1'800'000'000);
+const Date kHistoryStart = Date::fromUnixSeconds(1'800'000'000);
 constexpr double kDay = 86400;
 
 HealthSample day(double daysAgo, qint64 health, qint64 cycles) {
-    return {kT0.addingSeconds(-daysAgo * kDay), health, cycles, health * 50};
+    return {kHistoryStart.addingSeconds(-daysAgo * kDay), health, cycles, health * 50};
 }
 
 QList<HealthSample> healths(const QList<qint64>& values) {
@@ -240,14 +240,14 @@ QList<ChargeSample> sevenDays(Date now) {
 // A reading taken `daysAgo` days before kT0, for the day's health sample.
 BatterySnapshot readingDaysAgo(qint64 daysAgo) {
     BatterySnapshot reading = testReading(60);
-    reading.timestamp = kT0.addingSeconds(-static_cast<double>(daysAgo) * kDay);
+    reading.timestamp = kHistoryStart.addingSeconds(-static_cast<double>(daysAgo) * kDay);
     return reading;
 }
 
 class HistoryViewOnAMonitor : public ::testing::Test {
 protected:
     void SetUp() override {
-        harness.clock.set(kT0);
+        harness.clock.set(kHistoryStart);
         harness.next = readingWithLifetime();
     }
     void TearDown() override { settings.removePersistentDomain(); }
@@ -290,7 +290,7 @@ TEST_F(HistoryViewOnAMonitor, SevenDaysWithAPluggedSampleSelected) {
     BatteryMonitor& monitor = harness.build();
     monitor.stop();
     monitor.timeline().setPersists(false);
-    monitor.timeline().setSamples(sevenDays(kT0));
+    monitor.timeline().setSamples(sevenDays(kHistoryStart));
     for (qint64 daysAgo : {13, 9, 5, 2}) {
         BatterySnapshot reading = readingDaysAgo(daysAgo);
         reading.currentMaxCapacitymAh = 4500 - daysAgo * 10;
@@ -301,7 +301,7 @@ TEST_F(HistoryViewOnAMonitor, SevenDaysWithAPluggedSampleSelected) {
     HistoryView view(monitor.store(), monitor, settings);
     view.setClock(harness.clock);
 
-    const ChargeSample plugged = sevenDays(kT0)[3 * 72 + 66];
+    const ChargeSample plugged = sevenDays(kHistoryStart)[3 * 72 + 66];
     ASSERT_TRUE(plugged.plugged);
     view.timelineCard()->setSelected(plugged.t.addingSeconds(30));
     const BatteryTimelineCard::Content& content = view.timelineCard()->content();
@@ -323,7 +323,7 @@ TEST_F(HistoryViewOnAMonitor, ALiveChangeShowsInTheNextPaint) {
     BatteryMonitor& monitor = harness.build();
     monitor.stop();
     monitor.timeline().setPersists(false);
-    QList<ChargeSample> samples = sevenDays(kT0);
+    QList<ChargeSample> samples = sevenDays(kHistoryStart);
     monitor.timeline().setSamples(samples);
     const auto recordHealth = [&](qint64 daysAgo, qint64 capacitymAh) {
         BatterySnapshot reading = readingDaysAgo(daysAgo);
@@ -352,8 +352,8 @@ TEST_F(HistoryViewOnAMonitor, ALiveChangeShowsInTheNextPaint) {
     };
     expectAsFresh(368, Appearance::Light, "the first paint");
 
-    samples.append({kT0.addingSeconds(-600), 14, false, false, -9.0, std::nullopt});
-    samples.append({kT0.addingSeconds(-60), 9, false, false, -9.0, std::nullopt});
+    samples.append({kHistoryStart.addingSeconds(-600), 14, false, false, -9.0, std::nullopt});
+    samples.append({kHistoryStart.addingSeconds(-60), 9, false, false, -9.0, std::nullopt});
     monitor.timeline().setSamples(samples);
     expectAsFresh(368, Appearance::Light, "new timeline samples");
     recordHealth(0, 3900);
@@ -391,7 +391,7 @@ TEST_F(HistoryViewOnAMonitor, EachPartsHeightFollowsWhatItShowsNow) {
     const int firstHealth = health.heightForWidth(kWidth);
     expectFreshHeights("the first day");
 
-    monitor.timeline().setSamples(sevenDays(kT0));
+    monitor.timeline().setSamples(sevenDays(kHistoryStart));
     for (qint64 daysAgo : {9, 5}) monitor.store().record(readingDaysAgo(daysAgo));
     EXPECT_NE(card.heightForWidth(kWidth), firstCard) << "a chart in place of the note";
     EXPECT_NE(health.heightForWidth(kWidth), firstHealth) << "a chart in place of the note";

@@ -14,7 +14,7 @@ namespace {
 
 using SelfTest::CheckResult;
 
-const QStringList kCheckNames = {
+const QStringList kHelperCheckNames = {
     "helper: LaunchDaemon plist ships in the bundle",
     "helper: plist filename matches HelperInfo.plistName",
     "helper: Label matches the Mach service name",
@@ -63,7 +63,7 @@ protected:
 
 // The one check a descriptor breaks, by name; every other check passes.
 void expectOnlyFailure(const QList<CheckResult>& results, const QString& name, const QString& detail) {
-    ASSERT_EQ(results.size(), kCheckNames.size());
+    ASSERT_EQ(results.size(), kHelperCheckNames.size());
     for (const CheckResult& result : results) {
         if (result.name == name) {
             EXPECT_FALSE(result.passed) << name.toStdString();
@@ -81,7 +81,7 @@ TEST_F(HelperBundle, AFaithfulDescriptorPassesAllTenChecks) {
         names.append(result.name);
         EXPECT_TRUE(result.passed) << result.name.toStdString() << ": " << result.detail.toStdString();
     }
-    EXPECT_EQ(names, kCheckNames);
+    EXPECT_EQ(names, kHelperCheckNames);
     EXPECT_EQ(results[1].detail, "app.brightwell.helper.plist");
     EXPECT_EQ(results[3].detail, "[\"app.brightwell.helper\"]");
     EXPECT_EQ(results[4].detail, "kestrin-helper");
@@ -136,7 +136,7 @@ TEST_F(HelperBundle, EachBrokenEntryFailsItsOwnCheck) {
 // The scenario on this build's own bundle, as `kestrin --selftest` runs it.
 TEST(HelperBundleOfThisBuild, PassesAllTenChecks) {
     const QList<CheckResult> results = runChecks(AppBundle::folder());
-    ASSERT_EQ(results.size(), kCheckNames.size()) << AppBundle::folder().toStdString();
+    ASSERT_EQ(results.size(), kHelperCheckNames.size()) << AppBundle::folder().toStdString();
     for (const CheckResult& result : results)
         EXPECT_TRUE(result.passed) << result.name.toStdString() << ": " << result.detail.toStdString();
 }

@@ -23,7 +23,7 @@
 
 namespace {
 
-const Date kNow = Date::fromUnixSeconds(1'800'000'000);
+const Date kHistoryNow = Date::fromUnixSeconds(1'800'000'000);
 
 bool hasApp(const ChargeSample& sample, const QString& name) {
     if (!sample.apps) return false;
@@ -32,7 +32,7 @@ bool hasApp(const ChargeSample& sample, const QString& name) {
 }
 
 TEST(DemoChargeTimeline, ThreeStretchesWithASteepHour) {
-    const QList<ChargeSample> samples = HistoryRender::demoChargeTimeline(kNow);
+    const QList<ChargeSample> samples = HistoryRender::demoChargeTimeline(kHistoryNow);
     ASSERT_EQ(samples.size(), 49 + 24 + 108);
     const QList<ChargeSample> before = samples.mid(0, 49);
     const QList<ChargeSample> charging = samples.mid(49, 24);
@@ -40,8 +40,8 @@ TEST(DemoChargeTimeline, ThreeStretchesWithASteepHour) {
 
     EXPECT_EQ(before.first().pct, 92);
     EXPECT_EQ(before.last().pct, 64);
-    EXPECT_DOUBLE_EQ(kNow.secondsSince(before.first().t), 23.5 * 3600);
-    EXPECT_NEAR(kNow.secondsSince(before.last().t), 19.5 * 3600, 1e-6);
+    EXPECT_DOUBLE_EQ(kHistoryNow.secondsSince(before.first().t), 23.5 * 3600);
+    EXPECT_NEAR(kHistoryNow.secondsSince(before.last().t), 19.5 * 3600, 1e-6);
     EXPECT_TRUE(
         std::all_of(before.cbegin(), before.cend(), [](const ChargeSample& s) { return !s.plugged; }));
     EXPECT_NEAR(before.last().t.secondsSince(charging.first().t), -8.5 * 3600, 1e-6) << "the pause";
@@ -53,7 +53,7 @@ TEST(DemoChargeTimeline, ThreeStretchesWithASteepHour) {
 
     EXPECT_EQ(after.first().pct, 100);
     EXPECT_EQ(after.last().pct, 38);
-    EXPECT_NEAR(kNow.secondsSince(after.last().t), 300, 1e-6);
+    EXPECT_NEAR(kHistoryNow.secondsSince(after.last().t), 300, 1e-6);
     QList<qint64> steep;
     for (const ChargeSample& sample : after) {
         if (hasApp(sample, "Video Export")) steep.append(sample.pct);

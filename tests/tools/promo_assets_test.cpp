@@ -22,7 +22,7 @@ namespace {
 
 using namespace RenderPromoAssets;
 
-constexpr double kDay = 86400;
+constexpr double kPromoDay = 86400;
 
 TEST(PromoDemoHistory, ThreeWeeksOfDaysEndingOnTheDemoBattery) {
     const Date now = Date::fromUnixSeconds(1'790'000'000);
@@ -41,7 +41,7 @@ TEST(PromoDemoHistory, ThreeWeeksOfDaysEndingOnTheDemoBattery) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.index);
         const BatterySnapshot& day = days[c.index];
-        EXPECT_EQ(day.timestamp, now.addingSeconds(-c.daysBack * kDay));
+        EXPECT_EQ(day.timestamp, now.addingSeconds(-c.daysBack * kPromoDay));
         EXPECT_EQ(day.currentMaxCapacitymAh, c.maxCapacitymAh);
         EXPECT_EQ(day.cycleCount, c.cycles);
         EXPECT_EQ(day.designCapacitymAh, 8694);

@@ -12,8 +12,8 @@
 
 namespace {
 
-QList<SelfTest::CheckResult> run(const std::optional<BatterySnapshot>& reading,
-                                 const SelfTest::ReportCardExporter& exporter) {
+QList<SelfTest::CheckResult> runReportCardChecks(const std::optional<BatterySnapshot>& reading,
+                                                 const SelfTest::ReportCardExporter& exporter) {
     SelfTest::results().clear();
     SelfTest::reportCardExportChecks(reading, exporter);
     QList<SelfTest::CheckResult> results = SelfTest::results();
@@ -33,24 +33,25 @@ TEST(ReportCardExportChecks, TheFileMustHoldMoreThanAThousandBytes) {
         };
     };
     const BatterySnapshot reading = SelfTest::fixtureSnapshot();
-    EXPECT_EQ(run(reading, writing(1000)),
+    EXPECT_EQ(runReportCardChecks(reading, writing(1000)),
               (QList<SelfTest::CheckResult>{{"report card PNG written", false, "report.png (1000 bytes)"}}));
-    EXPECT_EQ(run(reading, writing(1001)),
+    EXPECT_EQ(runReportCardChecks(reading, writing(1001)),
               (QList<SelfTest::CheckResult>{{"report card PNG written", true, "report.png (1001 bytes)"}}));
 
     const auto nothing = [](const BatterySnapshot&, const QString&) { return std::optional<QString>(); };
     const QList<SelfTest::CheckResult> failed{{"report card export", false, ""}};
-    EXPECT_EQ(run(reading, nothing), failed);
-    EXPECT_EQ(run(std::nullopt, writing(2000)), failed);
+    EXPECT_EQ(runReportCardChecks(reading, nothing), failed);
+    EXPECT_EQ(runReportCardChecks(std::nullopt, writing(2000)), failed);
     const auto missing = [&](const BatterySnapshot&, const QString&) {
         return std::optional<QString>(folder.filePath("gone.png"));
     };
-    EXPECT_EQ(run(reading, missing),
+    EXPECT_EQ(runReportCardChecks(reading, missing),
               (QList<SelfTest::CheckResult>{{"report card PNG written", false, "gone.png (0 bytes)"}}));
 }
 
 TEST(ReportCardExportChecks, TheRealExportStaysInDownloads) {
-    const QList<SelfTest::CheckResult> results = run(SelfTest::fixtureSnapshot(), ReportCardView::exportPNG);
+    const QList<SelfTest::CheckResult> results =
+        runReportCardChecks(SelfTest::fixtureSnapshot(), ReportCardView::exportPNG);
     ASSERT_EQ(results.size(), 1);
     EXPECT_TRUE(results[0].passed) << results[0].detail.toStdString();
     EXPECT_TRUE(QFile::exists(QDir::homePath() + QString::fromUtf8("/Downloads/Brightwell — Battery Report.png")));

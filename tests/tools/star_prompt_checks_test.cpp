@@ -13,7 +13,7 @@ namespace {
 
 const QString kRound = QStringLiteral("starPromptRound");
 
-const QStringList kCheckNames = {
+const QStringList kStarPromptCheckNames = {
     "star prompt: shows after an update, a week in",
     "star prompt: a new round asks people who saw the last one",
     "star prompt: never twice in one round",
@@ -71,8 +71,8 @@ TEST(StarPromptChecks, TheProgramPassesAllTwelveAndPutsTheRoundBack) {
             EXPECT_TRUE(result.passed)
                 << c.name << ": " << result.name.toStdString() << " " << result.detail.toStdString();
         }
-        EXPECT_EQ(names, kCheckNames) << c.name;
-        ASSERT_EQ(results.size(), kCheckNames.size());
+        EXPECT_EQ(names, kStarPromptCheckNames) << c.name;
+        ASSERT_EQ(results.size(), kStarPromptCheckNames.size());
         EXPECT_TRUE(results.last().detail.startsWith("440x")) << results.last().detail.toStdString();
         EXPECT_EQ(standard.kindOf(kRound), kind) << c.name;
         EXPECT_EQ(standard.integer(kRound), round) << c.name;
@@ -92,17 +92,17 @@ TEST(StarPromptChecks, AFaultyPartFailsItsChecks) {
     const Case cases[] = {
         {"a rule that never shows it",
          [](Parts& p) { p.rule = [](const StarPromptInputs&) { return StarPromptVerdict::sameVersion; }; },
-         {kCheckNames[0], kCheckNames[1]}},
+         {kStarPromptCheckNames[0], kStarPromptCheckNames[1]}},
         {"a rule that always shows it",
          [](Parts& p) { p.rule = [](const StarPromptInputs&) { return StarPromptVerdict::due; }; },
-         kCheckNames.mid(2, 7) + QStringList{kCheckNames[10]}},
+         kStarPromptCheckNames.mid(2, 7) + QStringList{kStarPromptCheckNames[10]}},
         {"a rule that takes round 1 as the last round's",
          [](Parts& p) {
              p.rule = [](const StarPromptInputs& in) {
                  return in.round >= 1 ? StarPromptVerdict::roundTaken : starPromptVerdict(in);
              };
          },
-         {kCheckNames[1]}},
+         {kStarPromptCheckNames[1]}},
         {"a rule that forgets the week",
          [](Parts& p) {
              p.rule = [](StarPromptInputs in) {
@@ -110,7 +110,7 @@ TEST(StarPromptChecks, AFaultyPartFailsItsChecks) {
                  return starPromptVerdict(in);
              };
          },
-         {kCheckNames[7], kCheckNames[8]}},
+         {kStarPromptCheckNames[7], kStarPromptCheckNames[8]}},
         {"notes with the banner everywhere",
          [](Parts& p) {
              p.lookup = [](const QString&) {
@@ -119,19 +119,19 @@ TEST(StarPromptChecks, AFaultyPartFailsItsChecks) {
                  return std::shared_ptr<const WhatsNewRelease>(notes);
              };
          },
-         {kCheckNames[9]}},
+         {kStarPromptCheckNames[9]}},
         {"no notes at all",
          [](Parts& p) { p.lookup = [](const QString&) { return nullptr; }; },
-         {kCheckNames[9]}},
+         {kStarPromptCheckNames[9]}},
         {"a banner close that marks nothing",
          [](Parts& p) { p.markRound = [](Defaults&) {}; },
-         {kCheckNames[10]}},
+         {kStarPromptCheckNames[10]}},
         {"a round read as 0",
          [](Parts& p) { p.readRound = [](const Defaults&) { return qint64(0); }; },
-         {kCheckNames[10]}},
+         {kStarPromptCheckNames[10]}},
         {"a short window",
          [](Parts& p) { p.windowFrame = [] { return QSize(440, 300); }; },
-         {kCheckNames[11]}},
+         {kStarPromptCheckNames[11]}},
     };
     const QString suite = "test.starchecks." + QUuid::createUuid().toString(QUuid::WithoutBraces);
     for (const Case& c : cases) {

@@ -11,8 +11,8 @@ namespace {
 
 using namespace RenderWebShots;
 
-const Date kNow{800000000};
-constexpr double kDay = 86400;
+const Date kShotsNow{800000000};
+constexpr double kShotsDay = 86400;
 
 struct HealthRow {
     const char* name;
@@ -30,12 +30,12 @@ void expectRows(const QList<HealthSample>& samples, const std::vector<HealthRow>
         EXPECT_EQ(sample.healthPercent, row.healthPercent);
         EXPECT_EQ(sample.cycleCount, row.cycleCount);
         EXPECT_EQ(sample.maxCapacitymAh, row.maxCapacitymAh);
-        EXPECT_EQ(sample.date, kNow.addingSeconds(-(samples.size() - 1 - row.index) * kDay));
+        EXPECT_EQ(sample.date, kShotsNow.addingSeconds(-(samples.size() - 1 - row.index) * kShotsDay));
     }
 }
 
 TEST(WebShotsDemo, HealthyBatteryHistory) {
-    const QList<HealthSample> samples = webDemoHealth(kNow);
+    const QList<HealthSample> samples = webDemoHealth(kShotsNow);
     ASSERT_EQ(samples.size(), 120);
     // v = 98 − 2i/119, +0.5 every fifth day from the first, −0.4 three days later; cycles
     // 219 − ⌊0.6 d⌋; capacity 86.94 v, both rounded halves away from zero.
@@ -50,7 +50,7 @@ TEST(WebShotsDemo, HealthyBatteryHistory) {
 }
 
 TEST(WebShotsDemo, WornBatteryHistoryHoldsForItsLastWeek) {
-    const QList<HealthSample> samples = webWornHealth(kNow);
+    const QList<HealthSample> samples = webWornHealth(kShotsNow);
     ASSERT_EQ(samples.size(), 110);
     // v = 87.5 − 4i/102, +1 when i leaves 0 and −1 when it leaves 2 divided by 4, then the held
     // week; cycles 673 − ⌊2.4 d⌋; capacity 53 v.
@@ -116,8 +116,8 @@ TEST(WebShotsPanel, TallContentIsCutAtTheBottomAndShortContentLeavesSpace) {
 }
 
 TEST(WebShotsPanel, WidgetSheetIsTransparentOutsideItsCards) {
-    const WidgetSnapshot onBattery = webWidgetSnapshot(kNow);
-    std::unique_ptr<QWidget> sheet(webWidgetSheet(onBattery, onBattery, kNow));
+    const WidgetSnapshot onBattery = webWidgetSnapshot(kShotsNow);
+    std::unique_ptr<QWidget> sheet(webWidgetSheet(onBattery, onBattery, kShotsNow));
     const QImage image = AssetRun::render(sheet.get(), 3, false);
     ASSERT_EQ(image.size(), QSize(1332, 1314));
     const struct {

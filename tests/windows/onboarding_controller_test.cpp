@@ -13,12 +13,12 @@
 
 namespace {
 
-struct Fixture {
+struct OnboardingFixture {
     Defaults defaults;
     OnboardingController controller;
 
-    Fixture() : defaults(fresh()), controller(defaults) {}
-    ~Fixture() { defaults.removePersistentDomain(); }
+    OnboardingFixture() : defaults(fresh()), controller(defaults) {}
+    ~OnboardingFixture() { defaults.removePersistentDomain(); }
     static Defaults fresh() {
         Defaults::removePersistentDomain("test.onboarding");
         return Defaults::suite("test.onboarding");
@@ -27,7 +27,7 @@ struct Fixture {
 
 TEST(OnboardingController, ShowBuildsOneWindowAndFinishRecordsIt) {
     ASSERT_EQ(WindowCount::openWindowCount(), 0);
-    Fixture f;
+    OnboardingFixture f;
     f.controller.show();
     LaunchWindow* window = f.controller.window();
     ASSERT_NE(window, nullptr);
@@ -49,7 +49,7 @@ TEST(OnboardingController, ShowBuildsOneWindowAndFinishRecordsIt) {
 
 TEST(OnboardingController, AClosedWindowIsForgottenButOnboardingIsNotDone) {
     ASSERT_EQ(WindowCount::openWindowCount(), 0);
-    Fixture f;
+    OnboardingFixture f;
     f.controller.show();
     QPointer<LaunchWindow> window = f.controller.window();
     ASSERT_TRUE(window);
@@ -71,7 +71,7 @@ TEST(OnboardingController, AClosedWindowIsForgottenButOnboardingIsNotDone) {
 
 // Escape is the close control: the window goes, onboarding is not done and nothing follows.
 TEST(OnboardingController, EscapeClosesLikeTheCloseControl) {
-    Fixture f;
+    OnboardingFixture f;
     int followed = 0;
     f.controller.afterFinish = [&followed] { ++followed; };
     f.controller.show();
@@ -90,7 +90,7 @@ TEST(OnboardingController, EscapeClosesLikeTheCloseControl) {
 // "Open Brightwell" on the last page records onboarding and then hands over (the application
 // opens its panel there), once the window is gone.
 TEST(OnboardingController, TheLastPagesButtonHandsOverAfterTheWindowCloses) {
-    Fixture f;
+    OnboardingFixture f;
     int followed = 0;
     bool windowGoneFirst = false;
     f.controller.afterFinish = [&] {
@@ -118,7 +118,7 @@ TEST(OnboardingController, TheLastPagesButtonHandsOverAfterTheWindowCloses) {
 // The pages show the program's reading, and a later one: the health the system's report adds a
 // few seconds after the start reaches them as it reaches the panel.
 TEST(OnboardingController, ThePagesFollowTheProgramsReadings) {
-    Fixture f;
+    OnboardingFixture f;
     FixedReadingMonitors monitors;
     BatterySnapshot reading;
     reading.percent = 62;

@@ -20,7 +20,7 @@ struct AssetRender {
     ~AssetRender() { RenderFlags::assetRenderMode = previous; }
 };
 
-void click(QWidget& widget, const QPointF& point) {
+void clickAt(QWidget& widget, const QPointF& point) {
     pressAndRelease(widget, point, point);
 }
 
@@ -29,13 +29,13 @@ TEST(StarPromptView, TheCardAndTheStarButtonStarNotNowDismisses) {
     int dismissals = 0;
     StarPromptView view([&] { ++stars; }, [&] { ++dismissals; }, kRepository);
     const StarPromptView::Layout layout = view.layOut();
-    click(view, layout.card.topLeft() + QPointF(3, 3));
-    click(view, layout.card.center());
-    click(view, layout.starButton.center());
+    clickAt(view, layout.card.topLeft() + QPointF(3, 3));
+    clickAt(view, layout.card.center());
+    clickAt(view, layout.starButton.center());
     EXPECT_EQ(stars, 3) << "anywhere on the card stars";
-    click(view, layout.notNow.center());
+    clickAt(view, layout.notNow.center());
     EXPECT_EQ(dismissals, 1);
-    click(view, QPointF(5, layout.title.center().y()));
+    clickAt(view, QPointF(5, layout.title.center().y()));
     EXPECT_EQ(stars + dismissals, 4) << "the background is no button";
 }
 

@@ -111,12 +111,6 @@ TEST(WhatsNewView, TheBannerShowsUntilTheUserHasStarredAndItsButtonOnlyStars) {
     defaults.removePersistentDomain();
 }
 
-// A left press at `from` and its release at `to`; answers whether the view or a button took the
-// press.
-bool click(QWidget& view, QPointF from, QPointF to) {
-    return pressAndRelease(view, from, to);
-}
-
 TEST(WhatsNewView, ItsButtonsTakeThePressAndTheRestMovesTheWindow) {
     Defaults defaults = scratchDefaults();
     const auto release = WhatsNewRelease::lookup("0.3.28");
@@ -129,14 +123,14 @@ TEST(WhatsNewView, ItsButtonsTakeThePressAndTheRestMovesTheWindow) {
     const QPointF star = view.layout().banner->button.center();
     const QPointF background(10, 10);
 
-    EXPECT_FALSE(click(view, background, background)) << "left to the window, which moves";
-    EXPECT_FALSE(click(view, background, gotIt)) << "a drag that ends on a button presses nothing";
+    EXPECT_FALSE(pressAndRelease(view, background, background)) << "left to the window, which moves";
+    EXPECT_FALSE(pressAndRelease(view, background, gotIt)) << "a drag that ends on a button presses nothing";
     EXPECT_EQ(closes, 0);
-    EXPECT_TRUE(click(view, star, gotIt));
+    EXPECT_TRUE(pressAndRelease(view, star, gotIt));
     EXPECT_EQ(pagesOpened + closes, 0) << "a press that leaves its button presses nothing";
-    EXPECT_TRUE(click(view, star, star));
+    EXPECT_TRUE(pressAndRelease(view, star, star));
     EXPECT_EQ(pagesOpened, 1);
-    EXPECT_TRUE(click(view, gotIt, gotIt));
+    EXPECT_TRUE(pressAndRelease(view, gotIt, gotIt));
     EXPECT_EQ(closes, 1);
     defaults.removePersistentDomain();
 }

@@ -21,8 +21,8 @@
 namespace {
 
 const QString kService = QStringLiteral("org.xfce.Xfconf");
-const QString kPath = QStringLiteral("/org/xfce/Xfconf");
-const QString kInterface = QStringLiteral("org.xfce.Xfconf");
+const QString kXfconfPath = QStringLiteral("/org/xfce/Xfconf");
+const QString kXfconfInterface = QStringLiteral("org.xfce.Xfconf");
 
 // xfconfd's GetProperty: the value it holds ("channel/property" -> value), else its "not found"
 // error, as the real one answers.
@@ -88,11 +88,11 @@ protected:
     }
 
     bool start() {
-        return bus_.registerObject(kPath, &xfconfd_, QDBusConnection::ExportAllSlots) &&
+        return bus_.registerObject(kXfconfPath, &xfconfd_, QDBusConnection::ExportAllSlots) &&
                bus_.registerService(kService);
     }
     void stop() {
-        bus_.unregisterObject(kPath);
+        bus_.unregisterObject(kXfconfPath);
         bus_.unregisterService(kService);
     }
 
@@ -101,7 +101,7 @@ protected:
         QMetaObject::invokeMethod(&xfconfd_, [&] { xfconfd_.values[channel + property] = value; },
                                   Qt::BlockingQueuedConnection);
         QDBusMessage message =
-            QDBusMessage::createSignal(kPath, kInterface, QStringLiteral("PropertyChanged"));
+            QDBusMessage::createSignal(kXfconfPath, kXfconfInterface, QStringLiteral("PropertyChanged"));
         message << channel << property << QVariant::fromValue(QDBusVariant(value));
         return bus_.send(message);
     }

@@ -11,8 +11,8 @@
 // The end of the process on a private bus CTest starts for this suite (run_on_private_bus.sh).
 namespace {
 
-const QString kPath = QStringLiteral("/ends");
-const QString kInterface = QStringLiteral("org.kestrin.EndTest");
+const QString kEndPath = QStringLiteral("/ends");
+const QString kEndInterface = QStringLiteral("org.kestrin.EndTest");
 
 class Listener : public QObject {
     Q_OBJECT
@@ -27,7 +27,7 @@ TEST(ProcessEndOnBus, WhatWasSentJustBeforeTheEndReachesThePeer) {
     QDBusConnection bus = QDBusConnection::sessionBus();
     ASSERT_TRUE(bus.isConnected());
     Listener listener;
-    ASSERT_TRUE(bus.connect(QString(), kPath, kInterface, QStringLiteral("Sent"), &listener,
+    ASSERT_TRUE(bus.connect(QString(), kEndPath, kEndInterface, QStringLiteral("Sent"), &listener,
                             SLOT(sent(QByteArray))));
 
     // Larger than a socket's buffer: the connection still holds most of it when the process ends.
@@ -37,7 +37,7 @@ TEST(ProcessEndOnBus, WhatWasSentJustBeforeTheEndReachesThePeer) {
         {
             QDBusConnection own = QDBusConnection::sessionBus();
             ProcessEnd::deliverBeforeTheEnd(own);
-            QDBusMessage signal = QDBusMessage::createSignal(kPath, kInterface, QStringLiteral("Sent"));
+            QDBusMessage signal = QDBusMessage::createSignal(kEndPath, kEndInterface, QStringLiteral("Sent"));
             signal << QByteArray(kSize, 'x');
             own.send(signal);
             ProcessEnd::now(0);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -20,6 +21,11 @@
 // their own thread (the code under test blocks its thread on some calls) and may answer late, in
 // the wrong shape or not at all, as the test sets them. Fields shared with the test are behind a
 // mutex; the test sets the modes between calls.
+
+// This test process's id, as the stand-ins see it in the calls it makes.
+inline quint32 ownPid() {
+    return static_cast<quint32>(QCoreApplication::applicationPid());
+}
 
 struct FakeInhibitorRow {
     QString what, who, why, mode;

@@ -26,10 +26,6 @@ namespace {
 
 using Lock = LogindInhibitor::Lock;
 
-quint32 ownPid() {
-    return static_cast<quint32>(QCoreApplication::applicationPid());
-}
-
 bool isOurDelayLock(const FakeInhibitorRow& row) {
     return row.what == "sleep" && row.who == "Brightwell" && row.why == "Record the battery before sleep" &&
            row.mode == "delay" && row.pid == ownPid();

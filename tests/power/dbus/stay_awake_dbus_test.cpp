@@ -21,10 +21,6 @@ namespace {
 
 using Mode = WideAwake::Mode;
 
-quint32 ownPid() {
-    return static_cast<quint32>(QCoreApplication::applicationPid());
-}
-
 // The private bus with the stand-ins connected but not yet published.
 class PrivateBus : public ::testing::Test {
 protected:
