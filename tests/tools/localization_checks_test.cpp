@@ -91,28 +91,46 @@ TEST_F(LocalizationChecksOnTables, WithoutAnEnglishTableOnlyThatFails) {
     EXPECT_EQ(run(), (QList<SelfTest::CheckResult>{{"l10n: English table present", false, ""}}));
 }
 
-// The shipped tables against the sentences in the code (scripts/strings-check).
-TEST(StringTables, MatchTheSentencesInTheCode) {
-    QProcess check;
-    check.setProcessChannelMode(QProcess::MergedChannels);
-    check.start("python3", {testpaths::sourceDir() + "/scripts/strings-check"});
-    ASSERT_TRUE(check.waitForFinished(60000));
-    const QString report = QString::fromUtf8(check.readAll());
-    EXPECT_EQ(check.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(check.exitCode(), 0) << report.toStdString();
+// scripts/strings-check, on the checkout or on a scratch one a test writes (its sources and tables).
+class StringTables : public ::testing::Test {
+protected:
+    struct Outcome {
+        int exitCode = -1;  // also when it crashed or never finished
+        QString report;
+    };
+
+    void SetUp() override { ASSERT_TRUE(scratch.isValid()); }
+
+    void write(const QString& relative, const QByteArray& text) {
+        QDir().mkpath(QFileInfo(scratch.filePath(relative)).path());
+        QFile file(scratch.filePath(relative));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+    }
+
+    static Outcome check(const QStringList& arguments) {
+        QProcess process;
+        process.setProcessChannelMode(QProcess::MergedChannels);
+        process.start("python3", QStringList{testpaths::sourceDir() + "/scripts/strings-check"} + arguments);
+        if (!process.waitForFinished(60000))
+            return {-1, "strings-check did not finish: " + process.errorString()};
+        const QString report = QString::fromUtf8(process.readAll());
+        return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1, report};
+    }
+    Outcome checkScratch() const { return check({"--source", scratch.path()}); }
+
+    QTemporaryDir scratch;
+};
+
+// The shipped tables against the sentences in the code.
+TEST_F(StringTables, MatchTheSentencesInTheCode) {
+    const Outcome shipped = check({});
+    EXPECT_EQ(shipped.exitCode, 0) << shipped.report.toStdString();
 }
 
 // The same check finds a sentence that claims a Mac's hardware or system, in English or in a
 // translation, and lets the allowed device names and sentences through.
-TEST(StringTables, NameNothingThisComputerLacks) {
-    QTemporaryDir top;
-    ASSERT_TRUE(top.isValid());
-    const auto write = [&](const QString& relative, const QByteArray& text) {
-        QDir().mkpath(QFileInfo(top.filePath(relative)).path());
-        QFile file(top.filePath(relative));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(text);
-    };
+TEST_F(StringTables, NameNothingThisComputerLacks) {
     write("tabs/view.cpp",
           "void f() {\n"
           "    localized(\"Your Mac is at %lld%%.\");\n"
@@ -132,12 +150,8 @@ TEST(StringTables, NameNothingThisComputerLacks) {
     write("resources/en.lproj/Localizable.strings", english);
     write("resources/de.lproj/Localizable.strings", german);
 
-    QProcess check;
-    check.setProcessChannelMode(QProcess::MergedChannels);
-    check.start("python3", {testpaths::sourceDir() + "/scripts/strings-check", "--source", top.path()});
-    ASSERT_TRUE(check.waitForFinished(60000));
-    const QString report = QString::fromUtf8(check.readAll());
-    EXPECT_EQ(check.exitCode(), 1) << report.toStdString();
+    const auto [exitCode, report] = checkScratch();
+    EXPECT_EQ(exitCode, 1) << report.toStdString();
     const QStringList named = report.split('\n').filter("  names ");
     EXPECT_EQ(named, (QStringList{"  names Mac: \"Plug in to see it.\"",  // German first
                                   "  names the menu bar: \"Shown in the menu bar.\"",
@@ -149,15 +163,7 @@ TEST(StringTables, NameNothingThisComputerLacks) {
 
 // The same check finds a label a translation left in English, in its own capitals or another's,
 // and lets through the names every language keeps and the words a language writes as English does.
-TEST(StringTables, LeaveNoLabelInEnglish) {
-    QTemporaryDir top;
-    ASSERT_TRUE(top.isValid());
-    const auto write = [&](const QString& relative, const QByteArray& text) {
-        QDir().mkpath(QFileInfo(top.filePath(relative)).path());
-        QFile file(top.filePath(relative));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(text);
-    };
+TEST_F(StringTables, LeaveNoLabelInEnglish) {
     const QByteArray keys[] = {"Wide Awake", "WIDE AWAKE", "Bluetooth", "Apps",
                                "%lld%%",     "24 h",       "L",         "iPhone, iPad & Apple Watch"};
     QByteArray code = "void f() {\n";
@@ -176,12 +182,8 @@ TEST(StringTables, LeaveNoLabelInEnglish) {
     korean.replace("\"WIDE AWAKE\" = \"WIDE AWAKE\";", "\"WIDE AWAKE\" = \"덮개 닫힘\";");
     write("resources/ko.lproj/Localizable.strings", korean);
 
-    QProcess check;
-    check.setProcessChannelMode(QProcess::MergedChannels);
-    check.start("python3", {testpaths::sourceDir() + "/scripts/strings-check", "--source", top.path()});
-    ASSERT_TRUE(check.waitForFinished(60000));
-    const QString report = QString::fromUtf8(check.readAll());
-    EXPECT_EQ(check.exitCode(), 1) << report.toStdString();
+    const auto [exitCode, report] = checkScratch();
+    EXPECT_EQ(exitCode, 1) << report.toStdString();
     const QStringList left = report.split('\n').filter("  untranslated: ");
     EXPECT_EQ(left, (QStringList{"  untranslated: \"WIDE AWAKE\"",  // French: its label and heading
                                  "  untranslated: \"Wide Awake\"",
