@@ -1,8 +1,10 @@
 #include "windows/menu_bar_settings_view.h"
 #include "approved_image.h"
 #include "battery/battery_monitor.h"
-#include "platform/platform.h"
+#include "event_wait.h"
+#include "platform/linux/proc_stat.h"
 #include "platform/localization.h"
+#include "platform/platform.h"
 #include "platform/render.h"
 #include "power/sleep_control.h"
 #include "power/wide_awake.h"
@@ -24,14 +26,12 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QKeyEvent>
 #include <QProcess>
 #include <QSlider>
 #include <QTemporaryDir>
-#include <QThread>
 #include <QUuid>
 
 namespace {
@@ -533,44 +533,30 @@ TEST(MenuBarSettingsView, VersionTextOfTheProductCard) {
     EXPECT_EQ(pane->version()->text(), "v1.2 (?)");
 }
 
-// The processes of this machine as /proc lists them: pid, parent and command line.
+// The processes of this machine as /proc lists them: pid, parent and command line. A process that
+// has ended but was not yet reaped has no command line left, nor has one in the middle of an exec.
 struct ListedProcess {
-    qint64 pid = 0;
-    qint64 parent = 0;
+    qint32 pid = 0;
+    qint32 parent = 0;
     QList<QByteArray> arguments;
-    bool isZombie = false;
 };
 
-std::optional<ListedProcess> listedProcess(qint64 pid) {
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly) || !cmdline.open(QIODevice::ReadOnly)) return std::nullopt;
-    // "pid (name) state parent ...": the name may hold spaces, so read after its last ')'.
-    const QByteArray line = stat.readAll();
-    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
-    QList<QByteArray> arguments = cmdline.readAll().split('\0');
+std::optional<ListedProcess> listedProcess(qint32 pid) {
+    const auto stat = ProcFiles::readStat(QStringLiteral("/proc"), pid);
+    if (!stat) return std::nullopt;
+    const QByteArray cmdline =
+        ProcFiles::readSmallFile(QStringLiteral("/proc/%1/cmdline").arg(pid)).value_or("");
+    QList<QByteArray> arguments = cmdline.split('\0');
     if (!arguments.isEmpty() && arguments.last().isEmpty()) arguments.removeLast();
-    return ListedProcess{pid, fields.value(1).toLongLong(), arguments, fields.value(0) == "Z"};
+    return ListedProcess{pid, stat->ppid, arguments};
 }
 
 QList<ListedProcess> listedProcesses() {
     QList<ListedProcess> processes;
-    for (const QString& entry : QDir("/proc").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        bool isPid = false;
-        const qint64 pid = entry.toLongLong(&isPid);
-        if (!isPid) continue;
+    for (const qint32 pid : ProcFiles::pids(QStringLiteral("/proc"))) {
         if (auto process = listedProcess(pid)) processes.append(*process);
     }
     return processes;
-}
-
-// Polls `condition` until it holds or `deadline` passes.
-bool waitUntil(const QDeadlineTimer& deadline, const std::function<bool()>& condition) {
-    while (!condition()) {
-        if (deadline.hasExpired()) return false;
-        QThread::msleep(20);
-    }
-    return true;
 }
 
 // The restart, on a stand-in program whose path holds a space, a double quote, a command
@@ -603,31 +589,37 @@ TEST(MenuBarSettingsView, RelaunchStartsTheProgramOnceAfterTheOldProcessIsGone) 
 
     // The restart's own shell, and its marker that it waits for the old process: a "sleep 0.1" of
     // its polling loop, which comes only after its first pause.
-    const QDeadlineTimer deadline(20000);
-    qint64 shell = 0;
-    ASSERT_TRUE(waitUntil(deadline, [&] {
+    constexpr int kRestartMilliseconds = 20000;
+    qint32 shell = 0;
+    const auto shellFound = [&] {
         for (const ListedProcess& process : listedProcesses()) {
             if (process.arguments.value(0) == "/bin/sh" && process.arguments.contains(QFile::encodeName(program)))
                 shell = process.pid;
         }
         return shell != 0;
-    })) << "no restart shell";
-    ASSERT_TRUE(waitUntil(deadline, [&] {
+    };
+    ASSERT_TRUE(waitFor(shellFound, kRestartMilliseconds)) << "no restart shell";
+    const auto shellWaits = [&] {
         const QList<ListedProcess> processes = listedProcesses();
         return std::any_of(processes.cbegin(), processes.cend(), [&](const ListedProcess& process) {
             return process.parent == shell && process.arguments == QList<QByteArray>{"sleep", "0.1"};
         });
-    })) << "the restart never waited for the old process";
+    };
+    ASSERT_TRUE(waitFor(shellWaits, kRestartMilliseconds)) << "the restart never waited for the old process";
     EXPECT_FALSE(QFile::exists(log)) << "started while the old process ran";
     QFile(marker).open(QIODevice::WriteOnly);
     old.kill();
     old.waitForFinished();
 
-    // The shell became the program (it starts it with exec), so its end is the start's end.
-    ASSERT_TRUE(waitUntil(deadline, [&] {
+    // The shell became the program (it starts it with exec), so its end is the start's end: once
+    // the program has written its line, a process without a command line has ended (while the
+    // shell turns into the program it has none for a moment too).
+    const auto shellEnded = [&] {
+        if (!QFile::exists(log)) return false;
         const auto process = listedProcess(shell);
-        return !process || process->isZombie;
-    })) << "the restarted program did not end";
+        return !process || process->arguments.isEmpty();
+    };
+    ASSERT_TRUE(waitFor(shellEnded, kRestartMilliseconds)) << "the restarted program did not end";
     QFile result(log);
     ASSERT_TRUE(result.open(QIODevice::ReadOnly));
     EXPECT_EQ(result.readAll(), "after\n");
