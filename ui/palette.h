@@ -110,7 +110,7 @@ inline const QColor launchSkyMiddle = srgb255(42, 29, 102);
 inline const QColor launchSkyBottom = srgb255(58, 44, 140);
 inline const QColor launchRim = grey(1.0, 0.12);
 inline const QColor launchGlow = withOpacity(violet, 0.45);
-inline const QColor launchText = grey(1.0);
+inline const QColor launchText = white;
 // White at `opacity` on the launch windows' ground: lights, veils and secondary texts.
 inline QColor launchWhite(double opacity) {
     return withOpacity(launchText, opacity);
@@ -148,7 +148,7 @@ inline const QColor onboardingInsightsTint = srgb255(201, 166, 255);
 
 // The charge hero of onboarding and the settings: the battery's white body, its terminal and the
 // green bar, which is the green gradient's dark value.
-inline const QColor chargeHeroBody = grey(1.0);
+inline const QColor chargeHeroBody = white;
 inline const QColor chargeHeroTerminal = srgb255(233, 236, 242);
 
 // The panel's window: its material (opaque enough to read on any desktop, as nothing blurs what
@@ -176,11 +176,11 @@ inline const QColor webPanelBackground = srgb255(29, 29, 31);
 // The alert island: dark glass in either appearance, so one colour each. Its surface (black under
 // a grey-to-black gradient and a top sheen, with a faint rim), the texts and glyphs on it, the
 // battery tile's glass, cap and label shadow, the pill's gauge and the close glyph.
-inline const QColor islandBase = grey(0.0);
+inline const QColor islandBase = black;
 inline const QColor islandGradientTop = grey(0.1);
 inline const QColor islandSheen = grey(1.0, 0.05);
 inline const QColor islandRim = grey(1.0, 0.07);
-inline const QColor islandText = grey(1.0);
+inline const QColor islandText = white;
 inline const QColor islandSecondaryText = grey(1.0, 0.58);
 inline const QColor islandPillTime = grey(1.0, 0.62);
 inline const QColor islandPillDot = grey(1.0, 0.32);
@@ -330,7 +330,7 @@ inline const QColor appIconEclipseBottom = srgb255(35, 16, 71);
 // opacity; the graphite battery's body; the ring's arc and the second colour of its bolt; the
 // eclipse's bolt (onboarding's ring gradient) and its glow; the laptop's body, screen and light;
 // the premium battery's body, charge, terminal and bolt shadow; and the premium keyboard's caps.
-inline const QColor appIconChargeTop = srgb255(87, 236, 149);
+inline const QColor appIconChargeTop = onboardingTipLabel;
 inline const QColor appIconChargeBottom = srgb255(31, 184, 102);
 inline const QColor appIconChargeGlow = srgb255(43, 212, 124);
 inline const QColor appIconGraphiteBodyTop = srgb255(46, 51, 61);
