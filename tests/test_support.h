@@ -1,5 +1,7 @@
 #pragma once
 
+#include "qt_printers.h"
+
 #include <QBackingStore>
 #include <QColor>
 #include <QImage>
@@ -9,7 +11,6 @@
 #include <QWidget>
 
 #include <ctime>
-#include <ostream>
 
 // Switches the default locale for the life of a scope.
 class ScopedLocale {
@@ -49,11 +50,6 @@ private:
 
 inline const QLocale kEnglish(QLocale::English, QLocale::UnitedStates);
 inline const QLocale kGerman(QLocale::German, QLocale::Germany);
-
-// Failure messages show texts as texts.
-inline void PrintTo(const QString& text, std::ostream* out) {
-    *out << '"' << text.toStdString() << '"';
-}
 
 // A top-level test window filled with `color`, so what it shows does not depend on the style.
 inline void fillWindow(QWidget& window, const QColor& color) {
