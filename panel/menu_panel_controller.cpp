@@ -94,6 +94,7 @@ void MenuPanelController::scheduleProbePasses(const QString& reason, int generat
 MenuPanelController::~MenuPanelController() {
     removeClickMonitors();
     delete panel_.data();
+    delete sparePanel_.data();
     for (const QPointer<PanelWindow>& retiring : retiringPanels_) delete retiring.data();
 }
 
@@ -126,10 +127,9 @@ void MenuPanelController::presentClassic(std::unique_ptr<QWidget> root, const Pa
     const int width = static_cast<int>(PanelGeometry::kPanelWidth);
     backdrop->setGeometry(0, 0, width, height);
 
-    auto* panel = new PanelWindow(backdrop);
     // Its size is known, so nothing is painted off screen first: the showing lays the widgets out
     // and paints them once, on screen.
-    panel->resize(width, height);
+    PanelWindow* panel = classicWindow(backdrop, QSize(width, height));
     QPointer<MenuPanelController> self(this);
     panel->onResignKey = [self] {
         if (self) self->windowDidResignKey();
@@ -138,6 +138,8 @@ void MenuPanelController::presentClassic(std::unique_ptr<QWidget> root, const Pa
         if (self) self->close();
     };
     panel_ = panel;
+    // A focus loss still being weighed from an earlier showing of the same window ends with it.
+    ++presentationGeneration_;
     arrowEdge_ = PanelGeometry::ArrowEdge::Top;
     anchor_ = anchor;
     place();
@@ -145,6 +147,32 @@ void MenuPanelController::presentClassic(std::unique_ptr<QWidget> root, const Pa
     sizeObservation_ =
         connect(host, &HostingView::preferredContentSizeChanged, this, [this] { fitToContent(); });
     installClickMonitors();
+}
+
+PanelWindow* MenuPanelController::classicWindow(QWidget* content, QSize size) {
+    PanelWindow* panel = sparePanel_.data();
+    sparePanel_ = nullptr;
+    if (panel == nullptr) {
+        panel = new PanelWindow(content);
+        panel->resize(size);
+        return panel;
+    }
+    // Sized before the content goes in, so the content is laid out once, at its own size.
+    panel->resize(size);
+    panel->setWindowOpacity(1);
+    panel->setIgnoresMouseEvents(false);
+    panel->setContentView(content);
+    return panel;
+}
+
+void MenuPanelController::retire(PanelWindow* panel) {
+    if (panel == nullptr) return;
+    panel->setContentView(nullptr);
+    if (sparePanel_ && sparePanel_ != panel) {
+        delete panel;
+        return;
+    }
+    sparePanel_ = panel;
 }
 
 void MenuPanelController::fitToContent() {
@@ -368,7 +396,8 @@ void MenuPanelController::close() {
 
     if (!stable) {
         // The teardown runs on the next turn and touches only what this panel owned: a panel
-        // opened again in the meantime keeps its host, and its own close keeps its closing mark.
+        // opened again in the meantime (in a window of its own, as this one is not yet emptied)
+        // keeps its host, and its own close keeps its closing mark.
         QPointer<PanelWindow> oldPanel = panel_;
         QPointer<HostingView> oldHost = hostingController_;
         const int closeToken = ++classicCloseCount_;
@@ -377,7 +406,7 @@ void MenuPanelController::close() {
         QTimer::singleShot(0, this, [this, oldPanel, oldHost, closeToken] {
             if (hostingController_ == oldHost) hostingController_ = nullptr;
             retiringPanels_.removeAll(oldPanel);
-            delete oldPanel.data();
+            retire(oldPanel);
             if (classicCloseCount_ == closeToken) isClosing_ = false;
         });
         if (closed) closed();

@@ -31,8 +31,10 @@ struct PanelAnchor {
 // Owns the panel under the status item: builds it, places it under its anchor, shows it, keeps it
 // open while the user works in it and closes it on a click elsewhere or when it loses the focus.
 //
-// Two paths by the panel policy (usesStablePanel). Classic: a new panel for every opening, as high
-// as its content and following its content's size, released after closing. Stable: one panel of
+// Two paths by the panel policy (usesStablePanel). Classic: new content for every opening, as high
+// as its content and following its content's size, released after closing; the window around it
+// is kept hidden for the next opening (making a window and its backing store costs more than all
+// the rest of an opening). Stable: one panel of
 // 400 × 664 built once, laid out and painted once off screen at install (the warm-up, so the first
 // opening is instant), then shown and hidden at each opening and closing with its content alive;
 // after each showing and tab change the content is shifted so the tab band stays 16 from the left.
@@ -101,6 +103,11 @@ public:
 
 private:
     void presentClassic(std::unique_ptr<QWidget> root, const PanelAnchor& anchor);
+    // The spare window with `content` in it, or a new window around it.
+    PanelWindow* classicWindow(QWidget* content, QSize size);
+    // Empties a closed classic panel's window and keeps it as the spare, or deletes it when there
+    // is one already.
+    void retire(PanelWindow* panel);
     void fitToContent();
     void showStable(const PanelAnchor& anchor);
     void layoutStableShell();
@@ -134,4 +141,6 @@ private:
     int classicCloseCount_ = 0;
     // Closed classic panels waiting for their teardown on the next turn.
     QList<QPointer<PanelWindow>> retiringPanels_;
+    // A closed classic panel's window, emptied and hidden, for the next opening; at most one.
+    QPointer<PanelWindow> sparePanel_;
 };

@@ -11,23 +11,34 @@
 
 PanelWindow::PanelWindow(QWidget* content, QWidget* parent)
     : QWidget(parent,
-              Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::NoDropShadowWindowHint),
-      content_(content) {
+              Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::NoDropShadowWindowHint) {
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_ShowWithoutActivating, false);
     setAttribute(Qt::WA_DeleteOnClose, false);
     setAutoFillBackground(false);
     setWindowTitle("Brightwell");
+    // A tool window still shows in some task bars (LXQt's) unless told to stay out.
+    WindowHints::skipTaskbarAndPager(this);
+    // The panel has no window to be transient for, and names none.
+    WindowHints::nameNoTransientParent(this);
+    setContentView(content);
+}
+
+void PanelWindow::setContentView(QWidget* content) {
+    QWidget* old = content_;
+    content_ = content;
     if (content != nullptr) {
         content->setParent(this);
         content->setGeometry(rect());
         content->show();
     }
-    // A tool window still shows in some task bars (LXQt's) unless told to stay out.
-    WindowHints::skipTaskbarAndPager(this);
-    // The panel has no window to be transient for, and names none.
-    WindowHints::nameNoTransientParent(this);
+    if (old != content) delete old;
     shapeMasked_ = usesShapeMask(QGuiApplication::platformName(), WindowHints::compositorRunning());
+    if (shapeMasked_) {
+        updateShape();
+    } else {
+        clearMask();
+    }
 }
 
 bool PanelWindow::usesShapeMask(const QString& platformName, bool compositorRunning) {
@@ -38,7 +49,10 @@ void PanelWindow::updateShape() {
     if (!shapeMasked_) return;
     const auto* backdrop = content_ ? qobject_cast<ArrowBackdropView*>(content_.data()) : nullptr;
     if (!backdrop && content_) backdrop = content_->findChild<ArrowBackdropView*>(QString(), Qt::FindDirectChildrenOnly);
-    if (!backdrop) return;
+    if (!backdrop) {
+        clearMask();
+        return;
+    }
     setMask(QRegion(backdrop->shape().toFillPolygon().toPolygon()));
 }
 

@@ -8,7 +8,8 @@
 // The window the panel lives in: frameless, translucent, above other windows, kept out of the
 // task bar and the pager, with no window animation; Escape closes it. It takes the keyboard focus when shown (so its arrow keys
 // and tab focus work, and so losing the focus tells it that the user went elsewhere), and it
-// reports that loss to its delegate. Its content view fills it.
+// reports that loss to its delegate. Its content view fills it; the classic panel keeps the
+// window between openings and puts each opening's new content in it.
 //
 // It needs Qt's xcb platform (X11, or XWayland in a Wayland session): under Wayland proper a
 // window cannot place itself under the status item.
@@ -19,6 +20,10 @@ public:
     explicit PanelWindow(QWidget* content, QWidget* parent = nullptr);
 
     QWidget* contentView() const { return content_; }
+    // Puts `content` (or nothing) in the window and deletes the content it had. The window's
+    // shape starts again from the new content, and whether it is clipped at all is asked again
+    // (a compositor may have started or stopped since the window was made).
+    void setContentView(QWidget* content);
     // Whether the window lets clicks through (the stable panel's warm-up).
     void setIgnoresMouseEvents(bool ignores);
     bool ignoresMouseEvents() const { return testAttribute(Qt::WA_TransparentForMouseEvents); }
@@ -32,7 +37,7 @@ public:
     // without a compositor, where transparent pixels show black.
     static bool usesShapeMask(const QString& platformName, bool compositorRunning);
     // Clips the window to its backdrop's shape where usesShapeMask says so (after a resize or a
-    // new arrow); otherwise leaves it unclipped.
+    // new arrow); otherwise, or without a backdrop, leaves it unclipped.
     void updateShape();
 
 protected:

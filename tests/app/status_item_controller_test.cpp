@@ -367,6 +367,39 @@ TEST_F(StatusItemTest, ThePanelFollowsTheDesktopsLightOrDark) {
     }
 }
 
+// The classic panel's window is kept between openings: each opening's new content takes the look
+// the desktop has then, also after a switch while the panel was closed, and follows the next one.
+TEST_F(StatusItemTest, APanelOpenedAgainTakesTheLookOfTheMoment) {
+    ScopedPlatformVersion version(PlatformVersion::kLinuxMajor);
+    QList<QPointer<QWidget>> roots;
+    rootView = [&roots] {
+        auto root = std::make_unique<QWidget>();
+        roots.append(root.get());
+        return root;
+    };
+    scheme.takePortalValue(1U);
+    build();
+    controller->openPanel();
+    turnMainLoop();
+    const QPointer<PanelWindow> window = controller->panelController().panel();
+    ASSERT_FALSE(window.isNull());
+    controller->panelController().close();
+    turnMainLoop();
+    scheme.takePortalValue(2U);  // switched while closed
+    controller->openPanel();
+    turnMainLoop();
+    ASSERT_EQ(controller->panelController().panel(), window.data());
+    ASSERT_EQ(roots.size(), 2);
+    EXPECT_TRUE(roots.first().isNull()) << "the last opening's root view outlived it";
+    const QPointer<QWidget> shown = roots.last();
+    const auto* backdrop = window->findChild<ArrowBackdropView*>();
+    ASSERT_NE(backdrop, nullptr);
+    const auto looks = [&] { return std::pair(ViewAppearance::of(shown), ViewAppearance::of(backdrop)); };
+    EXPECT_EQ(looks(), std::pair(Appearance::Light, Appearance::Light));
+    scheme.takePortalValue(1U);
+    EXPECT_EQ(looks(), std::pair(Appearance::Dark, Appearance::Dark));
+}
+
 // An XEmbed tray where no setting tells light from dark: until the tray's background is seen the
 // pictures read on either ground; then they are drawn for it, and a desktop setting still wins.
 TEST_F(StatusItemTest, AnXEmbedTrayWithoutSettingsIsDrawnForItsOwnBackground) {

@@ -110,11 +110,40 @@ TEST_F(ClassicPanelTest, FollowsItsContentsHeight) {
     EXPECT_EQ(panel->height(), before - (natural + 4) + 520);
 }
 
+// A root view whose content is `height` high.
+std::unique_ptr<QWidget> rootOfHeight(int height) {
+    auto root = std::make_unique<QWidget>();
+    root->setMinimumSize(400, height);
+    return root;
+}
+
+// The panel windows that exist, shown or not.
+int panelWindowCount() {
+    int count = 0;
+    for (QWidget* window : QApplication::topLevelWidgets()) count += qobject_cast<PanelWindow*>(window) ? 1 : 0;
+    return count;
+}
+
+// What one classic opening put in its window, watched for its teardown.
+struct Opening {
+    QPointer<PanelWindow> window;
+    QPointer<QWidget> backdrop;
+    QPointer<HostingView> host;
+    QPointer<QWidget> root;
+
+    explicit Opening(const MenuPanelController& controller)
+        : window(controller.panel()),
+          backdrop(window ? window->contentView() : nullptr),
+          host(controller.hostingView()),
+          root(host ? host->rootView() : nullptr) {}
+    bool contentGone() const { return backdrop.isNull() && host.isNull() && root.isNull(); }
+};
+
 TEST_F(ClassicPanelTest, ClosesOnceAndTearsDownOnTheNextTurn) {
     int closes = 0;
     controller.onClose = [&] { ++closes; };
     controller.present(fixture.makeRoot(), kAnchor);
-    QPointer<PanelWindow> panel = controller.panel();
+    const Opening opening(controller);
     controller.close();
     controller.close();
     EXPECT_EQ(closes, 1);
@@ -123,10 +152,102 @@ TEST_F(ClassicPanelTest, ClosesOnceAndTearsDownOnTheNextTurn) {
     EXPECT_FALSE(controller.isShown());
     EXPECT_TRUE(controller.isClosing());
     EXPECT_FALSE(controller.hasClickMonitors());
+    EXPECT_FALSE(opening.window->isVisible());
+    EXPECT_FALSE(opening.contentGone()) << "torn down before the next turn";
     nextTurn();
     EXPECT_FALSE(controller.isClosing());
     EXPECT_EQ(controller.hostingView(), nullptr);
-    EXPECT_TRUE(panel.isNull());
+    EXPECT_TRUE(opening.contentGone());
+    // The emptied window is kept, hidden, for the next opening.
+    ASSERT_FALSE(opening.window.isNull());
+    EXPECT_EQ(opening.window->contentView(), nullptr);
+    EXPECT_FALSE(opening.window->isVisible());
+}
+
+// Each opening brings its own backdrop, host and root view into the window the last one left,
+// sized to the new content and placed at the new anchor, with the arrow on the new side.
+TEST_F(ClassicPanelTest, AReopeningPutsNewContentInTheSameWindow) {
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    // First under a button low on the screen (the arrow on the bottom edge), then under kAnchor.
+    const PanelAnchor low = PanelAnchor::fixed(QRect(screen.right() - 40, screen.bottom() - 24, 30, 24));
+    int closes = 0;
+    controller.onClose = [&] { ++closes; };
+    controller.present(rootOfHeight(300), low);
+    const Opening first(controller);
+    ASSERT_FALSE(first.window.isNull());
+    nextTurn();
+    const QRect firstFrame = first.window->geometry();
+    ASSERT_EQ(firstFrame.size(), QSize(400, 311));
+    ASSERT_EQ(qobject_cast<ArrowBackdropView*>(first.backdrop.data())->arrowEdge(), PanelGeometry::ArrowEdge::Bottom);
+    ASSERT_EQ(controller.hostingView()->geometry().top(), 0);
+    controller.close();
+    nextTurn();
+    ASSERT_TRUE(first.contentGone());
+
+    controller.onClose = [&] { ++closes; };
+    auto root = rootOfHeight(200);
+    const QWidget* secondRoot = root.get();
+    controller.present(std::move(root), kAnchor);
+    const Opening second(controller);
+    EXPECT_EQ(second.window.data(), first.window.data()) << "a new window was made";
+    EXPECT_TRUE(controller.isShown());
+    EXPECT_TRUE(second.window->isVisible());
+    EXPECT_EQ(second.root.data(), secondRoot);
+    const auto* backdrop = qobject_cast<ArrowBackdropView*>(second.backdrop.data());
+    ASSERT_NE(backdrop, nullptr);
+    EXPECT_EQ(second.window->findChildren<ArrowBackdropView*>().size(), 1);
+    EXPECT_EQ(second.window->geometry(), QRect(315, 26, 400, 211));
+    EXPECT_EQ(backdrop->geometry(), second.window->rect());
+    EXPECT_EQ(backdrop->arrowEdge(), PanelGeometry::ArrowEdge::Top);
+    EXPECT_EQ(backdrop->arrowX(), 200);
+    EXPECT_EQ(second.host->geometry(), QRect(0, 11, 400, 200));
+    EXPECT_TRUE(controller.hasClickMonitors());
+    EXPECT_FALSE(second.window->ignoresMouseEvents());
+    EXPECT_EQ(second.window->windowOpacity(), 1.0);
+    // The focus is in this opening's content or nowhere, never in a widget of the last one.
+    if (QWidget* focus = second.window->focusWidget()) {
+        EXPECT_TRUE(second.backdrop->isAncestorOf(focus));
+    }
+
+    // The content follows its height in the kept window as in a new one.
+    second.root->setMinimumHeight(260);
+    for (int i = 0; i < 4; ++i) nextTurn();
+    EXPECT_EQ(second.window->geometry(), QRect(315, 26, 400, 271));
+
+    controller.close();
+    EXPECT_EQ(closes, 2);
+    EXPECT_FALSE(controller.isShown());
+    EXPECT_TRUE(controller.isClosing());
+    nextTurn();
+    EXPECT_FALSE(controller.isClosing());
+    EXPECT_TRUE(second.contentGone());
+    EXPECT_EQ(panelWindowCount(), 1);
+}
+
+// A focus loss weighed in one opening (the pointer was over the panel) is not decided against the
+// next opening of the same window.
+TEST_F(ClassicPanelTest, AFocusLossFromTheLastOpeningLeavesTheNextAlone) {
+    controller.present(rootOfHeight(300), kAnchor);
+    nextTurn();
+    QCursor::setPos(controller.panel()->geometry().center());
+    if (QCursor::pos() != controller.panel()->geometry().center())
+        GTEST_SKIP() << "the platform cannot move the pointer";
+    controller.windowDidResignKey();  // weighed for a moment
+    controller.close();
+    nextTurn();
+    controller.present(rootOfHeight(300), kAnchor);
+    nextTurn();
+    // The focus goes elsewhere before the first loss is decided, and the panel is not told (so
+    // that only the first loss is being weighed).
+    PanelWindow* panel = controller.panel();
+    panel->onResignKey = nullptr;
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(waitFor([&] { return !panel->isActiveWindow(); }));
+    runEventLoopFor(MenuPanelController::kFocusSettleMs * 2);
+    EXPECT_TRUE(controller.isShown());
+    QCursor::setPos(0, 0);
 }
 
 // Closing and opening again in one turn: the old panel's teardown must leave the new panel's
@@ -147,11 +268,18 @@ TEST_F(ClassicPanelTest, TeardownLeavesAPanelOpenedInTheSameTurnAlone) {
     // close early.
     controller.close();
     controller.present(fixture.makeRoot(), kAnchor);
+    const Opening last(controller);
     controller.close();
     EXPECT_TRUE(controller.isClosing());
     nextTurn();
     EXPECT_FALSE(controller.isClosing());
     EXPECT_EQ(controller.panel(), nullptr);
+    // Every opening's content went, and one empty window is kept of the two the openings used.
+    EXPECT_TRUE(last.contentGone());
+    EXPECT_EQ(panelWindowCount(), 1);
+    controller.present(fixture.makeRoot(), kAnchor);
+    EXPECT_EQ(panelWindowCount(), 1);
+    EXPECT_TRUE(controller.panel()->isVisible());
 }
 
 TEST_F(ClassicPanelTest, FocusLossDuringTheOpeningDoesNotClose) {

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
+#include <QPointer>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QScreen>
@@ -110,6 +111,59 @@ TEST_P(PanelOnX11Test, OpensUnderItsAnchorAndClosesOnAClickElsewhere) {
     EXPECT_TRUE(waitFor([&] { return !controller.isShown(); }, kWaitMs))
         << "a click elsewhere left the panel open";
     EXPECT_EQ(closes, 1);
+}
+
+// The classic panel opened again takes its window from the last opening: it opens where the new
+// anchor says, clipped to the new shape (no compositor here), takes the focus again and closes
+// again on a click elsewhere.
+TEST(ClassicPanelOnX11Test, OpensAgainInTheKeptWindowAsInANewOne) {
+    if (QGuiApplication::platformName() != "xcb") GTEST_SKIP() << "needs an X server";
+    ClickTarget target;
+    ASSERT_TRUE(target.started());
+    ScopedPlatformVersion version{26};
+    PanelFixture fixture;
+    MenuPanelController controller;
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    const QRect low(300, screen.bottom() - 24, 30, 24);  // the arrow on the bottom edge
+    const QRect high(600, 0, 30, 24);
+    QPointer<PanelWindow> first;
+    for (const QRect& button : {low, high}) {
+        SCOPED_TRACE(button.y());
+        controller.present(fixture.makeRoot(), PanelAnchor::fixed(button));
+        PanelWindow* panel = controller.panel();
+        ASSERT_NE(panel, nullptr);
+        if (first.isNull()) first = panel;
+        EXPECT_EQ(panel, first.data()) << "a new window was made";
+        ASSERT_TRUE(waitFor([&] { return panel->isVisible() && panel->isActiveWindow(); }, kWaitMs))
+            << "the panel never took the focus";
+
+        const QScreen* primary = QGuiApplication::primaryScreen();
+        const PanelGeometry::Placement expected = PanelGeometry::placeNextTo(
+            QRectF(button), QRectF(primary->availableGeometry()), QRectF(primary->geometry()),
+            QSizeF(PanelGeometry::kPanelWidth, controller.hostingView()->fittingSize().height()));
+        ASSERT_TRUE(waitFor([&] { return serverPosition(panel->winId()) == expected.origin.toPoint(); }, kWaitMs))
+            << "the panel is not where its anchor puts it";
+        EXPECT_EQ(panel->size(), expected.size.toSize());
+        // Clipped to this opening's shape: the whole window, the arrow's band empty but for the
+        // arrow on this opening's edge.
+        const QRegion shape = panel->mask();
+        const QRect bounds = shape.boundingRect();  // the outline's pixels, within one of the edges
+        EXPECT_TRUE(panel->rect().contains(bounds));
+        EXPECT_GE(bounds.width(), panel->width() - 2);
+        EXPECT_GE(bounds.height(), panel->height() - 2);
+        const int band = static_cast<int>(PanelGeometry::kArrowBand);
+        const int arrowY = expected.edge == PanelGeometry::ArrowEdge::Top ? band - 2 : panel->height() - band + 1;
+        const int bandY = expected.edge == PanelGeometry::ArrowEdge::Top ? 2 : panel->height() - 3;
+        EXPECT_TRUE(shape.contains(QPoint(static_cast<int>(expected.arrowX), arrowY)));
+        EXPECT_FALSE(shape.contains(QPoint(40, bandY)));
+
+        ASSERT_TRUE(xdotool({"mousemove", QString::number(ClickTarget::kX + 100),
+                             QString::number(ClickTarget::kY + 100), "click", "1"}));
+        ASSERT_TRUE(waitFor([&] { return !controller.isShown(); }, kWaitMs))
+            << "a click elsewhere left the panel open";
+        ASSERT_TRUE(waitFor([&] { return !controller.isClosing(); }, kWaitMs));
+        runEventLoopFor(300);  // the reopening swallow's pause, as the status item has it
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(BothPaths, PanelOnX11Test, ::testing::Bool(),

@@ -167,6 +167,18 @@ TEST(WindowsMappedOnX11, NameNoWindowToBeTransientForAndStayUtilityWindows) {
              panel->show();
              return std::unique_ptr<QWidget>(std::move(panel));
          }},
+        {"the panel shown again with new content", false,
+         [&] {
+             auto panel = std::make_unique<PanelWindow>(new QWidget);
+             panel->setGeometry(600, 30, 360, 480);
+             panel->show();
+             watcher.waitForMap(static_cast<xcb_window_t>(panel->winId()));
+             panel->hide();
+             panel->setContentView(new QWidget);
+             panel->setGeometry(200, 30, 400, 300);
+             panel->show();
+             return std::unique_ptr<QWidget>(std::move(panel));
+         }},
         {"the alert island", true,
          [&] {
              auto island = std::make_unique<IslandWindow>(stage, [] {});
