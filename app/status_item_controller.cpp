@@ -84,7 +84,11 @@ private:
 
 void timeFirstFrame(const PanelWindow* panel, const Click& click) {
     if (!lcPanelTiming().isDebugEnabled() || !panel || !panel->windowHandle()) return;
-    new FirstFrameTimer(panel->windowHandle(), click);
+    // The panel's window outlives an opening: one closed before its frame was drawn must not
+    // report the next opening's frame as its own.
+    static QPointer<FirstFrameTimer> pending;
+    delete pending.data();
+    pending = new FirstFrameTimer(panel->windowHandle(), click);
 }
 
 const char* trueFalse(bool value) {
