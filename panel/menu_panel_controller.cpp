@@ -270,6 +270,10 @@ void MenuPanelController::showStable(const PanelAnchor& anchor) {
 void MenuPanelController::bringToFront() {
     isPresenting_ = true;
     panel_->show();
+    // Showing a widget queues a repaint of it. Run now, these join the first frame; an X server
+    // without a window manager exposes the window before the queue runs, and they would paint the
+    // whole unchanged panel a second time right after it.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateLater);
     panel_->raise();
     panel_->activateWindow();
     QPointer<MenuPanelController> self(this);

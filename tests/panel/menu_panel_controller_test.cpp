@@ -86,6 +86,24 @@ TEST_F(ClassicPanelTest, EscapeCloses) {
     EXPECT_FALSE(controller.isShown());
 }
 
+// Qt queues a repaint of each widget it shows; where the window's first frame comes before the
+// queue runs (an X server without a window manager), those paint the unchanged panel again.
+TEST_F(ClassicPanelTest, ShowingLeavesNoRepaintQueuedForAfterTheFirstFrame) {
+    controller.present(fixture.makeRoot(), kAnchor);
+    ASSERT_NE(controller.panel(), nullptr);
+    struct QueuedRepaints : QObject {
+        int count = 0;
+        bool eventFilter(QObject*, QEvent* event) override {
+            if (event->type() == QEvent::UpdateLater) ++count;
+            return false;
+        }
+    } queued;
+    qApp->installEventFilter(&queued);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateLater);
+    qApp->removeEventFilter(&queued);
+    EXPECT_EQ(queued.count, 0);
+}
+
 TEST(PanelWindowTest, ClipsToItsShapeOnlyOnX11WithoutACompositor) {
     EXPECT_TRUE(PanelWindow::usesShapeMask("xcb", false)) << "transparent corners would paint black";
     EXPECT_FALSE(PanelWindow::usesShapeMask("xcb", true));
