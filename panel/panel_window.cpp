@@ -21,6 +21,7 @@ PanelWindow::PanelWindow(QWidget* content, QWidget* parent)
     WindowHints::skipTaskbarAndPager(this);
     // The panel has no window to be transient for, and names none.
     WindowHints::nameNoTransientParent(this);
+    shapeMasked_ = usesShapeMask(QGuiApplication::platformName(), WindowHints::compositorRunning());
     setContentView(content);
 }
 
@@ -33,7 +34,11 @@ void PanelWindow::setContentView(QWidget* content) {
         content->show();
     }
     if (old != content) delete old;
-    shapeMasked_ = usesShapeMask(QGuiApplication::platformName(), WindowHints::compositorRunning());
+    // Whether a compositor runs is asked when the window is made and again whenever it is emptied
+    // for later use, off the path of an opening: the answer costs a round trip to the X server,
+    // a few milliseconds on a busy one.
+    if (content == nullptr)
+        shapeMasked_ = usesShapeMask(QGuiApplication::platformName(), WindowHints::compositorRunning());
     if (shapeMasked_) {
         updateShape();
     } else {

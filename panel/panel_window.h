@@ -21,8 +21,8 @@ public:
 
     QWidget* contentView() const { return content_; }
     // Puts `content` (or nothing) in the window and deletes the content it had. The window's
-    // shape starts again from the new content, and whether it is clipped at all is asked again
-    // (a compositor may have started or stopped since the window was made).
+    // shape starts again from the new content; an emptied window asks again whether it is
+    // clipped at all (a compositor may have started or stopped since it was made).
     void setContentView(QWidget* content);
     // Whether the window lets clicks through (the stable panel's warm-up).
     void setIgnoresMouseEvents(bool ignores);
