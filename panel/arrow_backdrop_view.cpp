@@ -1,5 +1,6 @@
 #include "panel/arrow_backdrop_view.h"
 
+#include "ui/blur_layer.h"
 #include "ui/palette.h"
 #include "ui/view_appearance.h"
 
@@ -34,13 +35,24 @@ QPainterPath ArrowBackdropView::shape() const {
 
 void ArrowBackdropView::paintEvent(QPaintEvent*) {
     const Appearance appearance = ViewAppearance::of(this);
-    const QPainterPath shape = this->shape();
+    const QColor material = Palette::panelMaterial.resolve(appearance);
+    const QColor edge = Palette::panelEdge.resolve(appearance);
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.fillPath(shape, Palette::panelMaterial.resolve(appearance));
-    // A fine edge gives the shape its outline where no window shadow is drawn.
-    painter.setClipPath(shape);
-    painter.setPen(QPen(Palette::panelEdge.resolve(appearance), 2 * kEdgeWidth));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawPath(shape);
+    // The window is clear under the backdrop, so its kept picture gives the pixels painting it
+    // would; every opening builds a new backdrop of the same shape.
+    const QString key = QStringLiteral("arrow-backdrop %1 %2 %3 %4")
+                            .arg(arrowX_)
+                            .arg(static_cast<int>(edge_))
+                            .arg(material.rgba())
+                            .arg(edge.rgba());
+    paintKept(painter, rect(), key, [&](QPainter& layer) {
+        const QPainterPath shape = this->shape();
+        layer.fillPath(shape, material);
+        // A fine edge gives the shape its outline where no window shadow is drawn.
+        layer.setClipPath(shape);
+        layer.setPen(QPen(edge, 2 * kEdgeWidth));
+        layer.setBrush(Qt::NoBrush);
+        layer.drawPath(shape);
+    });
 }

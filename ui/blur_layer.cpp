@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -170,12 +171,6 @@ double shadowsGrow(const QList<Shadow>& shadows) {
     return grow;
 }
 
-bool sameShadows(const QList<Shadow>& a, const QList<Shadow>& b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const Shadow& x, const Shadow& y) {
-        return x.color == y.color && x.radius == y.radius && x.offset == y.offset;
-    });
-}
-
 // Where within a device pixel a point falls, in 64ths of a pixel each way.
 QPoint pixelPhase(const QPainter& target, const QPointF& point) {
     const QPointF device = target.deviceTransform().map(point);
@@ -184,7 +179,141 @@ QPoint pixelPhase(const QPainter& target, const QPointF& point) {
             static_cast<int>(std::lround((device.y() - std::floor(device.y())) * kSteps))};
 }
 
+// A run of at least this many alike rows is kept as one band of at most kBandRows of them: a band
+// is blitted as it is, as the full picture was, where a single row would be scaled pixel by pixel.
+constexpr int kMinimumRun = 8;
+constexpr int kBandRows = 32;
+// Enough for the panel's large drawings at twice the scale in both appearances.
+constexpr qsizetype kKeptPictures = 32;
+constexpr qsizetype kKeptBytes = 2 * 1024 * 1024;
+
 }  // namespace
+
+// --- RowRuns ---
+
+RowRuns RowRuns::of(const QImage& picture) {
+    RowRuns runs;
+    runs.scale = picture.devicePixelRatio();
+    const QImage image = picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const qsizetype rowBytes = static_cast<qsizetype>(image.width()) * 4;
+    const auto alike = [&](int a, int b) {
+        return std::memcmp(image.constScanLine(a), image.constScanLine(b), rowBytes) == 0;
+    };
+    const auto rows = [&](int top, int count) {
+        QImage part = image.copy(0, top, image.width(), count);
+        part.setDevicePixelRatio(runs.scale);
+        return part;
+    };
+    int literal = 0;  // the first row not yet kept
+    for (int top = 0; top < image.height();) {
+        int end = top + 1;
+        while (end < image.height() && alike(top, end)) ++end;
+        if (end - top < kMinimumRun) {
+            top = end;
+            continue;
+        }
+        if (literal < top) runs.pieces.append({rows(literal, top - literal), literal, top - literal});
+        runs.pieces.append({rows(top, std::min(kBandRows, end - top)), top, end - top});
+        literal = top = end;
+    }
+    if (literal < image.height())
+        runs.pieces.append({rows(literal, image.height() - literal), literal, image.height() - literal});
+    return runs;
+}
+
+void RowRuns::draw(QPainter& target, const QPointF& at) const {
+    for (const Piece& piece : pieces) {
+        const int band = piece.rows.height();
+        for (int row = 0; row < piece.height; row += band) {
+            const int count = std::min(band, piece.height - row);
+            const QPointF corner = at + QPointF(0, piece.top + row) / scale;
+            if (count == band) {
+                target.drawImage(corner, piece.rows);
+                continue;
+            }
+            target.drawImage(QRectF(corner, QSizeF(piece.rows.width(), count) / scale), piece.rows,
+                             QRectF(0, 0, piece.rows.width(), count));
+        }
+    }
+}
+
+qsizetype RowRuns::bytes() const {
+    qsizetype total = 0;
+    for (const Piece& piece : pieces) total += piece.rows.sizeInBytes();
+    return total;
+}
+
+// --- KeptPictures ---
+
+namespace KeptPictures {
+
+namespace {
+
+struct Key {
+    QString name;
+    QSizeF size;
+    QList<Shadow> shadows;
+    QTransform scaling;  // the target's device transform without its move
+    QPoint phase;
+};
+
+struct Entry {
+    Key key;
+    RowRuns picture;
+    QPointF offset;  // of the picture's corner from the bounds' corner
+};
+
+bool sameShadows(const QList<Shadow>& a, const QList<Shadow>& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const Shadow& x, const Shadow& y) {
+        return x.color == y.color && x.radius == y.radius && x.offset == y.offset;
+    });
+}
+
+bool sameKey(const Key& a, const Key& b) {
+    return a.name == b.name && a.size == b.size && a.scaling == b.scaling && a.phase == b.phase &&
+           sameShadows(a.shadows, b.shadows);
+}
+
+// Most recently used first; the GUI thread paints, so each thread keeps its own.
+QList<Entry>& entries() {
+    thread_local QList<Entry> kept;
+    return kept;
+}
+
+qsizetype totalBytes(const QList<Entry>& kept) {
+    qsizetype total = 0;
+    for (const Entry& entry : kept) total += entry.picture.bytes();
+    return total;
+}
+
+const Entry* find(const Key& key) {
+    QList<Entry>& kept = entries();
+    for (qsizetype index = 0; index < kept.size(); ++index) {
+        if (!sameKey(kept.at(index).key, key)) continue;
+        kept.move(index, 0);
+        return &kept.front();
+    }
+    return nullptr;
+}
+
+void add(Entry entry) {
+    QList<Entry>& kept = entries();
+    kept.prepend(std::move(entry));
+    while (kept.size() > 1 && (kept.size() > kKeptPictures || totalBytes(kept) > kKeptBytes))
+        kept.removeLast();
+}
+
+}  // namespace
+
+qsizetype bytes() {
+    return totalBytes(entries());
+}
+
+void clear() {
+    entries().clear();
+}
+
+}  // namespace KeptPictures
 
 void paintWithShadows(QPainter& target, const QRectF& bounds, const QList<Shadow>& shadows,
                       const std::function<void(QPainter&)>& paint) {
@@ -197,30 +326,14 @@ void paintWithShadows(QPainter& target, const QRectF& bounds, const QList<Shadow
 
 void paintWithKeptShadows(QPainter& target, const QRectF& bounds, const QList<Shadow>& shadows,
                           const QString& key, const std::function<void(QPainter&)>& paint) {
-    struct Kept {
-        QString key;
-        QSizeF size;
-        QList<Shadow> shadows;
-        QTransform scaling;  // the target's device transform without its move
-        QPoint phase;
-        QImage picture;
-        QPointF offset;  // of the picture's corner from the bounds' corner
-    };
-    constexpr qsizetype kKeptPictures = 8;
-    thread_local QList<Kept> kept;
     const double grow = shadowsGrow(shadows);
     const QRectF area = bounds.adjusted(-grow, -grow, grow, grow);
     QTransform scaling = target.deviceTransform();
     scaling.setMatrix(scaling.m11(), scaling.m12(), scaling.m13(), scaling.m21(), scaling.m22(),
                       scaling.m23(), 0, 0, scaling.m33());
-    const QPoint phase = pixelPhase(target, area.topLeft());
-    for (qsizetype index = 0; index < kept.size(); ++index) {
-        const Kept& entry = kept.at(index);
-        if (entry.key != key || entry.size != bounds.size() || entry.scaling != scaling ||
-            entry.phase != phase || !sameShadows(entry.shadows, shadows))
-            continue;
-        kept.move(index, 0);
-        target.drawImage(bounds.topLeft() + kept.front().offset, kept.front().picture);
+    const KeptPictures::Key wanted{key, bounds.size(), shadows, scaling, pixelPhase(target, area.topLeft())};
+    if (const KeptPictures::Entry* entry = KeptPictures::find(wanted)) {
+        entry->picture.draw(target, bounds.topLeft() + entry->offset);
         return;
     }
     BlurLayer layer(target, area);
@@ -228,8 +341,12 @@ void paintWithKeptShadows(QPainter& target, const QRectF& bounds, const QList<Sh
     for (const Shadow& shadow : shadows) layer.addShadow(shadow);
     const QImage picture = layer.picture();
     target.drawImage(layer.origin(), picture);
-    kept.prepend({key, bounds.size(), shadows, scaling, phase, picture, layer.origin() - bounds.topLeft()});
-    if (kept.size() > kKeptPictures) kept.removeLast();
+    KeptPictures::add({wanted, RowRuns::of(picture), layer.origin() - bounds.topLeft()});
+}
+
+void paintKept(QPainter& target, const QRectF& bounds, const QString& key,
+               const std::function<void(QPainter&)>& paint) {
+    paintWithKeptShadows(target, bounds, {}, key, paint);
 }
 
 void paintBlurred(QPainter& target, const QRectF& bounds, double radius,

@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QImage>
+#include <QList>
 #include <QPainter>
 #include <QPointF>
 #include <QRectF>
@@ -70,6 +71,32 @@ private:
     std::unique_ptr<QPainter> painter_;
 };
 
+// A picture kept small: each run of alike rows is kept as one band of them, blitted as often as the
+// run needs. Drawn, it shows the picture's pixels exactly.
+struct RowRuns {
+    struct Piece {
+        QImage rows;
+        int top = 0;     // the picture's row where the piece starts
+        int height = 0;  // the picture's rows it covers: `rows` repeated
+    };
+    QList<Piece> pieces;
+    double scale = 1;
+
+    static RowRuns of(const QImage& picture);
+    // Draws the picture with its top-left corner at `at`.
+    void draw(QPainter& target, const QPointF& at) const;
+    qsizetype bytes() const;
+};
+
+// The pictures paintKept and paintWithKeptShadows keep, the most recently drawn first, within a
+// count and a budget of bytes.
+namespace KeptPictures {
+
+qsizetype bytes();
+void clear();
+
+}  // namespace KeptPictures
+
 // `paint` drawn with its shadows under it; each shadow is cast by everything before it (the
 // drawing and the earlier shadows). `bounds` is where `paint` draws, in the target's coordinates.
 void paintWithShadows(QPainter& target, const QRectF& bounds, const QList<Shadow>& shadows,
@@ -80,6 +107,12 @@ void paintWithShadows(QPainter& target, const QRectF& bounds, const QList<Shadow
 // few are kept.
 void paintWithKeptShadows(QPainter& target, const QRectF& bounds, const QList<Shadow>& shadows,
                           const QString& key, const std::function<void(QPainter&)>& paint);
+// `paint` drawn from a picture kept under `key`, as paintWithKeptShadows keeps one without shadows:
+// a drawing that paints the same every time is painted once. A kept picture is blended onto the
+// target as one piece, so it gives the same pixels as painting `paint` on the target only where
+// `paint` draws a single shape, or where the target was clear or `paint` covers it opaquely first.
+void paintKept(QPainter& target, const QRectF& bounds, const QString& key,
+               const std::function<void(QPainter&)>& paint);
 // `paint` drawn blurred by `radius`.
 void paintBlurred(QPainter& target, const QRectF& bounds, double radius,
                   const std::function<void(QPainter&)>& paint);

@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QPainterPath>
 
 #include <gtest/gtest.h>
 
@@ -83,6 +84,98 @@ TEST(BlurLayerTest, KeptShadowsDrawWhatAFreshDrawingDraws) {
     }
     EXPECT_EQ(draw(true, QPointF(20, 30), "43 %"), draw(false, QPointF(20, 30), "43 %"));
     EXPECT_NE(draw(false, QPointF(20, 30), "43 %"), draw(false, QPointF(20, 30), "42 %"));
+}
+
+// A tall rounded card: alike rows down its middle, distinct ones at its corners.
+QImage tallCard(double scale) {
+    QImage image(QSize(60, 300) * scale, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(scale);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setBrush(QColor(40, 90, 200, 230));
+    painter.setPen(QPen(QColor(255, 255, 255, 80), 1));
+    painter.drawRoundedRect(QRectF(4.5, 10.5, 50, 280), 12, 12);
+    return image;
+}
+
+TEST(RowRunsTest, ShowTheirPictureExactlyInAFractionOfItsMemory) {
+    for (const double scale : {1.0, 2.0}) {
+        const QImage card = tallCard(scale);
+        const RowRuns runs = RowRuns::of(card);
+        QImage drawn(card.size(), card.format());
+        drawn.setDevicePixelRatio(scale);
+        drawn.fill(Qt::transparent);
+        QPainter painter(&drawn);
+        runs.draw(painter, QPointF(0, 0));
+        painter.end();
+        EXPECT_EQ(drawn, card) << scale;
+        EXPECT_LT(runs.bytes(), card.sizeInBytes() / 3) << scale;
+    }
+}
+
+// Over a translucent ground, as a view's picture lies over the views under it.
+QImage ground(double scale) {
+    QImage image(QSize(120, 90) * scale, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(scale);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.fillRect(QRectF(0, 0, 120, 90), QColor(40, 40, 43, 250));
+    painter.fillRect(QRectF(10, 10, 100, 70), QColor(255, 255, 255, 60));
+    return image;
+}
+
+// A kept single shape gives the pixels painting it does, at any scale, wherever it lands within a
+// pixel; a drawing kept under the same key is not painted again, and another key paints anew.
+TEST(KeptPicturesTest, AKeptShapeGivesThePixelsOfPaintingIt) {
+    KeptPictures::clear();
+    struct Case {
+        const char* name;
+        double scale;
+        QPointF at;
+        QSizeF size;
+        QColor color;
+        bool kept;  // drawn from the picture of an earlier case
+    };
+    const QColor shade(0, 0, 0, 56);
+    const Case cases[] = {
+        {"1x", 1, {12, 9}, {70, 50}, shade, false},
+        {"1x again", 1, {12, 9}, {70, 50}, shade, true},
+        {"1x moved", 1, {31, 17}, {70, 50}, shade, true},
+        {"1x between pixels", 1, {12.5, 9.25}, {70, 50}, shade, false},
+        {"1x other colour", 1, {12, 9}, {70, 50}, QColor(255, 181, 52, 200), false},
+        {"1x other size", 1, {12, 9}, {64, 50}, shade, false},
+        {"2x", 2, {12, 9}, {70, 50}, shade, false},
+        {"2x between pixels", 2, {12.25, 9}, {70, 50}, shade, false},
+        {"1.25x", 1.25, {12, 9}, {70, 50}, shade, false},
+        {"2x again", 2, {12, 9}, {70, 50}, shade, true},
+    };
+    for (const Case& c : cases) {
+        const QRectF bounds(c.at, c.size);
+        const auto shape = [&](QPainter& painter) {
+            QPainterPath path;
+            path.addRoundedRect(bounds.adjusted(1.5, 1.5, -1.5, -1.5), 10, 10);
+            painter.fillPath(path, c.color);
+        };
+        QImage fresh = ground(c.scale);
+        QPainter freshPainter(&fresh);
+        freshPainter.setRenderHint(QPainter::Antialiasing);
+        shape(freshPainter);
+        freshPainter.end();
+        QImage kept = ground(c.scale);
+        QPainter keptPainter(&kept);
+        keptPainter.setRenderHint(QPainter::Antialiasing);
+        int painted = 0;
+        paintKept(keptPainter, bounds, QStringLiteral("test-shape %1").arg(c.color.rgba()),
+                  [&](QPainter& layer) {
+                      ++painted;
+                      shape(layer);
+                  });
+        keptPainter.end();
+        EXPECT_EQ(kept, fresh) << c.name;
+        EXPECT_EQ(painted, c.kept ? 0 : 1) << c.name;
+    }
+    EXPECT_GT(KeptPictures::bytes(), 0);
 }
 
 }  // namespace
