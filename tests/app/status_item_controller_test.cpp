@@ -101,7 +101,19 @@ protected:
     std::function<std::unique_ptr<QWidget>()> rootView;
     std::unique_ptr<StatusItemController> controller;
 
+    // The root views the panel was given since recordRootViews, oldest first.
+    QList<QPointer<QWidget>> roots;
+
     void TearDown() override { suite.removePersistentDomain(); }
+
+    void recordRootViews() {
+        roots.clear();
+        rootView = [this] {
+            auto root = std::make_unique<QWidget>();
+            roots.append(root.get());
+            return root;
+        };
+    }
 
     StatusItemController& build(StatusItemController::Switches switches = {}) {
         harness.build();
@@ -337,12 +349,7 @@ TEST_F(StatusItemTest, ThePanelFollowsTheDesktopsLightOrDark) {
     for (int major : {PlatformVersion::kLinuxMajor, MenuPanelController::kStableMajor}) {
         SCOPED_TRACE(major);
         ScopedPlatformVersion version(major);
-        QList<QPointer<QWidget>> roots;
-        rootView = [&roots] {
-            auto root = std::make_unique<QWidget>();
-            roots.append(root.get());
-            return root;
-        };
+        recordRootViews();
         scheme.takePortalValue(0U);
         build();
         scheme.takePortalValue(1U);
@@ -371,12 +378,7 @@ TEST_F(StatusItemTest, ThePanelFollowsTheDesktopsLightOrDark) {
 // the desktop has then, also after a switch while the panel was closed, and follows the next one.
 TEST_F(StatusItemTest, APanelOpenedAgainTakesTheLookOfTheMoment) {
     ScopedPlatformVersion version(PlatformVersion::kLinuxMajor);
-    QList<QPointer<QWidget>> roots;
-    rootView = [&roots] {
-        auto root = std::make_unique<QWidget>();
-        roots.append(root.get());
-        return root;
-    };
+    recordRootViews();
     scheme.takePortalValue(1U);
     build();
     controller->openPanel();
