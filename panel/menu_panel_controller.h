@@ -34,10 +34,10 @@ struct PanelAnchor {
 // Two paths by the panel policy (usesStablePanel). Classic: new content for every opening, as high
 // as its content and following its content's size, released after closing; the window around it
 // is kept hidden for the next opening (making a window and its backing store costs more than all
-// the rest of an opening). Stable: one panel of
-// 400 × 664 built once, laid out and painted once off screen at install (the warm-up, so the first
-// opening is instant), then shown and hidden at each opening and closing with its content alive;
-// after each showing and tab change the content is shifted so the tab band stays 16 from the left.
+// the rest of an opening). Stable: one panel of 400 × 664 built once, laid out and painted once
+// off screen at install (the warm-up, so the first opening is instant), then shown and hidden at
+// each opening and closing with its content alive; after each showing and tab change the content
+// is shifted so the tab band stays 16 from the left.
 //
 // Qt stands in for the desktop's panel: a frameless tool window that stays on top (PanelWindow).
 // It takes the focus when shown; X11 reports clicks in other programs to nobody, so losing the
