@@ -35,12 +35,25 @@ constexpr double kCriticalPercent = 10;
 constexpr int kVoltDecimals = 2;
 constexpr double kSymbolToFont = 0.9;
 constexpr double kUnboundedWidth = 1e6;  // a line laid out on its own, already cut to its width
+constexpr int kOpaque = 255;
+constexpr double kPixelTolerance = 1e-6;
+constexpr int kExactDigits = 17;  // a double written in full
 
 QFont titleFont() {
     return styleFont(HeroCardLines::kTitlePixelSize, QFont::DemiBold);
 }
 QFont subtitleFont() {
     return styleFont(kCaption);
+}
+
+// Whether `rect` falls on whole device pixels of `painter`, which only scales and moves: a kept
+// picture of a part of it lands on the pixels painting it would.
+bool fallsOnWholePixels(const QPainter& painter, const QRectF& rect) {
+    const QTransform device = painter.deviceTransform();
+    if (device.type() > QTransform::TxScale) return false;
+    const auto whole = [](double value) { return std::abs(value - std::round(value)) < kPixelTolerance; };
+    const QRectF pixels = device.mapRect(rect);
+    return whole(pixels.left()) && whole(pixels.top()) && whole(pixels.right()) && whole(pixels.bottom());
 }
 
 QPainterPath cardShape(const QRectF& rect) {
@@ -451,7 +464,7 @@ void MacHeroCard::updateColors() {
                  : withOpacity(Palette::shadow, kMetrics.restingShadowOpacity));
 }
 
-void MacHeroCard::paintLevel(QPainter& painter, const HeroColors& colors, Appearance look) {
+void MacHeroCard::paintFill(QPainter& painter, const HeroColors& colors, Appearance look) const {
     const QRectF card = rect();
     const double filled = fillWidth(card.width(), fraction_);
     QLinearGradient fill(0, 0, std::max(filled, 1.0), 0);
@@ -461,22 +474,58 @@ void MacHeroCard::paintLevel(QPainter& painter, const HeroColors& colors, Appear
     painter.fillRect(QRectF(filled, 0, card.width() - filled, card.height()),
                      withOpacity(Palette::black, kMetrics.restOpacity));
 
-    const QColor glow = colors.glow.resolve(look);
     if (snapshot_ && snapshot_->isCharging) {
+        const QColor glow = colors.glow.resolve(look);
         const double left = filled - kMetrics.glowStripWidth;
         QLinearGradient strip(left, 0, filled, 0);
         strip.setColorAt(0, withOpacity(glow, 0));
         strip.setColorAt(1, withOpacity(glow, kMetrics.glowStripOpacity));
         painter.fillRect(QRectF(left, 0, kMetrics.glowStripWidth, card.height()), strip);
     }
+}
 
-    // The breathing line draws the edge itself.
-    if (layerView_) return;
-    // The glows pass under the text (drawn over them); the core stops at the letters.
-    const QRectF line(filled - kMetrics.edgeLineWidth, 0, kMetrics.edgeLineWidth, card.height());
+void MacHeroCard::paintEdgeGlows(QPainter& painter, const QRectF& line, const QColor& glow) const {
     paintSoftShadow(painter, line, 0, withOpacity(glow, edge_.opacity * kMetrics.edgeHaloOpacity),
                     edge_.radius * kMetrics.edgeHaloRadius, QPointF());
     paintSoftShadow(painter, line, 0, withOpacity(glow, edge_.opacity), edge_.radius, QPointF());
+}
+
+void MacHeroCard::paintLevel(QPainter& painter, const HeroColors& colors, Appearance look) {
+    paintFill(painter, colors, look);
+    // The breathing line draws the edge itself.
+    if (layerView_) return;
+    // The glows pass under the text (drawn over them); the core stops at the letters.
+    const QRectF card = rect();
+    const QColor glow = colors.glow.resolve(look);
+    const double filled = fillWidth(card.width(), fraction_);
+    const QRectF line(filled - kMetrics.edgeLineWidth, 0, kMetrics.edgeLineWidth, card.height());
+    const double reach = std::max(edge_.radius, edge_.radius * kMetrics.edgeHaloRadius);
+    const QRectF glows = line.adjusted(-reach, 0, reach, 0);
+    // Dozens of rings fill the glows: they are kept as a picture of the card's straight middle
+    // under them, which its opaque fills cover whole, so the picture gives the pixels painting
+    // would. It is painted from the card's whole width, where painting starts each row's gradients.
+    const bool opaque =
+        colors.top.resolve(look).alpha() == kOpaque && colors.bottom.resolve(look).alpha() == kOpaque;
+    const bool inMiddle =
+        glows.left() >= kMetrics.cornerRadius && glows.right() <= card.width() - kMetrics.cornerRadius;
+    if (!opaque || !inMiddle || !fallsOnWholePixels(painter, card)) {
+        paintEdgeGlows(painter, line, glow);
+    } else {
+        const QString key = QStringLiteral("mac-hero-edge %1 %2 %3 %4 %5 %6 %7")
+                                .arg(colors.top.resolve(look).rgba())
+                                .arg(colors.bottom.resolve(look).rgba())
+                                .arg(glow.rgba())
+                                .arg(fraction_, 0, 'g', kExactDigits)
+                                .arg(snapshot_ && snapshot_->isCharging)
+                                .arg(edge_.opacity, 0, 'g', kExactDigits)
+                                .arg(edge_.radius, 0, 'g', kExactDigits);
+        paintKeptPart(painter, glows.intersected(card), card, key, [&](QPainter& layer) {
+            paintBackground(layer, colors, look);
+            layer.setClipPath(cardShape(card), Qt::IntersectClip);
+            paintFill(layer, colors, look);
+            paintEdgeGlows(layer, line, glow);
+        });
+    }
     paintEdgeCore(painter, line, glow);
 }
 
@@ -498,17 +547,21 @@ void MacHeroCard::paintEvent(QPaintEvent*) {
     paintCard(painter);
 }
 
+void MacHeroCard::paintBackground(QPainter& painter, const HeroColors& colors, Appearance look) const {
+    const QRectF card = rect();
+    QLinearGradient background(card.topLeft(), card.bottomRight());
+    background.setColorAt(0, colors.top.resolve(look));
+    background.setColorAt(1, colors.bottom.resolve(look));
+    painter.fillPath(cardShape(card), background);
+}
+
 void MacHeroCard::paintCard(QPainter& painter) {
     painter.setRenderHint(QPainter::Antialiasing);
     const Appearance look = ViewAppearance::of(this);
     const HeroColors colors = heroColors(snapshot_);
     const QRectF card = rect();
     const QPainterPath shape = cardShape(card);
-
-    QLinearGradient background(card.topLeft(), card.bottomRight());
-    background.setColorAt(0, colors.top.resolve(look));
-    background.setColorAt(1, colors.bottom.resolve(look));
-    painter.fillPath(shape, background);
+    paintBackground(painter, colors, look);
 
     painter.save();
     painter.setClipPath(shape);

@@ -224,7 +224,13 @@ private:
     void updateColors();
     // The card without its children: the breathing line's underlay too.
     void paintCard(QPainter& painter);
+    // The card's gradient, its first fill.
+    void paintBackground(QPainter& painter, const HeroColors& colors, Appearance look) const;
     void paintLevel(QPainter& painter, const HeroColors& colors, Appearance look);
+    // The light band of the charge, the dimmer rest and, while charging, the glow strip.
+    void paintFill(QPainter& painter, const HeroColors& colors, Appearance look) const;
+    // The edge line's two glows around `line`.
+    void paintEdgeGlows(QPainter& painter, const QRectF& line, const QColor& glow) const;
     // The edge line's bright core: `line` filled, less the letters it crosses.
     void paintEdgeCore(QPainter& painter, const QRectF& line, const QColor& color) const;
     // The lines' text as the breathing line draws it over its glow, in the card's coordinates.

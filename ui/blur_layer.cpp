@@ -171,6 +171,14 @@ double shadowsGrow(const QList<Shadow>& shadows) {
     return grow;
 }
 
+// The target's device transform without its move.
+QTransform scalingOf(const QPainter& target) {
+    QTransform scaling = target.deviceTransform();
+    scaling.setMatrix(scaling.m11(), scaling.m12(), scaling.m13(), scaling.m21(), scaling.m22(),
+                      scaling.m23(), 0, 0, scaling.m33());
+    return scaling;
+}
+
 // Where within a device pixel a point falls, in 64ths of a pixel each way.
 QPoint pixelPhase(const QPainter& target, const QPointF& point) {
     const QPointF device = target.deviceTransform().map(point);
@@ -328,10 +336,8 @@ void paintWithKeptShadows(QPainter& target, const QRectF& bounds, const QList<Sh
                           const QString& key, const std::function<void(QPainter&)>& paint) {
     const double grow = shadowsGrow(shadows);
     const QRectF area = bounds.adjusted(-grow, -grow, grow, grow);
-    QTransform scaling = target.deviceTransform();
-    scaling.setMatrix(scaling.m11(), scaling.m12(), scaling.m13(), scaling.m21(), scaling.m22(),
-                      scaling.m23(), 0, 0, scaling.m33());
-    const KeptPictures::Key wanted{key, bounds.size(), shadows, scaling, pixelPhase(target, area.topLeft())};
+    const KeptPictures::Key wanted{key, bounds.size(), shadows, scalingOf(target),
+                                   pixelPhase(target, area.topLeft())};
     if (const KeptPictures::Entry* entry = KeptPictures::find(wanted)) {
         entry->picture.draw(target, bounds.topLeft() + entry->offset);
         return;
@@ -347,6 +353,31 @@ void paintWithKeptShadows(QPainter& target, const QRectF& bounds, const QList<Sh
 void paintKept(QPainter& target, const QRectF& bounds, const QString& key,
                const std::function<void(QPainter&)>& paint) {
     paintWithKeptShadows(target, bounds, {}, key, paint);
+}
+
+void paintKeptPart(QPainter& target, const QRectF& part, const QRectF& area, const QString& key,
+                   const std::function<void(QPainter&)>& paint) {
+    const QPointF from = area.topLeft() - part.topLeft();
+    const QString name =
+        key +
+        QStringLiteral(" in %1 %2 %3 %4").arg(from.x()).arg(from.y()).arg(area.width()).arg(area.height());
+    const KeptPictures::Key wanted{
+        name, part.size(), {}, scalingOf(target), pixelPhase(target, part.topLeft())};
+    if (const KeptPictures::Entry* entry = KeptPictures::find(wanted)) {
+        entry->picture.draw(target, part.topLeft() + entry->offset);
+        return;
+    }
+    BlurLayer layer(target, area);
+    paint(layer.painter());
+    const QImage whole = layer.picture();
+    const double scale = whole.devicePixelRatio();
+    const QRect pixels =
+        QRectF((part.topLeft() - layer.origin()) * scale, part.size() * scale).toAlignedRect() & whole.rect();
+    QImage picture = whole.copy(pixels);
+    picture.setDevicePixelRatio(scale);
+    const QPointF origin = layer.origin() + QPointF(pixels.topLeft()) / scale;
+    target.drawImage(origin, picture);
+    KeptPictures::add({wanted, RowRuns::of(picture), origin - part.topLeft()});
 }
 
 void paintBlurred(QPainter& target, const QRectF& bounds, double radius,

@@ -113,6 +113,11 @@ void paintWithKeptShadows(QPainter& target, const QRectF& bounds, const QList<Sh
 // `paint` draws a single shape, or where the target was clear or `paint` covers it opaquely first.
 void paintKept(QPainter& target, const QRectF& bounds, const QString& key,
                const std::function<void(QPainter&)>& paint);
+// The part within `part` of `paint`, which paints `area`, from a picture kept under `key`: where
+// what lies within the part depends on painting the whole area as the target does (a gradient's
+// pixels follow where its spans start).
+void paintKeptPart(QPainter& target, const QRectF& part, const QRectF& area, const QString& key,
+                   const std::function<void(QPainter&)>& paint);
 // `paint` drawn blurred by `radius`.
 void paintBlurred(QPainter& target, const QRectF& bounds, double radius,
                   const std::function<void(QPainter&)>& paint);

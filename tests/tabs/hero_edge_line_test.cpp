@@ -3,6 +3,7 @@
 #include "tabs/mac_hero_card.h"
 
 #include "platform/render.h"
+#include "ui/blur_layer.h"
 #include "ui/view_appearance.h"
 #include "test_paths.h"
 #include "test_support.h"
@@ -15,6 +16,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 
 namespace {
 
@@ -174,4 +176,40 @@ TEST(HeroEdgeLine, TheBreathingLineFollowsANewText) {
     }
     EXPECT_GT(changed, 50) << "the text changed";
     EXPECT_LE(largest, 1);
+}
+
+// The edge's glows come from a picture kept across paints and openings: driven through the changes
+// a panel sees, the card shows what a card painted afresh shows, at either scale.
+TEST(HeroEdgeLine, KeptGlowsFollowEveryChangeOfTheCard) {
+    EdgeScene scene(onBattery(60), Edge::painted);
+    struct Step {
+        const char* name;
+        std::function<void()> change;
+    };
+    const Step steps[] = {
+        {"dark", [&] { ViewAppearance::set(&scene.window, Appearance::Dark); }},
+        {"a new charge", [&] { scene.hero->setSnapshot(onBattery(61), false); }},
+        {"charging", [&] { scene.hero->setSnapshot(charging(61), false); }},
+        {"a softer edge",
+         [&] {
+             scene.hero->setEdgeStyle({0.6, 4});
+         }},
+        {"light", [&] { ViewAppearance::set(&scene.window, Appearance::Light); }},
+        {"wider", [&] { scene.hero->resize(kCardWidth - 40, scene.hero->height()); }},
+    };
+    for (const double scale : {1.0, 2.0}) {
+        KeptPictures::clear();
+        QImage before;
+        for (const Step& step : steps) {
+            step.change();
+            const QImage shown = renderToImage(&scene.window, scale);
+            KeptPictures::clear();
+            EXPECT_EQ(shown, renderToImage(&scene.window, scale)) << step.name << " at " << scale;
+            EXPECT_NE(shown, before) << step.name << " at " << scale;
+            before = shown;
+        }
+        scene.hero->resize(kCardWidth, scene.hero->height());
+        scene.hero->setEdgeStyle({0.85, 5});
+        scene.hero->setSnapshot(onBattery(60), false);
+    }
 }

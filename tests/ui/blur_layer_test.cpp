@@ -1,6 +1,7 @@
 #include "ui/blur_layer.h"
 
 #include <QImage>
+#include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -176,6 +177,37 @@ TEST(KeptPicturesTest, AKeptShapeGivesThePixelsOfPaintingIt) {
         EXPECT_EQ(painted, c.kept ? 0 : 1) << c.name;
     }
     EXPECT_GT(KeptPictures::bytes(), 0);
+}
+
+// Part of a wide drawing, kept, where each row's gradient starts at the drawing's left edge: over
+// the drawing painted whole it changes no pixel, at any scale and wherever it lies.
+TEST(KeptPicturesTest, AKeptPartGivesThePixelsOfPaintingTheWhole) {
+    KeptPictures::clear();
+    const QRectF area(0, 0, 96, 40);
+    const auto paint = [&](QPainter& painter) {
+        QLinearGradient fill(area.topLeft(), area.bottomRight());
+        fill.setColorAt(0, QColor(61, 102, 210));
+        fill.setColorAt(1, QColor(42, 75, 174));
+        painter.fillRect(area, fill);
+        for (int ring = 1; ring <= 6; ++ring)
+            painter.fillRect(QRectF(40 - ring, 0, 6 + 2 * ring, 40), QColor(80, 220, 120, 30));
+    };
+    const QRectF part(30, 0, 26, 40);
+    for (const double scale : {1.0, 2.0}) {
+        for (const QPointF at : {QPointF(7, 5), QPointF(13, 2), QPointF(7, 5)}) {
+            QImage whole = ground(scale);
+            QPainter wholePainter(&whole);
+            wholePainter.translate(at);
+            paint(wholePainter);
+            wholePainter.end();
+            QImage kept = whole;
+            QPainter keptPainter(&kept);
+            keptPainter.translate(at);
+            paintKeptPart(keptPainter, part, area, QStringLiteral("test-part"), paint);
+            keptPainter.end();
+            EXPECT_EQ(kept, whole) << scale << " at " << at.x() << "," << at.y();
+        }
+    }
 }
 
 }  // namespace
