@@ -1,5 +1,6 @@
 #include "ui/battery_ring.h"
 
+#include "ui/blur_layer.h"
 #include "ui/palette.h"
 #include "ui/symbols.h"
 #include "ui/system_colors.h"
@@ -63,16 +64,28 @@ void BatteryRing::paint(QPainter& painter, const QPointF& origin, Appearance app
     const QColor primary = SystemColors::label.resolve(appearance);
     const QColor secondary = SystemColors::secondaryLabel.resolve(appearance);
 
-    painter.setBrush(Qt::NoBrush);
-    painter.setPen(QPen(withOpacity(primary, kTrackOpacity), sizes.line, Qt::SolidLine, Qt::FlatCap));
-    painter.drawEllipse(circle);
+    // The track and the arc are each a single stroke, so a kept picture of one gives the pixels
+    // stroking it would; the views that show rings build them afresh at every opening.
+    const QRectF frame(0, 0, sizes.size, sizes.size);
+    const QColor track = withOpacity(primary, kTrackOpacity);
+    const QString look = QStringLiteral("%1 %2").arg(sizes.size).arg(sizes.line);
+    paintKept(painter, frame, QStringLiteral("ring-track %1 %2").arg(look).arg(track.rgba()), [&](QPainter& layer) {
+        layer.setBrush(Qt::NoBrush);
+        layer.setPen(QPen(track, sizes.line, Qt::SolidLine, Qt::FlatCap));
+        layer.drawEllipse(circle);
+    });
 
     if (percent) {
-        painter.setPen(QPen(color().resolve(appearance), sizes.line, Qt::SolidLine, Qt::RoundCap));
+        const QColor arc = color().resolve(appearance);
         // From the top, clockwise (Qt's positive angles run counter-clockwise).
         const int span =
             -static_cast<int>(std::lround(arcFraction(*percent) * kFullCircleDegrees * kDegreesToQtAngle));
-        painter.drawArc(circle, kTopDegrees * kDegreesToQtAngle, span);
+        paintKept(painter, frame, QStringLiteral("ring-arc %1 %2 %3").arg(look).arg(arc.rgba()).arg(span),
+                  [&](QPainter& layer) {
+                      layer.setBrush(Qt::NoBrush);
+                      layer.setPen(QPen(arc, sizes.line, Qt::SolidLine, Qt::RoundCap));
+                      layer.drawArc(circle, kTopDegrees * kDegreesToQtAngle, span);
+                  });
     }
 
     const QSizeF glyph = Symbols::size(symbol, sizes.glyph);

@@ -1,6 +1,7 @@
 #include "ui/battery_ring.h"
 
 #include "approved_image.h"
+#include "ui/blur_layer.h"
 #include "ui/palette.h"
 #include "ui/system_colors.h"
 
@@ -177,6 +178,48 @@ TEST(BatteryRingTest, ViewLeavesRoomForTheBadge) {
 }
 
 // The callers' sizes in both appearances: a low, a charging, a full, a stale and a level-less ring.
+// The track and the arc come from pictures kept across paints: a run of rings, each at its own
+// place, scale and look, shows what each ring painted afresh shows.
+TEST(BatteryRingTest, KeptStrokesShowEachRingAsPaintedAfresh) {
+    struct Case {
+        const char* name;
+        BatteryRing ring;
+        double scale;
+        QPointF origin;
+        Appearance look;
+    };
+    const BatteryRing::Sizes card = BatteryRing::kDevicesCardSizes;
+    const BatteryRing::Sizes row = BatteryRing::kWidgetRowSizes;
+    const Case cases[] = {
+        {"80 %", {"iphone", 80, false, false, card}, 1, {6, 6}, Appearance::Light},
+        {"80 % again", {"iphone", 80, false, false, card}, 1, {6, 6}, Appearance::Light},
+        {"80 % elsewhere", {"iphone", 80, false, false, card}, 1, {9, 4}, Appearance::Light},
+        {"64 %", {"iphone", 64, false, false, card}, 1, {6, 6}, Appearance::Light},
+        {"15 %, orange", {"iphone", 15, false, false, card}, 1, {6, 6}, Appearance::Light},
+        {"dark", {"iphone", 64, false, false, card}, 1, {6, 6}, Appearance::Dark},
+        {"stale", {"iphone", 64, false, true, card}, 1, {6, 6}, Appearance::Dark},
+        {"no level", {"iphone", std::nullopt, false, false, card}, 1, {6, 6}, Appearance::Dark},
+        {"a row's ring", {"iphone", 64, true, false, row}, 1, {6, 6}, Appearance::Dark},
+        {"twice the scale", {"iphone", 64, false, false, card}, 2, {6, 6}, Appearance::Dark},
+        {"between pixels", {"iphone", 64, false, false, card}, 2, {6.25, 6.5}, Appearance::Dark},
+    };
+    const auto paint = [](const Case& c) {
+        QImage image(QSize(60, 60) * c.scale, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(c.scale);
+        image.fill(QColor(40, 40, 43, 200));
+        QPainter painter(&image);
+        c.ring.paint(painter, c.origin, c.look);
+        painter.end();
+        return image;
+    };
+    KeptPictures::clear();
+    for (const Case& c : cases) {
+        const QImage shown = paint(c);
+        KeptPictures::clear();
+        EXPECT_EQ(shown, paint(c)) << c.name;
+    }
+}
+
 TEST(BatteryRingTest, Pictures) {
     const BatteryRing::Sizes sizes[] = {BatteryRing::kWidgetRowSizes, BatteryRing::kDevicesCardSizes,
                                         BatteryRing::kDeviceRingSizes};
