@@ -95,6 +95,12 @@ private:
     }
 };
 
+// Shows or hides an optional section, touching it only when that changes: showing a section that
+// is not hidden would still lay it out, at the size it has before the page places it.
+void showSection(QWidget* section, bool shows) {
+    if (section->isHidden() == shows) section->setVisible(shows);
+}
+
 }  // namespace
 
 QString ThisMacView::noBatteryTitle() {
@@ -111,7 +117,8 @@ ThisMacView::ThisMacView(Services services, bool popoverOpen, QWidget* parent)
     : QWidget(parent),
       services_(std::move(services)),
       popoverOpen_(popoverOpen),
-      hasBattery_(services_.monitor && services_.monitor->hasBattery()) {
+      hasBattery_(services_.monitor && services_.monitor->hasBattery()),
+      reduceMotion_(services_.motion && services_.motion->reduceMotion()) {
     setObjectName("this-mac-view");
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     showDetails_ = initialShowDetails(services_.defaults.boolean(BatteryDetails::kExpandedKey),
@@ -131,8 +138,12 @@ ThisMacView::ThisMacView(Services services, bool popoverOpen, QWidget* parent)
         connect(services_.bluetooth, &BluetoothScanner::devicesChanged, this, &ThisMacView::refreshSlot);
         connect(services_.bluetooth, &BluetoothScanner::lastScanChanged, this, &ThisMacView::refreshSlot);
     }
-    if (services_.motion)
-        connect(services_.motion, &MotionPreference::changed, this, &ThisMacView::updateBreathing);
+    if (services_.motion) {
+        connect(services_.motion, &MotionPreference::changed, this, [this] {
+            reduceMotion_ = services_.motion && services_.motion->reduceMotion();
+            updateBreathing();
+        });
+    }
     refresh();
 }
 
@@ -178,10 +189,6 @@ Date ThisMacView::now() const {
     return (services_.clock ? *services_.clock : Clock::system()).now();
 }
 
-bool ThisMacView::reduceMotion() const {
-    return services_.motion && services_.motion->reduceMotion();
-}
-
 // The battery went, or came back after that, while the page shows: the page becomes the one it
 // would have been built as.
 void ThisMacView::rebuild() {
@@ -214,12 +221,13 @@ void ThisMacView::refresh() {
     header_->setReading(snapshot, AlertSettings::readHeatThresholdC(services_.defaults),
                         usesFahrenheit(services_.defaults));
     hero_->setSnapshot(snapshot, popoverOpen_);
-    notice_->setVisible(ChargeHoldNotice::shows(
-        snapshot, services_.monitor ? services_.monitor->pluggedInSince() : std::nullopt, now()));
+    showSection(notice_,
+                ChargeHoldNotice::shows(
+                    snapshot, services_.monitor ? services_.monitor->pluggedInSince() : std::nullopt, now()));
     const std::optional<SleepDrainDetective::Session> session = WhileAwayCard::shownSession(
         services_.sleep ? services_.sleep->sessions() : QList<SleepDrainDetective::Session>{}, now());
     if (session) whileAway_->setSession(*session);
-    whileAway_->setVisible(session.has_value());
+    showSection(whileAway_, session.has_value());
     details_->setSnapshot(snapshot);
     refreshSlot();
 
@@ -230,6 +238,7 @@ void ThisMacView::refresh() {
     updateEdge();
     layout()->invalidate();
     updateGeometry();
+    readAt_ = now();
 }
 
 void ThisMacView::refreshSlot() {
@@ -260,7 +269,7 @@ void ThisMacView::refreshSlot() {
             if (slot_->isVisible()) energyCard_->show();
         }
     }
-    slot_->setVisible(devicesCard_ || energyCard_);
+    showSection(slot_, devicesCard_ || energyCard_);
     slot_->layout()->invalidate();
     layout()->invalidate();
     updateGeometry();
@@ -309,7 +318,7 @@ HeroGlow::Conditions ThisMacView::glowConditions() const {
     conditions.panelOpen = popoverOpen_;
     conditions.hasSnapshot = snapshot.has_value();
     conditions.isCharging = snapshot && snapshot->isCharging;
-    conditions.reduceMotion = reduceMotion();
+    conditions.reduceMotion = reduceMotion_;
     conditions.renderingImage = ::RenderFlags::renderingImage || ::RenderFlags::assetRenderMode;
     conditions.qaOldGlow = BreathingGlowLine::qaOldGlow();
     return conditions;
@@ -340,7 +349,12 @@ void ThisMacView::updateEdge() {
 
 void ThisMacView::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    refresh();
+    // What the page reads follows its sources' signals; only the rules that weigh the time (the
+    // sleep card, the hold notice, the slot's recent scan) and the temperature settings can have
+    // drifted since the last reading. A page shown right after it read, as a newly built one is,
+    // keeps what it has.
+    const double age = readAt_ ? now().secondsSince(*readAt_) : kCurrentReadingSeconds;
+    if (age < 0 || age >= kCurrentReadingSeconds) refresh();
     updateBreathing();
 }
 

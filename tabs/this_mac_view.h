@@ -56,6 +56,8 @@ public:
     static constexpr double kSpacing = 10;
     static constexpr double kNoBatterySpacing = 14;
     static constexpr double kNoBatteryPadding = 12;
+    // A reading younger than this is still current when the page is shown.
+    static constexpr double kCurrentReadingSeconds = 0.25;
     static constexpr const char* kOpenDevicesTabNotification = "app.brightwell.openDevicesTab";
     // What a computer without a battery is told, here and wherever else it meets its battery.
     static QString noBatteryTitle();
@@ -109,7 +111,6 @@ private:
     // The hero's edge line for the reading, Reduce Motion and `breathe`.
     void updateEdge();
     HeroGlow::Conditions glowConditions() const;
-    bool reduceMotion() const;
     Date now() const;
 
     Services services_;
@@ -118,6 +119,10 @@ private:
     bool showDetails_ = false;
     bool breathe_ = false;
     std::optional<bool> lastCharging_;
+    // Reduce Motion as last read: at construction, and again each time the preference changes.
+    bool reduceMotion_;
+    // When the page last read everything it shows.
+    std::optional<Date> readAt_;
 
     MacHeaderRow* header_ = nullptr;
     MacHeroCard* hero_ = nullptr;

@@ -3,6 +3,7 @@
 #include "tabs/this_mac_view.h"
 #include "approved_image.h"
 #include "devices/bluetooth_scanner.h"
+#include "platform/motion_preference.h"
 #include "power/keep_awake.h"
 #include "power/significant_energy.h"
 #include "power/stay_awake_fakes.h"
@@ -45,6 +46,32 @@ BatterySnapshot demo(qint64 percent, bool charging) {
     s.amperageA = charging ? 2.0 : -2.0;
     return s;
 }
+
+// The desktop's Reduce Motion, set by the test, counting how often it is asked.
+class CountingMotion final : public MotionPreference {
+public:
+    bool reduce = false;
+    mutable int reads = 0;
+    bool reduceMotion() const override {
+        ++reads;
+        return reduce;
+    }
+};
+
+// The fixture's clock, counting how often the page asks it the time: each reading of the page asks
+// once for each rule that weighs the time.
+class CountingClock final : public Clock {
+public:
+    explicit CountingClock(const Clock& inner) : inner_(inner) {}
+    mutable int reads = 0;
+    Date now() const override {
+        ++reads;
+        return inner_.now();
+    }
+
+private:
+    const Clock& inner_;
+};
 
 class ThisMacViewTest : public ::testing::Test {
 protected:
@@ -155,6 +182,62 @@ TEST_F(ThisMacViewTest, SleepCardAndHoldNoticeFollowTheirRules) {
     sleep.setSessions({session});
     EXPECT_FALSE(view.whileAwayCard()->isHidden());
     EXPECT_GT(view.heightForWidth(368), before);
+}
+
+// The page as the panel meets it at each opening: built and shown at once, its sources publishing
+// while it shows, hidden at closing and shown again later. A showing right after the page read
+// reads nothing again; a later one weighs the time again.
+TEST_F(ThisMacViewTest, OpenedClosedAndOpenedAgainItShowsWhatHoldsThen) {
+    SleepDrainDetective::Session session;
+    session.wakeAt = monitors.clock.now().addingSeconds(-(12 * 3600 - 60));
+    session.sleepAt = session.wakeAt.addingSeconds(-8 * 3600);
+    session.sleepPercent = 90;
+    session.wakePercent = 70;
+    sleep.setSessions({session});
+    CountingClock clock(monitors.clock);
+    ThisMacView::Services s = services(demo(62, false));
+    s.clock = &clock;
+
+    ThisMacView view(s, false);
+    view.setAttribute(Qt::WA_DontShowOnScreen);
+    const int built = clock.reads;
+    view.show();
+    view.setPopoverOpen(true);
+    EXPECT_FALSE(view.whileAwayCard()->isHidden()) << "woke 11 h 59 min ago";
+    EXPECT_LE(clock.reads - built, 1) << "shown as it was built, the page keeps what it read";
+
+    sleep.setSessions({});
+    EXPECT_TRUE(view.whileAwayCard()->isHidden());
+    sleep.setSessions({session});
+    EXPECT_FALSE(view.whileAwayCard()->isHidden());
+
+    view.setPopoverOpen(false);
+    view.hide();
+    monitors.clock.advance(120);
+    view.show();
+    view.setPopoverOpen(true);
+    EXPECT_TRUE(view.whileAwayCard()->isHidden()) << "shown again 2 min later, the wake is 12 h old";
+}
+
+// Reduce Motion is asked once for the page and again only when the desktop says it changed; the
+// edge line follows the answer.
+TEST_F(ThisMacViewTest, ReduceMotionIsReadOnceAndAgainAtEachChange) {
+    CountingMotion motion;
+    ThisMacView::Services s = services(demo(62, true));
+    s.motion = &motion;
+    ThisMacView view(s, false);
+    view.setAttribute(Qt::WA_DontShowOnScreen);
+    view.show();
+    view.setPopoverOpen(true);
+    view.setPopoverOpen(false);
+    view.setPopoverOpen(true);
+    EXPECT_EQ(motion.reads, 1);
+    EXPECT_NE(view.hero()->layerLine(), nullptr) << "open, charging, motion allowed: the breathing line";
+
+    motion.reduce = true;
+    Q_EMIT motion.changed();
+    EXPECT_EQ(motion.reads, 2);
+    EXPECT_EQ(view.hero()->layerLine(), nullptr) << "motion reduced: the painted line";
 }
 
 TEST_F(ThisMacViewTest, TheDetailsFlagIsKeptAndRestoredAtClosing) {
