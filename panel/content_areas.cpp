@@ -40,6 +40,9 @@ TabScrollView* ClassicContentArea::make(PopoverView::Tab tab) {
     connect(view, &TabScrollView::contentHeightChanged, this,
             [this](double) { Q_EMIT contentHeightChanged(contentHeight()); });
     if (view->page() != nullptr) view->page()->setActive(active_);
+    // Given the area's size first: shown unsized, it would be laid out at its own preferred size,
+    // which the placing then throws away.
+    view->resize(size());
     view->show();
     return view;
 }

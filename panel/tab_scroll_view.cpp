@@ -37,6 +37,8 @@ TabScrollView::TabScrollView(TabPage* page, const QString& anchorName, QWidget* 
     viewport()->setAutoFillBackground(false);
 
     column_ = new QWidget;
+    // Taken while still empty, so the area measures nothing that its first layout measures again.
+    setWidget(column_);
     auto* layout = new QVBoxLayout(column_);
     const int padding = static_cast<int>(PopoverView::kContentPadding);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -51,7 +53,6 @@ TabScrollView::TabScrollView(TabPage* page, const QString& anchorName, QWidget* 
     layout->addWidget(page);
     layout->addSpacing(padding);
     layout->addStretch(1);
-    setWidget(column_);
     // The scroll area paints its content's background unless told not to; the panel shows through.
     column_->setAutoFillBackground(false);
     column_->installEventFilter(this);
