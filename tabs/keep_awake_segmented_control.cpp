@@ -3,6 +3,7 @@
 #include "platform/localization.h"
 #include "ui/interface_font.h"
 #include "ui/keyboard_button.h"
+#include "ui/blur_layer.h"
 #include "ui/palette.h"
 #include "ui/soft_shadow.h"
 #include "ui/spring_animation.h"
@@ -145,10 +146,18 @@ void KeepAwakeSegmentedControl::paintEvent(QPaintEvent*) {
 void KeepAwakeSegmentedControl::paintTrack(QPainter& painter, const Layout& layout,
                                            Appearance appearance) const {
     const Metrics metrics;
-    painter.fillPath(roundedRect(layout.track, metrics.trackRadius), Palette::insetFill.resolve(appearance));
-    painter.setPen(QPen(Palette::insetStroke.resolve(appearance), metrics.trackBorderWidth));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawPath(insideStroke(layout.track, metrics.trackRadius, metrics.trackBorderWidth));
+    const QColor fill = Palette::insetFill.resolve(appearance);
+    const QColor stroke = Palette::insetStroke.resolve(appearance);
+    // The fill and the stroke are each a single shape, so a kept picture of each gives the pixels
+    // painting it gives; the card is built afresh at every opening.
+    paintKept(painter, layout.track, QStringLiteral("awake-track-fill %1").arg(fill.rgba()), [&](QPainter& layer) {
+        layer.fillPath(roundedRect(layout.track, metrics.trackRadius), fill);
+    });
+    paintKept(painter, layout.track, QStringLiteral("awake-track-stroke %1").arg(stroke.rgba()), [&](QPainter& layer) {
+        layer.setPen(QPen(stroke, metrics.trackBorderWidth));
+        layer.setBrush(Qt::NoBrush);
+        layer.drawPath(insideStroke(layout.track, metrics.trackRadius, metrics.trackBorderWidth));
+    });
 }
 
 void KeepAwakeSegmentedControl::paintPill(QPainter& painter, const Layout& layout,

@@ -1,5 +1,6 @@
 #include "ui/card_background.h"
 
+#include "ui/blur_layer.h"
 #include "ui/palette.h"
 #include "ui/rounded_shadow_effect.h"
 #include "ui/view_appearance.h"
@@ -75,8 +76,12 @@ void CardBackground::updateColors() {
 void CardBackground::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.fillPath(roundedShape(rect(), cornerRadius_),
-                     Palette::cardFill.resolve(ViewAppearance::of(this)));
+    const QColor fill = Palette::cardFill.resolve(ViewAppearance::of(this));
+    // A single fill, so its kept picture gives the pixels filling gives; every tab builds its
+    // cards afresh when it is shown.
+    const QString key = QStringLiteral("card-fill %1 %2").arg(cornerRadius_).arg(fill.rgba());
+    paintKept(painter, rect(), key,
+              [&](QPainter& layer) { layer.fillPath(roundedShape(rect(), cornerRadius_), fill); });
 }
 
 void CardBackground::resizeEvent(QResizeEvent* event) {

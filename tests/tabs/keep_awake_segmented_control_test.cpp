@@ -3,6 +3,7 @@
 #include "approved_image.h"
 #include "mouse_clicks.h"
 #include "platform/render.h"
+#include "ui/blur_layer.h"
 #include "ui/view_appearance.h"
 
 #include <QAbstractButton>
@@ -95,6 +96,32 @@ TEST(KeepAwakeSegmentedControlRender, EachSelectionInBothAppearances) {
             expectMatchesApproved(image,
                                   QString("tabs/awake-control-%1-%2").arg(appearanceName, nameOf(current)));
         }
+    }
+}
+
+// The track comes from kept pictures: a control driven through appearances, widths and scales
+// shows what a control painted afresh shows.
+TEST(KeepAwakeSegmentedControlRender, KeptTrackFollowsTheLookAndSize) {
+    Control control(AwakeMode::screen);
+    control.resize(static_cast<int>(kWidth), control.sizeHint().height());
+    struct Step {
+        const char* name;
+        Appearance look;
+        int width;
+        double scale;
+    };
+    const Step steps[] = {
+        {"light", Appearance::Light, 340, 1}, {"dark", Appearance::Dark, 340, 1},
+        {"narrower", Appearance::Dark, 300, 1}, {"twice the scale", Appearance::Dark, 300, 2},
+        {"light again", Appearance::Light, 300, 2},
+    };
+    KeptPictures::clear();
+    for (const Step& step : steps) {
+        ViewAppearance::set(&control, step.look);
+        control.resize(step.width, control.height());
+        const QImage shown = renderToImage(&control, step.scale);
+        KeptPictures::clear();
+        EXPECT_EQ(shown, renderToImage(&control, step.scale)) << step.name;
     }
 }
 
