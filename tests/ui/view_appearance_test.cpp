@@ -48,4 +48,27 @@ TEST(ViewAppearanceTest, EachWidgetIsToldOnlyAChangeOfItsOwnAppearance) {
     EXPECT_EQ(ViewAppearance::of(leaf), Appearance::Dark);
 }
 
+// A view that, told of a change, sets another look on the tree above it (a pane that follows what
+// its window shows): the widgets told after it in the same pass take that look, not the one the
+// pass started with.
+TEST(ViewAppearanceTest, ALookSetAboveWhileTellingReachesTheWidgetsToldAfter) {
+    class SetsAbove : public QWidget {
+    public:
+        using QWidget::QWidget;
+
+    protected:
+        bool event(QEvent* event) override {
+            if (event->type() == ViewAppearance::changeEventType() && ViewAppearance::of(this) == Appearance::Dark)
+                ViewAppearance::set(parentWidget(), Appearance::Light);
+            return QWidget::event(event);
+        }
+    };
+    QWidget window;
+    new SetsAbove(&window);
+    auto* later = new Listener(new QWidget(&window));
+    ViewAppearance::set(&window, Appearance::Dark);
+    EXPECT_EQ(ViewAppearance::of(later), Appearance::Light);
+    EXPECT_EQ(later->told, 1) << "told once, of the look it ends with";
+}
+
 }  // namespace
