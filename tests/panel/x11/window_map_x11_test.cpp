@@ -85,8 +85,10 @@ private:
             const xcb_window_t window = reinterpret_cast<xcb_map_request_event_t*>(event)->window;
             std::optional<MappedWindow> read;
             if (window == watched) read = properties(window, false);
-            xcb_map_window(connection_, window);
-            xcb_flush(connection_);
+            // Done before the wait returns, as a window manager's map is done before the program
+            // hears of it: a program that hides the window at once then unmaps a mapped window,
+            // instead of its unmap reaching the server first and this map showing it after.
+            free(xcb_request_check(connection_, xcb_map_window_checked(connection_, window)));
             return read;
         }
         case XCB_MAP_NOTIFY: {
