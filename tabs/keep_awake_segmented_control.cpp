@@ -1,9 +1,9 @@
 #include "tabs/keep_awake_segmented_control.h"
 
 #include "platform/localization.h"
+#include "ui/blur_layer.h"
 #include "ui/interface_font.h"
 #include "ui/keyboard_button.h"
-#include "ui/blur_layer.h"
 #include "ui/palette.h"
 #include "ui/soft_shadow.h"
 #include "ui/spring_animation.h"

@@ -118,7 +118,7 @@ ThisMacView::ThisMacView(Services services, bool popoverOpen, QWidget* parent)
       services_(std::move(services)),
       popoverOpen_(popoverOpen),
       hasBattery_(services_.monitor && services_.monitor->hasBattery()),
-      reduceMotion_(services_.motion && services_.motion->reduceMotion()) {
+      reduceMotion_(readReduceMotion()) {
     setObjectName("this-mac-view");
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     showDetails_ = initialShowDetails(services_.defaults.boolean(BatteryDetails::kExpandedKey),
@@ -140,7 +140,7 @@ ThisMacView::ThisMacView(Services services, bool popoverOpen, QWidget* parent)
     }
     if (services_.motion) {
         connect(services_.motion, &MotionPreference::changed, this, [this] {
-            reduceMotion_ = services_.motion && services_.motion->reduceMotion();
+            reduceMotion_ = readReduceMotion();
             updateBreathing();
         });
     }
@@ -187,6 +187,10 @@ void ThisMacView::buildNoBatteryLayout() {
 
 Date ThisMacView::now() const {
     return (services_.clock ? *services_.clock : Clock::system()).now();
+}
+
+bool ThisMacView::readReduceMotion() const {
+    return services_.motion && services_.motion->reduceMotion();
 }
 
 // The battery went, or came back after that, while the page shows: the page becomes the one it

@@ -111,6 +111,8 @@ private:
     // The hero's edge line for the reading, Reduce Motion and `breathe`.
     void updateEdge();
     HeroGlow::Conditions glowConditions() const;
+    // Asks the preference (a file read on the simulated laptop); reduceMotion_ keeps the answer.
+    bool readReduceMotion() const;
     Date now() const;
 
     Services services_;

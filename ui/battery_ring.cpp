@@ -68,8 +68,8 @@ void BatteryRing::paint(QPainter& painter, const QPointF& origin, Appearance app
     // stroking it would; the views that show rings build them afresh at every opening.
     const QRectF frame(0, 0, sizes.size, sizes.size);
     const QColor track = withOpacity(primary, kTrackOpacity);
-    const QString look = QStringLiteral("%1 %2").arg(sizes.size).arg(sizes.line);
-    paintKept(painter, frame, QStringLiteral("ring-track %1 %2").arg(look).arg(track.rgba()), [&](QPainter& layer) {
+    const QString sizeKey = QStringLiteral("%1 %2").arg(sizes.size).arg(sizes.line);
+    paintKept(painter, frame, QStringLiteral("ring-track %1 %2").arg(sizeKey).arg(track.rgba()), [&](QPainter& layer) {
         layer.setBrush(Qt::NoBrush);
         layer.setPen(QPen(track, sizes.line, Qt::SolidLine, Qt::FlatCap));
         layer.drawEllipse(circle);
@@ -80,7 +80,7 @@ void BatteryRing::paint(QPainter& painter, const QPointF& origin, Appearance app
         // From the top, clockwise (Qt's positive angles run counter-clockwise).
         const int span =
             -static_cast<int>(std::lround(arcFraction(*percent) * kFullCircleDegrees * kDegreesToQtAngle));
-        paintKept(painter, frame, QStringLiteral("ring-arc %1 %2 %3").arg(look).arg(arc.rgba()).arg(span),
+        paintKept(painter, frame, QStringLiteral("ring-arc %1 %2 %3").arg(sizeKey).arg(arc.rgba()).arg(span),
                   [&](QPainter& layer) {
                       layer.setBrush(Qt::NoBrush);
                       layer.setPen(QPen(arc, sizes.line, Qt::SolidLine, Qt::RoundCap));
