@@ -51,6 +51,10 @@ bool PanelWindow::usesShapeMask(const QString& platformName, bool compositorRunn
 }
 
 void PanelWindow::updateShape() {
+    if (isVisible()) applyShape();
+}
+
+void PanelWindow::applyShape() {
     if (!shapeMasked_) return;
     const auto* backdrop = content_ ? qobject_cast<ArrowBackdropView*>(content_.data()) : nullptr;
     if (!backdrop && content_) backdrop = content_->findChild<ArrowBackdropView*>(QString(), Qt::FindDirectChildrenOnly);
@@ -58,7 +62,12 @@ void PanelWindow::updateShape() {
         clearMask();
         return;
     }
-    setMask(QRegion(backdrop->shape().toFillPolygon().toPolygon()));
+    const ShapeSource source{backdrop->size(), backdrop->arrowX(), backdrop->arrowEdge()};
+    if (shapeSource_ != source) {
+        shapeRegion_ = QRegion(backdrop->shape().toFillPolygon().toPolygon());
+        shapeSource_ = source;
+    }
+    setMask(shapeRegion_);
 }
 
 void PanelWindow::setIgnoresMouseEvents(bool ignores) {
@@ -77,6 +86,12 @@ void PanelWindow::keyPressEvent(QKeyEvent* event) {
         return;
     }
     QWidget::keyPressEvent(event);
+}
+
+void PanelWindow::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // Sent before the window is mapped: it appears clipped.
+    applyShape();
 }
 
 void PanelWindow::resizeEvent(QResizeEvent* event) {

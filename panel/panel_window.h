@@ -1,9 +1,13 @@
 #pragma once
 
+#include "panel/panel_geometry.h"
+
 #include <QPointer>
+#include <QRegion>
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 // The window the panel lives in: frameless, translucent, above other windows, kept out of the
 // task bar and the pager, with no window animation; Escape closes it. It takes the keyboard focus when shown (so its arrow keys
@@ -37,15 +41,31 @@ public:
     // without a compositor, where transparent pixels show black.
     static bool usesShapeMask(const QString& platformName, bool compositorRunning);
     // Clips the window to its backdrop's shape where usesShapeMask says so (after a resize or a
-    // new arrow); otherwise, or without a backdrop, leaves it unclipped.
+    // new arrow); otherwise, or without a backdrop, leaves it unclipped. A hidden window takes its
+    // shape when it shows, once its content and place are settled.
     void updateShape();
 
 protected:
     void changeEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    // What the backdrop's outline is drawn from.
+    struct ShapeSource {
+        QSize size;
+        double arrowX = 0;
+        PanelGeometry::ArrowEdge edge = PanelGeometry::ArrowEdge::Top;
+        bool operator==(const ShapeSource&) const = default;
+    };
+
+    void applyShape();
+
     QPointer<QWidget> content_;
     bool shapeMasked_ = false;
+    // The last outline worked into a region: an opening at the same place as the last one has the
+    // same shape, and turning the rounded outline into a region takes a few hundred microseconds.
+    std::optional<ShapeSource> shapeSource_;
+    QRegion shapeRegion_;
 };

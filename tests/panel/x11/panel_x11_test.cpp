@@ -114,8 +114,8 @@ TEST_P(PanelOnX11Test, OpensUnderItsAnchorAndClosesOnAClickElsewhere) {
 }
 
 // The classic panel opened again takes its window from the last opening: it opens where the new
-// anchor says, clipped to the new shape (no compositor here), takes the focus again and closes
-// again on a click elsewhere.
+// anchor says, clipped to the new shape (no compositor here; the third opening, at the same place
+// as the second, keeps its shape), takes the focus again and closes again on a click elsewhere.
 TEST(ClassicPanelOnX11Test, OpensAgainInTheKeptWindowAsInANewOne) {
     if (QGuiApplication::platformName() != "xcb") GTEST_SKIP() << "needs an X server";
     ClickTarget target;
@@ -127,8 +127,9 @@ TEST(ClassicPanelOnX11Test, OpensAgainInTheKeptWindowAsInANewOne) {
     const QRect low(300, screen.bottom() - 24, 30, 24);  // the arrow on the bottom edge
     const QRect high(600, 0, 30, 24);
     QPointer<PanelWindow> first;
-    for (const QRect& button : {low, high}) {
-        SCOPED_TRACE(button.y());
+    int opening = 0;
+    for (const QRect& button : {low, high, high}) {
+        SCOPED_TRACE(++opening);
         controller.present(fixture.makeRoot(), PanelAnchor::fixed(button));
         PanelWindow* panel = controller.panel();
         ASSERT_NE(panel, nullptr);
