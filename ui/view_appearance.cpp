@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QHash>
 #include <QPointer>
-#include <QVariant>
 #include <QWidget>
 
 #include <optional>
@@ -12,22 +11,65 @@ namespace ViewAppearance {
 
 namespace {
 
-constexpr const char* kProperty = "kestrinAppearance";
-// The appearance a widget was last told, so a tree moved or set again within one look (a panel's
-// content put into its window) is not told again.
-constexpr const char* kToldProperty = "kestrinToldAppearance";
+// What is kept about a widget: the appearance set on it, if any, and the one it was last told, so
+// that a tree moved or set again within one look (a panel's content put into its window) is not
+// told again. Kept beside the widgets rather than as properties on them: asking a widget for a
+// property by name is a search of its class's properties, and each move of a panel's content asks
+// every widget below. An entry is keyed by the widget's address and holds a guard that notices the
+// widget's end, so an entry left by a deleted widget is never taken for a new one at its address.
+struct Marks {
+    QPointer<QWidget> widget;
+    std::optional<Appearance> own;
+    std::optional<Appearance> told;
+};
+
+class MarksTable {
+public:
+    const Marks* find(const QWidget* widget) const {
+        const auto found = marks_.constFind(widget);
+        if (found == marks_.cend() || found->widget.data() != widget) return nullptr;
+        return &*found;
+    }
+
+    Marks& at(QWidget* widget) {
+        auto found = marks_.find(widget);
+        if (found != marks_.end()) {
+            if (found->widget.data() != widget) *found = Marks{widget, std::nullopt, std::nullopt};
+            return *found;
+        }
+        dropDeleted();
+        return *marks_.insert(widget, Marks{widget, std::nullopt, std::nullopt});
+    }
+
+private:
+    // Entries of deleted widgets go once the table has doubled since it last dropped them, so it
+    // stays within about twice the widgets that have marks.
+    void dropDeleted() {
+        if (marks_.size() < dropAt_) return;
+        marks_.removeIf([](const auto& entry) { return entry.value().widget.isNull(); });
+        dropAt_ = std::max<qsizetype>(kFirstDrop, 2 * marks_.size());
+    }
+
+    static constexpr qsizetype kFirstDrop = 256;
+    QHash<const QWidget*, Marks> marks_;
+    qsizetype dropAt_ = kFirstDrop;
+};
+
+MarksTable& marks() {
+    static MarksTable table;
+    return table;
+}
 
 // The appearance set on `widget` itself, if any.
 std::optional<Appearance> ownAppearance(const QWidget* widget) {
-    const QVariant value = widget->property(kProperty);
-    if (!value.isValid()) return std::nullopt;
-    return value.toString() == QLatin1String("dark") ? Appearance::Dark : Appearance::Light;
+    const Marks* found = marks().find(widget);
+    return found != nullptr ? found->own : std::nullopt;
 }
 
 // The appearances of the widgets one pass over a tree looks at, each found from its parent's: the
-// pass asks each widget once for a setting of its own instead of walking up from every widget
-// (asking a widget for a property by name is a search of its class's properties). Forgotten
-// whenever a widget was told, since it may have changed the tree or set an appearance above.
+// pass asks each widget once for a setting of its own instead of walking up from every widget.
+// Forgotten whenever a widget was told, since it may have changed the tree or set an appearance
+// above.
 class Looks {
 public:
     Appearance of(const QWidget* widget) {
@@ -52,10 +94,10 @@ void tell(const QList<QWidget*>& widgets) {
     Looks looks;
     for (const QPointer<QWidget>& widget : guarded) {
         if (widget.isNull()) continue;
-        const int look = static_cast<int>(looks.of(widget));
-        const QVariant told = widget->property(kToldProperty);
-        if (told.isValid() && told.toInt() == look) continue;
-        widget->setProperty(kToldProperty, look);
+        const Appearance look = looks.of(widget);
+        std::optional<Appearance>& told = marks().at(widget).told;
+        if (told == look) continue;
+        told = look;
         QEvent changed(changeEventType());
         QCoreApplication::sendEvent(widget, &changed);
         widget->update();
@@ -101,8 +143,7 @@ bool changes(const QEvent* event) {
 void set(QWidget* root, Appearance appearance) {
     if (root == nullptr) return;
     watchTreeMoves();
-    root->setProperty(kProperty,
-                      appearance == Appearance::Dark ? QStringLiteral("dark") : QStringLiteral("light"));
+    marks().at(root).own = appearance;
     QList<QWidget*> tree = root->findChildren<QWidget*>();
     tree.prepend(root);
     tell(tree);

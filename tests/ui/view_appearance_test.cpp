@@ -4,6 +4,8 @@
 
 #include <QWidget>
 
+#include <memory>
+
 namespace {
 
 // Counts the appearance changes it is told, as a view rebuilding its colours would.
@@ -69,6 +71,21 @@ TEST(ViewAppearanceTest, ALookSetAboveWhileTellingReachesTheWidgetsToldAfter) {
     ViewAppearance::set(&window, Appearance::Dark);
     EXPECT_EQ(ViewAppearance::of(later), Appearance::Light);
     EXPECT_EQ(later->told, 1) << "told once, of the look it ends with";
+}
+
+// A widget made where a deleted one was takes nothing of the deleted one's: neither the
+// appearance set on it nor the one it was told.
+TEST(ViewAppearanceTest, AWidgetAtADeletedOnesAddressStartsAfresh) {
+    auto* first = new Listener;
+    ViewAppearance::set(first, Appearance::Dark);
+    const void* address = first;
+    delete first;
+    auto* second = new Listener;
+    const std::unique_ptr<Listener> owned(second);
+    if (static_cast<const void*>(second) != address) GTEST_SKIP() << "the allocator gave another address";
+    EXPECT_EQ(ViewAppearance::of(second), Appearance::Light);
+    ViewAppearance::set(second, Appearance::Dark);
+    EXPECT_EQ(second->told, 1);
 }
 
 }  // namespace
