@@ -29,7 +29,7 @@ inline double lineHeight(const QFont& font) {
 }
 
 inline double textWidth(const QFont& font, const QString& text) {
-    return QFontMetricsF(font).horizontalAdvance(text);
+    return MeasuredText::advance(font, text);
 }
 
 // One line with its top at `top` and its left end at `left`, in `color`.

@@ -138,12 +138,50 @@ double layOutLines(QTextLayout& layout, double width) {
     return y;
 }
 
+// The heights of text wrapped to a width, kept for the font, the text and the width (the most
+// recent 256): a view's layout asks the height of its texts for one width many times, and each
+// answer lays the text out in lines anew. Only fonts sized in pixels are kept, as for advances.
+class Heights {
+public:
+    static constexpr int kCapacity = 256;
+
+    double of(const QFont& font, const QString& text, double width) {
+        if (font.pixelSize() <= 0) return measure(font, text, width);
+        const Key key{font.key() + QChar(u'\x1f') + text, width};
+        QMutexLocker lock(&mutex_);
+        if (const double* kept = cache_.object(key)) return *kept;
+        const double height = measure(font, text, width);
+        cache_.insert(key, new double(height));
+        return height;
+    }
+
+private:
+    struct Key {
+        QString fontAndText;
+        double width;
+        bool operator==(const Key& other) const = default;
+    };
+    friend size_t qHash(const Key& key, size_t seed) { return qHashMulti(seed, key.fontAndText, key.width); }
+
+    static double measure(const QFont& font, const QString& text, double width) {
+        QTextLayout layout(text, font);
+        return std::ceil(layOutLines(layout, width));
+    }
+
+    QMutex mutex_;
+    QCache<Key, double> cache_{kCapacity};
+};
+
+Heights& heights() {
+    static Heights kept;
+    return kept;
+}
+
 }  // namespace
 
 double height(const QFont& font, const QString& text, double width) {
     if (text.isEmpty()) return 0;
-    QTextLayout layout(text, font);
-    return std::ceil(layOutLines(layout, width));
+    return heights().of(font, text, width);
 }
 
 void draw(QPainter& painter, const QFont& font, const QPointF& topLeft, double width, const QString& text) {

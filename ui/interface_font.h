@@ -32,6 +32,7 @@ void draw(QPainter& painter, const QFont& font, const QPointF& origin, const QSt
 // Text broken into lines at word boundaries to fit a width, as many lines as it needs.
 namespace WrappedText {
 
+// Measured once for its font, text and width and kept, as advances are.
 double height(const QFont& font, const QString& text, double width);
 // Draws `text` with its first line's top at `topLeft`, in the painter's pen.
 void draw(QPainter& painter, const QFont& font, const QPointF& topLeft, double width, const QString& text);

@@ -2,6 +2,9 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QTextLayout>
+
+#include <cmath>
 
 #include <gtest/gtest.h>
 
@@ -75,6 +78,49 @@ TEST(TabularText, DigitsTakeEqualCells) {
     const QFont font = interfaceFont(13, QFont::Normal);
     EXPECT_DOUBLE_EQ(TabularText::width(font, "1111"), TabularText::width(font, "8080"));
     EXPECT_DOUBLE_EQ(TabularText::width(font, "11 min"), TabularText::width(font, "00 min"));
+}
+
+// Wrapped heights are kept for the font, the text and the width: asked again after a change of
+// any one of them, the answer is that of a fresh layout, not the one kept for the others.
+TEST(WrappedText, AChangeOfFontTextOrWidthMeasuresAnew) {
+    const auto laidOut = [](const QFont& font, const QString& text, double width) {
+        QTextLayout layout(text, font);
+        double height = 0;
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(width);
+            height += line.height();
+        }
+        layout.endLayout();
+        return std::ceil(height);
+    };
+    const QFont small = interfaceFont(11, QFont::Normal);
+    const QString shortText = QStringLiteral("On until you turn it off.");
+    const QString longText = QStringLiteral("Keep the screen on, or run with the lid closed, for as long as it takes.");
+    struct Case {
+        QFont font;
+        QString text;
+        double width;
+    };
+    const Case cases[] = {
+        {small, shortText, 300},
+        {small, shortText, 300},  // asked again: the kept answer
+        {small, shortText, 90},   // another width: more lines
+        {interfaceFont(20, QFont::Normal), shortText, 90},
+        {interfaceFont(20, QFont::Bold), shortText, 90},
+        {small, longText, 90},
+        {small, shortText, 300},
+    };
+    QList<double> heights;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QString("%1 at %2 px, %3 wide").arg(c.text).arg(c.font.pixelSize()).arg(c.width).toStdString());
+        heights.append(WrappedText::height(c.font, c.text, c.width));
+        EXPECT_EQ(heights.last(), laidOut(c.font, c.text, c.width));
+    }
+    EXPECT_LT(heights[0], heights[2]) << "the narrower width wraps";
+    EXPECT_LT(heights[2], heights[3]) << "the larger font is taller";
+    EXPECT_LT(heights[2], heights[5]) << "the longer text takes more lines";
+    EXPECT_EQ(WrappedText::height(small, QString(), 90), 0);
 }
 
 }  // namespace
