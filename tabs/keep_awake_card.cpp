@@ -23,6 +23,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <utility>
 
 namespace {
 
@@ -141,16 +143,18 @@ public:
     void setState(const CardState& state) {
         const bool chipsChange = state.chips != state_.chips;
         state_ = state;
+        laidOut_.reset();
         if (chipsChange) makeChipButtons();
         updateGeometry();
-        placeControls();
+        showControlStates();
+        // Until the content is first sized, its width is no width of its own: the resize that
+        // sizes it places the controls.
+        if (testAttribute(Qt::WA_Resized)) placeControls();
         update();
     }
 
     bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override {
-        return static_cast<int>(layOut(state_, width, control_->sizeHint().height()).height);
-    }
+    int heightForWidth(int width) const override { return static_cast<int>(layoutFor(width).height); }
     QSize sizeHint() const override { return {368, heightForWidth(368)}; }
 
 protected:
@@ -173,7 +177,15 @@ protected:
     }
 
 private:
-    ContentLayout currentLayout() const { return layOut(state_, width(), control_->sizeHint().height()); }
+    // The layout for `width`, kept for the last width asked until the state changes: the page's
+    // layout asks the content's height for one width several times, and the size hint of the
+    // control, fixed for its life, measures its titles each time.
+    const ContentLayout& layoutFor(int width) const {
+        if (!laidOut_ || laidOut_->first != width)
+            laidOut_.emplace(width, layOut(state_, width, control_->sizeHint().height()));
+        return laidOut_->second;
+    }
+    ContentLayout currentLayout() const { return layoutFor(width()); }
 
     // A button over each duration chip, named by its label.
     void makeChipButtons() {
@@ -193,14 +205,18 @@ private:
         if (!chipButtons_.isEmpty()) setTabOrder(chipButtons_.last(), info_);
     }
 
+    // The chips' checks and whether the safety net's information shows, for the state.
+    void showControlStates() {
+        for (qsizetype i = 0; i < chipButtons_.size(); ++i)
+            chipButtons_[i]->setChecked(i < state_.chipsSelected.size() && state_.chipsSelected[i]);
+        info_->setVisible(!state_.safety.isEmpty());
+    }
+
     void placeControls() {
         const ContentLayout layout = currentLayout();
         control_->setGeometry(layout.control.toRect());
-        for (qsizetype i = 0; i < chipButtons_.size() && i < layout.chips.size(); ++i) {
+        for (qsizetype i = 0; i < chipButtons_.size() && i < layout.chips.size(); ++i)
             chipButtons_[i]->place(layout.chips[i], layout.chips[i].height() / 2);
-            chipButtons_[i]->setChecked(i < state_.chipsSelected.size() && state_.chipsSelected[i]);
-        }
-        info_->setVisible(!state_.safety.isEmpty());
         if (!state_.safety.isEmpty()) info_->place(layout.info, layout.info.height() / 2);
     }
 
@@ -287,6 +303,7 @@ private:
     QList<PaintedControlButton*> chipButtons_;
     PaintedControlButton* info_;
     CardState state_;
+    mutable std::optional<std::pair<int, ContentLayout>> laidOut_;
 };
 
 KeepAwakeCardContent* contentOf(const KeepAwakeCard* card) {
