@@ -4,6 +4,7 @@
 #include "ui/system_colors.h"
 #include "ui/view_appearance.h"
 
+#include <QFocusEvent>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -29,6 +30,10 @@ QList<int> TabSwitcherItem::titlePixelSizes() {
     const double smallest = kTitlePixelSize * kMinimumTitleScale;
     for (int size = kTitlePixelSize; size >= smallest; --size) sizes.append(size);
     return sizes;
+}
+
+void TabSwitcherItem::focusInEvent(QFocusEvent* event) {
+    event->accept();
 }
 
 double TabSwitcherItem::titleWidth(const QString& title, int pixelSize) {

@@ -56,6 +56,9 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void nextCheckState() override {}
+    // The item draws no focus of its own, so gaining it, as the first item does whenever the panel
+    // opens, asks for no new paint (QWidget's default repaints the item and the panel behind it).
+    void focusInEvent(QFocusEvent* event) override;
 
 private:
     PopoverView::Tab tab_;

@@ -12,7 +12,9 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractScrollArea>
+#include <QCoreApplication>
 #include <QDir>
+#include <QFocusEvent>
 
 #include <cmath>
 #include <numeric>
@@ -158,6 +160,38 @@ TEST(TabBarsInEveryLanguage, OneTitleSizeAndAGapBetweenNeighbours) {
         }
     }
     Localization::setLanguage(QString());
+}
+
+// Counts the paints of the widgets it watches.
+struct PaintCount : QObject {
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) ++paints;
+        return false;
+    }
+};
+
+// The first item takes the focus whenever the panel opens; it draws no focus, so nothing repaints
+// (a repaint of an item repaints the see-through panel behind it).
+TEST(SegmentedTabPickerTest, AnItemTakingTheFocusPaintsNothingNew) {
+    SegmentedTabPicker picker(PopoverView::tabOrder());
+    picker.resize(picker.sizeHint());
+    PaintCount count;
+    TabSwitcherItem* first = picker.findChildren<TabSwitcherItem*>().first();
+    for (QWidget* widget : {static_cast<QWidget*>(&picker), static_cast<QWidget*>(first)})
+        widget->installEventFilter(&count);
+    picker.show();
+    while (count.paints == 0) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    // Until a pass paints nothing more: the window may be exposed more than once.
+    for (int before = -1; before != count.paints;) {
+        before = count.paints;
+        QCoreApplication::processEvents();
+    }
+    count.paints = 0;
+    QFocusEvent focusIn(QEvent::FocusIn, Qt::ActiveWindowFocusReason);
+    QCoreApplication::sendEvent(first, &focusIn);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(count.paints, 0);
 }
 
 TEST(PinTopLeadingTest, AnswersTheProposalOrTheIdealSize) {
