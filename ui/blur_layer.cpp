@@ -191,8 +191,8 @@ QPoint pixelPhase(const QPainter& target, const QPointF& point) {
 // is blitted as it is, as the full picture was, where a single row would be scaled pixel by pixel.
 constexpr int kMinimumRun = 8;
 constexpr int kBandRows = 32;
-// Enough for the panel's large drawings at twice the scale in both appearances.
-constexpr qsizetype kKeptPictures = 32;
+// Enough for the panel's drawings and symbols at twice the scale in both appearances.
+constexpr qsizetype kKeptPictures = 64;
 constexpr qsizetype kKeptBytes = 2 * 1024 * 1024;
 
 }  // namespace
@@ -317,8 +317,21 @@ qsizetype bytes() {
     return totalBytes(entries());
 }
 
+qsizetype count() { return entries().size(); }
+
 void clear() {
     entries().clear();
+}
+
+QImage image(const QString& key, const std::function<QImage()>& make) {
+    const Key wanted{QStringLiteral("image ") + key, {}, {}, {}, {}};
+    if (const Entry* entry = find(wanted)) return entry->picture.pieces.front().rows;
+    const QImage picture = make();
+    RowRuns whole;
+    whole.pieces.append({picture, 0, picture.height()});
+    whole.scale = picture.devicePixelRatio();
+    add({wanted, whole, {}});
+    return picture;
 }
 
 }  // namespace KeptPictures

@@ -93,7 +93,12 @@ struct RowRuns {
 namespace KeptPictures {
 
 qsizetype bytes();
+qsizetype count();
 void clear();
+
+// The picture `make` returns, kept under `key` beside the painted pictures, within the same count
+// and budget: `key` names everything the picture shows, its scale included.
+QImage image(const QString& key, const std::function<QImage()>& make);
 
 }  // namespace KeptPictures
 

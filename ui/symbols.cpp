@@ -1,11 +1,13 @@
 #include "ui/symbols.h"
 
 #include "platform/localization.h"
+#include "ui/blur_layer.h"
 #include "ui/palette.h"
 
 #include <QFile>
 #include <QHash>
 #include <QImage>
+#include <QLocale>
 #include <QLoggingCategory>
 #include <QSet>
 #include <QSvgRenderer>
@@ -86,6 +88,25 @@ QImage coloured(QSvgRenderer& svg, const QString& elementId, const QRectF& targe
     return shape;
 }
 
+// `coloured` for the drawing named `name` (or what `make` makes of it), kept while its size, scale
+// and colour hold: a symbol is drawn again at every opening of the panel, and rendering the drawing
+// is the costly part. A brush other than a plain colour is rendered each time.
+QImage keptColoured(const QString& name, QSvgRenderer& svg, const QString& elementId, const QRectF& target,
+                    const QBrush& brush, const QPainter& painter, const std::function<QImage()>& make = {}) {
+    const auto fresh = [&] { return make ? make() : coloured(svg, elementId, target, brush, painter); };
+    if (brush.style() != Qt::SolidPattern || !brush.transform().isIdentity()) return fresh();
+    const QTransform device = painter.deviceTransform();
+    const auto exact = [](double value) {
+        return QString::number(value, 'g', QLocale::FloatingPointShortest);
+    };
+    const QString key = QStringLiteral("symbol %1 %2 %3 %4 %5 %6 %7")
+                            .arg(name, elementId, exact(target.width()), exact(target.height()),
+                                 exact(std::hypot(device.m11(), device.m12())))
+                            .arg(brush.color().rgba64())
+                            .arg(brush.color().spec());
+    return KeptPictures::image(key, fresh);
+}
+
 // Whether `name` can name a drawing: letters, digits, '.', '-' and '_', not starting with '.'. A
 // name may come from a file (the widget's snapshot names each device's symbol), so one holding a
 // path separator or "..", which could reach a file outside the folder, names no drawing: it draws
@@ -93,9 +114,10 @@ QImage coloured(QSvgRenderer& svg, const QString& elementId, const QRectF& targe
 bool isSymbolName(const QString& name) {
     if (name.isEmpty() || name.startsWith(QLatin1Char('.'))) return false;
     return std::all_of(name.cbegin(), name.cend(), [](QChar c) {
-        return (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) ||
-               (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('.') || c == QLatin1Char('-') ||
-               c == QLatin1Char('_');
+        return (c >= QLatin1Char('a') && c <= QLatin1Char('z')) ||
+               (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) ||
+               (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('.') ||
+               c == QLatin1Char('-') || c == QLatin1Char('_');
     });
 }
 
@@ -154,21 +176,25 @@ void drawPalette(QPainter& painter, const QString& name, const QRectF& box, cons
     painter.save();
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     if (twoColours) {
-        QImage body = coloured(*svg, kPrimaryGroup, target, primary, painter);
         if (secondary.style() == Qt::NoBrush) {
             // Without a brush the inner group is cut out of the body, leaving the outline.
-            const QImage inner = coloured(*svg, kSecondaryGroup, target, QBrush(Palette::black), painter);
-            QPainter cut(&body);
-            cut.setCompositionMode(QPainter::CompositionMode_DestinationOut);
-            cut.drawImage(QRectF(QPointF(0, 0), body.deviceIndependentSize()), inner);
-            cut.end();
-            painter.drawImage(target, body);
+            painter.drawImage(
+                target, keptColoured(name, *svg, QStringLiteral("outline"), target, primary, painter, [&] {
+                    QImage body = coloured(*svg, kPrimaryGroup, target, primary, painter);
+                    const QImage inner =
+                        coloured(*svg, kSecondaryGroup, target, QBrush(Palette::black), painter);
+                    QPainter cut(&body);
+                    cut.setCompositionMode(QPainter::CompositionMode_DestinationOut);
+                    cut.drawImage(QRectF(QPointF(0, 0), body.deviceIndependentSize()), inner);
+                    cut.end();
+                    return body;
+                }));
         } else {
-            painter.drawImage(target, body);
-            painter.drawImage(target, coloured(*svg, kSecondaryGroup, target, secondary, painter));
+            painter.drawImage(target, keptColoured(name, *svg, kPrimaryGroup, target, primary, painter));
+            painter.drawImage(target, keptColoured(name, *svg, kSecondaryGroup, target, secondary, painter));
         }
     } else {
-        painter.drawImage(target, coloured(*svg, QString(), target, primary, painter));
+        painter.drawImage(target, keptColoured(name, *svg, QString(), target, primary, painter));
     }
     painter.restore();
 }

@@ -1,10 +1,13 @@
 #include "ui/symbols.h"
 
 #include "platform/localization.h"
+#include "ui/blur_layer.h"
 
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QLinearGradient>
+#include <QPainter>
 #include <QSvgRenderer>
 #include <QTemporaryDir>
 
@@ -147,7 +150,8 @@ TEST(SymbolsTest, ANameHoldingAPathIsNoSymbol) {
     ASSERT_TRUE(elsewhere.isValid());
     QFile drawing(elsewhere.filePath("outside.svg"));
     ASSERT_TRUE(drawing.open(QIODevice::WriteOnly));
-    drawing.write(R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 10 10"><rect width="10" height="10"/></svg>)");
+    drawing.write(
+        R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 10 10"><rect width="10" height="10"/></svg>)");
     drawing.close();
     const QString outside =
         QDir(Localization::resourceFolder() + "/symbols").relativeFilePath(elsewhere.filePath("outside"));
@@ -209,6 +213,58 @@ TEST(SymbolsTest, TwoColourDrawingsPaintEachGroupWithItsOwnBrush) {
                              QColor(0, 0, 255));
     }
     EXPECT_EQ(plain.pixelColor(20, 20), QColor(0, 255, 0));
+}
+
+// A symbol is rendered once for its name, size, scale and colour and then drawn from the kept
+// picture: each draw gives the pixels a fresh rendering gives, and a draw that differs in any of
+// them renders anew.
+TEST(SymbolsTest, AKeptSymbolDrawsWhatAFreshOneDraws) {
+    struct Draw {
+        const char* name;
+        const char* symbol;
+        QRectF box;
+        double scale;
+        QBrush primary;
+        QBrush secondary;
+    };
+    QLinearGradient gradient(0, 0, 0, 20);
+    gradient.setColorAt(0, Qt::red);
+    gradient.setColorAt(1, Qt::blue);
+    const Draw draws[] = {
+        {"first", "bolt.fill", QRectF(3.25, 2.5, 11, 14), 1, QColor(52, 199, 89), {}},
+        {"again", "bolt.fill", QRectF(3.25, 2.5, 11, 14), 1, QColor(52, 199, 89), {}},
+        {"moved", "bolt.fill", QRectF(5.5, 1.75, 11, 14), 1, QColor(52, 199, 89), {}},
+        {"colour", "bolt.fill", QRectF(5.5, 1.75, 11, 14), 1, QColor(255, 59, 48, 200), {}},
+        {"size", "bolt.fill", QRectF(5.5, 1.75, 12, 15), 1, QColor(255, 59, 48, 200), {}},
+        {"scale", "bolt.fill", QRectF(5.5, 1.75, 12, 15), 2, QColor(255, 59, 48, 200), {}},
+        {"odd scale", "bolt.fill", QRectF(5.5, 1.75, 12, 15), 1.25, QColor(255, 59, 48, 200), {}},
+        {"name", "thermometer.high", QRectF(5.5, 1.75, 12, 15), 2, QColor(255, 59, 48, 200), {}},
+        {"outline", "laptopcomputer", QRectF(1, 1, 20, 16), 2, QColor(10, 20, 30), {}},
+        {"two colours", "laptopcomputer", QRectF(1, 1, 20, 16), 2, QColor(10, 20, 30), QColor(0, 0, 255)},
+        {"gradient", "laptopcomputer", QRectF(1, 1, 20, 16), 2, gradient, QColor(0, 0, 255)},
+        {"outline again", "laptopcomputer", QRectF(1, 1, 20, 16), 2, QColor(10, 20, 30), {}},
+    };
+    const auto drawn = [](const Draw& draw) {
+        QImage image(QSize(24, 20) * draw.scale, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(draw.scale);
+        image.fill(QColor(240, 240, 240));
+        QPainter painter(&image);
+        Symbols::drawPalette(painter, draw.symbol, draw.box, draw.primary, draw.secondary);
+        return image;
+    };
+    KeptPictures::clear();
+    for (const Draw& draw : draws) {
+        const QImage kept = drawn(draw);
+        const qsizetype count = KeptPictures::count();
+        const QImage again = drawn(draw);
+        EXPECT_EQ(KeptPictures::count(), count) << draw.name << ": drawn from the kept picture";
+        KeptPictures::clear();
+        const QImage fresh = drawn(draw);
+        EXPECT_EQ(kept, fresh) << draw.name;
+        EXPECT_EQ(again, fresh) << draw.name;
+        // The next draw finds this one's pictures kept.
+        drawn(draw);
+    }
 }
 
 }  // namespace
