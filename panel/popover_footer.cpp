@@ -2,6 +2,7 @@
 
 #include "platform/localization.h"
 #include "ui/interface_font.h"
+#include "ui/kept_text.h"
 #include "ui/palette.h"
 #include "ui/symbols.h"
 #include "ui/system_colors.h"
@@ -79,9 +80,8 @@ void FooterButton::paintEvent(QPaintEvent*) {
         Symbols::draw(painter, symbol_, target, ink);
         return;
     }
-    painter.setFont(titleFont());
     painter.setPen(ink);
-    painter.drawText(QRectF(rect()), Qt::AlignCenter | Qt::TextSingleLine, text());
+    KeptText::draw(painter, titleFont(), QRectF(rect()), Qt::AlignCenter | Qt::TextSingleLine, text());
 }
 
 PopoverFooter::PopoverFooter(bool canCheck, std::function<void()> onCheck, std::function<void()> onSettings,

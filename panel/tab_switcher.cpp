@@ -1,6 +1,7 @@
 #include "panel/tab_switcher.h"
 
 #include "ui/interface_font.h"
+#include "ui/kept_text.h"
 #include "ui/system_colors.h"
 #include "ui/view_appearance.h"
 
@@ -50,7 +51,7 @@ void TabSwitcherItem::paintEvent(QPaintEvent*) {
         highlight.addRoundedRect(QRectF(rect()), style_.highlightRadius, style_.highlightRadius);
         painter.fillPath(highlight, style_.highlightFill.resolve(appearance));
     }
-    painter.setFont(titleFont(selected, titlePixelSize_));
     painter.setPen((selected ? SystemColors::label : SystemColors::secondaryLabel).resolve(appearance));
-    painter.drawText(rect(), Qt::AlignCenter | Qt::TextSingleLine, text());
+    KeptText::draw(painter, titleFont(selected, titlePixelSize_), QRectF(rect()),
+                   Qt::AlignCenter | Qt::TextSingleLine, text());
 }

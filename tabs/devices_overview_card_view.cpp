@@ -6,6 +6,7 @@
 #include "ui/battery_ring.h"
 #include "ui/interface_font.h"
 #include "ui/keyboard_button.h"
+#include "ui/kept_text.h"
 #include "ui/symbols.h"
 #include "ui/system_colors.h"
 #include "ui/view_appearance.h"
@@ -72,10 +73,9 @@ protected:
         const Appearance look = ViewAppearance::of(this);
         const QFont title = titleFont();
         const QFontMetricsF titleMetrics(title);
-        painter.setFont(title);
         painter.setPen(SystemColors::label.resolve(look));
-        painter.drawText(QPointF(0, (height() - titleMetrics.height()) / 2 + titleMetrics.ascent()),
-                         localized("Your devices"));
+        KeptText::draw(painter, title, QPointF(0, (height() - titleMetrics.height()) / 2 + titleMetrics.ascent()),
+                       localized("Your devices"));
 
         const QColor secondary = SystemColors::secondaryLabel.resolve(look);
         const QString chevron = QStringLiteral("chevron.right");

@@ -3,6 +3,7 @@
 #include "platform/localization.h"
 #include "ui/control_colors.h"
 #include "ui/interface_font.h"
+#include "ui/kept_text.h"
 #include "ui/palette.h"
 #include "ui/render_flags.h"
 #include "ui/symbols.h"
@@ -181,7 +182,7 @@ void DeviceText::paintEvent(QPaintEvent*) {
     double top = maxLines_ == 1 ? (height() - lineHeight()) / 2 : 0;
     // drawText with a point draws the string as it is: no markup, no mnemonics.
     for (const QString& line : lines(width())) {
-        painter.drawText(QPointF(0, top + ascent), line);
+        KeptText::draw(painter, font_, QPointF(0, top + ascent), line);
         top += lineHeight();
     }
 }

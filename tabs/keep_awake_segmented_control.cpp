@@ -4,6 +4,7 @@
 #include "ui/blur_layer.h"
 #include "ui/interface_font.h"
 #include "ui/keyboard_button.h"
+#include "ui/kept_text.h"
 #include "ui/palette.h"
 #include "ui/soft_shadow.h"
 #include "ui/spring_animation.h"
@@ -197,9 +198,9 @@ void KeepAwakeSegmentedControl::paintTitles(QPainter& painter, const Layout& lay
     for (std::size_t index = 0; index < kSegments.size(); ++index) {
         const OptionalAwakeMode mode = kSegments[index];
         const bool selected = mode == current_;
-        painter.setFont(titleFont(metrics, selected && mode.has_value()));
         painter.setPen(titleColor(mode, selected, appearance));
-        painter.drawText(layout.segments[index], Qt::AlignCenter | Qt::TextSingleLine, title(mode));
+        KeptText::draw(painter, titleFont(metrics, selected && mode.has_value()), layout.segments[index],
+                       Qt::AlignCenter | Qt::TextSingleLine, title(mode));
     }
 }
 

@@ -3,6 +3,7 @@
 #include "battery/formatting.h"
 #include "platform/localization.h"
 #include "tabs/mac_tab_style.h"
+#include "ui/kept_text.h"
 #include "ui/palette.h"
 #include "ui/symbols.h"
 #include "ui/system_colors.h"
@@ -136,9 +137,8 @@ void MacHeaderRow::paintEvent(QPaintEvent*) {
     painter.setPen(primary);
     TabularText::draw(painter, percentFont(), QPointF(x, b), parts.before);
     double at = x + TabularText::width(percentFont(), parts.before);
-    painter.setFont(percentSignFont());
     painter.setPen(SystemColors::secondaryLabel.resolve(look));
-    painter.drawText(QPointF(at, b), parts.sign);
+    KeptText::draw(painter, percentSignFont(), QPointF(at, b), parts.sign);
     at += textWidth(percentSignFont(), parts.sign);
     painter.setPen(primary);
     TabularText::draw(painter, percentFont(), QPointF(at, b), parts.after);

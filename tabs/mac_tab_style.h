@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/interface_font.h"
+#include "ui/kept_text.h"
 
 #include <QFont>
 #include <QFontMetricsF>
@@ -37,7 +38,7 @@ inline void drawLine(QPainter& painter, const QFont& font, double left, double t
                      const QColor& color) {
     painter.setFont(font);
     painter.setPen(color);
-    painter.drawText(QPointF(left, top + QFontMetricsF(font).ascent()), text);
+    KeptText::draw(painter, font, QPointF(left, top + QFontMetricsF(font).ascent()), text);
 }
 
 }  // namespace MacTabStyle

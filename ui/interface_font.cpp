@@ -1,5 +1,6 @@
 #include "ui/interface_font.h"
 
+#include "ui/kept_text.h"
 #include <QCache>
 #include <QFontMetricsF>
 #include <QMutex>
@@ -114,7 +115,7 @@ void draw(QPainter& painter, const QFont& font, const QPointF& origin, const QSt
         // A digit is one character: its advance needs no shaping.
         const double advance = digit ? metrics.horizontalAdvance(run.front()) : MeasuredText::advance(font, run);
         const double offset = digit ? (cell - advance) / 2 : 0;
-        painter.drawText(QPointF(x + offset, origin.y()), run);
+        KeptText::draw(painter, font, QPointF(x + offset, origin.y()), run);
         x += digit ? cell : advance;
     });
 }

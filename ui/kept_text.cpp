@@ -1,0 +1,176 @@
+#include "ui/kept_text.h"
+
+#include <QHash>
+#include <QList>
+#include <QTextLayout>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+namespace KeptText {
+
+namespace {
+
+// The panel draws about a hundred distinct labels; a few tabs' worth in both weights fit.
+constexpr qsizetype kKeptLines = 512;
+// A line as wide as drawText lays a single line out.
+constexpr double kUnboundedWidth = 0x01000000;
+
+struct Line {
+    QFont font;
+    std::shared_ptr<QTextLayout> layout;
+    quint64 lastUse = 0;
+};
+
+struct Store {
+    QHash<QString, QList<Line>> byText;
+    qsizetype count = 0;
+    quint64 clock = 0;
+};
+
+// The GUI thread paints, so each thread keeps its own.
+Store& store() {
+    thread_local Store kept;
+    return kept;
+}
+
+void forgetOldest(Store& kept) {
+    QString oldestText;
+    qsizetype oldestIndex = -1;
+    quint64 oldestUse = UINT64_MAX;
+    for (auto it = kept.byText.cbegin(); it != kept.byText.cend(); ++it) {
+        for (qsizetype index = 0; index < it->size(); ++index) {
+            if (it->at(index).lastUse >= oldestUse) continue;
+            oldestUse = it->at(index).lastUse;
+            oldestText = it.key();
+            oldestIndex = index;
+        }
+    }
+    if (oldestIndex < 0) return;
+    QList<Line>& lines = kept.byText[oldestText];
+    lines.removeAt(oldestIndex);
+    if (lines.isEmpty()) kept.byText.remove(oldestText);
+    --kept.count;
+}
+
+// `text` in `font`, shaped and laid out as one line the way drawText lays it out.
+std::shared_ptr<QTextLayout> layOut(const QString& text, const QFont& font) {
+    auto layout = std::make_shared<QTextLayout>(text, font);
+    QTextOption option;
+    option.setTextDirection(Qt::LeftToRight);  // keepable() holds no right-to-left text
+    option.setFlags(QTextOption::IncludeTrailingSpaces);
+    layout->setTextOption(option);
+    layout->setCacheEnabled(true);
+    layout->beginLayout();
+    QTextLine line = layout->createLine();
+    if (line.isValid()) {
+        line.setLineWidth(kUnboundedWidth);
+        line.setPosition(QPointF(0, 0));
+    }
+    layout->endLayout();
+    return layout;
+}
+
+// The kept line of `text` in `font`, laid out now if it is not kept.
+const QTextLayout& kept(const QString& text, const QFont& font) {
+    Store& kept = store();
+    QList<Line>& lines = kept.byText[text];
+    for (Line& line : lines) {
+        if (line.font != font) continue;
+        line.lastUse = ++kept.clock;
+        return *line.layout;
+    }
+    std::shared_ptr<QTextLayout> layout = layOut(text, font);
+    lines.append({font, layout, ++kept.clock});
+    if (++kept.count > kKeptLines) forgetOldest(kept);
+    return *layout;
+}
+
+// Whether a kept line draws `text` in `font` as drawText would.
+bool keepable(const QPainter& painter, const QFont& font, const QString& text) {
+    if (font.pixelSize() <= 0 || painter.layoutDirection() == Qt::RightToLeft) return false;
+    // drawText turns these into spaces or tab stops; a line that reads right to left (which the
+    // painter's automatic direction would give it) is aligned with widths the layout does not
+    // give. Left to right, the automatic direction is the direction.
+    return std::none_of(text.cbegin(), text.cend(), [](QChar c) {
+        return c == u'\n' || c == u'\r' || c == u'\t' || c == QChar(0x9c) || c == QChar::LineSeparator ||
+               c.direction() == QChar::DirR || c.direction() == QChar::DirAL;
+    });
+}
+
+constexpr int kKeptFlags =
+    Qt::AlignHorizontal_Mask | Qt::AlignVertical_Mask | Qt::TextSingleLine | Qt::TextDontClip;
+
+bool keepableFlags(int flags) {
+    if ((flags & ~kKeptFlags) != 0) return false;
+    // Qt::AlignBaseline shares its bit with Qt::TextSingleLine, which drawText reads.
+    if ((flags & (Qt::AlignJustify | Qt::AlignAbsolute)) != 0) return false;
+    return true;
+}
+
+}  // namespace
+
+void draw(QPainter& painter, const QFont& font, const QPointF& origin, const QString& text) {
+    if (text.isEmpty()) return;
+    if (!keepable(painter, font, text)) {
+        painter.setFont(font);
+        painter.drawText(origin, text);
+        return;
+    }
+    const QTextLayout& layout = kept(text, font);
+    const QTextLine line = layout.lineAt(0);
+    line.draw(&painter, QPointF(origin.x(), origin.y() - line.ascent()));
+}
+
+void draw(QPainter& painter, const QFont& font, const QRectF& rect, int flags, const QString& text) {
+    if (text.isEmpty()) return;
+    if (!keepable(painter, font, text) || !keepableFlags(flags)) {
+        painter.setFont(font);
+        painter.drawText(rect, flags, text);
+        return;
+    }
+    const QTextLayout& layout = kept(text, font);
+    const QTextLine line = layout.lineAt(0);
+    // QTextLine::height() is rounded up; drawText aligns the line's own height.
+    const double height = line.ascent() + line.descent();
+    const double width = line.naturalTextWidth();
+    double top = 0;
+    if (flags & Qt::AlignBottom) {
+        top = rect.height() - height;
+    } else if (flags & Qt::AlignVCenter) {
+        top = (rect.height() - height) / 2;
+    }
+    double boundsLeft = 0;
+    if (flags & Qt::AlignRight) {
+        boundsLeft = rect.width() - width;
+    } else if (flags & Qt::AlignHCenter) {
+        boundsLeft = (rect.width() - width) / 2;
+    }
+    const double advance = line.horizontalAdvance();
+    double left = 0;
+    if (flags & Qt::AlignRight) {
+        left = rect.width() - advance;
+    } else if (flags & Qt::AlignHCenter) {
+        left = (rect.width() - advance) / 2;
+    }
+    const QRectF bounds(rect.x() + boundsLeft, rect.y() + top, width, height);
+    // drawText clips a line that does not fit its rectangle to the rectangle.
+    const bool clips = !(flags & Qt::TextDontClip) && !rect.contains(bounds);
+    if (clips) {
+        painter.save();
+        painter.setClipRect(rect, Qt::IntersectClip);
+    }
+    line.draw(&painter, QPointF(rect.x() + left, rect.y() + top));
+    if (clips) painter.restore();
+}
+
+qsizetype count() {
+    return store().count;
+}
+
+void clear() {
+    store() = Store{};
+}
+
+}  // namespace KeptText
