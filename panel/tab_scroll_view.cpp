@@ -61,8 +61,11 @@ TabScrollView::TabScrollView(TabPage* page, const QString& anchorName, QWidget* 
 
 double TabScrollView::contentHeight() const {
     if (page_.isNull()) return 2 * PopoverView::kContentPadding;
-    const int width =
-        viewport()->width() > 0 ? viewport()->width() : static_cast<int>(PopoverView::kContentWidth);
+    // The width the view gives its viewport. The viewport itself takes it only when the view's
+    // resize arrives, which for a view not shown yet is when it shows: until then it keeps the width
+    // it was made with.
+    const int viewportWidth = maximumViewportSize().width();
+    const int width = viewportWidth > 0 ? viewportWidth : static_cast<int>(PopoverView::kContentWidth);
     // What the column's layout gives the page: its preferred height, never below its minimum.
     const int preferred =
         page_->hasHeightForWidth() ? page_->heightForWidth(width) : page_->sizeHint().height();

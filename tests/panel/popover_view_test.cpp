@@ -114,6 +114,33 @@ TEST(PopoverViewTabsTest, ClassicContentAreaHeight) {
     for (auto [measured, area] : cases) EXPECT_EQ(PopoverView::contentAreaHeight(measured), area) << measured;
 }
 
+// A page as tall as its width makes it, a fixed area in rows of that width, noting each width it
+// is measured at.
+class AreaPage : public TabPage {
+public:
+    static constexpr int kArea = 36800;
+    mutable QList<int> widthsMeasured;
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override {
+        widthsMeasured.append(width);
+        return kArea / std::max(1, width);
+    }
+};
+
+// A new scroll view, sized but not shown yet, measures its page at the width it was given, not at
+// the one its viewport was made with.
+TEST(TabScrollViewTest, MeasuresItsPageAtItsOwnWidthBeforeItShows) {
+    auto* page = new AreaPage;
+    TabScrollView view(page, QString());
+    const double padding = 2 * PopoverView::kContentPadding;
+    for (int width : {368, 184}) {
+        view.resize(width, 200);
+        EXPECT_EQ(view.contentHeight(), AreaPage::kArea / width + padding) << width;
+    }
+    EXPECT_FALSE(view.isVisible());
+    for (int width : page->widthsMeasured) EXPECT_TRUE(width == 368 || width == 184) << width;
+}
+
 class PopoverViewTest : public ::testing::TestWithParam<bool> {
 protected:
     bool stable() const { return GetParam(); }
