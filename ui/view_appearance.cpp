@@ -66,10 +66,13 @@ std::optional<Appearance> ownAppearance(const QWidget* widget) {
     return found != nullptr ? found->own : std::nullopt;
 }
 
+// Counts the changes that may give widgets another appearance: appearances set and widgets moved.
+quint64 gTreeChanges = 0;
+
 // The appearances of the widgets one pass over a tree looks at, each found from its parent's: the
 // pass asks each widget once for a setting of its own instead of walking up from every widget.
-// Forgotten whenever a widget was told, since it may have changed the tree or set an appearance
-// above.
+// Forgotten whenever a widget it told set an appearance or moved a widget (its own or another),
+// since that may have changed what it found.
 class Looks {
 public:
     Appearance of(const QWidget* widget) {
@@ -98,10 +101,11 @@ void tell(const QList<QWidget*>& widgets) {
         std::optional<Appearance>& told = marks().at(widget).told;
         if (told == look) continue;
         told = look;
+        const quint64 changesBefore = gTreeChanges;
         QEvent changed(changeEventType());
         QCoreApplication::sendEvent(widget, &changed);
         widget->update();
-        looks.forget();
+        if (gTreeChanges != changesBefore) looks.forget();
     }
 }
 
@@ -114,6 +118,7 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::ParentChange && watched->isWidgetType()) {
+            ++gTreeChanges;
             const QList<QWidget*> below = watched->findChildren<QWidget*>();
             if (!below.isEmpty()) tell(below);
         }
@@ -143,6 +148,7 @@ bool changes(const QEvent* event) {
 void set(QWidget* root, Appearance appearance) {
     if (root == nullptr) return;
     watchTreeMoves();
+    ++gTreeChanges;
     marks().at(root).own = appearance;
     QList<QWidget*> tree = root->findChildren<QWidget*>();
     tree.prepend(root);

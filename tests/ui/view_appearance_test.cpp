@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -71,6 +72,38 @@ TEST(ViewAppearanceTest, ALookSetAboveWhileTellingReachesTheWidgetsToldAfter) {
     ViewAppearance::set(&window, Appearance::Dark);
     EXPECT_EQ(ViewAppearance::of(later), Appearance::Light);
     EXPECT_EQ(later->told, 1) << "told once, of the look it ends with";
+}
+
+// A view that, told of a change, moves the tree it lies in under a light window (a pane handed to
+// another window): the widgets told after it in the same pass are told the look they have there,
+// not the one the pass found for their old place.
+TEST(ViewAppearanceTest, ATreeMovedWhileTellingIsToldItsNewLookOnce) {
+    class MovesItsTree : public QWidget {
+    public:
+        QWidget* destination = nullptr;
+
+    protected:
+        bool event(QEvent* event) override {
+            if (event->type() == ViewAppearance::changeEventType() && destination != nullptr) {
+                QWidget* tree = parentWidget();
+                destination = std::exchange(destination, nullptr);
+                tree->setParent(destination);
+            }
+            return QWidget::event(event);
+        }
+    };
+    QWidget light;
+    ViewAppearance::set(&light, Appearance::Light);
+    QWidget window;
+    auto* tree = new QWidget(&window);
+    auto* mover = new MovesItsTree;
+    mover->setParent(tree);
+    auto* leaf = new Listener(tree);
+    mover->destination = &light;
+    ViewAppearance::set(&window, Appearance::Dark);
+    EXPECT_EQ(tree->parentWidget(), &light);
+    EXPECT_EQ(ViewAppearance::of(leaf), Appearance::Light);
+    EXPECT_EQ(leaf->told, 1) << "told only of the light where it ended";
 }
 
 // A widget made where a deleted one was takes nothing of the deleted one's: neither the
