@@ -35,8 +35,7 @@ ClassicContentArea::ClassicContentArea(TabScrollViewFactory factory, PopoverView
 }
 
 TabScrollView* ClassicContentArea::make(PopoverView::Tab tab) {
-    TabScrollView* view = factory_(tab);
-    view->setParent(this);
+    TabScrollView* view = factory_(tab, this);
     connect(view, &TabScrollView::contentHeightChanged, this,
             [this](double) { Q_EMIT contentHeightChanged(contentHeight()); });
     if (view->page() != nullptr) view->page()->setActive(active_);
@@ -115,8 +114,7 @@ StableContentArea::StableContentArea(TabScrollViewFactory factory, PopoverView::
     setMaximumHeight(static_cast<int>(PopoverView::kMaxContentHeight));
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
     for (PopoverView::Tab tab : PopoverView::tabOrder()) {
-        TabScrollView* view = factory(tab);
-        view->setParent(this);
+        TabScrollView* view = factory(tab, this);
         viewports_.insert(tab, view);
     }
     updateVisibility();

@@ -11,8 +11,8 @@
 class SpringAnimation;
 class TabScrollView;
 
-// Builds the scroll view of one tab (its page inside).
-using TabScrollViewFactory = std::function<TabScrollView*(PopoverView::Tab tab)>;
+// Builds the scroll view of one tab (its page inside), as a child of `parent`.
+using TabScrollViewFactory = std::function<TabScrollView*(PopoverView::Tab tab, QWidget* parent)>;
 
 // The classic panel's content: the selected tab's scroll view, 368 wide and as high as the root
 // view makes it. A tab change slides the new view in from the side it lies on and the old one out

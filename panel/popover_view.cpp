@@ -237,7 +237,8 @@ bool PopoverView::hasSwipedTabs() const {
 }
 
 void PopoverView::buildColumn() {
-    frame_ = new QWidget;
+    // Built in place: a tree moved to another parent is walked for its appearance.
+    frame_ = new QWidget(this);
     frame_->setObjectName("popover-column");
     auto* column = new QVBoxLayout(frame_);
     const int inset = static_cast<int>(kInset);
@@ -259,8 +260,9 @@ void PopoverView::buildColumn() {
     column->addWidget(new PanelDivider(frame_));
 
     const Services services = services_;
-    TabScrollViewFactory factory = [services, stable = stable_](Tab tab) {
-        auto* view = new TabScrollView(tabContent(tab, services), stable ? stableAnchorName(tab) : QString());
+    TabScrollViewFactory factory = [services, stable = stable_](Tab tab, QWidget* parent) {
+        auto* view =
+            new TabScrollView(tabContent(tab, services), stable ? stableAnchorName(tab) : QString(), parent);
         // The page takes the keyboard focus to scroll: assistive tools read it by its tab's name.
         view->setAccessibleName(title(tab));
         return view;
