@@ -1,6 +1,7 @@
 #include "panel/popover_footer.h"
 
 #include "platform/localization.h"
+#include "ui/blur_layer.h"
 #include "ui/interface_font.h"
 #include "ui/kept_text.h"
 #include "ui/palette.h"
@@ -20,7 +21,6 @@
 namespace {
 
 constexpr double kDisabledOpacity = 0.35;
-
 
 QFont titleFont() {
     return interfaceFont(FooterButton::kTitlePixelSize, QFont::Normal);
@@ -64,8 +64,9 @@ void FooterButton::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setOpacity(isEnabled() ? 1.0 : kDisabledOpacity);
-    const DynamicColor& fill =
-        isDown() ? Palette::bezelPressed : (hovered_ && isEnabled() ? Palette::bezelHover : Palette::bezelFill);
+    const DynamicColor& fill = isDown()
+                                   ? Palette::bezelPressed
+                                   : (hovered_ && isEnabled() ? Palette::bezelHover : Palette::bezelFill);
     QPainterPath bezel;
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     bezel.addRoundedRect(box, kRadius, kRadius);
@@ -181,20 +182,31 @@ void PopoverFooter::paintEvent(QPaintEvent*) {
     double x = 0;
     for (qsizetype i = 0; i < runs.size(); ++i) {
         const double width = metrics.horizontalAdvance(runs[i]);
-        QPainterPath path;
-        path.addText(QPointF(x, baseline), font, runs[i]);
+        const auto fill = [&, x](QPainter& target, const QBrush& brush) {
+            QPainterPath path;
+            path.addText(QPointF(x, baseline), font, runs[i]);
+            target.fillPath(path, brush);
+        };
         if (i == 0) {
             QLinearGradient gradient(x, 0, x + width, 0);
             gradient.setColorAt(0, Palette::wordmarkVioletFrom.resolve(appearance));
             gradient.setColorAt(1, Palette::wordmarkBlueTo.resolve(appearance));
-            painter.fillPath(path, gradient);
+            fill(painter, gradient);
         } else if (i == 1) {
             QLinearGradient gradient(0, top, 0, bottom);
             gradient.setColorAt(0, Palette::greenGradientTop.resolve(appearance));
             gradient.setColorAt(1, Palette::greenGradientBottom.resolve(appearance));
-            painter.fillPath(path, gradient);
+            fill(painter, gradient);
         } else {
-            painter.fillPath(path, Palette::wordmarkPurple.resolve(appearance));
+            // A single fill in a plain colour, so its kept picture gives the pixels filling it
+            // gives (a gradient's partly covered pixels blend apart); the footer is built afresh at
+            // every opening. The picture spans the footer's height and the run's advance with an
+            // em to either side, for the letters' overhang.
+            const QColor color = Palette::wordmarkPurple.resolve(appearance);
+            const QRectF bounds(x - font.pixelSize(), 0, width + 2 * font.pixelSize(), height());
+            const QString key =
+                QStringLiteral("wordmark %1 %2 %3 %4").arg(runs[i]).arg(x).arg(baseline).arg(color.rgba());
+            paintKept(painter, bounds, key, [&](QPainter& layer) { fill(layer, color); });
         }
         x += width;
     }

@@ -5,6 +5,7 @@
 #include "panel/tab_page.h"
 #include "panel/tab_scroll_view.h"
 #include "platform/render.h"
+#include "ui/blur_layer.h"
 #include "ui/card_background.h"
 #include "ui/interface_font.h"
 #include "ui/palette.h"
@@ -159,6 +160,36 @@ TEST(PopoverFooterTest, TheCheckButtonCanBeLeftOut) {
     footer.setShowsUpdateButton(true);
     EXPECT_FALSE(footer.checkButton()->isHidden());
     EXPECT_EQ(footer.sizeHint().width(), withCheck);
+}
+
+// The wordmark's plain-coloured run comes from a kept picture: over an opaque panel it gives the
+// pixels a fresh paint gives, and another appearance or scale paints anew.
+TEST(PopoverFooterTest, TheKeptWordmarkDrawsWhatAFreshOneDraws) {
+    QWidget host;
+    host.setAutoFillBackground(true);
+    QPalette palette = host.palette();
+    palette.setColor(QPalette::Window, grey(0.5));
+    host.setPalette(palette);
+    auto* footer = new PopoverFooter(
+        true, [] {}, [] {}, &host);
+    host.resize(400, footer->sizeHint().height());
+    footer->resize(host.size());
+    const auto drawn = [&](Appearance appearance, double scale) {
+        ViewAppearance::set(&host, appearance);
+        return renderToImage(&host, scale);
+    };
+    KeptPictures::clear();
+    const std::pair<Appearance, double> draws[] = {{Appearance::Light, 1}, {Appearance::Dark, 1},
+                                                   {Appearance::Dark, 2},  {Appearance::Light, 1.5},
+                                                   {Appearance::Light, 1}};
+    for (const auto& [appearance, scale] : draws) {
+        const QImage kept = drawn(appearance, scale);
+        const qsizetype count = KeptPictures::count();
+        EXPECT_EQ(drawn(appearance, scale), kept) << scale;
+        EXPECT_EQ(KeptPictures::count(), count) << scale << ": drawn from the kept pictures";
+        KeptPictures::clear();
+        EXPECT_EQ(drawn(appearance, scale), kept) << scale;
+    }
 }
 
 // The shared controls side by side in both appearances, for a look.
