@@ -4,6 +4,7 @@
 #include "battery/live_value.h"
 #include "platform/localization.h"
 #include "tabs/mac_tab_style.h"
+#include "ui/banded_fill.h"
 #include "ui/blur_layer.h"
 #include "ui/palette.h"
 #include "ui/soft_shadow.h"
@@ -470,9 +471,9 @@ void MacHeroCard::paintFill(QPainter& painter, const HeroColors& colors, Appeara
     QLinearGradient fill(0, 0, std::max(filled, 1.0), 0);
     fill.setColorAt(0, withOpacity(Palette::white, kMetrics.fillStartOpacity));
     fill.setColorAt(1, withOpacity(Palette::white, kMetrics.fillEndOpacity));
-    painter.fillRect(QRectF(0, 0, filled, card.height()), fill);
-    painter.fillRect(QRectF(filled, 0, card.width() - filled, card.height()),
-                     withOpacity(Palette::black, kMetrics.restOpacity));
+    fillRectInBands(painter, QRectF(0, 0, filled, card.height()), fill);
+    fillRectInBands(painter, QRectF(filled, 0, card.width() - filled, card.height()),
+                    withOpacity(Palette::black, kMetrics.restOpacity));
 
     if (snapshot_ && snapshot_->isCharging) {
         const QColor glow = colors.glow.resolve(look);
@@ -480,7 +481,7 @@ void MacHeroCard::paintFill(QPainter& painter, const HeroColors& colors, Appeara
         QLinearGradient strip(left, 0, filled, 0);
         strip.setColorAt(0, withOpacity(glow, 0));
         strip.setColorAt(1, withOpacity(glow, kMetrics.glowStripOpacity));
-        painter.fillRect(QRectF(left, 0, kMetrics.glowStripWidth, card.height()), strip);
+        fillRectInBands(painter, QRectF(left, 0, kMetrics.glowStripWidth, card.height()), strip);
     }
 }
 
