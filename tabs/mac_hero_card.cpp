@@ -6,6 +6,7 @@
 #include "tabs/mac_tab_style.h"
 #include "ui/banded_fill.h"
 #include "ui/blur_layer.h"
+#include "ui/kept_text.h"
 #include "ui/palette.h"
 #include "ui/soft_shadow.h"
 #include "ui/spring_animation.h"
@@ -13,12 +14,12 @@
 #include "ui/view_appearance.h"
 
 #include <QEvent>
+#include <QGlyphRun>
 #include <QHBoxLayout>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPainterPathStroker>
-#include <QGlyphRun>
 #include <QTextLayout>
 
 #include <algorithm>
@@ -35,7 +36,6 @@ constexpr double kLowPercent = 20;
 constexpr double kCriticalPercent = 10;
 constexpr int kVoltDecimals = 2;
 constexpr double kSymbolToFont = 0.9;
-constexpr double kUnboundedWidth = 1e6;  // a line laid out on its own, already cut to its width
 constexpr int kOpaque = 255;
 constexpr double kPixelTolerance = 1e-6;
 constexpr int kExactDigits = 17;  // a double written in full
@@ -73,17 +73,12 @@ double HeroCardLines::height() {
 
 HeroCardLines::Lines HeroCardLines::layOut(const QPointF& topLeft, double width, const QString& title,
                                            const QString& subtitle) {
-    const auto line = [width](const QFont& font, const QPointF& at, const QString& text, const QColor& color) {
-        QTextLayout layout(QFontMetricsF(font).elidedText(text, Qt::ElideRight, width), font);
-        QTextOption unwrapped;
-        unwrapped.setWrapMode(QTextOption::NoWrap);
-        layout.setTextOption(unwrapped);
-        layout.beginLayout();
-        layout.createLine().setLineWidth(kUnboundedWidth);
-        layout.endLayout();
+    const auto line = [width](const QFont& font, const QPointF& at, const QString& text,
+                              const QColor& color) {
         Line laid{{}, {}, color};
-        // The positions are on the baseline, from the line's top left.
-        for (QGlyphRun run : layout.glyphRuns()) {
+        // The positions are on the baseline, from the line's top left; the line is shaped once
+        // for its text and font.
+        for (QGlyphRun run : KeptText::glyphRuns(font, MeasuredText::elided(font, text, width))) {
             QList<QPointF> positions = run.positions();
             QList<QRectF> boxes;
             const QList<quint32> indexes = run.glyphIndexes();
@@ -271,8 +266,8 @@ QSize HeroLivePowerLines::sizeHint() const {
 
 const HeroCardLines::Lines& HeroLivePowerLines::laidOut() const {
     if (!laidOut_)
-        laidOut_ = HeroCardLines::layOut(QPointF(0, (height() - HeroCardLines::height()) / 2), width(), title(),
-                                         subtitle());
+        laidOut_ = HeroCardLines::layOut(QPointF(0, (height() - HeroCardLines::height()) / 2), width(),
+                                         title(), subtitle());
     return *laidOut_;
 }
 
@@ -307,8 +302,9 @@ MacHeroCard::MacHeroCard(LiveValue* live, QWidget* parent)
     connect(lines_, &HeroLivePowerLines::textChanged, this, &MacHeroCard::textChanged);
     // Blurred once per size and colour, and drawn beside the card rather than as an effect on it,
     // so a frame of the breathing line repaints the line alone.
-    shadow_ = new RoundedShadowView(
-        this, kMetrics.cornerRadius, {Qt::transparent, kMetrics.shadowRadius, QPointF(0, kMetrics.shadowOffsetY)});
+    shadow_ =
+        new RoundedShadowView(this, kMetrics.cornerRadius,
+                              {Qt::transparent, kMetrics.shadowRadius, QPointF(0, kMetrics.shadowOffsetY)});
     updateColors();
 }
 

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <optional>
 
 namespace KeptText {
 
@@ -17,9 +18,16 @@ constexpr qsizetype kKeptLines = 512;
 // A line as wide as drawText lays a single line out.
 constexpr double kUnboundedWidth = 0x01000000;
 
+// A line laid out, and its glyphs once asked for.
+struct Laid {
+    Laid(const QString& text, const QFont& font) : layout(text, font) {}
+    QTextLayout layout;
+    std::optional<QList<QGlyphRun>> runs;
+};
+
 struct Line {
     QFont font;
-    std::shared_ptr<QTextLayout> layout;
+    std::shared_ptr<Laid> laid;
     quint64 lastUse = 0;
 };
 
@@ -55,10 +63,12 @@ void forgetOldest(Store& kept) {
 }
 
 // `text` in `font`, shaped and laid out as one line the way drawText lays it out.
-std::shared_ptr<QTextLayout> layOut(const QString& text, const QFont& font) {
-    auto layout = std::make_shared<QTextLayout>(text, font);
+std::shared_ptr<Laid> layOut(const QString& text, const QFont& font) {
+    auto laid = std::make_shared<Laid>(text, font);
+    QTextLayout* layout = &laid->layout;
     QTextOption option;
-    option.setTextDirection(Qt::LeftToRight);  // keepable() holds no right-to-left text
+    // Each text reads its own way, as drawText and a fresh layout read it.
+    option.setTextDirection(Qt::LayoutDirectionAuto);
     option.setFlags(QTextOption::IncludeTrailingSpaces);
     layout->setTextOption(option);
     layout->setCacheEnabled(true);
@@ -69,22 +79,22 @@ std::shared_ptr<QTextLayout> layOut(const QString& text, const QFont& font) {
         line.setPosition(QPointF(0, 0));
     }
     layout->endLayout();
-    return layout;
+    return laid;
 }
 
 // The kept line of `text` in `font`, laid out now if it is not kept.
-const QTextLayout& kept(const QString& text, const QFont& font) {
+Laid& kept(const QString& text, const QFont& font) {
     Store& kept = store();
     QList<Line>& lines = kept.byText[text];
     for (Line& line : lines) {
         if (line.font != font) continue;
         line.lastUse = ++kept.clock;
-        return *line.layout;
+        return *line.laid;
     }
-    std::shared_ptr<QTextLayout> layout = layOut(text, font);
-    lines.append({font, layout, ++kept.clock});
+    std::shared_ptr<Laid> laid = layOut(text, font);
+    lines.append({font, laid, ++kept.clock});
     if (++kept.count > kKeptLines) forgetOldest(kept);
-    return *layout;
+    return *laid;
 }
 
 // Whether a kept line draws `text` in `font` as drawText would.
@@ -118,7 +128,7 @@ void draw(QPainter& painter, const QFont& font, const QPointF& origin, const QSt
         painter.drawText(origin, text);
         return;
     }
-    const QTextLayout& layout = kept(text, font);
+    const QTextLayout& layout = kept(text, font).layout;
     const QTextLine line = layout.lineAt(0);
     line.draw(&painter, QPointF(origin.x(), origin.y() - line.ascent()));
 }
@@ -130,7 +140,7 @@ void draw(QPainter& painter, const QFont& font, const QRectF& rect, int flags, c
         painter.drawText(rect, flags, text);
         return;
     }
-    const QTextLayout& layout = kept(text, font);
+    const QTextLayout& layout = kept(text, font).layout;
     const QTextLine line = layout.lineAt(0);
     // QTextLine::height() is rounded up; drawText aligns the line's own height.
     const double height = line.ascent() + line.descent();
@@ -163,6 +173,13 @@ void draw(QPainter& painter, const QFont& font, const QRectF& rect, int flags, c
     }
     line.draw(&painter, QPointF(rect.x() + left, rect.y() + top));
     if (clips) painter.restore();
+}
+
+QList<QGlyphRun> glyphRuns(const QFont& font, const QString& text) {
+    if (text.isEmpty()) return {};
+    Laid& laid = kept(text, font);
+    if (!laid.runs) laid.runs = laid.layout.glyphRuns();
+    return *laid.runs;
 }
 
 qsizetype count() {

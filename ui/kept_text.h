@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QFont>
+#include <QGlyphRun>
+#include <QList>
 #include <QPainter>
 #include <QPointF>
 #include <QRectF>
@@ -17,6 +19,10 @@ namespace KeptText {
 void draw(QPainter& painter, const QFont& font, const QPointF& origin, const QString& text);
 // As `painter.drawText(rect, flags, text)` in `font`.
 void draw(QPainter& painter, const QFont& font, const QRectF& rect, int flags, const QString& text);
+
+// The glyphs of `text` in `font` laid out as one line, left to right and unwrapped, placed from
+// the line's top left (their baseline at the line's ascent), as QTextLayout::glyphRuns gives them.
+QList<QGlyphRun> glyphRuns(const QFont& font, const QString& text);
 
 // The lines kept, and forgetting them.
 qsizetype count();

@@ -6,6 +6,7 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QTextLayout>
 
 #include <functional>
 
@@ -119,6 +120,38 @@ TEST(KeptTextTest, WhatAKeptLineCannotHoldIsDrawnAsDrawTextDrawsIt) {
         EXPECT_EQ(kept, expected) << c.name;
     }
     EXPECT_EQ(KeptText::count(), 0);
+}
+
+// A kept line's glyphs are those a fresh unwrapped layout gives, for every text and font, asked
+// for again after others.
+TEST(KeptTextTest, GlyphRunsAreThoseOfAFreshLayout) {
+    const auto fresh = [](const QFont& font, const QString& text) {
+        QTextLayout layout(text, font);
+        QTextOption unwrapped;
+        unwrapped.setWrapMode(QTextOption::NoWrap);
+        layout.setTextOption(unwrapped);
+        layout.beginLayout();
+        layout.createLine().setLineWidth(1e6);
+        layout.endLayout();
+        return layout.glyphRuns();
+    };
+    const QFont fonts[] = {interfaceFont(22, QFont::Bold), interfaceFont(13, QFont::Medium)};
+    KeptText::clear();
+    for (int round = 0; round < 2; ++round) {
+        for (const QFont& font : fonts) {
+            for (const QString& text : kTexts) {
+                const QList<QGlyphRun> kept = KeptText::glyphRuns(font, text);
+                const QList<QGlyphRun> expected = fresh(font, text);
+                ASSERT_EQ(kept.size(), expected.size()) << text.toStdString();
+                for (qsizetype run = 0; run < kept.size(); ++run) {
+                    EXPECT_EQ(kept[run].glyphIndexes(), expected[run].glyphIndexes()) << text.toStdString();
+                    EXPECT_EQ(kept[run].positions(), expected[run].positions()) << text.toStdString();
+                    EXPECT_EQ(kept[run].rawFont(), expected[run].rawFont()) << text.toStdString();
+                }
+            }
+        }
+    }
+    EXPECT_EQ(KeptText::count(), std::size(kTexts) * std::size(fonts));
 }
 
 }  // namespace
