@@ -119,6 +119,14 @@ bool keepableFlags(int flags) {
     return true;
 }
 
+// Where a line starts within its rectangle along one axis, with `spare` room beside it: all of it
+// before the line at the far edge, half of it in the middle.
+double offset(int flags, int farEdge, int middle, double spare) {
+    if (flags & farEdge) return spare;
+    if (flags & middle) return spare / 2;
+    return 0;
+}
+
 }  // namespace
 
 void draw(QPainter& painter, const QFont& font, const QPointF& origin, const QString& text) {
@@ -145,25 +153,11 @@ void draw(QPainter& painter, const QFont& font, const QRectF& rect, int flags, c
     // QTextLine::height() is rounded up; drawText aligns the line's own height.
     const double height = line.ascent() + line.descent();
     const double width = line.naturalTextWidth();
-    double top = 0;
-    if (flags & Qt::AlignBottom) {
-        top = rect.height() - height;
-    } else if (flags & Qt::AlignVCenter) {
-        top = (rect.height() - height) / 2;
-    }
-    double boundsLeft = 0;
-    if (flags & Qt::AlignRight) {
-        boundsLeft = rect.width() - width;
-    } else if (flags & Qt::AlignHCenter) {
-        boundsLeft = (rect.width() - width) / 2;
-    }
-    const double advance = line.horizontalAdvance();
-    double left = 0;
-    if (flags & Qt::AlignRight) {
-        left = rect.width() - advance;
-    } else if (flags & Qt::AlignHCenter) {
-        left = (rect.width() - advance) / 2;
-    }
+    const double top = offset(flags, Qt::AlignBottom, Qt::AlignVCenter, rect.height() - height);
+    // The bounds, which decide the clip, align the line's width; the glyphs, its advance.
+    const double boundsLeft = offset(flags, Qt::AlignRight, Qt::AlignHCenter, rect.width() - width);
+    const double left =
+        offset(flags, Qt::AlignRight, Qt::AlignHCenter, rect.width() - line.horizontalAdvance());
     const QRectF bounds(rect.x() + boundsLeft, rect.y() + top, width, height);
     // drawText clips a line that does not fit its rectangle to the rectangle.
     const bool clips = !(flags & Qt::TextDontClip) && !rect.contains(bounds);
