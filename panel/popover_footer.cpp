@@ -43,7 +43,7 @@ double FooterButton::baseline() const {
 
 QSize FooterButton::sizeHint() const {
     if (!symbol_.isEmpty()) return {static_cast<int>(kSymbolWidth), static_cast<int>(kHeight)};
-    const double width = QFontMetricsF(titleFont()).horizontalAdvance(text()) + 2 * kTitlePadding;
+    const double width = MeasuredText::advance(titleFont(), text()) + 2 * kTitlePadding;
     return {static_cast<int>(std::ceil(width)), static_cast<int>(kHeight)};
 }
 
@@ -140,7 +140,7 @@ double PopoverFooter::wordmarkBaseline() const {
 
 QSize PopoverFooter::sizeHint() const {
     const QFontMetricsF metrics(wordmarkFont());
-    const double wordmark = metrics.horizontalAdvance(wordmarkRuns().join(QString()));
+    const double wordmark = MeasuredText::advance(wordmarkFont(), wordmarkRuns().join(QString()));
     double buttons = settings_->sizeHint().width() + quit_->sizeHint().width() + kSpacing;
     if (!check_->isHidden()) buttons += check_->sizeHint().width() + kSpacing;
     const double width = wordmark + kSpacing + buttons;
@@ -181,7 +181,7 @@ void PopoverFooter::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::TextAntialiasing);
     double x = 0;
     for (qsizetype i = 0; i < runs.size(); ++i) {
-        const double width = metrics.horizontalAdvance(runs[i]);
+        const double width = MeasuredText::advance(font, runs[i]);
         const auto fill = [&, x](QPainter& target, const QBrush& brush) {
             QPainterPath path;
             path.addText(QPointF(x, baseline), font, runs[i]);

@@ -120,10 +120,10 @@ QString KeepAwakeSegmentedControl::title(OptionalAwakeMode mode) {
 
 QSize KeepAwakeSegmentedControl::sizeHint() const {
     const Metrics metrics;
-    const QFontMetricsF font(titleFont(metrics, true));
+    const QFont bold = titleFont(metrics, true);
+    const QFontMetricsF font(bold);
     double widest = 0;
-    for (const OptionalAwakeMode& mode : kSegments)
-        widest = std::max(widest, font.horizontalAdvance(title(mode)));
+    for (const OptionalAwakeMode& mode : kSegments) widest = std::max(widest, MeasuredText::advance(bold, title(mode)));
     const double width = 2 * metrics.trackPadding + static_cast<double>(kSegments.size()) * widest;
     const double height = 2 * metrics.trackPadding + 2 * metrics.titleVerticalPadding + font.height();
     return {static_cast<int>(std::ceil(width)), static_cast<int>(std::ceil(height))};
