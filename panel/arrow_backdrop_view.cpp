@@ -42,7 +42,7 @@ void ArrowBackdropView::paintEvent(QPaintEvent*) {
     // The window is clear under the backdrop, so its kept picture gives the pixels painting it
     // would; every opening builds a new backdrop of the same shape.
     const QString key = QStringLiteral("arrow-backdrop %1 %2 %3 %4")
-                            .arg(arrowX_)
+                            .arg(keyNumber(arrowX_))
                             .arg(static_cast<int>(edge_))
                             .arg(material.rgba())
                             .arg(edge.rgba());

@@ -205,7 +205,7 @@ void PopoverFooter::paintEvent(QPaintEvent*) {
             const QColor color = Palette::wordmarkPurple.resolve(appearance);
             const QRectF bounds(x - font.pixelSize(), 0, width + 2 * font.pixelSize(), height());
             const QString key =
-                QStringLiteral("wordmark %1 %2 %3 %4").arg(runs[i]).arg(x).arg(baseline).arg(color.rgba());
+                QStringLiteral("wordmark %1 %2 %3 %4").arg(runs[i], keyNumber(x), keyNumber(baseline)).arg(color.rgba());
             paintKept(painter, bounds, key, [&](QPainter& layer) { fill(layer, color); });
         }
         x += width;

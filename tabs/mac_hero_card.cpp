@@ -38,7 +38,6 @@ constexpr int kVoltDecimals = 2;
 constexpr double kSymbolToFont = 0.9;
 constexpr int kOpaque = 255;
 constexpr double kPixelTolerance = 1e-6;
-constexpr int kExactDigits = 17;  // a double written in full
 
 QFont titleFont() {
     return styleFont(HeroCardLines::kTitlePixelSize, QFont::DemiBold);
@@ -512,10 +511,9 @@ void MacHeroCard::paintLevel(QPainter& painter, const HeroColors& colors, Appear
                                 .arg(colors.top.resolve(look).rgba())
                                 .arg(colors.bottom.resolve(look).rgba())
                                 .arg(glow.rgba())
-                                .arg(fraction_, 0, 'g', kExactDigits)
+                                .arg(keyNumber(fraction_))
                                 .arg(snapshot_ && snapshot_->isCharging)
-                                .arg(edge_.opacity, 0, 'g', kExactDigits)
-                                .arg(edge_.radius, 0, 'g', kExactDigits);
+                                .arg(keyNumber(edge_.opacity), keyNumber(edge_.radius));
         paintKeptPart(painter, glows.intersected(card), card, key, [&](QPainter& layer) {
             paintBackground(layer, colors, look);
             layer.setClipPath(cardShape(card), Qt::IntersectClip);

@@ -68,7 +68,7 @@ void BatteryRing::paint(QPainter& painter, const QPointF& origin, Appearance app
     // stroking it would; the views that show rings build them afresh at every opening.
     const QRectF frame(0, 0, sizes.size, sizes.size);
     const QColor track = withOpacity(primary, kTrackOpacity);
-    const QString sizeKey = QStringLiteral("%1 %2").arg(sizes.size).arg(sizes.line);
+    const QString sizeKey = QStringLiteral("%1 %2").arg(keyNumber(sizes.size), keyNumber(sizes.line));
     paintKept(painter, frame, QStringLiteral("ring-track %1 %2").arg(sizeKey).arg(track.rgba()), [&](QPainter& layer) {
         layer.setBrush(Qt::NoBrush);
         layer.setPen(QPen(track, sizes.line, Qt::SolidLine, Qt::FlatCap));

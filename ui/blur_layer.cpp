@@ -1,6 +1,7 @@
 #include "ui/blur_layer.h"
 
 #include <QList>
+#include <QLocale>
 #include <QTransform>
 
 #include <algorithm>
@@ -336,6 +337,10 @@ QImage image(const QString& key, const std::function<QImage()>& make) {
 
 }  // namespace KeptPictures
 
+QString keyNumber(double value) {
+    return QString::number(value, 'g', QLocale::FloatingPointShortest);
+}
+
 void paintWithShadows(QPainter& target, const QRectF& bounds, const QList<Shadow>& shadows,
                       const std::function<void(QPainter&)>& paint) {
     const double grow = shadowsGrow(shadows);
@@ -371,9 +376,9 @@ void paintKept(QPainter& target, const QRectF& bounds, const QString& key,
 void paintKeptPart(QPainter& target, const QRectF& part, const QRectF& area, const QString& key,
                    const std::function<void(QPainter&)>& paint) {
     const QPointF from = area.topLeft() - part.topLeft();
-    const QString name =
-        key +
-        QStringLiteral(" in %1 %2 %3 %4").arg(from.x()).arg(from.y()).arg(area.width()).arg(area.height());
+    const QString name = key + QStringLiteral(" in %1 %2 %3 %4")
+                                   .arg(keyNumber(from.x()), keyNumber(from.y()), keyNumber(area.width()),
+                                        keyNumber(area.height()));
     const KeptPictures::Key wanted{
         name, part.size(), {}, scalingOf(target), pixelPhase(target, part.topLeft())};
     if (const KeptPictures::Entry* entry = KeptPictures::find(wanted)) {

@@ -102,6 +102,10 @@ QImage image(const QString& key, const std::function<QImage()>& make);
 
 }  // namespace KeptPictures
 
+// `value` written in full for the key of something kept (a picture, a measure): numbers that differ
+// at all give keys that differ.
+QString keyNumber(double value);
+
 // `paint` drawn with its shadows under it; each shadow is cast by everything before it (the
 // drawing and the earlier shadows). `bounds` is where `paint` draws, in the target's coordinates.
 void paintWithShadows(QPainter& target, const QRectF& bounds, const QList<Shadow>& shadows,

@@ -79,7 +79,7 @@ void CardBackground::paintEvent(QPaintEvent*) {
     const QColor fill = Palette::cardFill.resolve(ViewAppearance::of(this));
     // A single fill, so its kept picture gives the pixels filling gives; every tab builds its
     // cards afresh when it is shown.
-    const QString key = QStringLiteral("card-fill %1 %2").arg(cornerRadius_).arg(fill.rgba());
+    const QString key = QStringLiteral("card-fill %1 %2").arg(keyNumber(cornerRadius_)).arg(fill.rgba());
     paintKept(painter, rect(), key,
               [&](QPainter& layer) { layer.fillPath(roundedShape(rect(), cornerRadius_), fill); });
 }

@@ -7,7 +7,6 @@
 #include <QFile>
 #include <QHash>
 #include <QImage>
-#include <QLocale>
 #include <QLoggingCategory>
 #include <QSet>
 #include <QSvgRenderer>
@@ -96,14 +95,10 @@ QImage keptColoured(const QString& name, QSvgRenderer& svg, const QString& eleme
     const auto fresh = [&] { return make ? make() : coloured(svg, elementId, target, brush, painter); };
     if (brush.style() != Qt::SolidPattern || !brush.transform().isIdentity()) return fresh();
     const QTransform device = painter.deviceTransform();
-    const auto exact = [](double value) {
-        return QString::number(value, 'g', QLocale::FloatingPointShortest);
-    };
-    const QString key = QStringLiteral("symbol %1 %2 %3 %4 %5 %6 %7")
-                            .arg(name, elementId, exact(target.width()), exact(target.height()),
-                                 exact(std::hypot(device.m11(), device.m12())))
-                            .arg(brush.color().rgba64())
-                            .arg(brush.color().spec());
+    const QString key = QStringLiteral("symbol %1 %2 %3 %4 %5 %6")
+                            .arg(name, elementId, keyNumber(target.width()), keyNumber(target.height()),
+                                 keyNumber(std::hypot(device.m11(), device.m12())))
+                            .arg(brush.color().rgba64());
     return KeptPictures::image(key, fresh);
 }
 
