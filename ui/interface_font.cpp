@@ -1,6 +1,8 @@
 #include "ui/interface_font.h"
 
+#include "ui/blur_layer.h"
 #include "ui/kept_text.h"
+
 #include <QCache>
 #include <QFontMetricsF>
 #include <QMutex>
@@ -9,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 QFont interfaceFont(double pixelSize, QFont::Weight weight) {
     QFont font;
@@ -21,31 +24,33 @@ QFont interfaceFont(double pixelSize, QFont::Weight weight) {
 
 namespace {
 
-// Advances of text measured once for a font, keyed by the font and the text (the most recent 1024):
-// a view measures the same labels and values at every layout and paint, and shaping them for their
-// width was most of the cost of its text. Only fonts sized in pixels are kept (a font sized in
-// points is measured for its device's resolution).
-class Advances {
+// Measures of text (an advance, a wrapped height) taken once and kept, keyed by the font, the text
+// and what else the measure depends on, the most recent `capacity` of them: a view measures the
+// same labels and values at every layout and paint, and shaping them was most of the cost of its
+// text. Only fonts sized in pixels are kept (a font sized in points is measured for its device's
+// resolution).
+class KeptMeasures {
 public:
-    static constexpr int kCapacity = 1024;
+    explicit KeptMeasures(int capacity) : cache_(capacity) {}
 
-    double of(const QFont& font, const QString& text) {
-        if (font.pixelSize() <= 0) return QFontMetricsF(font).horizontalAdvance(text);
-        const QString key = font.key() + QChar(u'\x1f') + text;
+    double of(const QFont& font, const QString& text, const QString& also,
+              const std::function<double()>& measure) {
+        if (font.pixelSize() <= 0) return measure();
+        const QString key = font.key() + QChar(u'\x1f') + text + QChar(u'\x1f') + also;
         QMutexLocker lock(&mutex_);
         if (const double* kept = cache_.object(key)) return *kept;
-        const double advance = QFontMetricsF(font).horizontalAdvance(text);
-        cache_.insert(key, new double(advance));
-        return advance;
+        const double value = measure();
+        cache_.insert(key, new double(value));
+        return value;
     }
 
 private:
     QMutex mutex_;
-    QCache<QString, double> cache_{kCapacity};
+    QCache<QString, double> cache_;
 };
 
-Advances& advances() {
-    static Advances kept;
+KeptMeasures& advances() {
+    static KeptMeasures kept(1024);
     return kept;
 }
 
@@ -54,7 +59,7 @@ Advances& advances() {
 namespace MeasuredText {
 
 double advance(const QFont& font, const QString& text) {
-    return advances().of(font, text);
+    return advances().of(font, text, {}, [&] { return QFontMetricsF(font).horizontalAdvance(text); });
 }
 
 QString elided(const QFont& font, const QString& text, double width) {
@@ -139,42 +144,8 @@ double layOutLines(QTextLayout& layout, double width) {
     return y;
 }
 
-// The heights of text wrapped to a width, kept for the font, the text and the width (the most
-// recent 256): a view's layout asks the height of its texts for one width many times, and each
-// answer lays the text out in lines anew. Only fonts sized in pixels are kept, as for advances.
-class Heights {
-public:
-    static constexpr int kCapacity = 256;
-
-    double of(const QFont& font, const QString& text, double width) {
-        if (font.pixelSize() <= 0) return measure(font, text, width);
-        const Key key{font.key() + QChar(u'\x1f') + text, width};
-        QMutexLocker lock(&mutex_);
-        if (const double* kept = cache_.object(key)) return *kept;
-        const double height = measure(font, text, width);
-        cache_.insert(key, new double(height));
-        return height;
-    }
-
-private:
-    struct Key {
-        QString fontAndText;
-        double width;
-        bool operator==(const Key& other) const = default;
-    };
-    friend size_t qHash(const Key& key, size_t seed) { return qHashMulti(seed, key.fontAndText, key.width); }
-
-    static double measure(const QFont& font, const QString& text, double width) {
-        QTextLayout layout(text, font);
-        return std::ceil(layOutLines(layout, width));
-    }
-
-    QMutex mutex_;
-    QCache<Key, double> cache_{kCapacity};
-};
-
-Heights& heights() {
-    static Heights kept;
+KeptMeasures& heights() {
+    static KeptMeasures kept(256);
     return kept;
 }
 
@@ -182,7 +153,10 @@ Heights& heights() {
 
 double height(const QFont& font, const QString& text, double width) {
     if (text.isEmpty()) return 0;
-    return heights().of(font, text, width);
+    return heights().of(font, text, keyNumber(width), [&] {
+        QTextLayout layout(text, font);
+        return std::ceil(layOutLines(layout, width));
+    });
 }
 
 void draw(QPainter& painter, const QFont& font, const QPointF& topLeft, double width, const QString& text) {
