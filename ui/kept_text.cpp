@@ -1,5 +1,6 @@
 #include "ui/kept_text.h"
 
+#include <QCache>
 #include <QHash>
 #include <QList>
 #include <QTextLayout>
@@ -25,46 +26,26 @@ struct Laid {
     std::optional<QList<QGlyphRun>> runs;
 };
 
-struct Line {
+struct LineKey {
     QFont font;
-    std::shared_ptr<Laid> laid;
-    quint64 lastUse = 0;
+    QString text;
+    bool operator==(const LineKey&) const = default;
 };
 
-struct Store {
-    QHash<QString, QList<Line>> byText;
-    qsizetype count = 0;
-    quint64 clock = 0;
-};
+size_t qHash(const LineKey& key, size_t seed) {
+    return qHashMulti(seed, key.font, key.text);
+}
 
-// The GUI thread paints, so each thread keeps its own.
-Store& store() {
-    thread_local Store kept;
+// The lines laid out, the least recently drawn forgotten first. The GUI thread paints, so each
+// thread keeps its own.
+QCache<LineKey, Laid>& store() {
+    thread_local QCache<LineKey, Laid> kept(kKeptLines);
     return kept;
 }
 
-void forgetOldest(Store& kept) {
-    QString oldestText;
-    qsizetype oldestIndex = -1;
-    quint64 oldestUse = UINT64_MAX;
-    for (auto it = kept.byText.cbegin(); it != kept.byText.cend(); ++it) {
-        for (qsizetype index = 0; index < it->size(); ++index) {
-            if (it->at(index).lastUse >= oldestUse) continue;
-            oldestUse = it->at(index).lastUse;
-            oldestText = it.key();
-            oldestIndex = index;
-        }
-    }
-    if (oldestIndex < 0) return;
-    QList<Line>& lines = kept.byText[oldestText];
-    lines.removeAt(oldestIndex);
-    if (lines.isEmpty()) kept.byText.remove(oldestText);
-    --kept.count;
-}
-
 // `text` in `font`, shaped and laid out as one line the way drawText lays it out.
-std::shared_ptr<Laid> layOut(const QString& text, const QFont& font) {
-    auto laid = std::make_shared<Laid>(text, font);
+std::unique_ptr<Laid> layOut(const QString& text, const QFont& font) {
+    auto laid = std::make_unique<Laid>(text, font);
     QTextLayout* layout = &laid->layout;
     QTextOption option;
     // Each text reads its own way, as drawText and a fresh layout read it.
@@ -82,18 +63,14 @@ std::shared_ptr<Laid> layOut(const QString& text, const QFont& font) {
     return laid;
 }
 
-// The kept line of `text` in `font`, laid out now if it is not kept.
+// The kept line of `text` in `font`, laid out now if it is not kept; good until the next line is
+// laid out.
 Laid& kept(const QString& text, const QFont& font) {
-    Store& kept = store();
-    QList<Line>& lines = kept.byText[text];
-    for (Line& line : lines) {
-        if (line.font != font) continue;
-        line.lastUse = ++kept.clock;
-        return *line.laid;
-    }
-    std::shared_ptr<Laid> laid = layOut(text, font);
-    lines.append({font, laid, ++kept.clock});
-    if (++kept.count > kKeptLines) forgetOldest(kept);
+    QCache<LineKey, Laid>& lines = store();
+    const LineKey key{font, text};
+    if (Laid* laid = lines.object(key)) return *laid;
+    Laid* laid = layOut(text, font).release();
+    lines.insert(key, laid);
     return *laid;
 }
 
@@ -177,11 +154,11 @@ QList<QGlyphRun> glyphRuns(const QFont& font, const QString& text) {
 }
 
 qsizetype count() {
-    return store().count;
+    return store().count();
 }
 
 void clear() {
-    store() = Store{};
+    store().clear();
 }
 
 }  // namespace KeptText
